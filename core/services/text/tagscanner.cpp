@@ -2,34 +2,10 @@
 
 #include <core/services/util/checks.h>
 
-#include <array>
 
 namespace Kelvane::Core {
 
 namespace {
-
-constexpr int s_stateCount = 9;
-
-// The only moves the scanner makes; anything else is a fault in the scanner itself.
-constexpr std::array<std::array<bool, s_stateCount>, s_stateCount> s_allowed = [] {
-    std::array<std::array<bool, s_stateCount>, s_stateCount> table {};
-    const auto allow = [&table](ScanState from, ScanState to) {
-        table[enumOrdinal(from)][enumOrdinal(to)] = true;
-    };
-    allow(ScanState::BEFORE_TAG, ScanState::TAG_OPENED);
-    allow(ScanState::TAG_OPENED, ScanState::IN_NAME);
-    allow(ScanState::IN_NAME, ScanState::BETWEEN_ATTRIBUTES);
-    allow(ScanState::IN_NAME, ScanState::AFTER_SLASH);
-    allow(ScanState::IN_NAME, ScanState::AFTER_TAG);
-    allow(ScanState::BETWEEN_ATTRIBUTES, ScanState::IN_ATTRIBUTE_NAME);
-    allow(ScanState::BETWEEN_ATTRIBUTES, ScanState::AFTER_SLASH);
-    allow(ScanState::BETWEEN_ATTRIBUTES, ScanState::AFTER_TAG);
-    allow(ScanState::IN_ATTRIBUTE_NAME, ScanState::AFTER_EQUALS);
-    allow(ScanState::AFTER_EQUALS, ScanState::IN_VALUE);
-    allow(ScanState::IN_VALUE, ScanState::BETWEEN_ATTRIBUTES);
-    allow(ScanState::AFTER_SLASH, ScanState::AFTER_TAG);
-    return table;
-}();
 
 bool isBlank(QChar character)
 {
@@ -62,27 +38,31 @@ QString TagSyntaxError::message() const
     return QString::fromUtf8(what());
 }
 
-TagScanner::TagScanner() = default;
-
-void TagScanner::start(ScanState state)
+TagScanner::TagScanner()
 {
-    m_state = state;
+    // The only moves the scanner makes; any other would be a fault in the scanner itself.
+    m_machine.allow(ScanState::BEFORE_TAG, ScanState::TAG_OPENED);
+    m_machine.allow(ScanState::TAG_OPENED, ScanState::IN_NAME);
+    m_machine.allow(ScanState::IN_NAME, ScanState::BETWEEN_ATTRIBUTES);
+    m_machine.allow(ScanState::IN_NAME, ScanState::AFTER_SLASH);
+    m_machine.allow(ScanState::IN_NAME, ScanState::AFTER_TAG);
+    m_machine.allow(ScanState::BETWEEN_ATTRIBUTES, ScanState::IN_ATTRIBUTE_NAME);
+    m_machine.allow(ScanState::BETWEEN_ATTRIBUTES, ScanState::AFTER_SLASH);
+    m_machine.allow(ScanState::BETWEEN_ATTRIBUTES, ScanState::AFTER_TAG);
+    m_machine.allow(ScanState::IN_ATTRIBUTE_NAME, ScanState::AFTER_EQUALS);
+    m_machine.allow(ScanState::AFTER_EQUALS, ScanState::IN_VALUE);
+    m_machine.allow(ScanState::IN_VALUE, ScanState::BETWEEN_ATTRIBUTES);
+    m_machine.allow(ScanState::AFTER_SLASH, ScanState::AFTER_TAG);
 }
 
-void TagScanner::transitionTo(ScanState state)
-{
-    if (!s_allowed[enumOrdinal(m_state)][enumOrdinal(state)])
-        throw IllegalArgument(QLatin1String("Transition not allowed: ") + stateText(m_state)
-                              + QLatin1String(" to ") + stateText(state));
-    m_state = state;
-}
+TagScanner::~TagScanner() = default;
 
 TagRecord TagScanner::scanLine(const std::optional<QString>& line)
 {
     if (!line)
         throw TagSyntaxError(QStringLiteral("Unexpected end of text"), -1);
 
-    start(ScanState::BEFORE_TAG);
+    m_machine.start(ScanState::BEFORE_TAG);
     m_closing = false;
     m_emptyMarked = true;
     m_buffer.clear();
@@ -94,12 +74,13 @@ TagRecord TagScanner::scanLine(const std::optional<QString>& line)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar character = text[i];
         const int column = static_cast<int>(i) + 1;
-        switch (m_state) {
+        const ScanState state = *m_machine.currentState();
+        switch (state) {
         case ScanState::BEFORE_TAG:
             if (character == u'<')
-                transitionTo(ScanState::TAG_OPENED);
+                m_machine.transitionTo(ScanState::TAG_OPENED);
             else if (!isBlank(character))
-                throw unexpected(character, m_state, column);
+                throw unexpected(character, state, column);
             break;
         case ScanState::TAG_OPENED:
             m_buffer.clear();
@@ -107,20 +88,20 @@ TagRecord TagScanner::scanLine(const std::optional<QString>& line)
                 m_closing = true;
             else
                 m_buffer.append(character);
-            transitionTo(ScanState::IN_NAME);
+            m_machine.transitionTo(ScanState::IN_NAME);
             break;
         case ScanState::IN_NAME:
             if (isBlank(character)) {
                 name = m_buffer;
-                transitionTo(ScanState::BETWEEN_ATTRIBUTES);
+                m_machine.transitionTo(ScanState::BETWEEN_ATTRIBUTES);
             } else if (character == u'/') {
                 m_emptyMarked = true;
                 name = m_buffer;
-                transitionTo(ScanState::AFTER_SLASH);
+                m_machine.transitionTo(ScanState::AFTER_SLASH);
             } else if (character == u'>') {
                 m_emptyMarked = false;
                 name = m_buffer;
-                transitionTo(ScanState::AFTER_TAG);
+                m_machine.transitionTo(ScanState::AFTER_TAG);
             } else {
                 m_buffer.append(character);
             }
@@ -130,46 +111,46 @@ TagRecord TagScanner::scanLine(const std::optional<QString>& line)
                 break;
             if (character == u'/') {
                 m_emptyMarked = true;
-                transitionTo(ScanState::AFTER_SLASH);
+                m_machine.transitionTo(ScanState::AFTER_SLASH);
             } else if (character == u'>') {
                 m_emptyMarked = false;
-                transitionTo(ScanState::AFTER_TAG);
+                m_machine.transitionTo(ScanState::AFTER_TAG);
             } else {
                 m_buffer.clear();
                 m_buffer.append(character);
-                transitionTo(ScanState::IN_ATTRIBUTE_NAME);
+                m_machine.transitionTo(ScanState::IN_ATTRIBUTE_NAME);
             }
             break;
         case ScanState::IN_ATTRIBUTE_NAME:
             if (character == u'=') {
                 attributeName = m_buffer;
-                transitionTo(ScanState::AFTER_EQUALS);
+                m_machine.transitionTo(ScanState::AFTER_EQUALS);
             } else {
                 m_buffer.append(character);
             }
             break;
         case ScanState::AFTER_EQUALS:
             if (character != u'"')
-                throw unexpected(character, m_state, column);
+                throw unexpected(character, state, column);
             m_buffer.clear();
-            transitionTo(ScanState::IN_VALUE);
+            m_machine.transitionTo(ScanState::IN_VALUE);
             break;
         case ScanState::IN_VALUE:
             if (character == u'"') {
                 attributes.insert(attributeName, TagRecord::unescapeValue(m_buffer));
-                transitionTo(ScanState::BETWEEN_ATTRIBUTES);
+                m_machine.transitionTo(ScanState::BETWEEN_ATTRIBUTES);
             } else {
                 m_buffer.append(character);
             }
             break;
         case ScanState::AFTER_SLASH:
             if (character != u'>')
-                throw unexpected(character, m_state, column);
-            transitionTo(ScanState::AFTER_TAG);
+                throw unexpected(character, state, column);
+            m_machine.transitionTo(ScanState::AFTER_TAG);
             break;
         case ScanState::AFTER_TAG:
             if (!isBlank(character))
-                throw unexpected(character, m_state, column);
+                throw unexpected(character, state, column);
             break;
         }
     }

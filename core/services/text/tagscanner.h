@@ -4,6 +4,7 @@
 
 #include <core/services/services_export.h>
 #include <core/services/util/enums.h>
+#include <core/services/util/statemachine.h>
 
 #include <QString>
 
@@ -36,6 +37,7 @@ class KELVANE_CORE_SERVICES_EXPORT TagScanner
 {
 public:
     TagScanner();
+    ~TagScanner();
 
     /// Scans one line; none stands for the end of the text. Throws TagSyntaxError for a
     /// malformed tag, and IllegalArgument when the line completes no element name (an empty
@@ -43,10 +45,7 @@ public:
     TagRecord scanLine(const std::optional<QString>& line);
 
 private:
-    void start(ScanState state);
-    void transitionTo(ScanState state);
-
-    ScanState m_state = ScanState::BEFORE_TAG;
+    StateMachine<ScanState> m_machine;
     QString m_buffer;
     bool m_closing = false;
     bool m_emptyMarked = true;

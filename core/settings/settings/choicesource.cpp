@@ -1,0 +1,7 @@
+#include "choicesource.h"
+
+namespace Kelvane::Settings {
+
+ChoiceSource::~ChoiceSource() = default;
+
+} // namespace Kelvane::Settings

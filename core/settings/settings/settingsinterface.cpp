@@ -1,0 +1,7 @@
+#include "settingsinterface.h"
+
+namespace Kelvane::Settings {
+
+SettingsInterface::~SettingsInterface() = default;
+
+} // namespace Kelvane::Settings

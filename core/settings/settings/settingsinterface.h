@@ -1,0 +1,48 @@
+#pragma once
+
+#include <core/settings/settings_export.h>
+
+#include <memory>
+
+class QString;
+class QVariant;
+class QWidget;
+
+namespace Kelvane::Core {
+class StructuredReader;
+class StructuredWriter;
+} // namespace Kelvane::Core
+
+namespace Kelvane::Settings {
+
+/// What the rest of the program knows of a group of settings: it reads and writes itself
+/// in the tagged text format, is bound to a file, and fills a panel with its editors.
+/// Preference pages and plug-in types hold settings only through this interface.
+/// Not synchronised: settings are loaded, edited and stored on the UI thread.
+class KELVANE_CORE_SETTINGS_EXPORT SettingsInterface
+{
+public:
+    virtual ~SettingsInterface();
+
+    /// Reads the settings at the reader's position. Throws ParseProblem.
+    virtual void read(Core::StructuredReader& reader) = 0;
+    /// Writes the settings. Throws ParseProblem.
+    virtual void write(Core::StructuredWriter& writer) = 0;
+    /// True when a file is bound.
+    virtual bool isBound() const = 0;
+    /// Fills the parent with the editors of these settings. The context is absent (an
+    /// invalid QVariant) except where a differ edits the settings for given inputs.
+    virtual void createEditors(QWidget* parent, const QVariant& context) = 0;
+    /// Reads the bound file; a damaged file is reported, never thrown. Throws
+    /// IllegalArgument when no file is bound or the file is not an existing regular file.
+    virtual void loadSettings() = 0;
+    /// Writes the bound file atomically; false (and reported) when the write failed, the
+    /// old file then being kept. Throws IllegalArgument when no file is bound.
+    [[nodiscard]] virtual bool storeSettings() = 0;
+    /// Binds the settings to a file.
+    virtual void bindFile(const QString& file) = 0;
+    /// An independent copy, which can be edited and dropped without touching these.
+    virtual std::unique_ptr<SettingsInterface> copy() const = 0;
+};
+
+} // namespace Kelvane::Settings

@@ -1,0 +1,75 @@
+#include "storedsettings.h"
+
+#include <core/services/text/parseproblem.h>
+#include <core/services/text/structuredreader.h>
+#include <core/services/text/structuredwriter.h>
+#include <core/services/util/failures.h>
+#include <core/services/util/problemhook.h>
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace Kelvane::Settings {
+
+namespace {
+
+const QLatin1String s_loadUnbound("Cannot load settings: no settings file is bound.");
+const QLatin1String s_storeUnbound("Cannot store settings: no settings file is bound.");
+const QLatin1String s_notAFileLeadIn("Cannot load settings: no settings file at '");
+const QLatin1String s_close("'");
+
+} // namespace
+
+StoredSettings::StoredSettings() = default;
+
+StoredSettings::~StoredSettings() = default;
+
+void StoredSettings::bindFile(const QString& file)
+{
+    m_file = file;
+}
+
+bool StoredSettings::isBound() const
+{
+    return !m_file.isEmpty();
+}
+
+void StoredSettings::loadSettings()
+{
+    if (!isBound())
+        throw Core::IllegalArgument(s_loadUnbound);
+    if (!QFileInfo(m_file).isFile())
+        throw Core::IllegalArgument(s_notAFileLeadIn + m_file + s_close);
+    try {
+        Core::StructuredReader reader(m_file);
+        try {
+            read(reader);
+            reader.close();
+        } catch (const Core::IllegalArgument& failure) {
+            // The reader's failure for a blank line has no position: give it the file and
+            // line, so that a damaged file is reported like any other.
+            throw reader.problem(Core::failureMessage(failure));
+        }
+    } catch (const Core::ParseProblem&) {
+        // A damaged file never stops the program: what was read before the fault stays.
+        Core::ProblemHook::report(std::current_exception());
+    }
+}
+
+bool StoredSettings::storeSettings()
+{
+    if (!isBound())
+        throw Core::IllegalArgument(s_storeUnbound);
+    try {
+        Core::StructuredWriter writer(m_file);
+        write(writer);
+        writer.close();
+        return true;
+    } catch (const Core::ParseProblem&) {
+        Core::ProblemHook::report(std::current_exception());
+        return false;
+    }
+}
+
+} // namespace Kelvane::Settings

@@ -30,26 +30,50 @@ function(kelvane_add_library target)
     generate_export_header(${target}
         EXPORT_MACRO_NAME ${ARG_EXPORT_MACRO}
         EXPORT_FILE_NAME "${KELVANE_GENERATED_INCLUDE_DIR}/${ARG_EXPORT_HEADER}")
+    install(TARGETS ${target} LIBRARY DESTINATION lib)
 endfunction()
 
-# kelvane_add_bundle(<target> METADATA <file.json> SOURCES ... [LIBS ...])
-# A bundle: a Qt plugin module in the installation's bundle folder. Its JSON metadata
-# is required, because the platform reads it before it loads any code.
+# kelvane_add_bundle(<target> METADATA <file.json> SOURCES ... [LIBS ...] [FIXTURE])
+# A bundle: a Qt plugin module in the installation's bundle folder, named after the
+# symbolic name of its JSON metadata. The metadata is required and must be valid JSON with
+# a symbolic name, because the platform reads it before it loads any code. A FIXTURE is a
+# test bundle: it goes to lib/kelvane/fixtures of the build tree and is never installed.
 function(kelvane_add_bundle target)
-    cmake_parse_arguments(ARG "" "METADATA" "SOURCES;LIBS" ${ARGN})
-    if(NOT ARG_METADATA OR NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_METADATA}")
+    cmake_parse_arguments(ARG "FIXTURE" "METADATA" "SOURCES;LIBS" ${ARGN})
+    set(metadata "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_METADATA}")
+    if(NOT ARG_METADATA OR NOT EXISTS "${metadata}")
         message(FATAL_ERROR "kelvane_add_bundle(${target}): missing JSON metadata '${ARG_METADATA}'")
     endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${metadata}")
+    file(READ "${metadata}" metadata_text)
+    string(JSON symbolic_name ERROR_VARIABLE json_error GET "${metadata_text}" symbolicName)
+    if(json_error OR NOT symbolic_name)
+        message(FATAL_ERROR "kelvane_add_bundle(${target}): '${ARG_METADATA}' is not JSON "
+                            "with a symbolicName: ${json_error}")
+    endif()
+
+    # Fixtures sit at the same depth as the real bundles, so that the same relative library
+    # path serves both, and so do copies that tests make beside them.
+    if(ARG_FIXTURE)
+        set(output_directory "${PROJECT_BINARY_DIR}/lib/kelvane/fixtures")
+    else()
+        set(output_directory "${KELVANE_BUNDLE_OUTPUT_DIRECTORY}")
+    endif()
+
     qt_add_plugin(${target} SHARED)
     # Qt 6.4's qt_add_plugin drops sources handed to it directly.
     target_sources(${target} PRIVATE ${ARG_SOURCES} ${ARG_METADATA})
     kelvane_apply_options(${target})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${KELVANE_GENERATED_INCLUDE_DIR}")
+    target_link_libraries(${target} PRIVATE KelvanePlatform ${ARG_LIBS})
     set_target_properties(${target} PROPERTIES
-        LIBRARY_OUTPUT_DIRECTORY "${KELVANE_BUNDLE_OUTPUT_DIRECTORY}"
+        OUTPUT_NAME "${symbolic_name}"
+        LIBRARY_OUTPUT_DIRECTORY "${output_directory}"
         PREFIX ""
-        BUILD_RPATH "$ORIGIN/../.."
         INSTALL_RPATH "$ORIGIN/../..")
+    if(NOT ARG_FIXTURE)
+        install(TARGETS ${target} LIBRARY DESTINATION lib/kelvane/bundles)
+    endif()
 endfunction()
 
 # kelvane_add_test(<target> SOURCES ... LIBS ...)

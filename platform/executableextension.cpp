@@ -1,0 +1,7 @@
+#include "executableextension.h"
+
+namespace Kelvane::Platform {
+
+ExecutableExtension::~ExecutableExtension() = default;
+
+} // namespace Kelvane::Platform

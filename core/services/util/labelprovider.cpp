@@ -1,0 +1,7 @@
+#include "labelprovider.h"
+
+namespace Kelvane::Core {
+
+LabelProvider::~LabelProvider() = default;
+
+} // namespace Kelvane::Core

@@ -184,7 +184,8 @@ void SequenceTask::runStep(std::size_t index)
         m_changed.notify_all();
         return;
     }
-    m_doneWeight = std::accumulate(m_weights.begin(), m_weights.begin() + index, 0.0);
+    m_doneWeight = std::accumulate(m_weights.begin(),
+                                   m_weights.begin() + static_cast<std::ptrdiff_t>(index), 0.0);
     m_currentWeight = m_weights[index];
     const std::shared_ptr<TaskBase>& step = m_steps[index];
     auto self = std::static_pointer_cast<SequenceTask>(shared_from_this());

@@ -71,7 +71,8 @@ TEST(ExclusiveOwnerTest, OneHolderAtATimeComparedByIdentity)
     EXPECT_THROW(owner.release(sameText), IllegalArgument) << "equal text, other object";
     EXPECT_THROW(owner.release(second), IllegalArgument);
 
-    const QString copy = first;
+    // A copy of the text that acquired is the same holder.
+    const QString copy = first; // NOLINT(performance-unnecessary-copy-initialization)
     owner.release(copy);
     EXPECT_THROW(owner.release(first), IllegalArgument) << "nothing is held any more";
     owner.acquire(second);

@@ -1,0 +1,7 @@
+#include "progressmonitor.h"
+
+namespace Kelvane::Core {
+
+ProgressMonitor::~ProgressMonitor() = default;
+
+} // namespace Kelvane::Core

@@ -1,0 +1,180 @@
+#include "progressticker.h"
+
+#include "threadbody_p.h"
+
+#include <core/services/util/checks.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace Kelvane::Core {
+
+namespace {
+
+const QLatin1String s_alreadyTicking("The ticker is already ticking.");
+const QLatin1String s_badPeriod("Bad period in seconds '");
+const QLatin1String s_badFrequency("Bad frequency in ticks per second '");
+const QLatin1String s_close("'");
+
+} // namespace
+
+// What the ticker and its threads share; a stopped thread may outlive the ticker.
+struct ProgressTicker::Shared
+{
+    explicit Shared(Action tickAction)
+        : action(std::move(tickAction))
+    { }
+
+    const Action action;
+    std::atomic<qint64> period {0};
+};
+
+class ProgressTicker::TickerThread
+{
+public:
+    explicit TickerThread(std::shared_ptr<Shared> shared)
+        : m_state(std::make_shared<State>())
+    {
+        std::thread(&TickerThread::run, m_state, std::move(shared)).detach();
+    }
+
+    ~TickerThread() { halt(); }
+
+    TickerThread(const TickerThread&) = delete;
+    TickerThread& operator=(const TickerThread&) = delete;
+
+    /// Clears the running flag and wakes the thread.
+    void halt()
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->running = false;
+        m_state->wake.notify_all();
+    }
+
+    /// Wakes the thread from its sleep, so that it looks at the period again.
+    void interrupt()
+    {
+        const std::lock_guard lock(m_state->mutex);
+        ++m_state->interrupts;
+        m_state->wake.notify_all();
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool running = true; // guarded by mutex
+        quint64 interrupts = 0; // guarded by mutex
+    };
+
+    static void run(std::shared_ptr<State> state, std::shared_ptr<Shared> shared) noexcept
+    {
+        using Clock = std::chrono::steady_clock;
+        using std::chrono::milliseconds;
+        try {
+            // A monotonic clock: a change of the system time neither stalls nor rushes ticks.
+            Clock::time_point lastTick = Clock::now();
+            std::unique_lock lock(state->mutex);
+            while (state->running) {
+                const qint64 period = shared->period.load();
+                const milliseconds elapsed
+                    = std::chrono::duration_cast<milliseconds>(Clock::now() - lastTick);
+                if (elapsed.count() >= period) {
+                    lock.unlock();
+                    shared->action();
+                    lock.lock();
+                    // The action's own duration counts toward the next period.
+                    lastTick += elapsed;
+                    continue;
+                }
+                const quint64 seen = state->interrupts;
+                // Waits of at most a day, so that a huge period cannot overflow the deadline.
+                const milliseconds rest = std::min<milliseconds>(milliseconds(period) - elapsed,
+                                                                 std::chrono::hours(24));
+                state->wake.wait_for(lock, rest,
+                                     [&] { return !state->running || state->interrupts != seen; });
+            }
+        } catch (...) {
+            Internal::reportFromThread(std::current_exception());
+        }
+    }
+
+    std::shared_ptr<State> m_state;
+};
+
+ProgressTicker::ProgressTicker(Action action)
+    : m_shared(std::make_shared<Shared>(std::move(action)))
+{ }
+
+ProgressTicker::~ProgressTicker()
+{
+    ProgressTicker::stopTicking();
+}
+
+bool ProgressTicker::isTicking() const
+{
+    return m_thread != nullptr;
+}
+
+void ProgressTicker::setFrequency(double ticksPerSecond)
+{
+    if (!(ticksPerSecond > 0) || !std::isfinite(ticksPerSecond))
+        throw IllegalArgument(s_badFrequency + QString::number(ticksPerSecond) + s_close);
+    setPeriod(1.0 / ticksPerSecond);
+}
+
+void ProgressTicker::setPeriod(double seconds)
+{
+    const double milliseconds = seconds * 1000 + 0.5;
+    // Refused before the conversion, which is undefined for such values.
+    if (!(seconds >= 0)
+        || !(milliseconds < static_cast<double>(std::numeric_limits<qint64>::max())))
+        throw IllegalArgument(s_badPeriod + QString::number(seconds) + s_close);
+    m_shared->period.store(static_cast<qint64>(milliseconds));
+    if (m_thread)
+        m_thread->interrupt();
+}
+
+void ProgressTicker::setTicking(bool ticking)
+{
+    if (isTicking() == ticking)
+        return;
+    if (ticking)
+        startTicking();
+    else
+        stopTicking();
+}
+
+void ProgressTicker::startTicking()
+{
+    if (m_thread)
+        throw UncheckedFailure(s_alreadyTicking);
+    m_thread = std::make_unique<TickerThread>(m_shared);
+}
+
+void ProgressTicker::stopTicking()
+{
+    if (!m_thread)
+        return;
+    m_thread->halt();
+    m_thread.reset();
+}
+
+qint64 ProgressTicker::period() const
+{
+    return m_shared->period.load();
+}
+
+const ProgressTicker::Action& ProgressTicker::action() const
+{
+    return m_shared->action;
+}
+
+} // namespace Kelvane::Core

@@ -1,0 +1,7 @@
+#include "tasklistener.h"
+
+namespace Kelvane::Core {
+
+TaskListener::~TaskListener() = default;
+
+} // namespace Kelvane::Core

@@ -1,0 +1,157 @@
+#include <core/services/tasks/loopservice.h>
+
+#include "testsync.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace Kelvane::Core {
+namespace {
+
+using Testing::Counter;
+using Testing::Gate;
+using Testing::ProblemRecorder;
+
+class ScriptedService : public LoopService
+{
+public:
+    ~ScriptedService() override
+    {
+        stopService();
+        waitUntilActive(false);
+    }
+
+    std::function<void()> onStartUp;
+    std::function<void()> onCycle;
+    bool blockInCycle = false;
+    Gate cycleEntered;
+    Counter startUps;
+    Counter cycles;
+    Counter shutDowns;
+
+protected:
+    void startUp() override
+    {
+        if (onStartUp)
+            onStartUp();
+        startUps.add();
+    }
+    void runOnce() override
+    {
+        cycles.add();
+        if (onCycle)
+            onCycle();
+        if (blockInCycle) {
+            cycleEntered.open();
+            sleepWhileRunning(std::chrono::hours(1));
+        }
+    }
+    void shutDown() override { shutDowns.add(); }
+};
+
+TEST(LoopServiceTest, UpOnlyAfterStartUpHasReturned)
+{
+    ScriptedService service;
+    Gate entered;
+    Gate release;
+    service.onStartUp = [&] {
+        entered.open();
+        ASSERT_TRUE(release.waitOpen());
+    };
+    service.blockInCycle = true;
+    service.startService();
+    ASSERT_TRUE(entered.waitOpen());
+    EXPECT_FALSE(service.isActive());
+    EXPECT_TRUE(service.isRunning());
+    release.open();
+    EXPECT_TRUE(service.waitUntilActive(true));
+    EXPECT_EQ(service.startUps.count(), 1);
+    EXPECT_TRUE(service.isActive());
+}
+
+TEST(LoopServiceTest, NeverStartedServiceIsDownAtOnce)
+{
+    ScriptedService service;
+    EXPECT_TRUE(service.waitUntilActive(false));
+    EXPECT_FALSE(service.isActive());
+    EXPECT_FALSE(service.isRunning());
+}
+
+TEST(LoopServiceTest, StopWakesABlockedCycleAndShutsDown)
+{
+    ScriptedService service;
+    service.blockInCycle = true;
+    service.startService();
+    ASSERT_TRUE(service.cycleEntered.waitOpen());
+    service.stopService();
+    EXPECT_TRUE(service.waitUntilActive(false));
+    EXPECT_EQ(service.cycles.count(), 1);
+    EXPECT_EQ(service.shutDowns.count(), 1);
+    EXPECT_FALSE(service.isActive());
+}
+
+TEST(LoopServiceTest, StopBeforeTheLoopStillStartsUpAndShutsDownWithoutACycle)
+{
+    ScriptedService service;
+    Gate entered;
+    Gate release;
+    service.onStartUp = [&] {
+        entered.open();
+        ASSERT_TRUE(release.waitOpen());
+    };
+    service.startService();
+    ASSERT_TRUE(entered.waitOpen());
+    service.stopService();
+    release.open();
+    EXPECT_TRUE(service.waitUntilActive(false)) << "waits for the end, not for the flag";
+    EXPECT_EQ(service.startUps.count(), 1);
+    EXPECT_EQ(service.cycles.count(), 0);
+    EXPECT_EQ(service.shutDowns.count(), 1);
+}
+
+TEST(LoopServiceTest, SecondStartIsRefusedAndChangesNothing)
+{
+    ScriptedService service;
+    service.blockInCycle = true;
+    service.startService();
+    ASSERT_TRUE(service.waitUntilActive(true));
+    EXPECT_THROW(service.startService(), IllegalArgument);
+    EXPECT_TRUE(service.isActive());
+    EXPECT_TRUE(service.isRunning());
+    EXPECT_EQ(service.startUps.count(), 1);
+
+    service.stopService();
+    ASSERT_TRUE(service.waitUntilActive(false));
+    EXPECT_THROW(service.startService(), IllegalArgument) << "a service runs once";
+    EXPECT_FALSE(service.isRunning());
+}
+
+TEST(LoopServiceTest, FailuresEndTheThreadReleaseWaitersAndAreReported)
+{
+    struct Case
+    {
+        const char* name;
+        bool failInStartUp;
+    };
+    for (const Case test : {Case {"start-up fails", true}, Case {"cycle fails", false}}) {
+        SCOPED_TRACE(test.name);
+        const ProblemRecorder problems;
+        ScriptedService service;
+        const auto fail = [] {
+            throw CoreFailure(QStringLiteral("boom"));
+        };
+        (test.failInStartUp ? service.onStartUp : service.onCycle) = fail;
+        service.startService();
+        ASSERT_TRUE(problems.waitFor(1));
+        EXPECT_EQ(service.waitUntilActive(true), false);
+        EXPECT_TRUE(service.waitUntilActive(false));
+        EXPECT_EQ(service.shutDowns.count(), 0);
+        EXPECT_FALSE(service.isActive());
+        EXPECT_TRUE(problems.texts().front().endsWith(QStringLiteral("boom")));
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Core

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <core/services/services_export.h>
+
+class QIODevice;
+class QString;
+
+namespace Kelvane::Core {
+
+/// Byte-stream helpers. A stream ends when a random-access device has no more bytes, or
+/// when a sequential one can give no more (read gives -1, or waiting for more fails).
+/// A read or write that fails is a CoreFailure with the device's error text. All static;
+/// callable from any thread on streams that thread may use.
+class KELVANE_CORE_SERVICES_EXPORT StreamUtil
+{
+public:
+    StreamUtil() = delete;
+
+    /// The size of the chunks in which streams are copied.
+    static constexpr int CHUNK_SIZE = 1024;
+
+    /// The whole remaining content decoded with the system's default encoding; an empty
+    /// stream gives the empty text. The stream is not closed.
+    static QString readAllText(QIODevice& input);
+    /// Copies `input` to `output` in chunks of at most CHUNK_SIZE bytes (each chunk exactly
+    /// the bytes read), then closes `input`, then `output`. Both are closed also when the
+    /// copy fails, and the failure passes on.
+    static void copyStream(QIODevice& input, QIODevice& output);
+};
+
+} // namespace Kelvane::Core

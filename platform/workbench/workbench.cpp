@@ -93,7 +93,10 @@ int Workbench::run()
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_returnCode = ReturnOk;
     start();
-    return QCoreApplication::exec();
+    m_running = true;
+    const int result = QCoreApplication::exec();
+    m_running = false;
+    return result;
 }
 
 bool Workbench::close()
@@ -150,7 +153,9 @@ void Workbench::windowClosed(WorkbenchWindow* window)
     m_closedWindows.emplace_back(window);
     // Later, not now: the close may come from inside the window's own event handling.
     window->deleteLater();
-    if (getWorkbenchWindows().empty())
+    // Only a run's loop is ended: an exit without a running loop would make every later
+    // event loop (any modal dialog) return at once.
+    if (m_running && getWorkbenchWindows().empty())
         QCoreApplication::exit(m_returnCode);
 }
 

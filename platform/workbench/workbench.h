@@ -83,6 +83,7 @@ private:
     std::vector<QPointer<WorkbenchWindow>> m_windows;
     std::vector<QPointer<WorkbenchWindow>> m_closedWindows;
     int m_returnCode = ReturnOk;
+    bool m_running = false;
 };
 
 } // namespace Kelvane::Workbench

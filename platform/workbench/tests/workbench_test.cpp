@@ -6,10 +6,12 @@
 
 #include <tests/support/qtprinters.h>
 
+#include <QEventLoop>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,11 @@ TEST(Workbench, ClosingTheWorkbenchDoesNotAskTheWindowAdvisor)
     EXPECT_FALSE(advisor.log.contains(QStringLiteral("preWindowShellClose")));
     EXPECT_TRUE(workbench.getWorkbenchWindows().empty());
     EXPECT_FALSE(window->isVisible());
+
+    // Closed outside run(), it leaves the application's event loops working.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
 }
 
 TEST(Workbench, AnEditorIdIsRegisteredOnce)

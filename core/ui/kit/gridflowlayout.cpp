@@ -49,6 +49,10 @@ GridFlowLayout::GridFlowLayout(const GridLayout& settings, QWidget* parent)
                        settings.marginHeight);
     setHorizontalSpacing(settings.horizontalSpacing);
     setVerticalSpacing(settings.verticalSpacing);
+    // In a direction where no control grabs the free space, the grid keeps its natural
+    // size at the top left and the free space stays empty, rather than being spread over
+    // the cells.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 GridFlowLayout::~GridFlowLayout() = default;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 
 namespace Kelvane::Ui {
 
@@ -225,10 +226,13 @@ void ShellDialog::keyPressEvent(QKeyEvent* event)
 void ShellDialog::placeOverParent()
 {
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!owner || !owner->isVisible())
-        return;
-    const QRect area = owner->frameGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    QRect area;
+    if (owner && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (const QScreen* screen = this->screen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 } // namespace Kelvane::Ui

@@ -128,6 +128,24 @@ TEST(GridFlowLayout, AWidthHintIsTheLeastWidthAndGrabbingTakesTheFreeSpace)
     EXPECT_EQ(layout->dataOf(fixed).widthHint, 70);
 }
 
+TEST(GridFlowLayout, WithoutAGrabbingControlTheFreeSpaceStaysEmpty)
+{
+    QWidget parent;
+    auto* layout = new GridFlowLayout(UiKit::gridLayout(2), &parent);
+    auto* icon = new QLabel(QStringLiteral("i"), &parent);
+    auto* message = new QLabel(QStringLiteral("message"), &parent);
+    layout->add(icon);
+    layout->add(message);
+    parent.resize(400, 200);
+    parent.show();
+    layout->activate();
+
+    EXPECT_EQ(icon->x(), 0);
+    EXPECT_EQ(icon->width(), icon->sizeHint().width());
+    EXPECT_EQ(message->x(), icon->width() + 5);
+    EXPECT_EQ(message->y(), 0);
+}
+
 TEST(FillBoxLayout, AdoptsTheChildrenNoLayoutHolds)
 {
     QWidget parent;

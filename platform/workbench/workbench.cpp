@@ -71,6 +71,8 @@ Workbench::ViewFactory Workbench::viewFactory(const QString& viewId) const
 
 WorkbenchWindow* Workbench::start()
 {
+    if (!getWorkbenchWindows().empty())
+        throw std::logic_error("The workbench has started already.");
     auto configurer = std::make_unique<WindowConfigurer>(*this);
     std::unique_ptr<WindowAdvisor> windowAdvisor = m_advisor.createWindowAdvisor(*configurer);
     windowAdvisor->preWindowOpen();

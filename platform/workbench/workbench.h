@@ -53,7 +53,7 @@ public:
 
     /// Opens the first window through the advisors (window advisor, preWindowOpen, action
     /// bars, show, postWindowOpen) and then calls the advisor's postStartup. Returns the
-    /// window.
+    /// window. A workbench with an open window is not started again (std::logic_error).
     WorkbenchWindow* start();
     /// start(), then runs the event loop until the workbench closes; ReturnOk or
     /// ReturnRestart.

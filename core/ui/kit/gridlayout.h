@@ -6,7 +6,8 @@ namespace Kelvane::Ui {
 enum class GridAlignment { Beginning, Center, End, Fill };
 
 /// How a GridFlowLayout places its controls: in rows of `numColumns` cells, with margins
-/// around the grid and spacing between cells, in pixels. The defaults are the toolkit's.
+/// around the grid and spacing between cells, in pixels. By default one column, margins and
+/// spacings of 5.
 struct GridLayout
 {
     int numColumns = 1;

@@ -34,6 +34,8 @@ ProblemDialog::ProblemDialog(QWidget* parent, std::exception_ptr problem)
     , m_problem(std::move(problem))
 {
     setObjectName(QStringLiteral("problemDialog"));
+    // Showing a problem never ends the program, also when its dialog is the last window.
+    setAttribute(Qt::WA_QuitOnClose, false);
     std::fprintf(stderr, "%s", failureTrace(m_problem).toLocal8Bit().constData());
 }
 

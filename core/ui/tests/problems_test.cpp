@@ -109,6 +109,7 @@ TEST_F(ProblemsTest, WithoutAnActiveWindowTheCallWaitsUntilTheDialogIsClosed)
     showProblem(std::make_exception_ptr(std::runtime_error("at start")));
     log << QStringLiteral("returned");
     EXPECT_EQ(log, QStringList({QStringLiteral("own window"), QStringLiteral("returned")}));
+    EXPECT_FALSE(ProblemDialog(nullptr, nullptr).testAttribute(Qt::WA_QuitOnClose));
     EXPECT_NE(QCoreApplication::instance(), nullptr); // the application goes on
 }
 

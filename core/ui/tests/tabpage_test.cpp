@@ -130,7 +130,7 @@ TEST_F(TabPageTest, ThePagesKeysActOnlyInThePage)
     int runs = 0;
     QAction action(QStringLiteral("Refresh"));
     action.setShortcut(KeyStroke::toKeySequence(KeyStroke::F1 + 4));
-    QObject::connect(&action, &QAction::triggered, [&runs] { ++runs; });
+    QObject::connect(&action, &QAction::triggered, &action, [&runs] { ++runs; });
     page->registry().registerAction(&action);
     ASSERT_TRUE(Testing::showActive(window));
 

@@ -1,0 +1,238 @@
+#include "shelldialog.h"
+
+#include "gridflowlayout.h"
+#include "uikit.h"
+
+#include <core/services/util/checks.h>
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScreen>
+
+namespace Kelvane::Ui {
+
+namespace {
+
+const QString s_defaultButtonText = QStringLiteral("Close");
+
+/// Ends an event loop when its window closes (a hide that the program asked for, not a
+/// minimise by the window system) or is deleted.
+class CloseWatcher : public QObject
+{
+public:
+    CloseWatcher(QWidget* shell, QEventLoop& loop)
+        : m_loop(loop)
+    {
+        shell->installEventFilter(this);
+        connect(shell, &QObject::destroyed, &loop, &QEventLoop::quit);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& m_loop;
+};
+
+} // namespace
+
+ShellDialog::ShellDialog(QWidget* parent, ShellStyles style)
+    : QWidget(parent)
+    , m_style(style)
+{
+    applyShellStyle(*this, style);
+}
+
+ShellDialog::~ShellDialog() = default;
+
+void ShellDialog::addButton(const QString& text, int width, const Action& action)
+{
+    addButton(text, QString(), width, action);
+}
+
+void ShellDialog::addButton(const QString& text, const Action& action)
+{
+    addButton(text, QString(), BUTTON_WIDTH, action);
+}
+
+void ShellDialog::addButton(const QString& text, const QString& toolTip, int width,
+                            const Action& action)
+{
+    m_buttonTexts << text;
+    m_buttonToolTips << toolTip;
+    m_buttonWidths.push_back(width);
+    m_buttonActions.push_back(action);
+}
+
+void ShellDialog::addButton(const QString& text, const QString& toolTip, const Action& action)
+{
+    addButton(text, toolTip, BUTTON_WIDTH, action);
+}
+
+void ShellDialog::close()
+{
+    if (m_routingClose) {
+        // Called from inside a close request: agreeing is all that is left to do.
+        m_routedCloseAgreed = true;
+        return;
+    }
+    m_closing = true;
+    QWidget::close();
+    m_closing = false;
+}
+
+void ShellDialog::addButtons()
+{
+    addButton(defaultButtonText(), [this] { close(); });
+}
+
+QPushButton* ShellDialog::getButton(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_buttons.size())
+        throw Core::Checks::badIndex(index);
+    return m_buttons[static_cast<std::size_t>(index)];
+}
+
+QIcon ShellDialog::getImage() const
+{
+    return {};
+}
+
+QWidget* ShellDialog::getShell()
+{
+    return this;
+}
+
+void ShellDialog::buildShellDialog()
+{
+    if (m_built)
+        return;
+    auto* layout = new GridFlowLayout(UiKit::gridLayout(1), this);
+    setWindowIcon(getImage());
+    const QString title = getTitle();
+    if (title.isNull())
+        throw Core::Checks::badNullArgument();
+    setWindowTitle(title);
+
+    m_contents = new QWidget(this);
+    m_contents->setObjectName(QStringLiteral("contents"));
+    layout->add(m_contents, UiKit::gridDataFillBoth());
+
+    addButtons();
+    m_built = true;
+    const auto count = static_cast<int>(m_buttonTexts.size());
+    if (count > 0) {
+        auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("buttonRow"));
+        layout->add(row, UiKit::gridDataFillOne(LayoutKind::HORIZONTAL));
+        auto* rowLayout = new GridFlowLayout(UiKit::gridLayoutColumns(count + 1), row);
+        // An empty cell that takes all free width pushes the buttons to the right end.
+        rowLayout->add(new QLabel(row), UiKit::gridDataFillOne(LayoutKind::HORIZONTAL));
+        for (int i = 0; i < count; ++i) {
+            auto* button = new QPushButton(m_buttonTexts.at(i), row);
+            button->setAutoDefault(false);
+            button->setToolTip(m_buttonToolTips.at(i));
+            rowLayout->add(button,
+                           UiKit::gridDataAlign(LayoutKind::HORIZONTAL,
+                                                m_buttonWidths[static_cast<std::size_t>(i)]));
+            connect(button, &QPushButton::clicked, this,
+                    [action = m_buttonActions[static_cast<std::size_t>(i)]] { action(); });
+            m_buttons.push_back(button);
+        }
+    }
+
+    createContents(m_contents);
+
+    if (const std::optional<QSize> size = getInitialSize())
+        resize(*size);
+    else
+        resize(sizeHint().expandedTo(minimumSizeHint()));
+    fixSizeUnlessResizable(*this, m_style);
+    placeOverParent();
+    show();
+    raise();
+    activateWindow();
+}
+
+void ShellDialog::open()
+{
+    buildShellDialog();
+    waitUntilClosed(this);
+}
+
+void ShellDialog::rebuildContents()
+{
+    if (!m_contents)
+        return;
+    const QList<QWidget*> controls
+        = m_contents->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls)
+        delete control;
+    // The new contents bring their own layout.
+    delete m_contents->layout();
+    createContents(m_contents);
+    if (QLayout* layout = m_contents->layout())
+        layout->activate();
+    m_contents->updateGeometry();
+}
+
+void ShellDialog::waitUntilClosed(QWidget* shell)
+{
+    if (!shell || !shell->isVisible())
+        return;
+    QEventLoop loop;
+    CloseWatcher watcher(shell, loop);
+    loop.exec();
+}
+
+QString ShellDialog::defaultButtonText()
+{
+    return s_defaultButtonText;
+}
+
+void ShellDialog::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    // A close that did not come through close() — the window system's, or QWidget::close —
+    // is handed to close(), so that the dialog's own close handling decides.
+    m_routingClose = true;
+    m_routedCloseAgreed = false;
+    close();
+    m_routingClose = false;
+    event->setAccepted(m_routedCloseAgreed);
+}
+
+void ShellDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ShellDialog::placeOverParent()
+{
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect area;
+    if (owner && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (const QScreen* screen = this->screen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+} // namespace Kelvane::Ui

@@ -1,0 +1,469 @@
+#include "uikit.h"
+
+#include "detailsmessagedialog.h"
+#include "fillboxlayout.h"
+#include "shelldialog.h"
+
+#include <core/services/util/checks.h>
+#include <core/services/util/failures.h>
+#include <core/ui/problems/problemtext.h>
+#include <core/ui/problems/showproblem.h>
+#include <core/ui/resources/namedresource.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTextEdit>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+
+namespace Kelvane::Ui {
+
+namespace {
+
+using Core::Checks;
+using Core::CoreFailure;
+
+const QString s_closeTitle = QStringLiteral("Close Window");
+const QString s_closeMessage = QStringLiteral("Do you really want to close this window?");
+const QString s_detailsLinkText = QStringLiteral("<a href=\"details\">Details...</a>");
+
+/// Runs the task on the context's thread and waits for it. A blocking hand-off to the own
+/// thread would deadlock, so there the task simply runs.
+void runBlocking(QObject* context, const UiKit::Task& task)
+{
+    if (!context)
+        throw CoreFailure(QStringLiteral("The user interface is not running."));
+    if (QThread::currentThread() == context->thread()) {
+        task();
+        return;
+    }
+    bool ran = false;
+    std::exception_ptr failure;
+    // The failure is carried back to the caller: it must not escape into the UI thread's
+    // event loop.
+    QMetaObject::invokeMethod(
+        context,
+        [&] {
+            ran = true;
+            try {
+                task();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!ran)
+        throw CoreFailure(QStringLiteral("The user interface closed before the work could run."));
+}
+
+void requireText(const QString& text)
+{
+    if (text.isNull())
+        throw Checks::badNullArgument();
+}
+
+int execMessageBox(QMessageBox::Icon icon, const QString& title, const QString& message,
+                   QMessageBox::StandardButtons buttons, QWidget* parent)
+{
+    QMessageBox box(icon, title, message, buttons, parent);
+    if (!parent)
+        box.setWindowModality(Qt::ApplicationModal);
+    return box.exec();
+}
+
+void showErrorOverActiveWindow(const QString& title, const QString& message)
+{
+    requireText(title);
+    requireText(message);
+    execMessageBox(QMessageBox::Critical, title, message, QMessageBox::Ok,
+                   QApplication::activeWindow());
+}
+
+/// Asks on the window's close request; closes only on Yes, after the action.
+class CloseConfirmation : public QObject
+{
+public:
+    CloseConfirmation(QWidget* shell, UiKit::Task action)
+        : QObject(shell)
+        , m_shell(shell)
+        , m_action(std::move(action))
+    {
+        shell->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_shell || event->type() != QEvent::Close || m_confirmed)
+            return false;
+        event->ignore();
+        if (!UiKit::askYesNo(s_closeTitle, s_closeMessage))
+            return true;
+        m_action();
+        // Let this and any further close request of the window through: it is going.
+        m_confirmed = true;
+        event->accept();
+        m_shell->deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* m_shell;
+    UiKit::Task m_action;
+    bool m_confirmed = false;
+};
+
+/// Drops the selection when the focus leaves; selects all on exactly Ctrl+A.
+class SelectAllKeys : public QObject
+{
+public:
+    explicit SelectAllKeys(QWidget* text)
+        : QObject(text)
+    {
+        text->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            deselect(watched);
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
+                selectAll(watched);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static void deselect(QObject* text)
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(text)) {
+            line->deselect();
+            line->setCursorPosition(0);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(text)) {
+            plain->moveCursor(QTextCursor::Start);
+        } else if (auto* rich = qobject_cast<QTextEdit*>(text)) {
+            rich->moveCursor(QTextCursor::Start);
+        }
+    }
+
+    static void selectAll(QObject* text)
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(text))
+            line->selectAll();
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(text))
+            plain->selectAll();
+        else if (auto* rich = qobject_cast<QTextEdit*>(text))
+            rich->selectAll();
+    }
+};
+
+void setBackground(QWidget* control, const QColor& color)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Base, color);
+    control->setPalette(palette);
+    control->setAutoFillBackground(true);
+}
+
+void colourTree(QWidget* root, const QColor& color)
+{
+    setBackground(root, color);
+    for (QObject* child : root->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control && !control->isWindow() && !qobject_cast<QProgressBar*>(control))
+            colourTree(control, color);
+    }
+}
+
+} // namespace
+
+GridLayout UiKit::gridLayout(int columns)
+{
+    GridLayout layout;
+    layout.numColumns = columns;
+    layout.marginWidth = 0;
+    layout.marginHeight = 0;
+    return layout;
+}
+
+GridLayout UiKit::gridLayoutColumns(int columns)
+{
+    GridLayout layout;
+    layout.numColumns = columns;
+    return layout;
+}
+
+GridLayout UiKit::gridLayoutTight(int columns)
+{
+    GridLayout layout = gridLayout(columns);
+    layout.horizontalSpacing = 0;
+    layout.verticalSpacing = 0;
+    return layout;
+}
+
+FillLayout UiKit::fillLayout()
+{
+    return FillLayout();
+}
+
+FillLayout UiKit::fillLayoutMargins(int margin)
+{
+    FillLayout layout;
+    layout.marginWidth = margin;
+    layout.marginHeight = margin;
+    return layout;
+}
+
+FillLayout UiKit::fillLayoutMargins5()
+{
+    return fillLayoutMargins(5);
+}
+
+GridData UiKit::gridDataFillBoth()
+{
+    GridData data;
+    data.horizontalAlignment = GridAlignment::Fill;
+    data.verticalAlignment = GridAlignment::Fill;
+    data.grabExcessHorizontalSpace = true;
+    data.grabExcessVerticalSpace = true;
+    return data;
+}
+
+GridData UiKit::gridDataFill(LayoutKind kind, int span)
+{
+    GridData data;
+    switch (kind) {
+    case LayoutKind::HORIZONTAL:
+        data.horizontalAlignment = GridAlignment::Fill;
+        data.horizontalSpan = span;
+        data.grabExcessHorizontalSpace = true;
+        return data;
+    case LayoutKind::VERTICAL:
+        data.verticalAlignment = GridAlignment::Fill;
+        data.verticalSpan = span;
+        data.grabExcessVerticalSpace = true;
+        return data;
+    }
+    throw Checks::unhandledValue(kind);
+}
+
+GridData UiKit::gridDataFillOne(LayoutKind kind)
+{
+    return gridDataFill(kind, 1);
+}
+
+GridData UiKit::gridDataAlign(LayoutKind kind, int size)
+{
+    GridData data;
+    switch (kind) {
+    case LayoutKind::HORIZONTAL:
+        data.horizontalAlignment = GridAlignment::Fill;
+        data.widthHint = size;
+        return data;
+    case LayoutKind::VERTICAL:
+        data.verticalAlignment = GridAlignment::Fill;
+        data.heightHint = size;
+        return data;
+    }
+    throw Checks::unhandledValue(kind);
+}
+
+bool UiKit::hasAllBits(int bits, int value)
+{
+    return (bits & value) == bits;
+}
+
+void UiKit::showError(const QString& title, const QString& message, QWidget* parent)
+{
+    if (!parent)
+        throw Checks::badNullArgument();
+    execMessageBox(QMessageBox::Critical, title, message, QMessageBox::Ok, parent);
+}
+
+bool UiKit::askYesNo(const QString& title, const QString& message, QWidget* parent)
+{
+    return execMessageBox(QMessageBox::Question, title, message, QMessageBox::Yes | QMessageBox::No,
+                          parent)
+        == QMessageBox::Yes;
+}
+
+bool UiKit::askYesNo(const QString& title, const QString& message)
+{
+    return askYesNo(title, message, QApplication::activeWindow());
+}
+
+void UiKit::execOnDisplayCallback(const Task& task)
+{
+    runBlocking(QCoreApplication::instance(), task);
+}
+
+void UiKit::showErrorBox(const QString& title, const QString& message)
+{
+    runBlocking(QCoreApplication::instance(),
+                [&title, &message] { showErrorOverActiveWindow(title, message); });
+}
+
+UiKit::Task UiKit::asyncOnDisplay(QObject* display, Task task)
+{
+    return [display = QPointer<QObject>(display), task = std::move(task)] {
+        if (!display)
+            return;
+        QMetaObject::invokeMethod(
+            display.data(),
+            [task] {
+                try {
+                    task();
+                } catch (...) {
+                    showProblem(std::current_exception());
+                }
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+UiKit::Task UiKit::syncOnDisplay(QObject* display, Task task)
+{
+    return [display = QPointer<QObject>(display), task = std::move(task)] {
+        if (display)
+            runBlocking(display.data(), task);
+    };
+}
+
+void UiKit::runShell(ShellStyles style, const ShellContents& contents,
+                     const FailureHandler& handler)
+{
+    runBlocking(QCoreApplication::instance(), [&] {
+        auto* shell = new QWidget(nullptr);
+        shell->setAttribute(Qt::WA_DeleteOnClose);
+        applyShellStyle(*shell, style);
+        auto* layout = new FillBoxLayout(fillLayoutMargins5(), shell);
+        try {
+            contents(*shell);
+            layout->adoptChildren();
+            shell->resize(shell->sizeHint().expandedTo(shell->minimumSizeHint()));
+            fixSizeUnlessResizable(*shell, style);
+            shell->show();
+        } catch (...) {
+            handler(QThread::currentThread(), std::current_exception());
+            // A window that never shows could never be closed, and the caller would wait
+            // for ever: the half-built window is shown for the user to close.
+            layout->adoptChildren();
+            shell->show();
+        }
+        ShellDialog::waitUntilClosed(shell);
+    });
+}
+
+void UiKit::runShell(ShellStyles style, const ShellContents& contents)
+{
+    runShell(style, contents, printingFailureHandler());
+}
+
+void UiKit::runShell(const ShellContents& contents)
+{
+    runShell(SHELL_TRIM, contents, printingFailureHandler());
+}
+
+UiKit::FailureHandler UiKit::printingFailureHandler()
+{
+    return [](QThread*, std::exception_ptr failure) {
+        std::fprintf(stderr, "%s", failureTrace(failure).toLocal8Bit().constData());
+    };
+}
+
+void UiKit::confirmOnClose(QWidget* shell)
+{
+    confirmOnClose(shell, [] {});
+}
+
+void UiKit::confirmOnClose(QWidget* shell, Task action)
+{
+    if (!shell)
+        throw Checks::badNullArgument();
+    new CloseConfirmation(shell, std::move(action));
+}
+
+void UiKit::setEnabledTree(QWidget* root, bool enabled)
+{
+    if (!root)
+        return;
+    // Pre-order: the control first, then each child's subtree in order. Every control is
+    // set explicitly, so that enabling a parent again does not revive a child that was
+    // disabled on its own.
+    root->setEnabled(enabled);
+    for (QObject* child : root->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control && !control->isWindow())
+            setEnabledTree(control, enabled);
+    }
+}
+
+void UiKit::setBackgroundTree(QWidget* root, const QColor& color)
+{
+    if (!root)
+        return;
+    // Qt hands a parent's palette down to its children, so the progress bars' own colours
+    // are taken first and given back to them explicitly afterwards.
+    std::vector<std::pair<QProgressBar*, QPalette>> bars;
+    for (QProgressBar* bar : root->findChildren<QProgressBar*>())
+        bars.emplace_back(bar, bar->palette());
+    colourTree(root, color);
+    for (auto& [bar, own] : bars) {
+        own.setColor(QPalette::Window, own.color(QPalette::Window));
+        own.setColor(QPalette::Base, own.color(QPalette::Base));
+        bar->setPalette(own);
+    }
+}
+
+void UiKit::setWindowIcons(QWidget* shell)
+{
+    if (!shell)
+        throw Checks::badNullArgument();
+    QIcon icon;
+    for (const QString& key : NamedResource::windowIconKeys())
+        icon.addPixmap(NamedResource::coreImage(key));
+    shell->setWindowIcon(icon);
+}
+
+void UiKit::addSelectAllKeys(QWidget* text)
+{
+    if (!text)
+        throw Checks::badNullArgument();
+    new SelectAllKeys(text);
+}
+
+QLabel* UiKit::createDetailsLink(QWidget* parent, const QString& message)
+{
+    auto* link = new QLabel(s_detailsLinkText, parent);
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    QObject::connect(link, &QLabel::linkActivated, link, [link, message] {
+        auto* dialog = new DetailsMessageDialog(link->window(), message);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->buildShellDialog();
+    });
+    return link;
+}
+
+} // namespace Kelvane::Ui

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "filllayout.h"
+#include "gridlayout.h"
+#include "layoutkind.h"
+#include "shellstyle.h"
+
+#include <core/ui/ui_export.h>
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QColor;
+class QLabel;
+class QObject;
+class QThread;
+class QWidget;
+
+namespace Kelvane::Ui {
+
+/// The few lines every panel and dialog would otherwise repeat: the product's standard
+/// layouts and layout data, message boxes, handing work to the UI thread, running a whole
+/// window, a close confirmation, and walks over a widget tree. Stateless; every operation
+/// is static.
+///
+/// "The display" is the application object: the UI thread is its thread. Operations that
+/// take a display take any object that lives on the UI thread; work handed to it is
+/// dropped once that object is gone.
+class KELVANE_CORE_UI_EXPORT UiKit
+{
+public:
+    using Task = std::function<void()>;
+    /// Fills a new window; the window has a FillBoxLayout, and the child controls the
+    /// callback creates without adding them to a layout are appended to it.
+    using ShellContents = std::function<void(QWidget& shell)>;
+    /// Gets a failure that escaped a shell's contents callback, with the thread it ran on.
+    using FailureHandler = std::function<void(QThread* thread, std::exception_ptr failure)>;
+
+    UiKit() = delete;
+
+    /// `columns` columns, no margins, spacings 5.
+    static GridLayout gridLayout(int columns);
+    /// `columns` columns, margins 5, spacings 5.
+    static GridLayout gridLayoutColumns(int columns);
+    /// `columns` columns, no margins, no spacing.
+    static GridLayout gridLayoutTight(int columns);
+    /// A horizontal fill layout without margins or spacing.
+    static FillLayout fillLayout();
+    /// A horizontal fill layout with the margin on every side.
+    static FillLayout fillLayoutMargins(int margin);
+    static FillLayout fillLayoutMargins5();
+
+    /// Fills and grabs in both directions.
+    static GridData gridDataFillBoth();
+    /// Fills and grabs in the direction, spanning `span` cells there.
+    static GridData gridDataFill(LayoutKind kind, int span);
+    static GridData gridDataFillOne(LayoutKind kind);
+    /// Fills the cell in the direction with a size hint of `size` pixels, without grabbing:
+    /// how controls get a fixed width (70 for every dialog button).
+    static GridData gridDataAlign(LayoutKind kind, int size);
+
+    /// True when every bit set in `bits` is set in `value`.
+    static bool hasAllBits(int bits, int value);
+
+    /// An error box (error icon, OK) over `parent`, which must not be null; returns when
+    /// it closes. UI thread.
+    static void showError(const QString& title, const QString& message, QWidget* parent);
+    /// A question box (question icon, Yes, No) over `parent`; true only for Yes. UI thread.
+    static bool askYesNo(const QString& title, const QString& message, QWidget* parent);
+    /// The same over the active window, or over no window (application-modal) when none is
+    /// active. UI thread.
+    static bool askYesNo(const QString& title, const QString& message);
+
+    /// Runs the task on the UI thread: at once when called there, otherwise the caller
+    /// waits until it has run. A failure of the task reaches the caller. Any thread; the
+    /// caller must not hold a lock the UI thread needs.
+    static void execOnDisplayCallback(const Task& task);
+    /// An error box over the active window (or application-modal without one), run as
+    /// execOnDisplayCallback runs its task: the caller waits until the box has closed.
+    static void showErrorBox(const QString& title, const QString& message);
+    /// A runnable that, run on any thread, posts the task to the display's thread and
+    /// returns; it does nothing once the display is gone. A failure of the task goes to
+    /// the problem dialog.
+    static Task asyncOnDisplay(QObject* display, Task task);
+    /// A runnable that runs the task on the display's thread and waits for it (at once when
+    /// run there); it does nothing once the display is gone.
+    static Task syncOnDisplay(QObject* display, Task task);
+
+    /// Runs a whole top-level window with the style: made and filled on the UI thread, and
+    /// the call returns when the user has closed it. A failure of the contents goes to the
+    /// handler; the window is shown anyway so that the user can close it. Any thread.
+    static void runShell(ShellStyles style, const ShellContents& contents,
+                         const FailureHandler& handler);
+    /// runShell with printingFailureHandler.
+    static void runShell(ShellStyles style, const ShellContents& contents);
+    /// runShell of a normal window (SHELL_TRIM) with printingFailureHandler.
+    static void runShell(const ShellContents& contents);
+    /// Writes the failure to standard error.
+    static FailureHandler printingFailureHandler();
+
+    /// Asks before the window closes; it stays open unless the user answers Yes.
+    static void confirmOnClose(QWidget* shell);
+    /// The same; on Yes runs the action before the window closes and is deleted.
+    static void confirmOnClose(QWidget* shell, Task action);
+
+    /// Enables or disables the control and every control below it, each explicitly.
+    /// Nothing happens for null.
+    static void setEnabledTree(QWidget* root, bool enabled);
+    /// Gives the control and every control below it the background colour; progress bars
+    /// keep their own. Nothing happens for null.
+    static void setBackgroundTree(QWidget* root, const QColor& color);
+    /// Gives the window the application's icon in its three sizes from the core images.
+    static void setWindowIcons(QWidget* shell);
+    /// Focus leaving the text field drops its selection; Ctrl+A (exactly) selects all.
+    /// Takes line edits and plain or rich text edits.
+    static void addSelectAllKeys(QWidget* text);
+    /// A link in `parent` that opens, at each click, one more window showing the message.
+    static QLabel* createDetailsLink(QWidget* parent, const QString& message);
+};
+
+} // namespace Kelvane::Ui

@@ -1,0 +1,63 @@
+#include "imagetools.h"
+
+#include <core/services/util/checks.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+namespace Kelvane::Ui {
+
+ImageTools::ImageTools(QWidget* owner, int padding, ImageToolsMode side)
+    : m_padding(padding)
+    , m_side(side)
+{
+    if (!owner)
+        throw Core::Checks::badNullArgument();
+    if (padding < 0)
+        throw Core::Checks::badIndex(padding);
+    m_ownerGone = QObject::connect(owner, &QObject::destroyed, owner, [this] { m_images.clear(); });
+}
+
+ImageTools::~ImageTools()
+{
+    QObject::disconnect(m_ownerGone);
+}
+
+int ImageTools::sourceOffset() const
+{
+    switch (m_side) {
+    case ImageToolsMode::LEFT:
+        return m_padding;
+    case ImageToolsMode::RIGHT:
+        return 0;
+    }
+    throw Core::Checks::unhandledValue(m_side);
+}
+
+QPixmap ImageTools::padded(const QPixmap& source)
+{
+    if (source.isNull())
+        return QPixmap();
+    const qint64 key = source.cacheKey();
+    const auto found = m_images.find(key);
+    if (found != m_images.end())
+        return found->second;
+
+    // Whatever the source's depth or mask, the copy has an alpha channel, so the band is
+    // transparent.
+    const QImage original = source.toImage();
+    QImage widened(original.width() + m_padding, original.height(),
+                   QImage::Format_ARGB32_Premultiplied);
+    widened.setDevicePixelRatio(original.devicePixelRatio());
+    widened.fill(Qt::transparent);
+    const int x = sourceOffset();
+    {
+        QPainter painter(&widened);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(static_cast<int>(x / original.devicePixelRatio()), 0), original);
+    }
+    return m_images.emplace(key, QPixmap::fromImage(widened)).first->second;
+}
+
+} // namespace Kelvane::Ui

@@ -1,0 +1,191 @@
+#include "namedresource.h"
+
+#include <core/services/util/checks.h>
+#include <core/services/util/failures.h>
+#include <core/ui/kit/uikit.h>
+#include <core/ui/problems/showproblem.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QUrl>
+
+#include <memory>
+
+namespace Kelvane::Ui {
+
+const QString NamedResource::DEFAULT_KEY = QStringLiteral("default.svg");
+const QString NamedResource::CORE_NAMESPACE = QStringLiteral(":/kelvane/core/images/");
+
+namespace {
+
+std::unique_ptr<NamedResource> s_core; // UI thread only
+
+/// Pixmaps must go before the application object does.
+void dropCoreImages()
+{
+    s_core.reset();
+}
+
+NamedResource& makeCore(const QString& nameSpace)
+{
+    s_core = std::make_unique<NamedResource>(nameSpace);
+    static QCoreApplication* s_droppedWith = nullptr;
+    if (s_droppedWith != QCoreApplication::instance()) {
+        qAddPostRoutine(dropCoreImages);
+        s_droppedWith = QCoreApplication::instance();
+    }
+    return *s_core;
+}
+
+/// The file the image of a location is read from: resource paths and folder paths as
+/// they are, "qrc:" and "file:" URLs converted. A null text for a malformed URL.
+QString readablePath(const QString& location)
+{
+    if (!location.startsWith(QLatin1String("qrc:")) && !location.startsWith(QLatin1String("file:")))
+        return location;
+    const QUrl url(location, QUrl::StrictMode);
+    if (!url.isValid())
+        return QString();
+    if (url.scheme() == QLatin1String("qrc"))
+        return QLatin1Char(':') + url.path();
+    return url.toLocalFile();
+}
+
+} // namespace
+
+NamedResource::NamedResource(const QString& nameSpace)
+    : m_nameSpace(nameSpace)
+{
+    if (!load(DEFAULT_KEY)) {
+        throw Core::CoreFailure(QStringLiteral("The images at \"%1\" have no default image \"%2\".")
+                                    .arg(nameSpace, DEFAULT_KEY));
+    }
+}
+
+NamedResource::~NamedResource() = default;
+
+QPixmap NamedResource::image(const QString& key)
+{
+    if (m_images.count(key) || load(key))
+        return m_images.at(key);
+    return m_images.at(DEFAULT_KEY);
+}
+
+QIcon NamedResource::imageDescriptor(const QString& key)
+{
+    if (m_locations.count(key) || load(key))
+        return QIcon(m_locations.at(key));
+    return QIcon(m_locations.at(DEFAULT_KEY));
+}
+
+QFont NamedResource::font(const QString& name, int height, int style)
+{
+    if (name.isNull())
+        throw Core::Checks::badNullArgument();
+    QFont result;
+    UiKit::execOnDisplayCallback([&] { result = fontOnUiThread(name, height, style); });
+    return result;
+}
+
+QFont NamedResource::fontOnUiThread(const QString& name, int height, int style)
+{
+    // The style is not part of the key: the first request fixes it.
+    const QString key = name + QLatin1Char('_') + QString::number(height);
+    const auto found = m_fonts.find(key);
+    if (found != m_fonts.end())
+        return found->second;
+    QFont made(name, height);
+    made.setBold((style & BOLD) != 0);
+    made.setItalic((style & ITALIC) != 0);
+    m_fonts.emplace(key, made);
+    return made;
+}
+
+bool NamedResource::load(const QString& key)
+{
+    if (m_images.count(key))
+        return true;
+    const QString location = locationOf(key);
+    const QString path = readablePath(location);
+    QString problem;
+    QImage image;
+    if (path.isNull()) {
+        problem = QStringLiteral("The image location \"%1\" is not a valid address.").arg(location);
+    } else {
+        QImageReader reader(path);
+        image = reader.read();
+        if (image.isNull()) {
+            problem = QStringLiteral("The image \"%1\" cannot be read: %2")
+                          .arg(location, reader.errorString());
+        }
+    }
+    if (!problem.isNull()) {
+        // The default image is checked by the constructor, which reports it by throwing.
+        if (key != DEFAULT_KEY)
+            showProblem(std::make_exception_ptr(Core::CoreFailure(problem)));
+        return false;
+    }
+    m_images.emplace(key, QPixmap::fromImage(image));
+    m_locations.emplace(key, path);
+    return true;
+}
+
+QString NamedResource::locationOf(const QString& key) const
+{
+    return m_nameSpace + key;
+}
+
+NamedResource& NamedResource::coreImages()
+{
+    return s_core ? *s_core : makeCore(CORE_NAMESPACE);
+}
+
+QPixmap NamedResource::coreImage(const QString& key)
+{
+    return coreImages().image(key);
+}
+
+QIcon NamedResource::coreImageDescriptor(const QString& key)
+{
+    return coreImages().imageDescriptor(key);
+}
+
+QFont NamedResource::coreFont(const QString& name, int height, int style)
+{
+    NamedResource* core = nullptr;
+    UiKit::execOnDisplayCallback([&core] { core = &coreImages(); });
+    return core->font(name, height, style);
+}
+
+QFont NamedResource::boldSystemFont()
+{
+    QFont system;
+    UiKit::execOnDisplayCallback([&system] { system = QApplication::font(); });
+    const auto height = static_cast<int>(system.pointSizeF() + 0.5);
+    return coreFont(system.family(), height, BOLD);
+}
+
+NamedResource& NamedResource::useCoreNamespace(const QString& nameSpace)
+{
+    return makeCore(nameSpace);
+}
+
+void NamedResource::forgetCoreImages()
+{
+    s_core.reset();
+}
+
+void NamedResource::resetCoreImages()
+{
+    makeCore(CORE_NAMESPACE);
+}
+
+std::vector<QString> NamedResource::windowIconKeys()
+{
+    return {QStringLiteral("kelvane-16.svg"), QStringLiteral("kelvane-32.svg"),
+            QStringLiteral("kelvane-48.svg")};
+}
+
+} // namespace Kelvane::Ui

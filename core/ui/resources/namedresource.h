@@ -1,0 +1,81 @@
+#pragma once
+
+#include <core/ui/ui_export.h>
+
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace Kelvane::Ui {
+
+/// Images and fonts by name for one namespace: a location prefix (a Qt resource path such
+/// as ":/kelvane/core/images/", a "qrc:" or "file:" URL, or a folder path ending in '/')
+/// under which the image files lie; an image's key is its file name there. Every namespace
+/// holds an image under DEFAULT_KEY, which stands in for a key that cannot be loaded. A
+/// registry keeps what it made for its whole life; callers never release what they get.
+///
+/// The core's shared registry (coreImages) reads the images that ship as Qt resources of
+/// this library. Images are asked for on the UI thread; fonts on any thread.
+class KELVANE_CORE_UI_EXPORT NamedResource
+{
+public:
+    /// The key of the image that stands in for any image that cannot be loaded.
+    static const QString DEFAULT_KEY;
+    /// The namespace of the core's own images.
+    static const QString CORE_NAMESPACE;
+
+    /// Font style bits of font().
+    static constexpr int NORMAL = 0;
+    static constexpr int BOLD = 1;
+    static constexpr int ITALIC = 2;
+
+    /// UI thread. Throws CoreFailure when the namespace has no readable default image.
+    explicit NamedResource(const QString& nameSpace);
+    NamedResource(const NamedResource&) = delete;
+    NamedResource& operator=(const NamedResource&) = delete;
+    ~NamedResource();
+
+    QString nameSpace() const { return m_nameSpace; }
+    /// The image of the key, loaded on first use. A key that cannot be loaded is shown to
+    /// the user through showProblem (at every request, since nothing is kept for it) and
+    /// gives the default image. UI thread.
+    QPixmap image(const QString& key);
+    /// The same as an icon, which renders the image file at any size. UI thread.
+    QIcon imageDescriptor(const QString& key);
+    /// The font of the name and point height. The first request for a name and height fixes
+    /// the style that all later requests for them get. Any thread: off the UI thread it
+    /// waits for the UI thread. A null name is an illegal argument.
+    QFont font(const QString& name, int height, int style);
+
+    /// The shared core registry, made on first use. UI thread.
+    static NamedResource& coreImages();
+    static QPixmap coreImage(const QString& key);
+    static QIcon coreImageDescriptor(const QString& key);
+    static QFont coreFont(const QString& name, int height, int style);
+    /// The system font's family at its height rounded to whole points, bold.
+    static QFont boldSystemFont();
+    /// Replaces the shared registry by one for the namespace and returns it.
+    static NamedResource& useCoreNamespace(const QString& nameSpace);
+    /// Drops the shared registry; the next use makes it again.
+    static void forgetCoreImages();
+    /// Makes the shared registry one of CORE_NAMESPACE again.
+    static void resetCoreImages();
+    /// The keys of the application icon in its three sizes, small to large.
+    static std::vector<QString> windowIconKeys();
+
+private:
+    bool load(const QString& key);
+    QString locationOf(const QString& key) const;
+    QFont fontOnUiThread(const QString& name, int height, int style);
+
+    QString m_nameSpace;
+    std::map<QString, QPixmap> m_images;
+    std::map<QString, QString> m_locations;
+    std::map<QString, QFont> m_fonts;
+};
+
+} // namespace Kelvane::Ui

@@ -1,0 +1,281 @@
+#include "uitestsupport.h"
+
+#include <core/services/util/failures.h>
+#include <core/ui/actions/acceleratedaction.h>
+#include <core/ui/actions/acceleratorregistry.h>
+#include <core/ui/actions/historybackaction.h>
+#include <core/ui/actions/historyforwardaction.h>
+#include <core/ui/actions/keystroke.h>
+#include <core/ui/actions/keystroketext.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace Kelvane::Ui {
+namespace {
+
+constexpr int CTRL = KeyStroke::CTRL;
+constexpr int ALT = KeyStroke::ALT;
+constexpr int SHIFT = KeyStroke::SHIFT;
+
+/// Counts its runs.
+class CountingAction : public AcceleratedAction
+{
+public:
+    CountingAction(const QString& text, int accelerator, QObject* parent = nullptr)
+        : AcceleratedAction(text, accelerator, parent)
+    { }
+    int runs = 0;
+
+protected:
+    void run() override { ++runs; }
+};
+
+TEST(KeyStrokeText, WritesModifiersInAFixedOrderThenTheKey)
+{
+    struct Case
+    {
+        int accelerator;
+        QString text;
+    };
+    const Case cases[] = {
+        {0x4007A, QStringLiteral("Ctrl+Z")},
+        {0x6003D, QStringLiteral("Ctrl+Shift+=")},
+        {0x100000A, QStringLiteral("F1")},
+        {0x100001D, QStringLiteral("F20")},
+        {0x1000005, QString(QChar(5))},
+        {SHIFT | ALT | CTRL | 'a', QStringLiteral("Ctrl+Alt+Shift+A")},
+        {ALT | KeyStroke::ARROW_LEFT, QStringLiteral("Alt+Left")},
+        {KeyStroke::ARROW_UP, QStringLiteral("Up")},
+        {KeyStroke::ARROW_DOWN, QStringLiteral("Down")},
+        {KeyStroke::ARROW_RIGHT, QStringLiteral("Right")},
+        {0x400000 | 'x', QStringLiteral("X")}, // a further modifier bit is not written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.accelerator);
+        EXPECT_EQ(KeyStrokeText::formatKeyStroke(c.accelerator), c.text);
+    }
+}
+
+TEST(KeyStroke, ConvertsToQtKeySequencesAndBack)
+{
+    struct Case
+    {
+        int accelerator;
+        QKeySequence sequence;
+    };
+    const Case cases[] = {
+        {0x4007A, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {0x40079, QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {0x6003D, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal)},
+        {KeyStroke::F1 + 4, QKeySequence(Qt::Key_F5)},
+        {ALT | KeyStroke::ARROW_UP, QKeySequence(Qt::ALT | Qt::Key_Up)},
+        {CTRL | 0x7F, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {SHIFT | 0x09, QKeySequence(Qt::SHIFT | Qt::Key_Tab)},
+        {CTRL | '1', QKeySequence(Qt::CTRL | Qt::Key_1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence.toString().toStdString());
+        EXPECT_EQ(KeyStroke::toKeySequence(c.accelerator), c.sequence);
+        EXPECT_EQ(KeyStroke::fromKeySequence(c.sequence), c.accelerator);
+    }
+    EXPECT_TRUE(KeyStroke::toKeySequence(0).isEmpty());
+    EXPECT_EQ(KeyStroke::fromKeySequence(QKeySequence()), 0);
+    const QKeyEvent shiftA(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"));
+    EXPECT_EQ(KeyStroke::fromKeyEvent(shiftA), SHIFT | 'a');
+}
+
+TEST(AcceleratedAction, ShowsItsKeyInBracketsAtTheEndOfItsToolTip)
+{
+    CountingAction action(QStringLiteral("Undo"), 0x4007A);
+    EXPECT_EQ(action.toolTip(), QStringLiteral("Undo [Ctrl+Z]"));
+    EXPECT_EQ(action.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(KeyStroke::acceleratorOf(action), 0x4007A);
+    EXPECT_EQ(action.text(), QStringLiteral("Undo"));
+
+    action.setText(QStringLiteral("&Revert"));
+    EXPECT_EQ(action.toolTip(), QStringLiteral("Revert [Ctrl+Z]"));
+    action.setToolTipText(QStringLiteral("Go back one step"));
+    EXPECT_EQ(action.toolTip(), QStringLiteral("Go back one step [Ctrl+Z]"));
+    EXPECT_EQ(action.text(), QStringLiteral("&Revert"));
+    action.QAction::setText(QStringLiteral("Back")); // also through QAction itself
+    EXPECT_EQ(action.toolTip(), QStringLiteral("Back [Ctrl+Z]"));
+}
+
+TEST(AcceleratedAction, SettingTheSameTextAgainChangesNothing)
+{
+    CountingAction action(QStringLiteral("Undo"), 0x4007A);
+    action.setText(QStringLiteral("Other"));
+    QSignalSpy changes(&action, &QAction::changed);
+    action.setText(QStringLiteral("Other"));
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST(AcceleratedAction, TheAcceleratorCannotBeChanged)
+{
+    CountingAction action(QStringLiteral("Undo"), 0x4007A);
+    EXPECT_THROW(action.setAccelerator(0x40079), Core::IllegalArgument);
+    EXPECT_EQ(action.accelerator(), 0x4007A);
+    const CountingAction check(QStringLiteral("Hide"), CTRL | 'h');
+    EXPECT_FALSE(check.isCheckable());
+}
+
+TEST(AcceleratedAction, TheHistoryActionsStepTheirOwner)
+{
+    int back = 0;
+    int forward = 0;
+    HistoryBackAction undo([&back] { ++back; }, nullptr);
+    HistoryForwardAction redo([&forward] { ++forward; }, nullptr);
+    EXPECT_EQ(undo.accelerator(), 0x4007A);
+    EXPECT_EQ(redo.accelerator(), 0x40079);
+    undo.trigger();
+    redo.trigger();
+    redo.trigger();
+    EXPECT_EQ(back, 1);
+    EXPECT_EQ(forward, 2);
+}
+
+/// A window with a tool bar and a focusable button, and a second window.
+class KeyPressTest : public Testing::UiTest
+{
+protected:
+    KeyPressTest()
+    {
+        auto* layout = new QVBoxLayout(&m_window);
+        m_toolBar = new QToolBar(&m_window);
+        m_button = new QPushButton(QStringLiteral("focus"), &m_window);
+        layout->addWidget(m_toolBar);
+        layout->addWidget(m_button);
+        m_otherButton = new QPushButton(QStringLiteral("elsewhere"), &m_other);
+    }
+
+    /// Presses the key in the window that holds the control, with the control focused.
+    static void press(QWidget* control, int accelerator)
+    {
+        EXPECT_TRUE(Testing::showActive(*control->window()));
+        control->setFocus();
+        const QKeyCombination key = KeyStroke::toKeySequence(accelerator)[0];
+        QTest::keyClick(control, key.key(), key.keyboardModifiers());
+    }
+
+    QWidget m_window;
+    QWidget m_other;
+    QToolBar* m_toolBar;
+    QPushButton* m_button;
+    QPushButton* m_otherButton;
+};
+
+TEST_F(KeyPressTest, AnAcceleratedActionFiresOncePerKeyPressInItsOwnWindow)
+{
+    CountingAction action(QStringLiteral("List"), CTRL | 'd', &m_window);
+    m_toolBar->addAction(&action);
+    // Also in the window's registry: the key still runs it once.
+    AcceleratorRegistry registry;
+    registry.registerAction(&action);
+    registry.install(&m_window);
+
+    press(m_button, CTRL | 'd');
+    EXPECT_EQ(action.runs, 1);
+    press(m_button, CTRL | 'd');
+    EXPECT_EQ(action.runs, 2);
+    press(m_otherButton, CTRL | 'd');
+    EXPECT_EQ(action.runs, 2);
+}
+
+TEST_F(KeyPressTest, TheRegistryRunsAnActionInNoWidgetOncePerKeyPressInItsScope)
+{
+    CountingAction action(QStringLiteral("Store"), CTRL | 'k');
+    AcceleratorRegistry registry;
+    registry.registerAction(&action);
+    registry.install(&m_window);
+
+    press(m_button, CTRL | 'k');
+    EXPECT_EQ(action.runs, 1);
+    press(m_button, CTRL | SHIFT | 'k');
+    EXPECT_EQ(action.runs, 1);
+    press(m_otherButton, CTRL | 'k');
+    EXPECT_EQ(action.runs, 1);
+    registry.uninstall(&m_window);
+    press(m_button, CTRL | 'k');
+    EXPECT_EQ(action.runs, 1);
+}
+
+TEST(AcceleratorRegistry, AnAcceleratorHasOneExclusiveActionAndZeroIsIgnored)
+{
+    AcceleratorRegistry registry;
+    CountingAction first(QStringLiteral("First"), 0x4007A);
+    CountingAction second(QStringLiteral("Second"), 0x4007A);
+    registry.registerAction(&first);
+    try {
+        registry.registerAction(&second);
+        FAIL() << "a second action took the key";
+    } catch (const Core::IllegalArgument& failure) {
+        const QString message = Core::failureMessage(failure);
+        EXPECT_TRUE(message.contains(QStringLiteral("Second")));
+        EXPECT_TRUE(message.contains(QString::number(0x4007A)));
+    }
+    registry.handleKey(0x4007A);
+    EXPECT_EQ(first.runs, 1);
+    EXPECT_EQ(second.runs, 0);
+
+    QAction none(QStringLiteral("None"));
+    registry.registerAction(&none);
+    registry.registerAction(&none);
+    registry.unregister(&none);
+}
+
+TEST(AcceleratorRegistry, ADisabledExclusiveActionIsNotRunButADisabledSharedOneIs)
+{
+    AcceleratorRegistry registry;
+    CountingAction exclusive(QStringLiteral("Exclusive"), 0x4007A);
+    CountingAction shared(QStringLiteral("Shared"), 0x4007A);
+    CountingAction sharedToo(QStringLiteral("Shared too"), 0x4007A);
+    registry.registerAction(&exclusive);
+    registry.addShared(&shared);
+    registry.addShared(&sharedToo);
+    exclusive.setEnabled(false);
+    shared.setEnabled(false);
+
+    registry.handleKey(0x4007A);
+    EXPECT_EQ(exclusive.runs, 0);
+    EXPECT_EQ(shared.runs, 1);
+    EXPECT_EQ(sharedToo.runs, 1);
+    registry.handleKey(0x6007A); // Ctrl+Shift+Z: the value must match exactly
+    EXPECT_EQ(shared.runs, 1);
+}
+
+TEST(AcceleratorRegistry, RemovingWhatIsNotThereFails)
+{
+    AcceleratorRegistry registry;
+    CountingAction first(QStringLiteral("First"), 0x4007A);
+    CountingAction second(QStringLiteral("Second"), 0x4007A);
+    CountingAction other(QStringLiteral("Other"), 0x40079);
+    EXPECT_THROW(registry.unregister(&first), Core::IllegalArgument);
+    registry.registerAction(&first);
+    EXPECT_THROW(registry.unregister(&second), Core::IllegalArgument);
+    registry.unregister(&first);
+    registry.registerAction(&second);
+
+    EXPECT_THROW(registry.removeShared(&other), Core::CoreFailure);
+    registry.addShared(&first);
+    registry.removeShared(&second); // the key has a list, without this action: nothing
+    registry.removeShared(&first);
+    registry.handleKey(0x4007A);
+    EXPECT_EQ(first.runs, 0);
+    EXPECT_EQ(second.runs, 1);
+}
+
+TEST(AcceleratorRegistry, TheSharedRegistryIsMadeOnce)
+{
+    EXPECT_EQ(&AcceleratorRegistry::sharedRegistry(), &AcceleratorRegistry::sharedRegistry());
+}
+
+} // namespace
+} // namespace Kelvane::Ui

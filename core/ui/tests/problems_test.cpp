@@ -1,0 +1,252 @@
+#include "uitestsupport.h"
+
+#include <core/services/util/failures.h>
+#include <core/services/util/problemhook.h>
+#include <core/ui/problems/problemdetailsdialog.h>
+#include <core/ui/problems/problemdialog.h>
+#include <core/ui/problems/problemtext.h>
+#include <core/ui/problems/showproblem.h>
+#include <core/ui/problems/uiapplication.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace Kelvane::Ui {
+namespace {
+
+using Testing::runOffUiThread;
+using Testing::visibleWindows;
+
+class ProblemsTest : public Testing::UiTest
+{
+protected:
+    void TearDown() override
+    {
+        ProblemDialog::setReportOpener({});
+        setBundleListing({});
+        UiApplication::setFailureHandler({});
+        Core::ProblemHook::install({});
+        m_window.reset();
+        UiTest::TearDown();
+    }
+
+    /// Shows a main window and makes it the active one.
+    QWidget& activeMainWindow()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(400, 300);
+        EXPECT_TRUE(Testing::showActive(*m_window));
+        return *m_window;
+    }
+
+    static QString summaryOf(ProblemDialog* dialog)
+    {
+        return dialog->findChild<QPlainTextEdit*>(QStringLiteral("summary"))->toPlainText();
+    }
+
+    std::unique_ptr<QWidget> m_window;
+};
+
+TEST_F(ProblemsTest, AFailureOnAWorkerThreadReachesTheProblemDialogOnTheUiThread)
+{
+    QWidget& window = activeMainWindow();
+    std::atomic<bool> dialogExistedOnReturn = true;
+    std::thread worker([&dialogExistedOnReturn] {
+        try {
+            throw Core::CoreFailure(QStringLiteral("The disk is full."));
+        } catch (...) {
+            showProblem(std::current_exception());
+        }
+        // Nothing of the dialog can exist yet: the UI thread has not run since.
+        dialogExistedOnReturn = !visibleWindows<ProblemDialog>().isEmpty();
+    });
+    worker.join();
+    EXPECT_FALSE(dialogExistedOnReturn);
+    EXPECT_TRUE(visibleWindows<ProblemDialog>().isEmpty());
+
+    QCoreApplication::sendPostedEvents(); // the UI thread gets to the posted work
+    const QList<ProblemDialog*> dialogs = visibleWindows<ProblemDialog>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.first()->thread(), qApp->thread());
+    EXPECT_EQ(dialogs.first()->parentWidget(), &window);
+    EXPECT_EQ(summaryOf(dialogs.first()),
+              QStringLiteral("Kelvane::Core::CoreFailure:\nThe disk is full."));
+    EXPECT_EQ(dialogs.first()->size(), QSize(500, 300));
+    EXPECT_EQ(dialogs.first()->windowTitle(), QStringLiteral("Problem"));
+}
+
+TEST_F(ProblemsTest, OnTheUiThreadTheDialogOpensUnderTheTopmostWindowAndReturnsAtOnce)
+{
+    QWidget& window = activeMainWindow();
+    QWidget child(&window, Qt::Dialog);
+    child.setWindowModality(Qt::ApplicationModal);
+    ASSERT_TRUE(Testing::showActive(child));
+
+    showProblem(std::make_exception_ptr(std::runtime_error("broken")));
+    const QList<ProblemDialog*> dialogs = visibleWindows<ProblemDialog>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.first()->parentWidget(), &window);
+    EXPECT_TRUE(dialogs.first()->isModal());
+}
+
+TEST_F(ProblemsTest, WithoutAnActiveWindowTheCallWaitsUntilTheDialogIsClosed)
+{
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QStringList log;
+    Testing::whenWindowShown<ProblemDialog>([&log](ProblemDialog* dialog) {
+        log << (dialog->parentWidget() ? QStringLiteral("under a window")
+                                       : QStringLiteral("own window"));
+        dialog->getButton(0)->click();
+    });
+    showProblem(std::make_exception_ptr(std::runtime_error("at start")));
+    log << QStringLiteral("returned");
+    EXPECT_EQ(log, QStringList({QStringLiteral("own window"), QStringLiteral("returned")}));
+    EXPECT_FALSE(ProblemDialog(nullptr, nullptr).testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_NE(QCoreApplication::instance(), nullptr); // the application goes on
+}
+
+TEST_F(ProblemsTest, ShowProblemUnderFromAWorkerWaitsUntilTheDialogIsClosed)
+{
+    QWidget& window = activeMainWindow();
+    QStringList log;
+    std::mutex mutex;
+    Testing::whenWindowShown<ProblemDialog>([&](ProblemDialog* dialog) {
+        {
+            const std::lock_guard lock(mutex);
+            log << QStringLiteral("shown");
+        }
+        dialog->getButton(0)->click();
+    });
+    runOffUiThread([&] {
+        showProblemUnder(&window, std::make_exception_ptr(std::runtime_error("x")));
+        const std::lock_guard lock(mutex);
+        log << QStringLiteral("returned");
+    });
+    EXPECT_EQ(log, QStringList({QStringLiteral("shown"), QStringLiteral("returned")}));
+
+    showProblemUnder(&window, std::make_exception_ptr(std::runtime_error("y")));
+    EXPECT_EQ(visibleWindows<ProblemDialog>().size(), 1); // open; the call has returned
+}
+
+TEST_F(ProblemsTest, TheSummaryShowsTheDirectCause)
+{
+    activeMainWindow();
+    const auto cause = std::make_exception_ptr(Core::IllegalArgument(QStringLiteral("bad 'x'")));
+    showProblem(std::make_exception_ptr(Core::CoreFailure(cause)));
+    ASSERT_EQ(visibleWindows<ProblemDialog>().size(), 1);
+    EXPECT_EQ(summaryOf(visibleWindows<ProblemDialog>().first()),
+              QStringLiteral("Kelvane::Core::IllegalArgument:\nbad 'x'"));
+
+    const QString text = problemText(std::make_exception_ptr(Core::CoreFailure(cause)));
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("Kelvane::Core::CoreFailure: Kelvane::Core::IllegalArgument: bad 'x'\n"
+                       "Caused by: Kelvane::Core::IllegalArgument: bad 'x'\n\nSystem:\n")))
+        << text.toStdString();
+}
+
+TEST_F(ProblemsTest, AFailureWithoutAMessageShowsNull)
+{
+    activeMainWindow();
+    showProblem(std::make_exception_ptr(Core::CoreFailure(QString())));
+    EXPECT_EQ(summaryOf(visibleWindows<ProblemDialog>().first()),
+              QStringLiteral("Kelvane::Core::CoreFailure:\nnull"));
+}
+
+TEST_F(ProblemsTest, TheProblemTextListsTheSystemFiguresAndTheBundles)
+{
+    qunsetenv("XDG_SESSION_TYPE");
+    const auto problem = std::make_exception_ptr(std::runtime_error("x"));
+    QString text = problemText(problem);
+    ASSERT_EQ(systemPropertyNames().size(), 17U);
+    for (const QString& name : systemPropertyNames())
+        EXPECT_TRUE(text.contains(QLatin1Char('\n') + name + QLatin1Char('=')))
+            << name.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nenv.XDG_SESSION_TYPE=null\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nProcessors: ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nTotal memory: ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nFree memory: ")));
+    EXPECT_TRUE(text.endsWith(
+        QStringLiteral("\n\nInstalled bundles:\n(The installed bundles are not known.)\n")));
+
+    setBundleListing([] {
+        return std::vector<std::pair<QString, QString>> {
+            {QStringLiteral("kelvane.core"), QStringLiteral("1.0.0")},
+            {QStringLiteral("kelvane.text"), QStringLiteral("1.0.1")}};
+    });
+    text = problemText(problem);
+    EXPECT_TRUE(text.endsWith(
+        QStringLiteral("\nInstalled bundles:\nkelvane.core=1.0.0\nkelvane.text=1.0.1\n")));
+}
+
+TEST_F(ProblemsTest, DetailsOpensTheFullTextAndReportGoesToTheReportOpener)
+{
+    activeMainWindow();
+    std::exception_ptr reported;
+    QWidget* reportParent = nullptr;
+    ProblemDialog::setReportOpener([&](QWidget* parent, std::exception_ptr problem) {
+        reportParent = parent;
+        reported = problem;
+    });
+    const auto problem = std::make_exception_ptr(std::runtime_error("x"));
+    showProblem(problem);
+    ProblemDialog* dialog = visibleWindows<ProblemDialog>().first();
+
+    dialog->getButton(1)->click();
+    dialog->getButton(1)->click();
+    const auto details = dialog->findChildren<ProblemDetailsDialog*>();
+    ASSERT_EQ(details.size(), 2);
+    // The whole problem text, up to the memory figures, which change from call to call.
+    const QString shown = details.first()->findChild<QPlainTextEdit*>()->toPlainText();
+    const QString expected = problemText(problem);
+    const auto stable = expected.indexOf(QStringLiteral("Total memory"));
+    EXPECT_EQ(shown.left(stable), expected.left(stable));
+    EXPECT_TRUE(shown.contains(QStringLiteral("\nInstalled bundles:\n")));
+
+    ASSERT_TRUE(dialog->getButton(2)->isEnabled());
+    dialog->getButton(2)->click();
+    EXPECT_EQ(reported, problem);
+    EXPECT_EQ(reportParent, dialog);
+}
+
+TEST_F(ProblemsTest, WithoutAReportOpenerTheReportButtonIsDisabled)
+{
+    activeMainWindow();
+    showProblem(std::make_exception_ptr(std::runtime_error("x")));
+    EXPECT_FALSE(visibleWindows<ProblemDialog>().first()->getButton(2)->isEnabled());
+}
+
+TEST_F(ProblemsTest, AFailureEscapingAnEventHandlerGoesToTheFailureHandler)
+{
+    std::exception_ptr handled;
+    UiApplication::setFailureHandler([&handled](std::exception_ptr failure) { handled = failure; });
+    EXPECT_TRUE(UiApplication::deliverSafely([] { return true; }));
+    EXPECT_FALSE(
+        UiApplication::deliverSafely([]() -> bool { throw std::runtime_error("in a slot"); }));
+    EXPECT_EQ(Core::failureText(handled), QStringLiteral("std::runtime_error: in a slot"));
+
+    UiApplication::setFailureHandler({});
+    activeMainWindow();
+    EXPECT_FALSE(UiApplication::deliverSafely([]() -> bool { throw std::runtime_error("shown"); }));
+    EXPECT_EQ(visibleWindows<ProblemDialog>().size(), 1);
+}
+
+TEST_F(ProblemsTest, TheInstalledHookShowsTheCoresFailuresInTheDialog)
+{
+    activeMainWindow();
+    installProblemHook();
+    Core::ProblemHook::report(std::make_exception_ptr(Core::CoreFailure(QStringLiteral("core"))));
+    ASSERT_EQ(visibleWindows<ProblemDialog>().size(), 1);
+    EXPECT_EQ(summaryOf(visibleWindows<ProblemDialog>().first()),
+              QStringLiteral("Kelvane::Core::CoreFailure:\ncore"));
+}
+
+} // namespace
+} // namespace Kelvane::Ui

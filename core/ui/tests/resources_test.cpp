@@ -1,0 +1,159 @@
+#include "uitestsupport.h"
+
+#include <core/services/util/failures.h>
+#include <core/ui/kit/uikit.h>
+#include <core/ui/problems/problemdialog.h>
+#include <core/ui/resources/colorcache.h>
+#include <core/ui/resources/imagetools.h>
+#include <core/ui/resources/namedresource.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <QImage>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+namespace Kelvane::Ui {
+namespace {
+
+using Testing::visibleWindows;
+
+const QString s_testImages = QStringLiteral(":/test/images/");
+
+class ResourcesTest : public Testing::UiTest
+{
+protected:
+    void TearDown() override
+    {
+        NamedResource::resetCoreImages();
+        m_window.reset();
+        UiTest::TearDown();
+    }
+
+    void activeMainWindow()
+    {
+        m_window = std::make_unique<QWidget>();
+        EXPECT_TRUE(Testing::showActive(*m_window));
+    }
+
+    std::unique_ptr<QWidget> m_window;
+};
+
+QRgb pixel(const QPixmap& image, int x, int y)
+{
+    return image.toImage().pixel(x, y);
+}
+
+TEST_F(ResourcesTest, AnImageIsLoadedOnceByItsKey)
+{
+    NamedResource images(s_testImages);
+    const QPixmap red = images.image(QStringLiteral("red.svg"));
+    EXPECT_EQ(red.size(), QSize(6, 4));
+    EXPECT_EQ(qRed(pixel(red, 0, 0)), 255);
+    EXPECT_EQ(images.image(QStringLiteral("red.svg")).cacheKey(), red.cacheKey());
+    EXPECT_FALSE(images.imageDescriptor(QStringLiteral("red.svg")).isNull());
+}
+
+TEST_F(ResourcesTest, AKeyThatCannotBeLoadedGivesTheDefaultImageAndAProblemEachTime)
+{
+    activeMainWindow();
+    NamedResource images(s_testImages);
+    const QPixmap fallback = images.image(NamedResource::DEFAULT_KEY);
+    for (const QString& key : {QStringLiteral("missing.svg"), QStringLiteral("broken.svg")}) {
+        SCOPED_TRACE(key.toStdString());
+        const int before = static_cast<int>(visibleWindows<ProblemDialog>().size());
+        EXPECT_EQ(images.image(key).cacheKey(), fallback.cacheKey());
+        EXPECT_EQ(images.image(key).cacheKey(), fallback.cacheKey());
+        EXPECT_EQ(visibleWindows<ProblemDialog>().size(), before + 2);
+    }
+}
+
+TEST_F(ResourcesTest, ANamespaceWithoutADefaultImageIsRefused)
+{
+    EXPECT_THROW(NamedResource(QStringLiteral(":/test/nodefault/")), Core::CoreFailure);
+    EXPECT_THROW(NamedResource::useCoreNamespace(QStringLiteral(":/test/nodefault/")),
+                 Core::CoreFailure);
+    // The shared registry is left as it was.
+    EXPECT_EQ(NamedResource::coreImages().nameSpace(), NamedResource::CORE_NAMESPACE);
+}
+
+TEST_F(ResourcesTest, TheSharedRegistryCanBeReplacedAndReset)
+{
+    EXPECT_EQ(NamedResource::useCoreNamespace(s_testImages).nameSpace(), s_testImages);
+    EXPECT_EQ(NamedResource::coreImage(QStringLiteral("red.svg")).size(), QSize(6, 4));
+    NamedResource::forgetCoreImages();
+    EXPECT_EQ(NamedResource::coreImages().nameSpace(), NamedResource::CORE_NAMESPACE);
+    NamedResource::useCoreNamespace(s_testImages);
+    NamedResource::resetCoreImages();
+    EXPECT_EQ(NamedResource::coreImages().nameSpace(), NamedResource::CORE_NAMESPACE);
+}
+
+TEST_F(ResourcesTest, TheFirstRequestOfANameAndHeightFixesTheStyle)
+{
+    NamedResource fonts(s_testImages);
+    const QFont normal = fonts.font(QStringLiteral("Sans"), 11, NamedResource::NORMAL);
+    const QFont again = fonts.font(QStringLiteral("Sans"), 11, NamedResource::BOLD);
+    EXPECT_EQ(again, normal);
+    EXPECT_FALSE(again.bold());
+    EXPECT_TRUE(fonts.font(QStringLiteral("Sans"), 12, NamedResource::BOLD).bold());
+    EXPECT_THROW(fonts.font(QString(), 11, NamedResource::NORMAL), Core::IllegalArgument);
+}
+
+TEST_F(ResourcesTest, AFontAskedForOnAnotherThreadIsMadeOnTheUiThread)
+{
+    NamedResource fonts(s_testImages);
+    QFont fromWorker;
+    Testing::runOffUiThread(
+        [&] { fromWorker = fonts.font(QStringLiteral("Serif"), 9, NamedResource::ITALIC); });
+    EXPECT_EQ(fromWorker, fonts.font(QStringLiteral("Serif"), 9, NamedResource::NORMAL));
+    EXPECT_TRUE(fromWorker.italic());
+    EXPECT_TRUE(NamedResource::boldSystemFont().bold());
+}
+
+TEST_F(ResourcesTest, PaddedImagesAreMadeOnceAndDroppedWithTheirOwner)
+{
+    auto owner = std::make_unique<QWidget>();
+    ImageTools left(owner.get(), 3, ImageToolsMode::LEFT);
+    ImageTools right(owner.get(), 3, ImageToolsMode::RIGHT);
+    NamedResource images(s_testImages);
+    const QPixmap red = images.image(QStringLiteral("red.svg"));
+
+    const QPixmap leftPadded = left.padded(red);
+    EXPECT_EQ(leftPadded.size(), QSize(9, 4));
+    EXPECT_EQ(left.padded(red).cacheKey(), leftPadded.cacheKey());
+    EXPECT_EQ(qAlpha(pixel(leftPadded, 0, 0)), 0);
+    EXPECT_EQ(qRed(pixel(leftPadded, 3, 0)), 255);
+    const QPixmap rightPadded = right.padded(red);
+    EXPECT_EQ(qRed(pixel(rightPadded, 0, 0)), 255);
+    EXPECT_EQ(qAlpha(pixel(rightPadded, 8, 3)), 0);
+    EXPECT_TRUE(left.padded(QPixmap()).isNull());
+
+    owner.reset();
+    EXPECT_TRUE(left.images().empty());
+    EXPECT_TRUE(right.images().empty());
+}
+
+TEST_F(ResourcesTest, AColourCacheMakesEachColourOnceAndForgetsThemWithItsOwner)
+{
+    auto owner = std::make_unique<QWidget>();
+    ColorCache cache(owner.get());
+    EXPECT_EQ(cache.color(QColor(10, 20, 30)), QColor(10, 20, 30));
+    cache.color(QColor(10, 20, 30, 128));
+    cache.color(QColor(1, 2, 3));
+    EXPECT_EQ(cache.colors().size(), 2U);
+    EXPECT_THROW(cache.color(QColor()), Core::IllegalArgument);
+    owner.reset();
+    EXPECT_TRUE(cache.colors().empty());
+}
+
+TEST_F(ResourcesTest, WindowIconsComeInThreeSizesFromTheCoreImages)
+{
+    QWidget window;
+    UiKit::setWindowIcons(&window);
+    const QList<QSize> sizes = window.windowIcon().availableSizes();
+    EXPECT_EQ(sizes, QList<QSize>({QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
+}
+
+} // namespace
+} // namespace Kelvane::Ui

@@ -1,0 +1,229 @@
+#include "uitestsupport.h"
+
+#include <core/services/util/failures.h>
+#include <core/ui/kit/uikit.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+
+namespace Kelvane::Ui {
+namespace {
+
+using Kelvane::Testing::answerMessageBox;
+using Testing::runOffUiThread;
+
+class UiKitTest : public Testing::UiTest
+{
+};
+
+/// A log written from two threads.
+class OrderLog
+{
+public:
+    void add(const QString& entry)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_entries << entry;
+    }
+    QStringList entries() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_entries; // guarded by m_mutex
+};
+
+TEST_F(UiKitTest, AskYesNoIsTrueOnlyForYes)
+{
+    answerMessageBox(QMessageBox::Yes);
+    EXPECT_TRUE(UiKit::askYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
+    answerMessageBox(QMessageBox::No);
+    EXPECT_FALSE(UiKit::askYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
+    Kelvane::Testing::whenModalShown([](QWidget* box) { box->close(); });
+    EXPECT_FALSE(UiKit::askYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
+}
+
+TEST_F(UiKitTest, ShowErrorNeedsAParent)
+{
+    EXPECT_THROW(UiKit::showError(QStringLiteral("t"), QStringLiteral("m"), nullptr),
+                 Core::IllegalArgument);
+}
+
+TEST_F(UiKitTest, DisplayCallbacksRunAtOnceOnTheUiThread)
+{
+    bool ran = false;
+    UiKit::execOnDisplayCallback([&ran] { ran = true; });
+    EXPECT_TRUE(ran);
+    ran = false;
+    UiKit::syncOnDisplay(qApp, [&ran] { ran = true; })();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(UiKitTest, AnotherThreadWaitsForItsDisplayCallbackAndGetsItsFailure)
+{
+    QThread* ranOn = nullptr;
+    runOffUiThread([&ranOn] {
+        UiKit::execOnDisplayCallback([&ranOn] { ranOn = QThread::currentThread(); });
+        // Back here only after the task has run.
+        EXPECT_EQ(ranOn, qApp->thread());
+        EXPECT_THROW(UiKit::execOnDisplayCallback([] { throw std::runtime_error("in the task"); }),
+                     std::runtime_error);
+    });
+    EXPECT_EQ(ranOn, qApp->thread());
+}
+
+TEST_F(UiKitTest, ShowErrorBoxOnAnotherThreadReturnsAfterTheBoxHasClosed)
+{
+    OrderLog log;
+    Kelvane::Testing::whenModalShown([&log](QWidget* box) {
+        log.add(QStringLiteral("box shown ") + box->windowTitle() + QLatin1Char('/')
+                + static_cast<QMessageBox*>(box)->text());
+        static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+    runOffUiThread([&log] {
+        UiKit::showErrorBox(QStringLiteral("Title"), QStringLiteral("Message"));
+        log.add(QStringLiteral("returned"));
+    });
+    EXPECT_EQ(log.entries(),
+              QStringList({QStringLiteral("box shown Title/Message"), QStringLiteral("returned")}));
+}
+
+TEST_F(UiKitTest, AsyncOnDisplayPostsAndReturnsAndDropsTheTaskOnceTheDisplayIsGone)
+{
+    auto display = std::make_unique<QObject>();
+    int runs = 0;
+    const UiKit::Task post = UiKit::asyncOnDisplay(display.get(), [&runs] { ++runs; });
+    post();
+    EXPECT_EQ(runs, 0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(runs, 1);
+
+    post();
+    display.reset();
+    post();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(UiKitTest, RunShellReturnsWhenTheUserHasClosedTheWindow)
+{
+    QString shownWith;
+    Testing::whenWindowShown<QWidget>([&shownWith](QWidget* shell) {
+        shownWith = shell->findChild<QLabel*>()->text();
+        shell->close();
+    });
+    UiKit::runShell([](QWidget& shell) { new QLabel(QStringLiteral("content"), &shell); });
+    EXPECT_EQ(shownWith, QStringLiteral("content"));
+}
+
+TEST_F(UiKitTest, AFailureOfTheShellContentsGoesToTheHandlerAndTheWindowStaysClosable)
+{
+    std::exception_ptr handled;
+    QThread* handledOn = nullptr;
+    Testing::whenWindowShown<QWidget>([](QWidget* shell) { shell->close(); });
+    UiKit::runShell(
+        SHELL_TRIM, [](QWidget&) { throw std::runtime_error("half built"); },
+        [&](QThread* thread, std::exception_ptr failure) {
+            handled = failure;
+            handledOn = thread;
+        });
+    ASSERT_TRUE(handled);
+    EXPECT_EQ(handledOn, qApp->thread());
+    EXPECT_EQ(Core::failureText(handled), QStringLiteral("std::runtime_error: half built"));
+}
+
+TEST_F(UiKitTest, ACloseConfirmationKeepsTheWindowUnlessTheUserSaysYes)
+{
+    auto* shell = new QWidget;
+    QPointer<QWidget> watched = shell;
+    int actions = 0;
+    UiKit::confirmOnClose(shell, [&actions, &watched] {
+        ++actions;
+        EXPECT_TRUE(watched && watched->isVisible()); // the action runs before the close
+    });
+    shell->show();
+
+    answerMessageBox(QMessageBox::No);
+    EXPECT_FALSE(shell->close());
+    EXPECT_TRUE(shell->isVisible());
+    EXPECT_EQ(actions, 0);
+
+    answerMessageBox(QMessageBox::Yes);
+    EXPECT_TRUE(shell->close());
+    EXPECT_EQ(actions, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(UiKitTest, SetEnabledTreeReachesDeeplyNestedControls)
+{
+    QWidget root;
+    auto* middle = new QWidget(&root);
+    auto* inner = new QWidget(middle);
+    auto* button = new QPushButton(inner);
+    UiKit::setEnabledTree(&root, false);
+    EXPECT_TRUE(button->testAttribute(Qt::WA_ForceDisabled)); // explicitly, not only through root
+    EXPECT_FALSE(button->isEnabledTo(middle));
+    UiKit::setEnabledTree(&root, true);
+    EXPECT_TRUE(button->isEnabled());
+    UiKit::setEnabledTree(nullptr, true);
+}
+
+TEST_F(UiKitTest, SetBackgroundTreeColoursNestedControlsButNotProgressBars)
+{
+    QWidget root;
+    auto* nested = new QWidget(&root);
+    auto* label = new QLabel(nested);
+    auto* bar = new QProgressBar(&root);
+    const QColor before = bar->palette().color(QPalette::Window);
+    const QColor yellow(255, 255, 0);
+    UiKit::setBackgroundTree(&root, yellow);
+    EXPECT_EQ(root.palette().color(QPalette::Window), yellow);
+    EXPECT_EQ(nested->palette().color(QPalette::Window), yellow);
+    EXPECT_EQ(label->palette().color(QPalette::Window), yellow);
+    EXPECT_TRUE(label->autoFillBackground());
+    EXPECT_EQ(bar->palette().color(QPalette::Window), before);
+}
+
+TEST_F(UiKitTest, SelectAllKeysSelectOnExactlyCtrlAAndDeselectOnFocusOut)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* text = new QLineEdit(QStringLiteral("some text"), &window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(text);
+    layout->addWidget(other);
+    UiKit::addSelectAllKeys(text);
+    ASSERT_TRUE(Testing::showActive(window));
+    text->setFocus();
+    text->deselect();
+
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(text->hasSelectedText());
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(text->selectedText(), QStringLiteral("some text"));
+
+    other->setFocus();
+    EXPECT_FALSE(text->hasSelectedText());
+    EXPECT_EQ(text->cursorPosition(), 0);
+}
+
+} // namespace
+} // namespace Kelvane::Ui

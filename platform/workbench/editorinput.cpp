@@ -1,0 +1,7 @@
+#include "editorinput.h"
+
+namespace Kelvane::Workbench {
+
+EditorInput::~EditorInput() = default;
+
+} // namespace Kelvane::Workbench

@@ -1,0 +1,11 @@
+#include "partinitfailure.h"
+
+namespace Kelvane::Workbench {
+
+PartInitFailure::PartInitFailure(const QString& message)
+    : std::runtime_error(message.toStdString())
+{ }
+
+PartInitFailure::~PartInitFailure() = default;
+
+} // namespace Kelvane::Workbench

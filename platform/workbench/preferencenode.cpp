@@ -1,0 +1,7 @@
+#include "preferencenode.h"
+
+namespace Kelvane::Workbench {
+
+PreferenceNode::~PreferenceNode() = default;
+
+} // namespace Kelvane::Workbench

@@ -1,0 +1,121 @@
+#include "testparts.h"
+
+#include <platform/workbench/workbench.h>
+#include <platform/workbench/workbenchpage.h>
+#include <platform/workbench/workbenchwindow.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace Kelvane::Workbench {
+namespace {
+
+using Testing::LoggingWorkbenchAdvisor;
+
+TEST(Workbench, CallsTheAdvisorHooksInOrderWhenItStarts)
+{
+    LoggingWorkbenchAdvisor advisor;
+    Workbench workbench(advisor);
+    WorkbenchWindow* window = workbench.start();
+
+    EXPECT_EQ(advisor.log,
+              QStringList({QStringLiteral("createWindowAdvisor"), QStringLiteral("preWindowOpen"),
+                           QStringLiteral("createActionBarAdvisor"), QStringLiteral("makeActions"),
+                           QStringLiteral("fillMenuBar"), QStringLiteral("fillCoolBar"),
+                           QStringLiteral("postWindowOpen"), QStringLiteral("postStartup")}));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(600, 400));
+    EXPECT_FALSE(window->statusBar()->isVisible());
+    EXPECT_TRUE(window->menuBar()->isVisible());
+    EXPECT_EQ(workbench.getWorkbenchWindows(), std::vector<WorkbenchWindow*> {window});
+    EXPECT_EQ(Workbench::instance(), &workbench);
+}
+
+TEST(Workbench, TheWindowAdvisorCanKeepTheWindowOpenWhenTheUserClosesIt)
+{
+    LoggingWorkbenchAdvisor advisor;
+    advisor.allowClose = false;
+    Workbench workbench(advisor);
+    WorkbenchWindow* window = workbench.start();
+
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(advisor.log.last(), QStringLiteral("preWindowShellClose"));
+    EXPECT_EQ(workbench.getWorkbenchWindows().size(), 1U);
+}
+
+TEST(Workbench, ClosingTheWorkbenchDoesNotAskTheWindowAdvisor)
+{
+    LoggingWorkbenchAdvisor advisor;
+    advisor.allowClose = false;
+    Workbench workbench(advisor);
+    QPointer<WorkbenchWindow> window = workbench.start();
+
+    EXPECT_TRUE(workbench.close());
+    EXPECT_FALSE(advisor.log.contains(QStringLiteral("preWindowShellClose")));
+    EXPECT_TRUE(workbench.getWorkbenchWindows().empty());
+    EXPECT_FALSE(window->isVisible());
+
+    // Closed outside run(), it leaves the application's event loops working.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
+}
+
+TEST(Workbench, AnEditorIdIsRegisteredOnce)
+{
+    LoggingWorkbenchAdvisor advisor;
+    Workbench workbench(advisor);
+    const auto factory = [] {
+        return std::make_unique<Testing::TestEditor>();
+    };
+    workbench.registerEditor(QStringLiteral("editor"), factory);
+    EXPECT_THROW(workbench.registerEditor(QStringLiteral("editor"), factory),
+                 std::invalid_argument);
+    EXPECT_TRUE(workbench.editorFactory(QStringLiteral("editor")));
+    EXPECT_FALSE(workbench.editorFactory(QStringLiteral("other")));
+}
+
+TEST(Workbench, TheActiveWorkbenchWindowIsTheOneThatHoldsTheActiveWindow)
+{
+    LoggingWorkbenchAdvisor advisor;
+    Workbench workbench(advisor);
+    WorkbenchWindow* window = workbench.start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(workbench.getActiveWorkbenchWindow(), window);
+
+    QWidget child(window, Qt::Dialog);
+    child.show();
+    child.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&child));
+    EXPECT_EQ(workbench.getActiveWorkbenchWindow(), window);
+}
+
+TEST(Workbench, TheEventLoopFailureGoesToTheAdvisor)
+{
+    struct Advisor : WorkbenchAdvisor
+    {
+        void eventLoopException(std::exception_ptr failure) override { received = failure; }
+        std::exception_ptr received;
+    } advisor;
+    Workbench workbench(advisor);
+    const auto failure = std::make_exception_ptr(std::runtime_error("boom"));
+    workbench.handleEventLoopException(failure);
+    EXPECT_EQ(advisor.received, failure);
+}
+
+} // namespace
+} // namespace Kelvane::Workbench

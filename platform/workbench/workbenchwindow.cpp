@@ -1,0 +1,96 @@
+#include "workbenchwindow.h"
+
+#include "actionbaradvisor.h"
+#include "preferencedialog.h"
+#include "windowadvisor.h"
+#include "windowconfigurer.h"
+#include "workbench.h"
+#include "workbenchpage.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace Kelvane::Workbench {
+
+WorkbenchWindow::WorkbenchWindow(Workbench& workbench, std::unique_ptr<WindowConfigurer> configurer,
+                                 std::unique_ptr<WindowAdvisor> advisor)
+    : m_workbench(workbench)
+    , m_configurer(std::move(configurer))
+    , m_advisor(std::move(advisor))
+    , m_editorArea(new QTabWidget(this))
+    , m_preferencesAction(new QAction(tr("&Preferences..."), this))
+{
+    m_configurer->m_window = this;
+    m_editorArea->setObjectName(QStringLiteral("editorArea"));
+    setCentralWidget(m_editorArea);
+    m_page = std::make_unique<WorkbenchPage>(*this, *m_editorArea);
+    const QString title = m_configurer->getTitle();
+    setWindowTitle(title.isNull() ? QGuiApplication::applicationDisplayName() : title);
+    connect(m_preferencesAction, &QAction::triggered, this, &WorkbenchWindow::openPreferenceDialog);
+}
+
+WorkbenchWindow::~WorkbenchWindow()
+{
+    // The page goes first, so that its parts are disposed while their controls exist.
+    m_page.reset();
+}
+
+void WorkbenchWindow::openPreferenceDialog()
+{
+    PreferenceDialog dialog(this, m_workbench.getPreferenceManager());
+    dialog.exec();
+}
+
+bool WorkbenchWindow::closeForWorkbench()
+{
+    m_closingForWorkbench = true;
+    const bool closedNow = close();
+    m_closingForWorkbench = false;
+    return closedNow;
+}
+
+void WorkbenchWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closingForWorkbench && !m_advisor->preWindowShellClose()) {
+        event->ignore();
+        return;
+    }
+    if (!m_page->closeAllParts(true)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Q_EMIT closed();
+}
+
+void WorkbenchWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow())
+        Q_EMIT activated();
+    else
+        Q_EMIT deactivated();
+}
+
+void WorkbenchWindow::fillActionBars()
+{
+    m_actionBarAdvisor = m_advisor->createActionBarAdvisor(*m_configurer);
+    m_actionBarAdvisor->makeActions(*this);
+    m_actionBarAdvisor->fillMenuBar(*menuBar());
+    m_actionBarAdvisor->fillCoolBar(*this);
+    menuBar()->setVisible(m_configurer->getShowMenuBar());
+    for (QToolBar* toolBar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        toolBar->setVisible(m_configurer->getShowCoolBar());
+    if (m_configurer->getShowStatusLine())
+        statusBar()->show();
+}
+
+} // namespace Kelvane::Workbench

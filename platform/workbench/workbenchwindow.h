@@ -1,0 +1,73 @@
+#pragma once
+
+#include <platform/workbench/workbench_export.h>
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QTabWidget;
+
+namespace Kelvane::Workbench {
+
+class ActionBarAdvisor;
+class WindowAdvisor;
+class WindowConfigurer;
+class Workbench;
+class WorkbenchPage;
+
+/// A main window of the workbench: the menu bar and the tool bars that its advisors fill,
+/// the editor area with the page's parts, and the status line. Made and owned by the
+/// Workbench; owns its configurer, its advisors and its page. UI thread only.
+class KELVANE_WORKBENCH_EXPORT WorkbenchWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    WorkbenchWindow(Workbench& workbench, std::unique_ptr<WindowConfigurer> configurer,
+                    std::unique_ptr<WindowAdvisor> advisor);
+    ~WorkbenchWindow() override;
+
+    Workbench& getWorkbench() const { return m_workbench; }
+    WorkbenchPage* getActivePage() const { return m_page.get(); }
+    WindowAdvisor& getWindowAdvisor() const { return *m_advisor; }
+    /// The workbench's standard action that opens the preference dialog over this window.
+    QAction* getPreferencesAction() const { return m_preferencesAction; }
+    /// Opens the preference dialog with the workbench's pages and returns when it closes.
+    void openPreferenceDialog();
+
+    /// Closes the window for the workbench: the window advisor is not asked, the editors
+    /// still ask to save. False when the window stays open.
+    bool closeForWorkbench();
+
+Q_SIGNALS:
+    /// The window became the active window.
+    void activated();
+    /// The window stopped being the active window.
+    void deactivated();
+    /// The window has closed; the workbench deletes it.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class Workbench;
+
+    /// Lets the action-bar advisor make the actions and fill the bars, then applies what
+    /// the configurer asked to show.
+    void fillActionBars();
+
+    Workbench& m_workbench;
+    std::unique_ptr<WindowConfigurer> m_configurer;
+    std::unique_ptr<WindowAdvisor> m_advisor;
+    std::unique_ptr<ActionBarAdvisor> m_actionBarAdvisor;
+    QTabWidget* m_editorArea;
+    std::unique_ptr<WorkbenchPage> m_page;
+    QAction* m_preferencesAction;
+    bool m_closingForWorkbench = false;
+};
+
+} // namespace Kelvane::Workbench

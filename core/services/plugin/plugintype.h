@@ -53,9 +53,10 @@ public:
     /// at once with their defaults. Later calls return the same object without touching
     /// the file. Safe when first called from several threads at once: one makes the
     /// settings, the others wait for it. A failure of making or binding them reaches the
-    /// caller and the next call tries again; once made, the settings stay, and a load or
-    /// store that fails is reported by the settings themselves (ProblemHook), the file
-    /// being kept as it was.
+    /// caller, and the next call tries again. Once made, the settings stay: a failure that
+    /// the load throws reaches the first caller only, and a store that fails has been
+    /// reported by the settings themselves (the old file is kept, the settings hold their
+    /// defaults).
     virtual SettingsInterface& settings();
     /// The absolute path of the type's settings file, normally in its bundle's folder.
     virtual QString settingsFile() const = 0;

@@ -14,7 +14,7 @@
 namespace {
 
 using Kelvane::Settings::MapSettings;
-using Kelvane::Settings::SettingsInterface;
+using Kelvane::Core::SettingsInterface;
 
 constexpr int s_keyCount = 1000;
 

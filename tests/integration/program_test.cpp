@@ -1,9 +1,11 @@
+#include <platform/bundle.h>
 #include <platform/framework.h>
 #include <tests/support/qtprinters.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -12,7 +14,13 @@
 
 namespace {
 
+using Kelvane::Platform::Bundle;
 using Kelvane::Platform::Framework;
+
+constexpr QFileDevice::Permissions s_everyPermission = QFileDevice::ReadOwner
+    | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+    | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+    | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 QString programPath()
 {
@@ -55,6 +63,50 @@ TEST(ProgramTest, StartsAndStopsTheBundlesOfTheBuildTreeAndExitsWithZero)
     const ProgramRun run = runProgram(home.path(), home.path());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.standardError, QString());
+}
+
+TEST(ProgramTest, MakesTheDataFolderAndAFolderForEveryStartedBundle)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const ProgramRun run = runProgram(home.path(), home.path());
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+
+    const QString dataFolder = home.filePath(QStringLiteral(".kelvane"));
+    const QString bundlesFolder = dataFolder + QStringLiteral("/bundles");
+    QStringList bundleNames;
+    const Framework installation(Framework::installedBundleFolder()); // reads metadata only
+    for (const Bundle* bundle : installation.bundles())
+        bundleNames.append(bundle->symbolicName());
+    ASSERT_TRUE(bundleNames.contains(Framework::coreBundleName()));
+    EXPECT_EQ(QDir(bundlesFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), bundleNames);
+
+    QStringList folders = {dataFolder, bundlesFolder};
+    for (const QString& name : bundleNames)
+        folders.append(bundlesFolder + u'/' + name);
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(QFileInfo(folder).permissions() & s_everyPermission,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+TEST(ProgramTest, APlainFileWhereTheBundlesFolderShouldBeIsReportedAndEndsTheProgram)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString bundlesFolder = home.filePath(QStringLiteral(".kelvane/bundles"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(bundlesFolder).path()));
+    QFile blocker(bundlesFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const ProgramRun run = runProgram(home.path(), home.path());
+    EXPECT_EQ(run.exitCode, Framework::failureExitCode);
+    EXPECT_TRUE(run.standardError.contains(u'\'' + bundlesFolder + u'\''))
+        << run.standardError.toStdString();
+    EXPECT_TRUE(QFileInfo(bundlesFolder).isFile());
 }
 
 TEST(ProgramTest, NeverLoadsBundlesFromTheWorkingFolderOrTheDataFolder)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "settingsinterface.h"
-
+#include <core/services/plugin/settingsinterface.h>
 #include <core/settings/settings_export.h>
 
 #include <QString>
@@ -10,7 +9,7 @@ namespace Kelvane::Settings {
 
 /// Settings that read and write themselves in the tagged text format and can be bound to
 /// one file. Subclasses supply read, write, createEditors and copy.
-class KELVANE_CORE_SETTINGS_EXPORT StoredSettings : public SettingsInterface
+class KELVANE_CORE_SETTINGS_EXPORT StoredSettings : public Core::SettingsInterface
 {
 public:
     ~StoredSettings() override;

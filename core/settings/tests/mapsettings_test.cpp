@@ -41,7 +41,7 @@ public:
     { }
 
     void createEditors(QWidget*, const QVariant&) override { }
-    std::unique_ptr<SettingsInterface> copy() const override
+    std::unique_ptr<Core::SettingsInterface> copy() const override
     {
         return std::make_unique<SampleSettings>(copyTable(table()));
     }

@@ -1,7 +1,7 @@
 #include "settingsinterface.h"
 
-namespace Kelvane::Settings {
+namespace Kelvane::Core {
 
 SettingsInterface::~SettingsInterface() = default;
 
-} // namespace Kelvane::Settings
+} // namespace Kelvane::Core

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/settings/settings_export.h>
+#include <core/services/services_export.h>
 
 #include <memory>
 
@@ -9,25 +9,23 @@ class QVariant;
 class QWidget;
 
 namespace Kelvane::Core {
+
 class StructuredReader;
 class StructuredWriter;
-} // namespace Kelvane::Core
-
-namespace Kelvane::Settings {
 
 /// What the rest of the program knows of a group of settings: it reads and writes itself
 /// in the tagged text format, is bound to a file, and fills a panel with its editors.
 /// Preference pages and plug-in types hold settings only through this interface.
 /// Not synchronised: settings are loaded, edited and stored on the UI thread.
-class KELVANE_CORE_SETTINGS_EXPORT SettingsInterface
+class KELVANE_CORE_SERVICES_EXPORT SettingsInterface
 {
 public:
     virtual ~SettingsInterface();
 
     /// Reads the settings at the reader's position. Throws ParseProblem.
-    virtual void read(Core::StructuredReader& reader) = 0;
+    virtual void read(StructuredReader& reader) = 0;
     /// Writes the settings. Throws ParseProblem.
-    virtual void write(Core::StructuredWriter& writer) = 0;
+    virtual void write(StructuredWriter& writer) = 0;
     /// True when a file is bound.
     virtual bool isBound() const = 0;
     /// Fills the parent with the editors of these settings. The context is absent (an
@@ -45,4 +43,4 @@ public:
     virtual std::unique_ptr<SettingsInterface> copy() const = 0;
 };
 
-} // namespace Kelvane::Settings
+} // namespace Kelvane::Core

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <core/services/plugin/corebundleactivator.h>
+
+#include <vector>
+
+namespace Kelvane::Core {
+
+/// The core bundle's module root: the core bundle's activator with the bundle's metadata.
+/// It links every core library, so the stop steps of the layers above the core services
+/// are supplied here.
+class CoreBundleModule : public CoreBundleActivator
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID KELVANE_BUNDLE_IID FILE "corebundle.json")
+
+public:
+    CoreBundleModule();
+    ~CoreBundleModule() override;
+
+protected:
+    std::vector<StopStep> savingSteps(Platform::BundleContext& context) override;
+};
+
+} // namespace Kelvane::Core

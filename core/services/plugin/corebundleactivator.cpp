@@ -1,0 +1,97 @@
+#include "corebundleactivator.h"
+
+#include "coreplugin.h"
+#include "lastrunversion.h"
+
+#include <core/services/util/failures.h>
+
+#include <platform/bundlecontext.h>
+
+#include <QStringList>
+
+#include <atomic>
+#include <exception>
+
+namespace Kelvane::Core {
+
+namespace {
+
+std::atomic<CoreBundleActivator*> s_coreActivator = nullptr;
+std::atomic<const Platform::BundleContext*> s_bundleContext = nullptr;
+
+const QLatin1String s_stopCorePlugin("stop the core plug-in object");
+const QLatin1String s_stopFailedLeadIn("The core bundle could not finish its work at exit:");
+
+} // namespace
+
+CoreBundleActivator::CoreBundleActivator()
+    : m_corePlugin(std::make_unique<CorePlugin>())
+{
+    lastRunVersion();
+    s_coreActivator.store(this);
+}
+
+CoreBundleActivator::~CoreBundleActivator()
+{
+    // The context belongs to the platform, which may drop it once the module is gone.
+    CoreBundleActivator* self = this;
+    if (s_coreActivator.compare_exchange_strong(self, nullptr))
+        s_bundleContext.store(nullptr);
+}
+
+CoreBundleActivator* CoreBundleActivator::coreActivator()
+{
+    return s_coreActivator.load();
+}
+
+const Platform::BundleContext* CoreBundleActivator::bundleContext()
+{
+    return s_bundleContext.load();
+}
+
+const LastRunVersion& CoreBundleActivator::lastRunVersion()
+{
+    static const LastRunVersion s_lastRunVersion;
+    return s_lastRunVersion;
+}
+
+void CoreBundleActivator::start(Platform::BundleContext& context)
+{
+    s_bundleContext.store(&context);
+    m_corePlugin->start(context);
+    BundleActivatorBase::start(context);
+}
+
+void CoreBundleActivator::stop(Platform::BundleContext& context)
+{
+    std::vector<StopStep> steps = savingSteps(context);
+    steps.push_back({s_stopCorePlugin, [this, &context] {
+                         m_corePlugin->stop(context);
+                     }});
+    runStopSteps(steps);
+}
+
+std::vector<CoreBundleActivator::StopStep>
+CoreBundleActivator::savingSteps(Platform::BundleContext& /*context*/)
+{
+    return {};
+}
+
+void CoreBundleActivator::runStopSteps(const std::vector<StopStep>& steps)
+{
+    // What one step fails to save must not cost the others their chance to save theirs.
+    QStringList failures;
+    for (const StopStep& step : steps) {
+        try {
+            step.run();
+        } catch (...) {
+            failures.append(step.name + QLatin1String(": ")
+                            + failureText(std::current_exception()));
+        }
+    }
+    if (!failures.isEmpty())
+        throw CoreFailure(s_stopFailedLeadIn + QLatin1String("\n  ")
+                          + failures.join(QLatin1String("\n  ")));
+}
+
+} // namespace Kelvane::Core

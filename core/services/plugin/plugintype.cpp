@@ -1,0 +1,85 @@
+#include "plugintype.h"
+
+#include "settingsinterface.h"
+
+#include <core/services/text/elementrecording.h>
+#include <core/services/text/structuredreader.h>
+#include <core/services/text/structuredwriter.h>
+#include <core/services/util/checks.h>
+
+#include <platform/version.h>
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace Kelvane::Core {
+
+PluginType::PluginType() = default;
+
+PluginType::~PluginType() = default;
+
+SettingsInterface& PluginType::settings()
+{
+    std::exception_ptr fileFailure;
+    std::call_once(m_settingsMade, [this, &fileFailure] {
+        // A failure up to here leaves the flag unset, so that the next call tries again.
+        std::unique_ptr<SettingsInterface> made = createSettings();
+        Preconditions::checkNotNull(made.get(), QStringLiteral("createSettings gave no settings"));
+        const QString file = settingsFile();
+        made->bindFile(file);
+        m_settings = std::move(made);
+        // From here on the settings stay cached whatever the file does. Other threads wait
+        // until the file work is over, so nobody sees settings that are not loaded yet.
+        try {
+            if (QFileInfo(file).isFile()) {
+                m_settings->loadSettings();
+            } else {
+                // False means the write failed and the settings have reported it already;
+                // they hold their defaults either way, and the program goes on with them.
+                static_cast<void>(m_settings->storeSettings());
+            }
+        } catch (...) {
+            fileFailure = std::current_exception();
+        }
+    });
+    if (fileFailure)
+        std::rethrow_exception(fileFailure);
+    return *m_settings;
+}
+
+void PluginType::upgradeSettingsFile(const std::optional<Platform::Version>& previousVersion,
+                                     const Platform::Version& currentVersion)
+{
+    const QString file = settingsFile();
+    if (!QFileInfo::exists(file))
+        return;
+
+    ElementRecording recording;
+    {
+        StructuredReader reader(file);
+        recording.recordElement(reader);
+        reader.close();
+    }
+    migrateSettings(previousVersion, currentVersion, recording);
+
+    StructuredWriter writer(file);
+    recording.writeElement(writer);
+    if (writer.hasOpenElements())
+        throw writer.openElementProblem();
+    writer.close();
+}
+
+void PluginType::migrateSettings(const std::optional<Platform::Version>& /*previousVersion*/,
+                                 const Platform::Version& /*currentVersion*/,
+                                 ElementRecording& /*recording*/)
+{ }
+
+std::unique_ptr<SettingsInterface> PluginType::readSettingsCopy(StructuredReader& reader)
+{
+    std::unique_ptr<SettingsInterface> copy = settings().copy();
+    copy->read(reader);
+    return copy;
+}
+
+} // namespace Kelvane::Core

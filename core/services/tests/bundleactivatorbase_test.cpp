@@ -1,0 +1,177 @@
+#include <core/services/plugin/bundleactivatorbase.h>
+#include <core/services/plugin/corebundleactivator.h>
+#include <core/services/plugin/datafolder.h>
+#include <core/services/util/failures.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace Kelvane::Core {
+namespace {
+
+constexpr QFileDevice::Permissions s_ownerOnly
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QString s_bundle = QStringLiteral("kelvane.sample");
+
+// Reaches the protected parts of the activators; never instantiated.
+class FolderMaker : public BundleActivatorBase
+{
+public:
+    using BundleActivatorBase::makeBundleFolder;
+};
+class StopStepRunner : public CoreBundleActivator
+{
+public:
+    using CoreBundleActivator::runStopSteps;
+    using CoreBundleActivator::StopStep;
+};
+
+QFileDevice::Permissions ownerPermissions(const QString& path)
+{
+    return QFileInfo(path).permissions()
+        & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+           | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+class BundleFolderTest : public ::testing::Test
+{
+protected:
+    QString dataFolder() const { return m_root.filePath(QStringLiteral(".kelvane")); }
+    QString bundlesFolder() const { return dataFolder() + QStringLiteral("/bundles"); }
+    QString bundleFolder() const { return bundlesFolder() + u'/' + s_bundle; }
+
+private:
+    QTemporaryDir m_root;
+};
+
+TEST(DataFolderTest, IsDotKelvaneInTheHomeFolder)
+{
+    EXPECT_EQ(DataFolder::path(), QDir::home().absoluteFilePath(QStringLiteral(".kelvane")));
+    EXPECT_EQ(DataFolder::bundlesFolder(), DataFolder::path() + QStringLiteral("/bundles"));
+}
+
+TEST_F(BundleFolderTest, MakesTheThreeFoldersForTheUserAlone)
+{
+    EXPECT_EQ(FolderMaker::makeBundleFolder(dataFolder(), s_bundle), bundleFolder());
+    for (const QString& folder : {dataFolder(), bundlesFolder(), bundleFolder()}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(ownerPermissions(folder), s_ownerOnly);
+    }
+}
+
+TEST_F(BundleFolderTest, LeavesExistingFoldersAsTheyAreAndMakesOnlyWhatIsMissing)
+{
+    ASSERT_TRUE(QDir().mkpath(bundlesFolder()));
+    const QFileDevice::Permissions shared
+        = s_ownerOnly | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
+    ASSERT_TRUE(QFile::setPermissions(dataFolder(), shared));
+    ASSERT_TRUE(QFile::setPermissions(bundlesFolder(), shared));
+    QFile marker(bundlesFolder() + QStringLiteral("/marker"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    EXPECT_EQ(FolderMaker::makeBundleFolder(dataFolder(), s_bundle), bundleFolder());
+    EXPECT_EQ(ownerPermissions(dataFolder()), shared);
+    EXPECT_EQ(ownerPermissions(bundlesFolder()), shared);
+    EXPECT_EQ(ownerPermissions(bundleFolder()), s_ownerOnly);
+    EXPECT_EQ(QDir(bundlesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({s_bundle, QStringLiteral("marker")}));
+
+    // A second start finds everything in place and changes nothing.
+    EXPECT_EQ(FolderMaker::makeBundleFolder(dataFolder(), s_bundle), bundleFolder());
+    EXPECT_EQ(QDir(bundlesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({s_bundle, QStringLiteral("marker")}));
+}
+
+TEST_F(BundleFolderTest, APlainFileInPlaceOfAFolderFailsNamingItsPath)
+{
+    const struct
+    {
+        const char* name;
+        QString path;
+        QString message;
+    } cases[] = {
+        {"data folder", dataFolder(),
+         QStringLiteral("Cannot make the folder '%1' for the program's data: it is not a "
+                        "folder.")},
+        {"bundles folder", bundlesFolder(),
+         QStringLiteral("Cannot make the folder '%1' for the bundles' data: it is not a "
+                        "folder.")},
+        {"bundle's folder", bundleFolder(),
+         QStringLiteral("Cannot make the bundle's own folder '%1': it is not a folder.")},
+    };
+    for (const auto& blocked : cases) {
+        SCOPED_TRACE(blocked.name);
+        const QString& path = blocked.path;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        try {
+            FolderMaker::makeBundleFolder(dataFolder(), s_bundle);
+            ADD_FAILURE() << "no failure";
+        } catch (const CoreFailure& failure) {
+            EXPECT_EQ(failure.message(), blocked.message.arg(path));
+        }
+        EXPECT_TRUE(QFileInfo(path).isFile()) << "the file stays";
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+TEST(CoreBundleActivatorTest, HasNoActivatorOrContextBeforeTheCoreBundleStarts)
+{
+    EXPECT_EQ(CoreBundleActivator::coreActivator(), nullptr);
+    EXPECT_EQ(CoreBundleActivator::bundleContext(), nullptr);
+}
+
+TEST(CoreBundleActivatorTest, StopRunsEveryStepAndReportsTheFailuresTogether)
+{
+    QStringList ran;
+    const auto step = [&ran](const QString& name, std::function<void()> failure = {}) {
+        return StopStepRunner::StopStep {name, [&ran, name, failure] {
+                                             ran.append(name);
+                                             if (failure)
+                                                 failure();
+                                         }};
+    };
+    const std::vector<StopStepRunner::StopStep> steps = {
+        step(QStringLiteral("save the lists")),
+        step(QStringLiteral("store the associations"),
+             [] { throw CoreFailure(QStringLiteral("disk full")); }),
+        step(QStringLiteral("store the differ settings")),
+        step(QStringLiteral("stop the plug-in"),
+             [] { throw IllegalArgument(QStringLiteral("bad state")); }),
+    };
+    try {
+        StopStepRunner::runStopSteps(steps);
+        ADD_FAILURE() << "no failure";
+    } catch (const CoreFailure& failure) {
+        const QString message = failure.message();
+        EXPECT_TRUE(message.contains(QStringLiteral("store the associations: ")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("disk full")));
+        EXPECT_TRUE(message.contains(QStringLiteral("stop the plug-in: ")));
+        EXPECT_TRUE(message.contains(QStringLiteral("bad state")));
+        EXPECT_FALSE(message.contains(QStringLiteral("save the lists")));
+    }
+    EXPECT_EQ(
+        ran,
+        QStringList({QStringLiteral("save the lists"), QStringLiteral("store the associations"),
+                     QStringLiteral("store the differ settings"),
+                     QStringLiteral("stop the plug-in")}));
+
+    EXPECT_NO_THROW(StopStepRunner::runStopSteps({step(QStringLiteral("alone"))}));
+}
+
+} // namespace
+} // namespace Kelvane::Core

@@ -1,3 +1,5 @@
+#include "reportedproblems.h"
+
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/tempfile.h>
 #include <core/services/vfs/tempfolder.h>
@@ -34,27 +36,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
 }
-
-// Collects what is reported through the problem hook while it lives.
-class ReportedProblems
-{
-public:
-    ReportedProblems()
-    {
-        ProblemHook::install([this](std::exception_ptr failure) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& e) {
-                m_messages.append(failureMessage(e));
-            }
-        });
-    }
-    ~ReportedProblems() { ProblemHook::install({}); }
-    const QStringList& messages() const { return m_messages; }
-
-private:
-    QStringList m_messages;
-};
 
 class TempFolderTest : public testing::Test
 {
@@ -128,10 +109,10 @@ TEST_F(TempFolderTest, FilesAreNumberedFromZeroExclusiveAndDeletedWithTheirLastU
 TEST_F(TempFolderTest, AFolderThatCannotBeMadeIsReportedAndItsFilesFail)
 {
     writeFile(parent(), "a file where the folder should be");
-    const ReportedProblems problems;
+    const Testing::ReportedProblems problems;
     TempFolder folder(parent());
-    ASSERT_EQ(problems.messages().size(), 1);
-    EXPECT_TRUE(problems.messages()[0].contains(parent())) << problems.messages()[0].toStdString();
+    ASSERT_EQ(problems.texts().size(), 1);
+    EXPECT_TRUE(problems.texts()[0].contains(parent())) << problems.texts()[0].toStdString();
     EXPECT_THROW(folder.newTempFile(), CoreFailure);
 }
 
@@ -193,7 +174,7 @@ TEST_F(AtomicFileOutputTest, AFailedCommitIsThrownOrReportedNamingTheFile)
         EXPECT_TRUE(output.failed());
     }
     QDir().mkdir(folder);
-    const ReportedProblems problems;
+    const Testing::ReportedProblems problems;
     {
         AtomicFileOutput output(file);
         output.write("bytes");
@@ -201,8 +182,8 @@ TEST_F(AtomicFileOutputTest, AFailedCommitIsThrownOrReportedNamingTheFile)
         output.close();
         EXPECT_TRUE(output.failed());
     }
-    ASSERT_EQ(problems.messages().size(), 1);
-    EXPECT_TRUE(problems.messages()[0].contains(file));
+    ASSERT_EQ(problems.texts().size(), 1);
+    EXPECT_TRUE(problems.texts()[0].contains(file));
     EXPECT_THROW(AtomicFileOutput(m_scratch.filePath(u"no/such/folder/f"_s)), CoreFailure);
 }
 

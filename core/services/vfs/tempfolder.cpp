@@ -84,7 +84,11 @@ TempFolder::~TempFolder()
     } catch (const CoreFailure&) {
         // Left for the next start, which deletes it once this lock is free.
     }
-    m_lock->unlock();
+    // When the parent folder went first (a test's home folder removed before the process's
+    // last objects), there is no lock file left to remove, and unlocking would only
+    // complain; the lock ends with the process.
+    if (!QFileInfo::exists(m_folder + s_lockSuffix))
+        (void)m_lock.release();
 }
 
 bool TempFolder::claimFolder()

@@ -97,7 +97,7 @@ TEST(EntryRecordsTest, ByteContentReadsExactlyItsLengthAndRefusesShortStreams)
 TEST(EntryRecordsTest, LocalCopiesAndLinkEntries)
 {
     QByteArray bytes(3000, 'x');
-    ByteContent content(3, bytes.size(), *streamOf(&bytes));
+    ByteContent content(3, qint32(bytes.size()), *streamOf(&bytes));
     const auto copy = content.localFile();
     EXPECT_EQ(copy, content.localFile());
     QFile file(copy->path());

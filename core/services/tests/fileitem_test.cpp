@@ -77,7 +77,7 @@ TEST_F(FileItemTest, FilesFoldersAndArchiveMembersAnswerThroughTheResolver)
     EXPECT_EQ(innerFolder.listing()->fileNames(), QStringList {u"in.txt"_s});
     const QList<FileItem> members = innerFolder.listing()->fileItems();
     ASSERT_EQ(members.size(), 1);
-    const FileItem member = members[0];
+    const FileItem& member = members[0];
     EXPECT_EQ(member, FileItem(u"fake|m.zip|<zip>dir/in.txt"_s));
     EXPECT_EQ(member.entry()->size(), 5);
     EXPECT_EQ(member.content()->openInput()->readAll(), "inner");

@@ -25,7 +25,7 @@ const QLatin1String s_close(")");
 
 constexpr qint64 s_blockSize = 1024;
 // Memory is reserved in steps no larger than this, so that a false length costs nothing.
-constexpr qint64 s_growStep = 64 * 1024;
+constexpr qint64 s_growStep = qint64(64) * 1024;
 
 // A buffer that owns its bytes' copy (QBuffer only refers to one).
 class OwningBuffer : public QBuffer

@@ -40,7 +40,7 @@ const QLatin1String s_kindMismatch("An archive entry's name and kind disagree: "
 const QLatin1String s_close(")");
 
 constexpr QChar s_slash = u'/';
-constexpr qint64 s_blockSize = 64 * 1024;
+constexpr qint64 s_blockSize = qint64(64) * 1024;
 
 QString zipErrorText(int code)
 {

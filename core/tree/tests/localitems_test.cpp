@@ -91,7 +91,7 @@ TEST_F(LocalItemsTest, FilesFoldersArchivesAndTheirMembersAnswerAsItems)
     EXPECT_EQ(innerFolder.entry()->size(), -1);
     const QList<FileItem> innerFiles = innerFolder.listing()->fileItems();
     ASSERT_EQ(innerFiles.size(), 1);
-    const FileItem innerFile = innerFiles[0];
+    const FileItem& innerFile = innerFiles[0];
     EXPECT_EQ(innerFile.path().text(), zipText + u"|docs/readme.txt"_s);
     const auto innerEntry = innerFile.entry();
     EXPECT_TRUE(innerEntry->isFile());

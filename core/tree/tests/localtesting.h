@@ -19,7 +19,7 @@ namespace Kelvane::Tree::Testing {
 
 class LocalTest : public testing::Test
 {
-protected:
+public:
     LocalTest()
     {
         m_local = std::make_shared<LocalFileSystemType>();
@@ -34,6 +34,7 @@ protected:
         Core::FileResolver::instance().clear();
     }
 
+protected:
     QString path(const QString& relative) const { return m_scratch.filePath(relative); }
     void write(const QString& relative, const QByteArray& bytes) const
     {

@@ -19,6 +19,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace Kelvane::Core {
 namespace {
 
@@ -28,6 +30,15 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -101,6 +112,14 @@ TEST_F(TempFolderTest, FilesAreNumberedFromZeroExclusiveAndDeletedWithTheirLastU
     input.reset();
     EXPECT_TRUE(watch.expired());
     EXPECT_FALSE(QFileInfo::exists(path));
+
+    EXPECT_EQ(modeOf(folder.folder()), 0700);
+    {
+        auto output = second->openOutput();
+        output->write("private");
+        output->commit();
+    }
+    EXPECT_EQ(modeOf(second->path()), 0600);
 
     second->setLastModified(1'234'567'000);
     EXPECT_EQ(second->lastModified(), 1'234'567'000);

@@ -102,7 +102,8 @@ bool TempFolder::claimFolder()
         auto lock = lockFor(candidate);
         if (!lock->tryLock(0))
             continue;
-        if (QDir().mkdir(candidate)) {
+        // The bytes of the user's items pass through here: for the user alone.
+        if (QDir().mkdir(candidate, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
             m_folder = candidate;
             m_lock = std::move(lock);
             return true;

@@ -24,7 +24,7 @@ class StreamEntry;
 
 /// A file system contributed to the core (the local disk, an object store, web
 /// addresses): it answers for the paths inside it (their entry, content and listing) and
-/// carries the operations that change them. Its id is part 0 of the item paths it answers
+/// carries the operations that change them. Its id begins the item paths it answers
 /// for; an inner text is the part after the id and the separator. The resolver is the
 /// only caller of the questions; items reach the operations through it.
 ///

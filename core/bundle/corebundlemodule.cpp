@@ -1,10 +1,27 @@
 #include "corebundlemodule.h"
 
+#include <core/services/vfs/filesystemdescriptor.h>
+#include <core/tree/local/localfilesystemtype.h>
+
 namespace Kelvane::Core {
 
-CoreBundleModule::CoreBundleModule() = default;
+CoreBundleModule::CoreBundleModule()
+{
+    registerClass<Tree::LocalFileSystemType>(QStringLiteral("LocalFileSystemType"));
+}
 
 CoreBundleModule::~CoreBundleModule() = default;
+
+void CoreBundleModule::stop(Platform::BundleContext& context)
+{
+    // The core bundle stops last: the file systems that the bundles contributed go before
+    // their modules unload, also when a saving step failed.
+    struct EmptyRegistries
+    {
+        ~EmptyRegistries() { FileSystemDescriptor::replaceAll({}, true); }
+    } emptyRegistries;
+    CoreBundleActivator::stop(context);
+}
 
 std::vector<CoreBundleActivator::StopStep>
 CoreBundleModule::savingSteps(Platform::BundleContext& /*context*/)

@@ -18,6 +18,9 @@ public:
     CoreBundleModule();
     ~CoreBundleModule() override;
 
+    /// Stops the core bundle, then empties the registry of file systems.
+    void stop(Platform::BundleContext& context) override;
+
 protected:
     std::vector<StopStep> savingSteps(Platform::BundleContext& context) override;
 };

@@ -1,0 +1,205 @@
+#include <core/services/vfs/atomicfileoutput.h>
+#include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/foldercontents.h>
+#include <core/services/vfs/linkentry.h>
+#include <core/services/vfs/tempfile.h>
+#include <core/services/vfs/tempfolder.h>
+#include <core/services/vfs/ziparchivehandler.h>
+
+#include <core/services/tasks/noprogress.h>
+#include <core/services/util/failures.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QIODevice>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Kelvane::Core {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct Member
+{
+    const char* name;
+    QByteArray bytes;
+    time_t time = 1'600'000'000;
+};
+
+// Writes an archive with libzip; a name ending with "/" is a folder entry of its own.
+void writeZip(const QString& path, const std::vector<Member>& members)
+{
+    int code = 0;
+    zip_t* archive
+        = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    for (const Member& member : members) {
+        zip_int64_t index = -1;
+        if (std::strlen(member.name) > 0 && member.name[std::strlen(member.name) - 1] == '/') {
+            index = zip_dir_add(archive, member.name, ZIP_FL_ENC_UTF_8);
+        } else {
+            void* copy = std::malloc(std::max<size_t>(1, size_t(member.bytes.size())));
+            std::memcpy(copy, member.bytes.constData(), size_t(member.bytes.size()));
+            zip_source_t* source
+                = zip_source_buffer(archive, copy, zip_uint64_t(member.bytes.size()), 1);
+            index = zip_file_add(archive, member.name, source, ZIP_FL_ENC_UTF_8);
+        }
+        ASSERT_GE(index, 0) << zip_strerror(archive);
+        zip_file_set_mtime(archive, zip_uint64_t(index), member.time, 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+class ZipArchiveHandlerTest : public testing::Test
+{
+protected:
+    // The archive as a container's content: a temporary file.
+    std::shared_ptr<StreamEntry> archive(const std::vector<Member>& members)
+    {
+        auto file = m_folder.newTempFile();
+        writeZip(file->path(), members);
+        return std::make_shared<LinkEntry>(42'000, file);
+    }
+    std::shared_ptr<StreamEntry> archiveOfBytes(const QByteArray& bytes)
+    {
+        auto file = m_folder.newTempFile();
+        auto output = file->openOutput();
+        output->write(bytes);
+        output->commit();
+        return std::make_shared<LinkEntry>(42'000, file);
+    }
+    QByteArray bytesOf(StreamEntry& entry) { return entry.openInput()->readAll(); }
+
+    QTemporaryDir m_scratch;
+    TempFolder m_folder {m_scratch.filePath(u"temp"_s)};
+    ZipArchiveHandler m_handler;
+    ProgressMonitor& m_monitor = NoProgress::instance();
+};
+
+TEST_F(ZipArchiveHandlerTest, AFolderImpliedByItsEntries)
+{
+    const auto content = archive({{"a/b", "bee"}});
+    const auto root = m_handler.stat(*content, u""_s, m_monitor);
+    EXPECT_TRUE(root->isFolder());
+    EXPECT_EQ(root->time(), 42'000);
+    const auto a = m_handler.stat(*content, u"a"_s, m_monitor);
+    EXPECT_TRUE(a->isFolder());
+    EXPECT_EQ(a->size(), -1);
+    EXPECT_EQ(m_handler.listing(*content, u""_s, m_monitor)->folderNames(), QStringList {u"a"_s});
+    const auto inA = m_handler.listing(*content, u"a"_s, m_monitor);
+    EXPECT_EQ(inA->fileNames(), QStringList {u"b"_s});
+    EXPECT_EQ(inA->time(), 0);
+    const auto b = m_handler.stat(*content, u"a/b"_s, m_monitor);
+    EXPECT_TRUE(b->isFile());
+    EXPECT_EQ(b->size(), 3);
+    EXPECT_EQ(b->time(), 1'600'000'000'000);
+    EXPECT_EQ(bytesOf(*m_handler.content(*content, u"a/b"_s, m_monitor)), "bee");
+}
+
+TEST_F(ZipArchiveHandlerTest, AFolderWithAnEntryOfItsOwn)
+{
+    const auto content = archive({{"a/", {}, 1'500'000'000}, {"a/b", "bee"}, {"a/c/d", "x"}});
+    const auto a = m_handler.stat(*content, u"a"_s, m_monitor);
+    EXPECT_TRUE(a->isFolder());
+    EXPECT_EQ(a->time(), 1'500'000'000'000);
+    const auto inA = m_handler.listing(*content, u"a"_s, m_monitor);
+    EXPECT_EQ(inA->fileNames(), QStringList {u"b"_s});
+    EXPECT_EQ(inA->folderNames(), QStringList {u"c"_s});
+    EXPECT_EQ(inA->time(), 1'500'000'000'000);
+}
+
+TEST_F(ZipArchiveHandlerTest, ANameThatIsBothAFileAndAPrefix)
+{
+    const auto fileFirst = archive({{"x", "file"}, {"x/y", "below"}});
+    EXPECT_TRUE(m_handler.stat(*fileFirst, u"x"_s, m_monitor)->isFile());
+    const auto withFolder = archive({{"x", "file"}, {"x/", {}}, {"x/y", "below"}});
+    EXPECT_TRUE(m_handler.stat(*withFolder, u"x"_s, m_monitor)->isFolder());
+}
+
+TEST_F(ZipArchiveHandlerTest, RootListingMissingEntriesAndAnEmptyArchive)
+{
+    const auto content = archive({{"/abs", "1"}, {"top.txt", "2"}, {"d/e.txt", "3"}});
+    const auto root = m_handler.listing(*content, u""_s, m_monitor);
+    EXPECT_EQ(root->fileNames(), (QStringList {u"/abs"_s, u"top.txt"_s}));
+    EXPECT_EQ(root->folderNames(), QStringList {u"d"_s});
+    for (const QString& missing : {u"nope"_s, u"d/nope"_s}) {
+        try {
+            m_handler.stat(*content, missing, m_monitor);
+            ADD_FAILURE() << "found " << missing.toStdString();
+        } catch (const CoreFailure& failure) {
+            EXPECT_TRUE(failure.message().contains(missing)) << failure.what();
+        }
+    }
+    EXPECT_THROW(m_handler.content(*content, u"d"_s, m_monitor), CoreFailure);
+
+    // The end-of-archive record alone: an archive without entries.
+    const auto empty = archiveOfBytes(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    EXPECT_THROW(m_handler.stat(*empty, u""_s, m_monitor), CoreFailure);
+    EXPECT_THROW(m_handler.stat(*archiveOfBytes("not an archive"), u""_s, m_monitor), CoreFailure);
+}
+
+TEST_F(ZipArchiveHandlerTest, LargeEntriesGoToTemporaryFiles)
+{
+    QByteArray big(ZipArchiveHandler::MEMORY_LIMIT + 1, 'z');
+    big[12345] = 'q';
+    const auto content = archive({{"big.bin", big}, {"small.bin", "s"}});
+    const auto large = m_handler.content(*content, u"big.bin"_s, m_monitor);
+    EXPECT_EQ(large->weight(), 0);
+    EXPECT_EQ(large->length(), big.size());
+    EXPECT_EQ(bytesOf(*large), big);
+    EXPECT_EQ(m_handler.content(*content, u"small.bin"_s, m_monitor)->weight(), 17);
+}
+
+// Rewrites the uncompressed size that the archive declares for its one entry.
+QByteArray withDeclaredSize(QByteArray bytes, quint32 actual, quint32 declared)
+{
+    auto patch = [&](const char* signature, int offset) {
+        const qsizetype at = bytes.indexOf(QByteArray(signature, 4));
+        if (at < 0)
+            return;
+        quint32 value = 0;
+        std::memcpy(&value, bytes.constData() + at + offset, 4);
+        if (value == actual)
+            std::memcpy(bytes.data() + at + offset, &declared, 4);
+    };
+    patch("PK\x01\x02", 24);
+    patch("PK\x03\x04", 22);
+    return bytes;
+}
+
+TEST_F(ZipArchiveHandlerTest, DeclaredSizesThatLieAreRefused)
+{
+    const QByteArray data(100'000, 'a');
+    auto file = m_folder.newTempFile();
+    writeZip(file->path(), {{"lie.txt", data}});
+    QFile zipFile(file->path());
+    ASSERT_TRUE(zipFile.open(QIODevice::ReadOnly));
+    const QByteArray honest = zipFile.readAll();
+
+    for (const quint32 declared : {quint32(10), quint32(2'000'000)}) {
+        SCOPED_TRACE(declared);
+        const auto content = archiveOfBytes(withDeclaredSize(honest, data.size(), declared));
+        EXPECT_EQ(m_handler.stat(*content, u"lie.txt"_s, m_monitor)->size(), declared);
+        EXPECT_THROW(m_handler.content(*content, u"lie.txt"_s, m_monitor), CoreFailure);
+    }
+}
+
+TEST_F(ZipArchiveHandlerTest, NameAndTypesDescribeTheHandler)
+{
+    EXPECT_EQ(m_handler.types(), (QStringList {u"zip"_s, u"jar"_s}));
+    const QStringList lines = m_handler.describe();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(m_handler.name()));
+    EXPECT_TRUE(lines[1].endsWith(u" zip jar"_s));
+}
+
+} // namespace
+} // namespace Kelvane::Core

@@ -1,0 +1,92 @@
+#include "atomicfileoutput.h"
+
+#include <core/services/util/failures.h>
+#include <core/services/util/problemhook.h>
+
+#include <QSaveFile>
+
+#include <exception>
+
+namespace Kelvane::Core {
+
+namespace {
+const QLatin1String s_notOpened(": the file could not be opened for writing (");
+const QLatin1String s_notSaved(": the file could not be written; the old content is kept (");
+const QLatin1String s_discarded(": the write did not finish; the old content is kept.");
+const QLatin1String s_close(")");
+} // namespace
+
+AtomicFileOutput::AtomicFileOutput(const QString& fileName, std::shared_ptr<void> keepAlive)
+    : m_fileName(fileName)
+    , m_file(std::make_unique<QSaveFile>(fileName))
+    , m_keepAlive(std::move(keepAlive))
+    , m_uncaughtAtOpen(std::uncaught_exceptions())
+{
+    if (!m_file->open(QIODevice::WriteOnly))
+        throw CoreFailure(fileName + s_notOpened + m_file->errorString() + s_close);
+    QIODevice::open(QIODevice::WriteOnly);
+}
+
+AtomicFileOutput::~AtomicFileOutput()
+{
+    // QSaveFile's own destructor removes the new file without touching the target.
+    if (m_file->isOpen())
+        m_file->cancelWriting();
+}
+
+bool AtomicFileOutput::isSequential() const
+{
+    return true;
+}
+
+void AtomicFileOutput::close()
+{
+    if (!isOpen())
+        return;
+    if (std::uncaught_exceptions() > m_uncaughtAtOpen) {
+        m_file->cancelWriting();
+        m_failure = m_fileName + s_discarded;
+        setErrorString(*m_failure);
+        QIODevice::close();
+        return;
+    }
+    if (const auto failure = finish())
+        ProblemHook::report(std::make_exception_ptr(CoreFailure(*failure)));
+}
+
+void AtomicFileOutput::commit()
+{
+    if (!isOpen()) {
+        if (m_failure)
+            throw CoreFailure(*m_failure);
+        return;
+    }
+    if (const auto failure = finish())
+        throw CoreFailure(*failure);
+}
+
+std::optional<QString> AtomicFileOutput::finish()
+{
+    // QSaveFile::commit keeps the old file when any write failed, and closes the new one.
+    if (!m_file->commit())
+        m_failure = m_fileName + s_notSaved + m_file->errorString() + s_close;
+    if (m_failure)
+        setErrorString(*m_failure);
+    QIODevice::close();
+    return m_failure;
+}
+
+qint64 AtomicFileOutput::readData(char* /*data*/, qint64 /*maxSize*/)
+{
+    return -1;
+}
+
+qint64 AtomicFileOutput::writeData(const char* data, qint64 size)
+{
+    const qint64 written = m_file->write(data, size);
+    if (written < 0)
+        setErrorString(m_file->errorString());
+    return written;
+}
+
+} // namespace Kelvane::Core

@@ -1,0 +1,460 @@
+#include "fileresolver.h"
+
+#include "fileentry.h"
+#include "filehandler.h"
+#include "filehandlerdescriptor.h"
+#include "filesystemdescriptor.h"
+#include "filesystemerrors.h"
+#include "filesystemtype.h"
+#include "foldercontents.h"
+#include "itempath.h"
+#include "operationsignature.h"
+#include "streamentry.h"
+#include "tempfolder.h"
+
+#include <core/services/plugin/corebundleactivator.h>
+#include <core/services/plugin/datafolder.h>
+#include <core/services/tasks/progressmonitor.h>
+#include <core/services/util/failures.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+
+#include <list>
+#include <mutex>
+#include <unordered_map>
+
+namespace Kelvane::Core {
+
+namespace {
+
+const QLatin1String s_resolving("Resolving ");
+const QLatin1String s_reading("Reading from ");
+const QLatin1String s_innerMisplaced("An inner entry was cached under a root it does not lie in.");
+const QLatin1String s_tempFolderName("temp");
+const QLatin1String s_coreBundleName("kelvane.core");
+
+class EntryCache;
+
+struct CacheNode
+{
+    explicit CacheNode(const ItemPath& key)
+        : path(key)
+    { }
+
+    EntryCache* owner = nullptr;
+    ItemPath path;
+    qint64 lastUse = 0;
+    qint64 weight = 0;
+    std::shared_ptr<EntryInfo> entry;
+    std::list<CacheNode*>::iterator position;
+};
+
+// The recency order of the nodes of all three caches and the sum of their weights. Every
+// call is made under the resolver's lock.
+class CacheBudget
+{
+public:
+    explicit CacheBudget(qint64 limit)
+        : m_limit(limit)
+    { }
+
+    void touch(CacheNode& node)
+    {
+        m_recency.splice(m_recency.end(), m_recency, node.position);
+        node.lastUse = QDateTime::currentMSecsSinceEpoch();
+    }
+    void add(CacheNode& node)
+    {
+        node.position = m_recency.insert(m_recency.end(), &node);
+        m_used += node.weight;
+        evict();
+    }
+    void remove(CacheNode& node)
+    {
+        m_recency.erase(node.position);
+        m_used -= node.weight;
+    }
+    qint64 used() const { return m_used; }
+
+private:
+    // Evicts the least recently used nodes until the caches are within the limit again. A
+    // record larger than the whole budget so stays uncached.
+    void evict();
+
+    std::list<CacheNode*> m_recency;
+    qint64 m_used = 0;
+    qint64 m_limit;
+};
+
+// One of the three caches: records by path, and for each top-level item the inner paths
+// cached under it, so that they go when it changes.
+class EntryCache
+{
+public:
+    explicit EntryCache(CacheBudget& budget)
+        : m_budget(budget)
+    { }
+
+    std::shared_ptr<EntryInfo> get(const ItemPath& path)
+    {
+        const auto found = m_byPath.find(path);
+        if (found == m_byPath.end())
+            return nullptr;
+        m_budget.touch(*found->second);
+        return found->second->entry;
+    }
+    // Without touching: for the root check, which must not keep a root young by itself.
+    std::shared_ptr<EntryInfo> peek(const ItemPath& path) const
+    {
+        const auto found = m_byPath.find(path);
+        return found == m_byPath.end() ? nullptr : found->second->entry;
+    }
+
+    void put(const ItemPath& path, std::shared_ptr<EntryInfo> entry)
+    {
+        entry->setPath(path);
+        // A record cached for the same path by another thread leaves every index first.
+        removePath(path);
+        auto node = std::make_unique<CacheNode>(path);
+        node->owner = this;
+        node->lastUse = QDateTime::currentMSecsSinceEpoch();
+        node->weight = entry->cacheWeight();
+        node->entry = std::move(entry);
+        CacheNode& added = *node;
+        m_byPath.emplace(path, std::move(node));
+        if (!path.isTopLevel())
+            m_byRoot[path.prefix(0)].insert(path);
+        m_budget.add(added);
+    }
+
+    void putInner(const ItemPath& root, const ItemPath& path, std::shared_ptr<EntryInfo> entry)
+    {
+        if (!root.isTopLevel() || path.isTopLevel() || path.prefix(0) != root)
+            throw UncheckedFailure(s_innerMisplaced);
+        put(path, std::move(entry));
+    }
+
+    void invalidate(const ItemPath& root)
+    {
+        removePath(root);
+        const auto inner = m_byRoot.find(root);
+        if (inner == m_byRoot.end())
+            return;
+        const QSet<ItemPath> paths = std::move(inner.value());
+        m_byRoot.erase(inner);
+        for (const ItemPath& path : paths)
+            removeNode(path);
+    }
+
+    // Called by the budget when it evicts the node.
+    void evicted(CacheNode& node)
+    {
+        const ItemPath path = node.path;
+        m_budget.remove(node);
+        forgetInner(path);
+        m_byPath.erase(path);
+    }
+
+    void clear()
+    {
+        for (auto& [path, node] : m_byPath)
+            m_budget.remove(*node);
+        m_byPath.clear();
+        m_byRoot.clear();
+    }
+
+private:
+    void removePath(const ItemPath& path)
+    {
+        forgetInner(path);
+        removeNode(path);
+    }
+    void removeNode(const ItemPath& path)
+    {
+        const auto found = m_byPath.find(path);
+        if (found == m_byPath.end())
+            return;
+        m_budget.remove(*found->second);
+        m_byPath.erase(found);
+    }
+    void forgetInner(const ItemPath& path)
+    {
+        if (path.isTopLevel())
+            return;
+        const auto inner = m_byRoot.find(path.prefix(0));
+        if (inner == m_byRoot.end())
+            return;
+        inner->remove(path);
+        if (inner->isEmpty())
+            m_byRoot.erase(inner);
+    }
+
+    CacheBudget& m_budget;
+    std::unordered_map<ItemPath, std::unique_ptr<CacheNode>> m_byPath;
+    QHash<ItemPath, QSet<ItemPath>> m_byRoot;
+};
+
+void CacheBudget::evict()
+{
+    while (m_used > m_limit && !m_recency.empty()) {
+        CacheNode& oldest = *m_recency.front();
+        oldest.owner->evicted(oldest);
+    }
+}
+
+template<typename T>
+std::shared_ptr<T> as(std::shared_ptr<EntryInfo> entry)
+{
+    return std::dynamic_pointer_cast<T>(std::move(entry));
+}
+
+void report(ProgressMonitor& monitor, QLatin1String what, const QString& subject)
+{
+    monitor.progress(what + subject, 0);
+}
+
+QString defaultTempParent()
+{
+    // Outside the module platform the core bundle's folder is where it would be.
+    if (const CoreBundleActivator* core = CoreBundleActivator::coreActivator()) {
+        const QString folder = core->dataFolder();
+        if (!folder.isEmpty())
+            return folder + u'/' + s_tempFolderName;
+    }
+    DataFolder::makeFolder(DataFolder::path());
+    DataFolder::makeFolder(DataFolder::bundlesFolder());
+    const QString coreFolder = DataFolder::bundlesFolder() + u'/' + s_coreBundleName;
+    DataFolder::makeFolder(coreFolder);
+    return coreFolder + u'/' + s_tempFolderName;
+}
+
+} // namespace
+
+struct FileResolver::Private
+{
+    explicit Private(std::shared_ptr<TempFolder> folder)
+        : tempFolder(std::move(folder))
+    { }
+
+    std::shared_ptr<TempFolder> tempFolder;
+    mutable std::mutex mutex;
+    CacheBudget budget {BUDGET_LIMIT}; // guarded by mutex, and so are the caches
+    EntryCache entries {budget};
+    EntryCache contents {budget};
+    EntryCache listings {budget};
+
+    std::shared_ptr<EntryInfo> get(EntryCache& cache, const ItemPath& path)
+    {
+        const std::lock_guard lock(mutex);
+        return cache.get(path);
+    }
+    void put(EntryCache& cache, const ItemPath& path, std::shared_ptr<EntryInfo> entry)
+    {
+        const std::lock_guard lock(mutex);
+        if (path.isTopLevel())
+            cache.put(path, std::move(entry));
+        else
+            cache.putInner(path.prefix(0), path, std::move(entry));
+    }
+    // Forgets everything cached under the root and keeps its fresh entry, as one step.
+    void refreshRoot(const ItemPath& root, std::shared_ptr<FileEntry> fresh)
+    {
+        const std::lock_guard lock(mutex);
+        entries.invalidate(root);
+        contents.invalidate(root);
+        listings.invalidate(root);
+        if (fresh)
+            entries.put(root, std::move(fresh));
+    }
+};
+
+FileResolver& FileResolver::instance()
+{
+    static FileResolver resolver(std::make_shared<TempFolder>(defaultTempParent()));
+    return resolver;
+}
+
+FileResolver::FileResolver(std::shared_ptr<TempFolder> tempFolder)
+    : d(std::make_unique<Private>(std::move(tempFolder)))
+{ }
+
+FileResolver::~FileResolver() = default;
+
+QVariantHash FileResolver::runOperation(const ItemPath& path, const QString& kind,
+                                        const QVariantHash& arguments, ProgressMonitor& monitor)
+{
+    if (!path.isTopLevel())
+        throw FileSystemErrors::notTopLevel();
+    const std::shared_ptr<FileSystemType> fileSystem = fileSystemFor(path.lastType());
+    // Whatever the operation changed must be read again, even where a time stamp of a
+    // coarse clock would not show it.
+    struct Forget
+    {
+        Private& d;
+        const ItemPath& path;
+        ~Forget()
+        {
+            d.refreshRoot(path, nullptr);
+            if (const auto parent = path.parent())
+                d.refreshRoot(*parent, nullptr);
+        }
+    } forget {*d, path};
+    return fileSystem->runOperation(path.lastSegment(), kind, arguments, monitor);
+}
+
+std::shared_ptr<FileEntry> FileResolver::stat(const ItemPath& path, ProgressMonitor& monitor)
+{
+    report(monitor, s_resolving, path.text());
+    const std::shared_ptr<FileSystemType> fileSystem = fileSystemFor(path.typeAt(0));
+    const ItemPath root = path.prefix(0);
+    std::shared_ptr<FileEntry> cached;
+    {
+        const std::lock_guard lock(d->mutex);
+        cached = as<FileEntry>(d->entries.peek(root));
+    }
+    std::shared_ptr<FileEntry> fresh = fileSystem->stat(path.segmentAt(0), monitor);
+    std::shared_ptr<FileEntry> rootEntry;
+    // A changed size with an unchanged time is a change as well.
+    if (cached && fresh->time() != FileEntry::UNKNOWN_TIME && *cached == *fresh) {
+        const std::lock_guard lock(d->mutex);
+        d->entries.get(root);
+        rootEntry = cached;
+    } else {
+        report(monitor, s_resolving, root.text());
+        d->refreshRoot(root, fresh);
+        rootEntry = fresh;
+    }
+    if (path.isTopLevel())
+        return rootEntry;
+
+    if (auto entry = as<FileEntry>(d->get(d->entries, path)))
+        return entry;
+    report(monitor, s_resolving, path.text());
+    const std::shared_ptr<StreamEntry> containerContent = loadContent(path.container(), monitor);
+    std::shared_ptr<FileEntry> entry
+        = handlerFor(path.lastType()).stat(*containerContent, path.lastSegment(), monitor);
+    d->put(d->entries, path, entry);
+    return entry;
+}
+
+QList<OperationSignature> FileResolver::operations(const ItemPath& path, ProgressMonitor& monitor)
+{
+    if (!path.isTopLevel())
+        return {};
+    return fileSystemFor(path.typeAt(0))->operations(path.segmentAt(0), monitor);
+}
+
+std::shared_ptr<FileEntry> FileResolver::cachedEntry(const ItemPath& path)
+{
+    return as<FileEntry>(d->get(d->entries, path));
+}
+
+std::shared_ptr<StreamEntry> FileResolver::cachedContent(const ItemPath& path)
+{
+    return as<StreamEntry>(d->get(d->contents, path));
+}
+
+std::shared_ptr<FolderContents> FileResolver::cachedListing(const ItemPath& path)
+{
+    return as<FolderContents>(d->get(d->listings, path));
+}
+
+std::shared_ptr<StreamEntry> FileResolver::content(const ItemPath& path, ProgressMonitor& monitor)
+{
+    report(monitor, s_resolving, path.text());
+    if (stat(path, monitor)->isFolder())
+        throw FileSystemErrors::notReadable();
+    return loadContent(path, monitor);
+}
+
+std::shared_ptr<FolderContents> FileResolver::listing(const ItemPath& path,
+                                                      ProgressMonitor& monitor)
+{
+    report(monitor, s_resolving, path.text());
+    if (!stat(path, monitor)->isFolder())
+        throw FileSystemErrors::notAFolder();
+    if (auto cached = as<FolderContents>(d->get(d->listings, path)))
+        return cached;
+    std::shared_ptr<FolderContents> listing;
+    if (path.isTopLevel()) {
+        listing = fileSystemFor(path.typeAt(0))->listing(path.segmentAt(0), monitor);
+    } else {
+        const std::shared_ptr<StreamEntry> containerContent
+            = loadContent(path.container(), monitor);
+        listing
+            = handlerFor(path.lastType()).listing(*containerContent, path.lastSegment(), monitor);
+    }
+    d->put(d->listings, path, listing);
+    return listing;
+}
+
+TempFolder& FileResolver::tempFolder()
+{
+    return *d->tempFolder;
+}
+
+std::shared_ptr<StreamEntry> FileResolver::loadContent(const ItemPath& path,
+                                                       ProgressMonitor& monitor)
+{
+    std::shared_ptr<FileEntry> entry = as<FileEntry>(d->get(d->entries, path));
+    if (!entry) {
+        report(monitor, s_resolving, path.text());
+        if (path.isTopLevel()) {
+            entry = fileSystemFor(path.typeAt(0))->stat(path.segmentAt(0), monitor);
+            // A root that left the cache may have changed since: what is cached under it
+            // goes with the new entry.
+            d->refreshRoot(path, entry);
+        } else {
+            const std::shared_ptr<StreamEntry> containerContent
+                = loadContent(path.container(), monitor);
+            entry
+                = handlerFor(path.lastType()).stat(*containerContent, path.lastSegment(), monitor);
+            d->put(d->entries, path, entry);
+        }
+    }
+    if (entry->isFolder())
+        throw FileSystemErrors::notAFile(path);
+    if (auto cached = as<StreamEntry>(d->get(d->contents, path)))
+        return cached;
+    std::shared_ptr<StreamEntry> content;
+    if (path.isTopLevel()) {
+        report(monitor, s_reading, path.typeAt(0));
+        content = fileSystemFor(path.typeAt(0))->content(path.segmentAt(0), monitor);
+    } else {
+        report(monitor, s_reading, path.text());
+        const std::shared_ptr<StreamEntry> containerContent
+            = loadContent(path.container(), monitor);
+        content
+            = handlerFor(path.lastType()).content(*containerContent, path.lastSegment(), monitor);
+    }
+    d->put(d->contents, path, content);
+    return content;
+}
+
+std::shared_ptr<FileSystemType> FileResolver::fileSystemFor(const QString& id)
+{
+    return FileSystemDescriptor::find(id)->fileSystem();
+}
+
+FileHandler& FileResolver::handlerFor(const QString& type)
+{
+    return FileHandlerDescriptor::find(type)->handler();
+}
+
+void FileResolver::clear()
+{
+    const std::lock_guard lock(d->mutex);
+    d->entries.clear();
+    d->contents.clear();
+    d->listings.clear();
+}
+
+qint64 FileResolver::cacheUsed() const
+{
+    const std::lock_guard lock(d->mutex);
+    return d->budget.used();
+}
+
+} // namespace Kelvane::Core

@@ -1,0 +1,11 @@
+#include "streamentry.h"
+
+namespace Kelvane::Core {
+
+StreamEntry::StreamEntry(qint64 time)
+    : EntryInfo(time)
+{ }
+
+StreamEntry::~StreamEntry() = default;
+
+} // namespace Kelvane::Core

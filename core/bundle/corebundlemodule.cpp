@@ -1,8 +1,13 @@
 #include "corebundlemodule.h"
 
+#include <core/app/applicationentry.h>
+
 namespace Kelvane::Core {
 
-CoreBundleModule::CoreBundleModule() = default;
+CoreBundleModule::CoreBundleModule()
+{
+    registerClass<App::ApplicationEntry>(QStringLiteral("ApplicationEntry"));
+}
 
 CoreBundleModule::~CoreBundleModule() = default;
 

@@ -2,12 +2,14 @@
 
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/tree/local/localfilesystemtype.h>
+#include <core/app/applicationentry.h>
 
 namespace Kelvane::Core {
 
 CoreBundleModule::CoreBundleModule()
 {
     registerClass<Tree::LocalFileSystemType>(QStringLiteral("LocalFileSystemType"));
+    registerClass<App::ApplicationEntry>(QStringLiteral("ApplicationEntry"));
 }
 
 CoreBundleModule::~CoreBundleModule() = default;

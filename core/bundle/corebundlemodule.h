@@ -8,7 +8,7 @@ namespace Kelvane::Core {
 
 /// The core bundle's module root: the core bundle's activator with the bundle's metadata.
 /// It links every core library, so the stop steps of the layers above the core services
-/// are supplied here.
+/// are supplied here, and it registers the program's application (App::ApplicationEntry).
 class CoreBundleModule : public CoreBundleActivator
 {
     Q_OBJECT

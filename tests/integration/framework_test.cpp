@@ -108,7 +108,8 @@ protected:
     {
         return m_folder.filePath(symbolicName + QStringLiteral(".so"));
     }
-    void addCore() { copy(Framework::installedBundleFolder(), Framework::coreBundleName()); }
+    /// The stand-in of the core bundle, which contributes no application.
+    void addCore() { copy(fixtureFolder(), Framework::coreBundleName()); }
     void addFixtures(const QStringList& symbolicNames)
     {
         for (const QString& name : symbolicNames)

@@ -28,9 +28,20 @@ QString programPath()
                            + QStringLiteral("/../bin/Kelvane-desktop"));
 }
 
+/// The library that plays the user of the program: it reports the main window once the
+/// event loop runs, then closes it.
+QString windowCloserPath()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath()
+                           + QStringLiteral("/../lib/libKelvaneTestWindowCloser.so"));
+}
+
 struct ProgramRun
 {
     int exitCode = -1;
+    QString standardOutput;
+    /// What the program reported on standard error, without the notice of Qt's offscreen
+    /// platform that it cannot pass size hints to a window system.
     QString standardError;
 };
 
@@ -39,12 +50,16 @@ ProgramRun runProgram(const QString& home, const QString& workingFolder)
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("LD_PRELOAD"), windowCloserPath());
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder);
     process.start(programPath(), {});
     EXPECT_TRUE(process.waitForFinished(-1));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+    QStringList problems = QString::fromLocal8Bit(process.readAllStandardError()).split(u'\n');
+    problems.removeAll(QStringLiteral("This plugin does not support propagateSizeHints()"));
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            problems.join(u'\n')};
 }
 
 void copyFixture(const QString& symbolicName, const QString& toFolder)
@@ -61,6 +76,18 @@ TEST(ProgramTest, StartsAndStopsTheBundlesOfTheBuildTreeAndExitsWithZero)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const ProgramRun run = runProgram(home.path(), home.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.standardError, QString());
+}
+
+TEST(ProgramTest, OpensTheMainWindowOfKelvaneAndEndsWhenTheUserClosesIt)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const ProgramRun run = runProgram(home.path(), home.path());
+    EXPECT_EQ(run.standardOutput,
+              QStringLiteral("main window: class=Kelvane::Workbench::WorkbenchWindow "
+                             "title=Kelvane icon=set\n"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.standardError, QString());
 }

@@ -1,0 +1,136 @@
+#include "applicationentry.h"
+
+#include <core/services/util/failures.h>
+#include <core/ui/problems/showproblem.h>
+#include <core/ui/problems/uiapplication.h>
+#include <core/ui/resources/namedresource.h>
+#include <platform/workbench/workbench.h>
+#include <platform/workbench/workbenchadvisor.h>
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMetaObject>
+#include <QThread>
+
+#include <exception>
+#include <future>
+#include <memory>
+
+namespace Kelvane::App {
+
+namespace {
+
+const QString s_productName = QStringLiteral("Kelvane");
+/// The program's name as the application object sees it: it names the window class.
+const char* const s_programName = "Kelvane-desktop";
+
+/// The product's icon in its three sizes, from the core's shared images.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const QString& key : Ui::NamedResource::windowIconKeys())
+        icon.addPixmap(Ui::NamedResource::coreImage(key));
+    return icon;
+}
+
+/// A close of the workbench posted to the UI thread. Its end is answered exactly once:
+/// with the close's result when it has run, or, when it is dropped unrun together with
+/// the workbench, by its destruction.
+struct CloseRequest
+{
+    CloseRequest() = default;
+    CloseRequest(const CloseRequest&) = delete;
+    CloseRequest& operator=(const CloseRequest&) = delete;
+    ~CloseRequest()
+    {
+        if (!answered)
+            ended.set_value();
+    }
+
+    std::promise<void> ended;
+    bool answered = false;
+};
+
+} // namespace
+
+ApplicationEntry::ApplicationEntry() = default;
+
+ApplicationEntry::~ApplicationEntry() = default;
+
+int ApplicationEntry::start(const Platform::ApplicationContext& /*context*/)
+{
+    return runWorkbench();
+}
+
+void ApplicationEntry::stop()
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_workbench)
+        throw Core::UncheckedFailure(QStringLiteral("The workbench has not been created yet."));
+    Workbench::Workbench* workbench = m_workbench;
+    if (QThread::currentThread() == workbench->thread()) {
+        // A blocking hand-off to the own thread would wait for ever: close at once.
+        lock.unlock();
+        workbench->close();
+        return;
+    }
+    // Posted while the lock keeps the workbench alive, waited for without the lock, which
+    // the UI thread takes before it destroys the workbench: a close that can no longer run
+    // is dropped with the workbench, and that ends the wait too.
+    auto request = std::make_shared<CloseRequest>();
+    std::future<void> ended = request->ended.get_future();
+    QMetaObject::invokeMethod(
+        workbench,
+        [workbench, request = std::move(request)] {
+            try {
+                workbench->close();
+                request->ended.set_value();
+            } catch (...) {
+                request->ended.set_exception(std::current_exception());
+            }
+            request->answered = true;
+        },
+        Qt::QueuedConnection);
+    lock.unlock();
+    ended.get();
+}
+
+int ApplicationEntry::runWorkbench()
+{
+    // The application object keeps the count and the vector for its whole life.
+    int argc = 1;
+    QByteArray programName(s_programName);
+    char* argv[] = {programName.data(), nullptr};
+    Ui::UiApplication display(argc, argv);
+    Ui::installProblemHook();
+    Ui::NamedResource::resetCoreImages();
+    QGuiApplication::setApplicationDisplayName(s_productName);
+    QGuiApplication::setWindowIcon(applicationIcon());
+
+    Workbench::WorkbenchAdvisor advisor;
+    Workbench::Workbench workbench(advisor);
+    // The workbench is stoppable while it exists, and no longer once it is about to go.
+    struct Running
+    {
+        ApplicationEntry& entry;
+        Running(ApplicationEntry& application, Workbench::Workbench& running)
+            : entry(application)
+        {
+            const std::lock_guard lock(entry.m_mutex);
+            entry.m_workbench = &running;
+        }
+        ~Running()
+        {
+            const std::lock_guard lock(entry.m_mutex);
+            entry.m_workbench = nullptr;
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(*this, workbench);
+
+    const int result = workbench.run();
+    return result == Workbench::Workbench::ReturnRestart ? EXIT_RESTART : EXIT_OK;
+}
+
+} // namespace Kelvane::App

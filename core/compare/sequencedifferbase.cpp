@@ -1,0 +1,206 @@
+#include "sequencedifferbase.h"
+
+#include "comparisontoolarge.h"
+#include "internal/lcsengine_p.h"
+
+#include <core/services/util/checks.h>
+
+#include <QHash>
+
+#include <iostream>
+
+namespace Kelvane::Compare {
+
+namespace {
+
+// The marks of the diagnostic dump: from the left, from above, diagonal.
+const char* directionMark(int code)
+{
+    switch (code) {
+    case 0:
+        return "<";
+    case 1:
+        return "^";
+    case 2:
+        return "\\";
+    default:
+        throw Core::Checks::badIndex(code);
+    }
+}
+
+} // namespace
+
+SequenceDifferBase::SequenceDifferBase(int capacityA, int capacityB)
+    : m_capacityA(capacityA)
+    , m_capacityB(capacityB)
+    , m_engine(std::make_unique<Internal::LcsEngine>())
+{
+    if (capacityA < 0)
+        throw Core::Checks::badIndex(capacityA);
+    if (capacityB < 0)
+        throw Core::Checks::badIndex(capacityB);
+    m_matchIndexA.resize(static_cast<std::size_t>(capacityA));
+    m_matchIndexB.resize(static_cast<std::size_t>(capacityB));
+}
+
+SequenceDifferBase::~SequenceDifferBase() = default;
+
+std::span<const int> SequenceDifferBase::matchIndexA() const
+{
+    return std::span<const int>(m_matchIndexA).first(static_cast<std::size_t>(m_lcsLength));
+}
+
+std::span<const int> SequenceDifferBase::matchIndexB() const
+{
+    return std::span<const int>(m_matchIndexB).first(static_cast<std::size_t>(m_lcsLength));
+}
+
+qint64 SequenceDifferBase::lastWork() const
+{
+    return m_engine->lastWork();
+}
+
+void SequenceDifferBase::setCounts(int countA, int countB)
+{
+    Q_ASSERT_X(countA >= 0 && countA <= m_capacityA && countB >= 0 && countB <= m_capacityB,
+               "SequenceDifferBase::setCounts", "counts beyond the capacities");
+    m_countA = countA;
+    m_countB = countB;
+}
+
+QString SequenceDifferBase::itemUnit() const
+{
+    return QStringLiteral("items");
+}
+
+bool SequenceDifferBase::hasItemKeys() const
+{
+    return false;
+}
+
+QStringView SequenceDifferBase::itemKeyA(int indexA) const
+{
+    Q_UNUSED(indexA);
+    return {};
+}
+
+QStringView SequenceDifferBase::itemKeyB(int indexB) const
+{
+    Q_UNUSED(indexB);
+    return {};
+}
+
+void SequenceDifferBase::computeLcs()
+{
+    m_lcsLength = 0;
+    if (m_countA <= 0 || m_countB <= 0)
+        return;
+    const std::span<int> matchA(m_matchIndexA);
+    const std::span<int> matchB(m_matchIndexB);
+    // Until the computation succeeds the differ reports nothing, whatever fails inside.
+    const int countA = m_countA;
+    const int countB = m_countB;
+    m_countA = 0;
+    m_countB = 0;
+    try {
+        int length = 0;
+        if (hasItemKeys()) {
+            // Equal keys are equal items, so each item becomes the number of its key.
+            QHash<QStringView, int> numbers;
+            numbers.reserve(countA + countB);
+            std::vector<int> idsA(static_cast<std::size_t>(countA));
+            std::vector<int> idsB(static_cast<std::size_t>(countB));
+            const auto number = [&numbers](QStringView key) {
+                const qsizetype before = numbers.size();
+                int& slot = numbers[key];
+                if (numbers.size() != before)
+                    slot = int(before);
+                return slot;
+            };
+            for (int i = 0; i < countA; ++i)
+                idsA[static_cast<std::size_t>(i)] = number(itemKeyA(i));
+            for (int k = 0; k < countB; ++k)
+                idsB[static_cast<std::size_t>(k)] = number(itemKeyB(k));
+            length = m_engine->computeKeyed(idsA, idsB, int(numbers.size()), matchA, matchB,
+                                            m_workLimit);
+        } else {
+            length = m_engine->computeGeneric(
+                countA, countB, [this](int i, int k) { return itemsEqual(i, k); }, matchA, matchB,
+                m_workLimit);
+        }
+        m_countA = countA;
+        m_countB = countB;
+        m_lcsLength = length;
+    } catch (const Internal::LcsLimitExceeded&) {
+        throw ComparisonTooLarge(countA, countB, itemUnit());
+    }
+}
+
+void SequenceDifferBase::emitDifferences()
+{
+    int a = 0;
+    int b = 0;
+    for (int t = 0; t < m_lcsLength; ++t) {
+        const int matchA = m_matchIndexA[static_cast<std::size_t>(t)];
+        const int matchB = m_matchIndexB[static_cast<std::size_t>(t)];
+        // Unmatched items before the next match are paired while both sides have some.
+        for (; a < matchA && b < matchB; ++a, ++b)
+            onChanged(a, b);
+        if (a < matchA) {
+            for (int x = a; x < matchA; ++x)
+                onOnlyA(x, b);
+            onMatch(matchA, b);
+            a = matchA + 1;
+            ++b;
+        } else if (b < matchB) {
+            for (int y = b; y < matchB; ++y)
+                onOnlyB(a, y);
+            onMatch(a, matchB);
+            ++a;
+            b = matchB + 1;
+        } else {
+            onMatch(a, b);
+            ++a;
+            ++b;
+        }
+    }
+    for (; a < m_countA && b < m_countB; ++a, ++b)
+        onChanged(a, b);
+    for (; a < m_countA; ++a)
+        onOnlyA(a, b);
+    for (; b < m_countB; ++b)
+        onOnlyB(a, b);
+}
+
+void SequenceDifferBase::dumpTables() const
+{
+    dumpTables(std::cout);
+}
+
+void SequenceDifferBase::dumpTables(std::ostream& out) const
+{
+    // The table is computed again row by row from the items; only two rows are held.
+    std::vector<int> above(static_cast<std::size_t>(m_countB), 0);
+    std::vector<int> row(static_cast<std::size_t>(m_countB), 0);
+    for (int i = 0; i < m_countA; ++i) {
+        for (int k = 0; k < m_countB; ++k) {
+            const std::size_t column = static_cast<std::size_t>(k);
+            const int left = k > 0 ? row[column - 1] : 0;
+            int direction = 0;
+            if (itemsEqual(i, k)) {
+                row[column] = (i > 0 && k > 0 ? above[column - 1] : 0) + 1;
+                direction = 2;
+            } else if (i == 0 || above[column] < left) {
+                row[column] = left;
+            } else {
+                row[column] = above[column];
+                direction = 1;
+            }
+            out << directionMark(direction) << row[column];
+        }
+        out << '\n';
+        std::swap(above, row);
+    }
+}
+
+} // namespace Kelvane::Compare

@@ -68,11 +68,6 @@ void SequenceDifferBase::setCounts(int countA, int countB)
     m_countB = countB;
 }
 
-QString SequenceDifferBase::itemUnit() const
-{
-    return QStringLiteral("items");
-}
-
 bool SequenceDifferBase::hasItemKeys() const
 {
     return false;
@@ -132,7 +127,7 @@ void SequenceDifferBase::computeLcs()
         m_countB = countB;
         m_lcsLength = length;
     } catch (const Internal::LcsLimitExceeded&) {
-        throw ComparisonTooLarge(countA, countB, itemUnit());
+        throw ComparisonTooLarge(countA, countB, QStringLiteral("items"));
     }
 }
 

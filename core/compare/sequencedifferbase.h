@@ -64,9 +64,6 @@ public:
 protected:
     /// Called by the loaders after they stored the items; counts must fit the capacities.
     void setCounts(int countA, int countB);
-    /// The plural name of the items in messages ("items" unless overridden).
-    virtual QString itemUnit() const;
-
     virtual bool itemsEqual(int indexA, int indexB) const = 0;
     /// True when itemKeyA/itemKeyB decide equality (equal exactly when the keys are equal).
     virtual bool hasItemKeys() const;

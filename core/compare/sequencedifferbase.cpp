@@ -5,7 +5,7 @@
 
 #include <core/services/util/checks.h>
 
-#include <QHash>
+#include <QHashFunctions>
 
 #include <iostream>
 
@@ -27,6 +27,49 @@ const char* directionMark(int code)
         throw Core::Checks::badIndex(code);
     }
 }
+
+// Numbers distinct keys 0, 1, 2, … in order of appearance: an open-addressing table of key
+// numbers, with each key's hash kept so that most probes compare no text.
+class KeyNumbers
+{
+public:
+    explicit KeyNumbers(int capacity)
+    {
+        std::size_t size = 16;
+        while (size < std::size_t(capacity) * 2)
+            size *= 2;
+        m_slots.assign(size, 0);
+        m_mask = size - 1;
+        m_keys.reserve(static_cast<std::size_t>(capacity));
+        m_hashes.reserve(static_cast<std::size_t>(capacity));
+    }
+
+    int number(QStringView key)
+    {
+        const std::size_t hash = qHash(key, s_seed);
+        for (std::size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const int stored = m_slots[slot];
+            if (stored == 0) {
+                m_keys.push_back(key);
+                m_hashes.push_back(hash);
+                m_slots[slot] = static_cast<int>(m_keys.size());
+                return stored + static_cast<int>(m_keys.size()) - 1;
+            }
+            const std::size_t index = static_cast<std::size_t>(stored - 1);
+            if (m_hashes[index] == hash && m_keys[index] == key)
+                return stored - 1;
+        }
+    }
+
+    int count() const { return static_cast<int>(m_keys.size()); }
+
+private:
+    static constexpr std::size_t s_seed = 0x5bd1e995;
+    std::vector<int> m_slots; // key number + 1; 0 for an empty slot
+    std::size_t m_mask = 0;
+    std::vector<QStringView> m_keys;
+    std::vector<std::size_t> m_hashes;
+};
 
 } // namespace
 
@@ -101,23 +144,15 @@ void SequenceDifferBase::computeLcs()
         int length = 0;
         if (hasItemKeys()) {
             // Equal keys are equal items, so each item becomes the number of its key.
-            QHash<QStringView, int> numbers;
-            numbers.reserve(countA + countB);
+            KeyNumbers numbers(countA + countB);
             std::vector<int> idsA(static_cast<std::size_t>(countA));
             std::vector<int> idsB(static_cast<std::size_t>(countB));
-            const auto number = [&numbers](QStringView key) {
-                const qsizetype before = numbers.size();
-                int& slot = numbers[key];
-                if (numbers.size() != before)
-                    slot = int(before);
-                return slot;
-            };
             for (int i = 0; i < countA; ++i)
-                idsA[static_cast<std::size_t>(i)] = number(itemKeyA(i));
+                idsA[static_cast<std::size_t>(i)] = numbers.number(itemKeyA(i));
             for (int k = 0; k < countB; ++k)
-                idsB[static_cast<std::size_t>(k)] = number(itemKeyB(k));
-            length = m_engine->computeKeyed(idsA, idsB, int(numbers.size()), matchA, matchB,
-                                            m_workLimit);
+                idsB[static_cast<std::size_t>(k)] = numbers.number(itemKeyB(k));
+            length
+                = m_engine->computeKeyed(idsA, idsB, numbers.count(), matchA, matchB, m_workLimit);
         } else {
             length = m_engine->computeGeneric(
                 countA, countB, [this](int i, int k) { return itemsEqual(i, k); }, matchA, matchB,

@@ -13,6 +13,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace Kelvane::Text {
 
 namespace {
@@ -110,35 +112,41 @@ void TextInput::split(const QString& text, bool terminatorsByEnding)
 {
     m_lines.clear();
     m_mixedLineEndings = false;
+    const QStringView view(text);
     const QChar* data = text.constData();
     const qsizetype size = text.size();
     // A text given in memory treats CR LF as one break, like a CR LF file.
     const bool pairs = !terminatorsByEnding || m_lineEnding == LineEnding::CRLF;
     const bool reportMixed = terminatorsByEnding && pairs;
+    m_lines.reserve(std::count(text.cbegin(), text.cend(), u'\n') + 1);
+    // The next CR and the next LF, each found by a vectorised search and kept until passed.
+    const auto next = [&view, size](char16_t terminator, qsizetype from) {
+        const qsizetype found = view.indexOf(QChar(terminator), from);
+        return found < 0 ? size : found;
+    };
+    qsizetype nextCr = next(u'\r', 0);
+    qsizetype nextLf = next(u'\n', 0);
     qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < size) {
-        const char16_t c = data[i].unicode();
-        if (c != u'\r' && c != u'\n') {
-            ++i;
-            continue;
-        }
+    for (;;) {
+        qsizetype i = std::min(nextCr, nextLf);
+        if (i == size)
+            break;
+        const bool isCr = i == nextCr;
         m_lines.append(TextLine(text.mid(start, i - start)));
         ++i;
         if (pairs) {
-            if (c == u'\n') {
+            if (!isCr || i == size)
                 m_mixedLineEndings = reportMixed;
-            } else if (i == size) {
-                m_mixedLineEndings = reportMixed;
-            } else if (data[i] == u'\n') {
+            else if (data[i] == u'\n')
                 ++i;
-            } else {
-                // A lone CR: the next character (another CR, or the first of the next line)
-                // is read as usual.
-                m_mixedLineEndings = reportMixed;
-            }
+            else
+                m_mixedLineEndings = reportMixed; // a lone CR; what follows is read as usual
         }
         start = i;
+        if (nextCr < i)
+            nextCr = next(u'\r', i);
+        if (nextLf < i)
+            nextLf = next(u'\n', i);
     }
     m_lines.append(TextLine(text.mid(start)));
 }

@@ -123,7 +123,7 @@ public:
         std::fill(m_v.begin() + top, m_v.end(), s_ones);
         m_lo = lo;
         m_top = top;
-        m_cachedWord = -1;
+        m_blocker = -1;
     }
 
     // Row r over the words below `limit`; bits at and above `limit` may go stale.
@@ -225,28 +225,34 @@ private:
     {
         while (m_lo < m_top) {
             const int w = m_lo;
-            if (m_problem.wordLastRow[static_cast<std::size_t>(w)] > r) {
-                const Word ones
-                    = m_v[static_cast<std::size_t>(w)] & validMask(w, m_problem.columns);
-                if (w != m_cachedWord || ones != m_cachedOnes) {
-                    int deadline = -1;
-                    for (Word rest = ones; rest; rest &= rest - 1) {
-                        const int column = w * s_wordBits + std::countr_zero(rest);
-                        deadline = std::max(
-                            deadline, m_problem.lastMatchingRow[static_cast<std::size_t>(column)]);
-                    }
-                    m_cachedWord = w;
-                    m_cachedOnes = ones;
-                    m_cachedDeadline = deadline;
-                    m_work += 1;
-                }
-                if (m_cachedDeadline > r)
-                    return;
-            }
+            if (m_problem.wordLastRow[static_cast<std::size_t>(w)] > r && isLive(w, r))
+                return;
             if (frozen)
                 (*frozen)[static_cast<std::size_t>(w)] = m_v[static_cast<std::size_t>(w)];
             ++m_lo;
         }
+    }
+
+    // Whether a 1 bit of word w can still be hit by a row after r. The live bit whose last
+    // matching row is furthest away is kept: while it stays 1 the word needs no new scan.
+    bool isLive(int w, int r)
+    {
+        const Word ones = m_v[static_cast<std::size_t>(w)] & validMask(w, m_problem.columns);
+        if (m_blocker / s_wordBits == w && (ones >> (m_blocker % s_wordBits) & 1)
+            && m_problem.lastMatchingRow[static_cast<std::size_t>(m_blocker)] > r)
+            return true;
+        int deadline = r;
+        m_blocker = -1;
+        for (Word rest = ones; rest; rest &= rest - 1) {
+            const int column = w * s_wordBits + std::countr_zero(rest);
+            const int last = m_problem.lastMatchingRow[static_cast<std::size_t>(column)];
+            if (last > deadline) {
+                deadline = last;
+                m_blocker = column;
+            }
+        }
+        ++m_work;
+        return m_blocker >= 0;
     }
 
     const Problem& m_problem;
@@ -254,9 +260,7 @@ private:
     std::vector<Word> m_scratch; // all 0 between steps
     int m_lo = 0;
     int m_top = 0;
-    int m_cachedWord = -1;
-    Word m_cachedOnes = 0;
-    int m_cachedDeadline = 0;
+    int m_blocker = -1; // a column whose 1 bit keeps word m_lo live
     qint64 m_limit;
     qint64& m_work;
 };

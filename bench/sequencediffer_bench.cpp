@@ -8,12 +8,12 @@
 // no line in common; and adversarial pairs within the text differ's 1,000,000-byte limit,
 // which must finish or stop at the work bound without exhausting memory.
 
+#include <differs/text/exactlinematcher.h>
 #include <differs/text/lineblockbuilder.h>
-#include <differs/text/linematchers.h>
 #include <differs/text/textinput.h>
 
 #include <core/compare/comparisontoolarge.h>
-#include <core/compare/contentsource.h>
+#include <core/compare/localfilecontent.h>
 
 #include <QDir>
 #include <QFile>

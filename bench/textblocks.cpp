@@ -5,13 +5,14 @@
 // ends exclusive). The time of each phase goes to standard error. Exit status 0 on success,
 // 2 when the comparison stops at its bound, 1 on any other failure.
 
+#include <differs/text/exactlinematcher.h>
 #include <differs/text/lineblockbuilder.h>
-#include <differs/text/linematchers.h>
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
+#include <differs/text/trimmedlinematcher.h>
 
 #include <core/compare/comparisontoolarge.h>
-#include <core/compare/contentsource.h>
+#include <core/compare/localfilecontent.h>
 
 #include <QString>
 

@@ -2,7 +2,6 @@
 
 #include <core/compare/compare_export.h>
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -30,41 +29,6 @@ public:
     /// byte arrives, or the old content stays as it was and CoreFailure is thrown (a failure
     /// thrown by `write` itself propagates after the old content has been kept).
     virtual void replaceContent(const std::function<void(QIODevice&)>& write) = 0;
-};
-
-/// A file of the local file system, written through an atomic save (QSaveFile).
-class KELVANE_CORE_COMPARE_EXPORT LocalFileContent : public ContentSource
-{
-public:
-    explicit LocalFileContent(const QString& path);
-    ~LocalFileContent() override;
-
-    QString path() const { return m_path; }
-    QString displayName() const override;
-    qint64 length() const override;
-    std::unique_ptr<QIODevice> openInput() const override;
-    void replaceContent(const std::function<void(QIODevice&)>& write) override;
-
-private:
-    QString m_path;
-};
-
-/// Bytes held in memory under a name (texts given by other components, tests).
-class KELVANE_CORE_COMPARE_EXPORT MemoryContent : public ContentSource
-{
-public:
-    MemoryContent(const QString& name, const QByteArray& bytes);
-    ~MemoryContent() override;
-
-    QByteArray bytes() const { return m_bytes; }
-    QString displayName() const override;
-    qint64 length() const override;
-    std::unique_ptr<QIODevice> openInput() const override;
-    void replaceContent(const std::function<void(QIODevice&)>& write) override;
-
-private:
-    QString m_name;
-    QByteArray m_bytes;
 };
 
 } // namespace Kelvane::Compare

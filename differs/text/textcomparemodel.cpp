@@ -1,10 +1,11 @@
 #include "textcomparemodel.h"
 
+#include "exactlinematcher.h"
 #include "lineblockbuilder.h"
-#include "linematchers.h"
 #include "paddeddocument.h"
 #include "sidetextstore.h"
 #include "textinput.h"
+#include "trimmedlinematcher.h"
 
 #include <core/services/util/checks.h>
 

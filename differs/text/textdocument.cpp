@@ -1,16 +1,11 @@
 #include "textdocument.h"
 
-#include "alignedviewer.h"
 #include "textstore.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
 
 namespace Kelvane::Text {
-
-TextStore::~TextStore() = default;
-
-AlignedViewer::~AlignedViewer() = default;
 
 TextDocument::TextDocument() = default;
 

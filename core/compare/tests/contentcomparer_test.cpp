@@ -1,5 +1,6 @@
 #include <core/compare/contentcomparer.h>
-#include <core/compare/contentsource.h>
+#include <core/compare/localfilecontent.h>
+#include <core/compare/memorycontent.h>
 
 #include <core/services/util/failures.h>
 

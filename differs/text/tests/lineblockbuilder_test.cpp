@@ -1,5 +1,6 @@
+#include <differs/text/exactlinematcher.h>
 #include <differs/text/lineblockbuilder.h>
-#include <differs/text/linematchers.h>
+#include <differs/text/trimmedlinematcher.h>
 
 #include <core/compare/comparisontoolarge.h>
 

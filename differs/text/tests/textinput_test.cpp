@@ -3,7 +3,8 @@
 #include <differs/text/singleinputdocument.h>
 #include <differs/text/textinput.h>
 
-#include <core/compare/contentsource.h>
+#include <core/compare/localfilecontent.h>
+#include <core/compare/memorycontent.h>
 #include <core/services/util/failures.h>
 #include <core/services/util/problemhook.h>
 

@@ -142,7 +142,9 @@ void SequenceDifferBase::computeLcs()
     m_countB = 0;
     try {
         int length = 0;
-        if (hasItemKeys()) {
+        if (qint64(countA) * countB <= m_directTableLimit) {
+            length = computeDirect(countA, countB);
+        } else if (hasItemKeys()) {
             // Equal keys are equal items, so each item becomes the number of its key.
             KeyNumbers numbers(countA + countB);
             std::vector<int> idsA(static_cast<std::size_t>(countA));
@@ -164,6 +166,51 @@ void SequenceDifferBase::computeLcs()
     } catch (const Internal::LcsLimitExceeded&) {
         throw ComparisonTooLarge(countA, countB, QStringLiteral("items"));
     }
+}
+
+int SequenceDifferBase::computeDirect(int countA, int countB)
+{
+    // The table fill row by row (the step from above wins ties) and the walk back from the
+    // last cell, for short sequences.
+    const std::size_t columns = static_cast<std::size_t>(countB);
+    m_lengths.resize(static_cast<std::size_t>(countA) * columns);
+    m_directions.resize(m_lengths.size());
+    const auto cell = [columns](int i, int k) {
+        return static_cast<std::size_t>(i) * columns + static_cast<std::size_t>(k);
+    };
+    for (int i = 0; i < countA; ++i) {
+        for (int k = 0; k < countB; ++k) {
+            const int left = k > 0 ? m_lengths[cell(i, k - 1)] : 0;
+            if (itemsEqual(i, k)) {
+                m_lengths[cell(i, k)] = (i > 0 && k > 0 ? m_lengths[cell(i - 1, k - 1)] : 0) + 1;
+                m_directions[cell(i, k)] = 2;
+            } else if (i == 0 || m_lengths[cell(i - 1, k)] < left) {
+                m_lengths[cell(i, k)] = left;
+                m_directions[cell(i, k)] = 0;
+            } else {
+                m_lengths[cell(i, k)] = m_lengths[cell(i - 1, k)];
+                m_directions[cell(i, k)] = 1;
+            }
+        }
+    }
+    int i = countA - 1;
+    int k = countB - 1;
+    const int length = m_lengths[cell(i, k)];
+    for (int t = length - 1; t >= 0;) {
+        switch (m_directions[cell(i, k)]) {
+        case 2:
+            m_matchIndexA[static_cast<std::size_t>(t)] = i--;
+            m_matchIndexB[static_cast<std::size_t>(t)] = k--;
+            --t;
+            break;
+        case 1:
+            --i;
+            break;
+        default:
+            --k;
+        }
+    }
+    return length;
 }
 
 void SequenceDifferBase::emitDifferences()

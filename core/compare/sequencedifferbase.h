@@ -55,6 +55,12 @@ public:
     void dumpTables() const;
     void dumpTables(std::ostream& out) const;
 
+    /// Tables of at most this many cells are filled and walked as they are, which costs less
+    /// than setting up the bit-parallel engine for short sequences; both give the same pairs.
+    static constexpr int defaultDirectTableLimit = 4096;
+    int directTableLimit() const { return m_directTableLimit; }
+    void setDirectTableLimit(int cells) { m_directTableLimit = cells; }
+
     qint64 workLimit() const { return m_workLimit; }
     /// Sets the bound on the work of one computation (defaultWorkLimit unless set).
     void setWorkLimit(qint64 workLimit) { m_workLimit = workLimit; }
@@ -80,6 +86,8 @@ protected:
     virtual void onOnlyB(int indexA, int indexB) = 0;
 
 private:
+    int computeDirect(int countA, int countB);
+
     int m_capacityA;
     int m_capacityB;
     int m_countA = 0;
@@ -88,6 +96,9 @@ private:
     std::vector<int> m_matchIndexA;
     std::vector<int> m_matchIndexB;
     qint64 m_workLimit = defaultWorkLimit;
+    int m_directTableLimit = defaultDirectTableLimit;
+    std::vector<int> m_lengths; // the direct table, reused
+    std::vector<quint8> m_directions;
     std::unique_ptr<Internal::LcsEngine> m_engine;
 };
 

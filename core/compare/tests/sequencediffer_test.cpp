@@ -161,12 +161,19 @@ void expectSameAsReference(const std::vector<int>& a, const std::vector<int>& b)
     const CountingLetters generic;
     for (const ItemMatcher<QString>* matcher :
          std::initializer_list<const ItemMatcher<QString>*> {&keyed, &generic}) {
-        Recorder differ(int(a.size()), int(b.size()), *matcher);
-        differ.loadSequences(itemsA, itemsB);
-        const std::vector<int> matchA(differ.matchIndexA().begin(), differ.matchIndexA().end());
-        const std::vector<int> matchB(differ.matchIndexB().begin(), differ.matchIndexB().end());
-        ASSERT_EQ(matchA, expected.matchA) << (matcher == &keyed ? "keyed" : "generic");
-        ASSERT_EQ(matchB, expected.matchB) << (matcher == &keyed ? "keyed" : "generic");
+        for (const int directLimit : {0, SequenceDifferBase::defaultDirectTableLimit}) {
+            if (directLimit > 0 && a.size() * b.size() > std::size_t(directLimit))
+                continue;
+            const char* path
+                = directLimit == 0 ? (matcher == &keyed ? "keyed" : "generic") : "direct";
+            Recorder differ(int(a.size()), int(b.size()), *matcher);
+            differ.setDirectTableLimit(directLimit);
+            differ.loadSequences(itemsA, itemsB);
+            const std::span<const int> matchA = differ.matchIndexA();
+            const std::span<const int> matchB = differ.matchIndexB();
+            ASSERT_EQ(std::vector<int>(matchA.begin(), matchA.end()), expected.matchA) << path;
+            ASSERT_EQ(std::vector<int>(matchB.begin(), matchB.end()), expected.matchB) << path;
+        }
     }
 }
 
@@ -272,6 +279,7 @@ TEST(SequenceDifferTest, ReportsTheEventStreamOfTheWalk)
             const std::vector<QString> a = items(c.a);
             const std::vector<QString> b = items(c.b);
             Recorder differ(int(a.size()), int(b.size()), *matcher);
+            differ.setDirectTableLimit(0);
             differ.loadSequences(a, b);
             differ.emitDifferences();
             EXPECT_EQ(differ.events, c.expected);
@@ -302,9 +310,13 @@ TEST(SequenceDifferTest, FreshDifferReportsNothingAndCapacityCutsSilently)
 TEST(SequenceDifferTest, GenericMatcherIsCalledOncePerCell)
 {
     const CountingLetters matcher;
-    Recorder differ(5, 7, matcher);
-    differ.loadSequences(items("abcab"), items("bacbaab"));
-    EXPECT_EQ(matcher.calls, 5 * 7);
+    for (const int directLimit : {0, SequenceDifferBase::defaultDirectTableLimit}) {
+        matcher.calls = 0;
+        Recorder differ(5, 7, matcher);
+        differ.setDirectTableLimit(directLimit);
+        differ.loadSequences(items("abcab"), items("bacbaab"));
+        EXPECT_EQ(matcher.calls, 5 * 7);
+    }
 }
 
 TEST(SequenceDifferTest, WorkAboveTheLimitFailsInAnOrderlyWay)

@@ -238,7 +238,7 @@ private:
     bool isLive(int w, int r)
     {
         const Word ones = m_v[static_cast<std::size_t>(w)] & validMask(w, m_problem.columns);
-        if (m_blocker / s_wordBits == w && (ones >> (m_blocker % s_wordBits) & 1)
+        if (m_blocker >= 0 && m_blocker / s_wordBits == w && (ones >> (m_blocker % s_wordBits) & 1)
             && m_problem.lastMatchingRow[static_cast<std::size_t>(m_blocker)] > r)
             return true;
         int deadline = r;

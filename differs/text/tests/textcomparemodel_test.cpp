@@ -147,6 +147,12 @@ TEST(TextCompareModelTest, PaddingLineNumbersCopyAndUndo)
     EXPECT_EQ(model.lineNumberAt(DiffSide::LEFT, 1), -1);
     EXPECT_EQ(model.lineNumberAt(DiffSide::RIGHT, 1), 1);
     EXPECT_EQ(model.lineNumberAt(DiffSide::LEFT, 3), -1) << "after the last block";
+    EXPECT_EQ(model.blocks()[1].toString(),
+              QStringLiteral("kind=ONE_SIDED side=RIGHT leftStart=1 leftEnd=1 rightStart=1 "
+                             "rightEnd=2 alignedStart=1 alignedEnd=2"));
+    EXPECT_EQ(left.sideStore().indexOfBlock(left.sideStore().blockAtOffset(2)), 1)
+        << "offset 2 is the padding line";
+    EXPECT_EQ(left.lineOfOffset(2), 1);
     EXPECT_FALSE(model.isIdentical());
 
     RecordingViewer leftViewer;
@@ -187,6 +193,7 @@ TEST(TextCompareModelTest, DeletingAOneSidedBlockLeavesAnEmptySameBlock)
     EXPECT_EQ(model.blocks()[1].kind(), DiffKind::SAME);
     EXPECT_EQ(model.blocks()[1].alignedEnd(), model.blocks()[1].alignedStart());
     EXPECT_EQ(model.blocks()[2].alignedStart(), 1) << "later blocks move up";
+    EXPECT_EQ(left.sideStore().segmentIndexAt(2), 2) << "the empty segment gives way";
     EXPECT_EQ(model.document(DiffSide::RIGHT).text(), QStringLiteral("a\nb\nz\n"));
     expectAligned(model);
 

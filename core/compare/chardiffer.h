@@ -1,0 +1,51 @@
+#pragma once
+
+#include "sequencediffer.h"
+
+#include <core/compare/compare_export.h>
+
+#include <QChar>
+#include <QString>
+
+namespace Kelvane::Compare {
+
+/// Characters are equal when their UTF-16 code units are.
+class KELVANE_CORE_COMPARE_EXPORT CharMatcher : public ItemMatcher<QChar>
+{
+public:
+    ~CharMatcher() override;
+    bool equal(const QChar& itemA, const QChar& itemB) const override;
+    bool hasKey() const override;
+    QStringView key(const QChar& item) const override;
+
+    /// The one shared instance (the matcher holds no state).
+    static const CharMatcher& instance();
+};
+
+/// The sequence differ over the characters of two texts, each cut to the capacity. Keep one
+/// and reuse it for many short texts; subclasses may take the events over and then call load
+/// and emitDifferences themselves.
+class KELVANE_CORE_COMPARE_EXPORT CharDiffer : public SequenceDiffer<QChar>
+{
+public:
+    explicit CharDiffer(int capacity);
+    ~CharDiffer() override;
+
+    /// Loads the first `capacity` characters of each text and computes.
+    void load(QStringView textA, QStringView textB);
+    /// The matched characters of A, in order.
+    QString commonText(QStringView textA, QStringView textB);
+    /// The length of the longest common character subsequence of the two (cut) texts.
+    int commonLength(QStringView textA, QStringView textB);
+
+protected:
+    void onChanged(int indexA, int indexB) override;
+    void onMatch(int indexA, int indexB) override;
+    void onOnlyA(int indexA, int indexB) override;
+    void onOnlyB(int indexA, int indexB) override;
+
+private:
+    QString m_commonTextBuffer;
+};
+
+} // namespace Kelvane::Compare

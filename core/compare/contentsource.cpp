@@ -1,0 +1,7 @@
+#include "contentsource.h"
+
+namespace Kelvane::Compare {
+
+ContentSource::~ContentSource() = default;
+
+} // namespace Kelvane::Compare

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "sequencediffer.h"
+
+#include <core/compare/compare_export.h>
+
+namespace Kelvane::Compare {
+
+/// A sequence differ sized to two whole lists and computed by its constructor; subclasses
+/// receive the events and call emitDifferences. The lists may be any contiguous containers
+/// (std::vector, QList, arrays).
+template<typename T>
+class KELVANE_CORE_COMPARE_EXPORT ListDiffer : public SequenceDiffer<T>
+{
+public:
+    /// Throws ComparisonTooLarge when the lists are beyond the work limit.
+    ListDiffer(std::span<const T> listA, std::span<const T> listB, const ItemMatcher<T>& matcher,
+               qint64 workLimit = SequenceDifferBase::defaultWorkLimit)
+        : SequenceDiffer<T>(static_cast<int>(listA.size()), static_cast<int>(listB.size()), matcher)
+    {
+        this->setWorkLimit(workLimit);
+        this->loadSequences(listA, listB);
+    }
+};
+
+} // namespace Kelvane::Compare

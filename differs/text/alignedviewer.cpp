@@ -1,0 +1,7 @@
+#include "alignedviewer.h"
+
+namespace Kelvane::Text {
+
+AlignedViewer::~AlignedViewer() = default;
+
+} // namespace Kelvane::Text

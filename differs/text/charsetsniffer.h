@@ -1,0 +1,34 @@
+#pragma once
+
+#include <differs/text/text_export.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QIODevice;
+
+namespace Kelvane::Text {
+
+/// Recognises the byte-order mark at the start of a file and names its charset. The marks are
+/// tried in a fixed order, so FF FE 00 00 is UTF-32 little-endian, never UTF-16.
+class KELVANE_DIFFERS_TEXT_EXPORT CharsetSniffer
+{
+public:
+    CharsetSniffer() = delete;
+
+    /// The charset whose mark begins the stream, or none; reads at most 4 bytes and closes
+    /// the stream. A read failure is a CoreFailure.
+    static std::optional<QString> detect(QIODevice& input);
+    /// The charset of a file without a mark (when its bytes are valid UTF-8) and of texts
+    /// held in memory: "UTF-8".
+    static QString defaultCharset();
+    /// The lossless single-byte charset of a file without a mark whose bytes are not valid
+    /// UTF-8: "ISO-8859-1".
+    static QString fallbackCharset();
+    /// The mark bytes of a charset of the table; any other charset is an illegal argument.
+    static QByteArray byteOrderMark(const QString& charset);
+};
+
+} // namespace Kelvane::Text

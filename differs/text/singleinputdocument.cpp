@@ -1,0 +1,137 @@
+#include "singleinputdocument.h"
+
+#include "textinput.h"
+
+#include <core/services/util/checks.h>
+
+#include <algorithm>
+
+namespace Kelvane::Text {
+
+LineListTextStore::LineListTextStore(TextInput& input)
+    : m_input(input)
+{
+    recomputeFrom(0);
+}
+
+LineListTextStore::~LineListTextStore() = default;
+
+void LineListTextStore::recomputeFrom(int line)
+{
+    const QList<TextLine>& lines = m_input.lines();
+    m_lineOffsets.resize(static_cast<std::size_t>(lines.size()));
+    int offset = line == 0 ? 0
+                           : m_lineOffsets[static_cast<std::size_t>(line) - 1]
+            + static_cast<int>(lines[line - 1].text().size()) + 1;
+    for (qsizetype i = line; i < lines.size(); ++i) {
+        m_lineOffsets[static_cast<std::size_t>(i)] = offset;
+        offset += static_cast<int>(lines[i].text().size()) + 1;
+    }
+    m_length = offset - 1;
+}
+
+void LineListTextStore::checkRange(int offset, int length) const
+{
+    if (offset < 0 || offset > m_length)
+        throw Core::Checks::badIndex(offset);
+    if (length < 0 || offset + length > m_length)
+        throw Core::Checks::badIndex(length);
+}
+
+int LineListTextStore::lineOffset(int line) const
+{
+    if (line < 0 || line >= lineCount())
+        throw Core::Checks::badIndex(line);
+    return m_lineOffsets[static_cast<std::size_t>(line)];
+}
+
+int LineListTextStore::lineOfOffset(int offset) const
+{
+    if (offset < 0 || offset > m_length)
+        throw Core::Checks::badIndex(offset);
+    const auto after = std::upper_bound(m_lineOffsets.begin(), m_lineOffsets.end(), offset);
+    return static_cast<int>(after - m_lineOffsets.begin()) - 1;
+}
+
+QChar LineListTextStore::charAt(int offset) const
+{
+    if (offset < 0 || offset >= m_length)
+        throw Core::Checks::badIndex(offset);
+    const int line = lineOfOffset(offset);
+    const QString& text = m_input.lines()[line].text();
+    const int column = offset - m_lineOffsets[static_cast<std::size_t>(line)];
+    return column == text.size() ? QChar(u'\n') : text[column];
+}
+
+QString LineListTextStore::text(int offset, int length) const
+{
+    checkRange(offset, length);
+    QString result;
+    result.reserve(length);
+    int line = lineOfOffset(offset);
+    int column = offset - m_lineOffsets[static_cast<std::size_t>(line)];
+    while (result.size() < length) {
+        const QString& text = m_input.lines()[line].text();
+        const int take = std::min<int>(static_cast<int>(text.size()) - column,
+                                       length - static_cast<int>(result.size()));
+        result += QStringView(text).mid(column, take);
+        if (result.size() < length) {
+            result += u'\n';
+            ++line;
+            column = 0;
+        }
+    }
+    return result;
+}
+
+void LineListTextStore::replace(int offset, int length, const QString& text)
+{
+    checkRange(offset, length);
+    m_input.markDirty();
+    QList<TextLine>& lines = m_input.lines();
+    const int first = lineOfOffset(offset);
+    const int last = lineOfOffset(offset + length);
+    const QString prefix
+        = lines[first].text().left(offset - m_lineOffsets[static_cast<std::size_t>(first)]);
+    const QString suffix
+        = lines[last].text().mid(offset + length - m_lineOffsets[static_cast<std::size_t>(last)]);
+    const QStringList pieces = QString(prefix + text + suffix).split(u'\n');
+    lines.remove(first, last - first + 1);
+    QList<TextLine> inserted;
+    inserted.reserve(pieces.size());
+    for (const QString& piece : pieces)
+        inserted.append(TextLine(piece));
+    lines.insert(first, inserted.size(), TextLine());
+    std::copy(inserted.begin(), inserted.end(), lines.begin() + first);
+    recomputeFrom(first);
+}
+
+void LineListTextStore::setText(const QString& text)
+{
+    Q_UNUSED(text);
+    throw Core::Checks::unsupported();
+}
+
+SingleInputDocument::SingleInputDocument(TextInput& input)
+    : m_input(input)
+    , m_store(input)
+{ }
+
+SingleInputDocument::~SingleInputDocument() = default;
+
+int SingleInputDocument::numberOfLines() const
+{
+    return m_store.lineCount();
+}
+
+int SingleInputDocument::lineOffset(int line) const
+{
+    return m_store.lineOffset(line);
+}
+
+int SingleInputDocument::lineOfOffset(int offset) const
+{
+    return m_store.lineOfOffset(offset);
+}
+
+} // namespace Kelvane::Text

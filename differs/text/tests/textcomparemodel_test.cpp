@@ -1,0 +1,297 @@
+#include <differs/text/alignedviewer.h>
+#include <differs/text/paddeddocument.h>
+#include <differs/text/sidetextstore.h>
+#include <differs/text/textcomparemodel.h>
+#include <differs/text/textinput.h>
+
+#include <core/services/util/failures.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QTextDocument>
+
+#include <random>
+
+namespace Kelvane::Text {
+
+inline void PrintTo(const TextBlock& block, std::ostream* out)
+{
+    *out << block.toString().toStdString();
+}
+
+namespace {
+
+using Compare::DiffKind;
+using Compare::DiffSide;
+
+QStringList texts(std::initializer_list<const char*> lines)
+{
+    QStringList result;
+    for (const char* line : lines)
+        result.append(QString::fromLatin1(line));
+    return result;
+}
+
+std::shared_ptr<TextInput> input(const QStringList& lines)
+{
+    return std::make_shared<TextInput>(lines.join(u'\n'));
+}
+
+std::shared_ptr<TextInput> input(std::initializer_list<const char*> lines)
+{
+    return input(texts(lines));
+}
+
+struct State
+{
+    QStringList left;
+    QStringList right;
+    std::vector<TextBlock> blocks;
+    bool operator==(const State&) const = default;
+};
+
+QStringList textsOf(const TextInput& input)
+{
+    QStringList texts;
+    for (const TextLine& line : input.lines())
+        texts.append(line.text());
+    return texts;
+}
+
+// The aligned text a side must show: per block its lines, or one LF per line of the other.
+QString expectedText(const TextCompareModel& model, DiffSide side)
+{
+    QString text;
+    const QList<TextLine>& lines = model.input(side).lines();
+    for (const TextBlock& block : model.blocks()) {
+        if (block.start(side) == block.end(side)) {
+            const DiffSide other = Compare::other(side);
+            text += QString(block.end(other) - block.start(other), u'\n');
+            continue;
+        }
+        for (int line = block.start(side); line < block.end(side); ++line)
+            text += lines[line].text() + u'\n';
+    }
+    return text;
+}
+
+void expectAligned(const TextCompareModel& model)
+{
+    int left = 0;
+    int right = 0;
+    int aligned = 0;
+    for (std::size_t i = 0; i < model.blocks().size(); ++i) {
+        const TextBlock& block = model.blocks()[i];
+        SCOPED_TRACE(block.toString().toStdString());
+        ASSERT_EQ(block.leftStart(), left);
+        ASSERT_EQ(block.rightStart(), right);
+        ASSERT_EQ(block.alignedStart(), aligned);
+        const int leftCount = block.leftEnd() - left;
+        const int rightCount = block.rightEnd() - right;
+        ASSERT_EQ(block.alignedEnd() - aligned, std::max(leftCount, rightCount));
+        if (block.kind() == DiffKind::ONE_SIDED) {
+            ASSERT_EQ(block.side() == DiffSide::LEFT ? rightCount : leftCount, 0);
+        } else {
+            ASSERT_EQ(leftCount, rightCount);
+            ASSERT_FALSE(block.side());
+        }
+        left = block.leftEnd();
+        right = block.rightEnd();
+        aligned = block.alignedEnd();
+    }
+    ASSERT_EQ(left, model.input(DiffSide::LEFT).lines().size());
+    ASSERT_EQ(right, model.input(DiffSide::RIGHT).lines().size());
+    for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) {
+        PaddedDocument& document = model.document(side);
+        const QString text = expectedText(model, side);
+        ASSERT_EQ(document.text(), text);
+        ASSERT_EQ(document.numberOfLines(), aligned + 1);
+        ASSERT_EQ(document.textDocument()->toPlainText(), text) << "the Qt mirror follows";
+        for (int line = 0; line < aligned; ++line) {
+            const int offset = document.lineOffset(line);
+            ASSERT_EQ(document.lineOfOffset(offset), line);
+            const int number = model.lineNumberAt(side, line);
+            if (number >= 0) {
+                const QString& lineText = model.input(side).lines()[number].text();
+                ASSERT_EQ(document.text(offset, int(lineText.size())), lineText);
+            }
+        }
+    }
+}
+
+class RecordingViewer : public AlignedViewer
+{
+public:
+    void repaintRange(int offset, int length) override { repaints.append({offset, length}); }
+    void selectRange(int offset, int length, bool reveal) override
+    {
+        selection = {offset, length};
+        revealed = reveal;
+    }
+    QList<std::pair<int, int>> repaints;
+    std::pair<int, int> selection {-1, -1};
+    bool revealed = false;
+};
+
+TEST(TextCompareModelTest, PaddingLineNumbersCopyAndUndo)
+{
+    TextCompareModel model(false, input({"a", "b"}), input({"a", "x", "b"}));
+    ASSERT_EQ(model.blocks().size(), 3u);
+    PaddedDocument& left = model.document(DiffSide::LEFT);
+    PaddedDocument& right = model.document(DiffSide::RIGHT);
+    EXPECT_EQ(model.blocks()[1].kind(), DiffKind::ONE_SIDED);
+    EXPECT_EQ(left.text(), QStringLiteral("a\n\nb\n"));
+    EXPECT_EQ(right.text(), QStringLiteral("a\nx\nb\n"));
+    EXPECT_EQ(model.lineNumberAt(DiffSide::LEFT, 1), -1);
+    EXPECT_EQ(model.lineNumberAt(DiffSide::RIGHT, 1), 1);
+    EXPECT_EQ(model.lineNumberAt(DiffSide::LEFT, 3), -1) << "after the last block";
+    EXPECT_EQ(model.blocks()[1].toString(),
+              QStringLiteral("kind=ONE_SIDED side=RIGHT leftStart=1 leftEnd=1 rightStart=1 "
+                             "rightEnd=2 alignedStart=1 alignedEnd=2"));
+    EXPECT_EQ(left.sideStore().indexOfBlock(left.sideStore().blockAtOffset(2)), 1)
+        << "offset 2 is the padding line";
+    EXPECT_EQ(left.lineOfOffset(2), 1);
+    EXPECT_FALSE(model.isIdentical());
+
+    RecordingViewer leftViewer;
+    RecordingViewer rightViewer;
+    left.setViewer(&leftViewer);
+    right.setViewer(&rightViewer);
+    const QString saved = left.text(1, 1);
+    left.copyFromPartner(1, DiffSide::RIGHT);
+    EXPECT_EQ(textsOf(model.input(DiffSide::LEFT)), texts({"a", "x", "b"}));
+    EXPECT_EQ(model.blocks()[1].kind(), DiffKind::SAME);
+    EXPECT_TRUE(model.isIdentical());
+    EXPECT_TRUE(model.input(DiffSide::LEFT).isDirty());
+    EXPECT_EQ(leftViewer.selection, std::make_pair(2, 2));
+    EXPECT_TRUE(leftViewer.revealed);
+    EXPECT_FALSE(rightViewer.repaints.isEmpty()) << "both viewers repaint";
+    expectAligned(model);
+
+    left.restoreBlock(1, DiffSide::RIGHT, saved);
+    EXPECT_EQ(textsOf(model.input(DiffSide::LEFT)), texts({"a", "b"}));
+    EXPECT_EQ(model.blocks()[1].kind(), DiffKind::ONE_SIDED);
+    EXPECT_EQ(model.blocks()[1].side(), DiffSide::RIGHT);
+    EXPECT_EQ(left.text(), QStringLiteral("a\n\nb\n"));
+    expectAligned(model);
+}
+
+TEST(TextCompareModelTest, DeletingAOneSidedBlockLeavesAnEmptySameBlock)
+{
+    TextCompareModel model(false, input({"a", "p", "q", "b", "c"}), input({"a", "b", "z"}));
+    PaddedDocument& left = model.document(DiffSide::LEFT);
+    ASSERT_EQ(model.blocks()[1].kind(), DiffKind::ONE_SIDED);
+    ASSERT_EQ(model.blocks()[1].side(), DiffSide::LEFT);
+    const std::vector<TextBlock> before = model.blocks();
+    const QString saved = left.text(2, 4);
+    ASSERT_EQ(saved, QStringLiteral("p\nq\n"));
+
+    left.copyFromPartner(1, DiffSide::LEFT);
+    EXPECT_EQ(textsOf(model.input(DiffSide::LEFT)), texts({"a", "b", "c"}));
+    EXPECT_EQ(model.blocks()[1].kind(), DiffKind::SAME);
+    EXPECT_EQ(model.blocks()[1].alignedEnd(), model.blocks()[1].alignedStart());
+    EXPECT_EQ(model.blocks()[2].alignedStart(), 1) << "later blocks move up";
+    EXPECT_EQ(left.sideStore().segmentIndexAt(2), 2) << "the empty segment gives way";
+    EXPECT_EQ(model.document(DiffSide::RIGHT).text(), QStringLiteral("a\nb\nz\n"));
+    expectAligned(model);
+
+    left.restoreBlock(1, DiffSide::LEFT, saved);
+    EXPECT_EQ(textsOf(model.input(DiffSide::LEFT)), texts({"a", "p", "q", "b", "c"}));
+    EXPECT_EQ(model.blocks(), before);
+    EXPECT_EQ(model.document(DiffSide::RIGHT).text(), QStringLiteral("a\n\n\nb\nz\n"));
+    expectAligned(model);
+}
+
+TEST(TextCompareModelTest, IdentityAndWhitespace)
+{
+    EXPECT_TRUE(TextCompareModel(false, input({"a", "b"}), input({"a", "b"})).isIdentical());
+    EXPECT_TRUE(TextCompareModel(true, input({"  a", "b"}), input({"a", "\tb "})).isIdentical());
+    EXPECT_FALSE(TextCompareModel(false, input({"  a", "b"}), input({"a", "\tb "})).isIdentical());
+}
+
+TEST(TextCompareModelTest, RefusesWhatAnAlignedDocumentCannotDo)
+{
+    TextCompareModel model(false, input({"a", "b"}), input({"a", "c"}));
+    PaddedDocument& left = model.document(DiffSide::LEFT);
+    EXPECT_THROW(left.replace(0, 1, QStringLiteral("x")), Core::UncheckedFailure);
+    EXPECT_THROW(left.store().setText(QString()), Core::IllegalArgument);
+    try {
+        model.blockAtAlignedLine(2);
+        FAIL() << "expected an illegal argument";
+    } catch (const Core::IllegalArgument& failure) {
+        const QString message = QString::fromUtf8(failure.what());
+        EXPECT_TRUE(message.contains(QLatin1String("line 2")));
+        EXPECT_TRUE(message.contains(QLatin1String("is 1")));
+    }
+    EXPECT_EQ(model.blockIndexAtAlignedLine(1), 1);
+    EXPECT_THROW(model.document(static_cast<DiffSide>(3)), Core::IllegalArgument);
+    EXPECT_THROW(TextCompareModel(false, nullptr, input({"a"})), Core::IllegalArgument);
+}
+
+// Random block copies with an undo history: after every step the documents stay aligned, an
+// undo restores the exact lines and blocks of before, and a redo those of after.
+TEST(TextCompareModelTest, RandomCopiesUndosAndRedosKeepTheAlignment)
+{
+    struct Edit
+    {
+        DiffSide side;
+        int block;
+        std::optional<DiffSide> blockSide;
+        QString saved;
+    };
+    std::mt19937 random(3);
+    const QStringList pool = {QStringLiteral("a"), QStringLiteral(" a"), QStringLiteral("b"),
+                              QString(), QStringLiteral("c")};
+    const auto pick = [&random](int count) {
+        return std::uniform_int_distribution<int>(0, count - 1)(random);
+    };
+    for (int round = 0; round < 40; ++round) {
+        QStringList sides[2];
+        for (QStringList& side : sides) {
+            for (int i = 1 + pick(12); i > 0; --i)
+                side.append(pool[pick(int(pool.size()))]);
+        }
+        TextCompareModel model(round % 3 == 0, input(sides[0]), input(sides[1]));
+        const auto state = [&model] {
+            return State {textsOf(model.input(DiffSide::LEFT)),
+                          textsOf(model.input(DiffSide::RIGHT)), model.blocks()};
+        };
+        std::vector<std::pair<Edit, std::pair<State, State>>> history;
+        std::size_t position = 0;
+        for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
+            const int action = pick(4);
+            if (action == 0 && position > 0) {
+                const auto& [edit, states] = history[--position];
+                model.document(edit.side).restoreBlock(edit.block, edit.blockSide, edit.saved);
+                ASSERT_EQ(state(), states.first) << "undo restores the exact lines";
+            } else if (action == 1 && position < history.size()) {
+                const auto& [edit, states] = history[position++];
+                model.document(edit.side).copyFromPartner(edit.block, edit.blockSide);
+                ASSERT_EQ(state(), states.second) << "redo repeats the copy";
+            } else {
+                const DiffSide side = pick(2) ? DiffSide::LEFT : DiffSide::RIGHT;
+                const int block = pick(int(model.blocks().size()));
+                PaddedDocument& document = model.document(side);
+                const SideTextStore::Region region = document.sideStore().segmentRegion(block);
+                const Edit edit {side, block, model.blocks()[std::size_t(block)].side(),
+                                 document.text(region.offset, region.length)};
+                const State before = state();
+                document.copyFromPartner(edit.block, edit.blockSide);
+                const TextBlock& copied = model.blocks()[std::size_t(block)];
+                ASSERT_TRUE(copied.kind() == DiffKind::SAME) << copied.toString().toStdString();
+                history.resize(position);
+                history.push_back({edit, {before, state()}});
+                position = history.size();
+            }
+            expectAligned(model);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Text

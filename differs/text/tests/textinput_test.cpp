@@ -1,0 +1,351 @@
+#include <differs/text/charsetsniffer.h>
+#include <differs/text/lineendingdetector.h>
+#include <differs/text/singleinputdocument.h>
+#include <differs/text/textinput.h>
+
+#include <core/compare/localfilecontent.h>
+#include <core/compare/memorycontent.h>
+#include <core/services/util/failures.h>
+#include <core/services/util/problemhook.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <random>
+
+namespace Kelvane::Text {
+namespace {
+
+using Compare::MemoryContent;
+
+QStringList textsOf(const TextInput& input)
+{
+    QStringList texts;
+    for (const TextLine& line : input.lines())
+        texts.append(line.text());
+    return texts;
+}
+
+QStringList texts(const std::vector<const char*>& lines)
+{
+    QStringList result;
+    for (const char* line : lines)
+        result.append(QString::fromLatin1(line));
+    return result;
+}
+
+QByteArray saved(TextInput& input)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    input.save(buffer);
+    return buffer.data();
+}
+
+std::shared_ptr<MemoryContent> content(const QByteArray& bytes)
+{
+    return std::make_shared<MemoryContent>(QStringLiteral("test.txt"), bytes);
+}
+
+QByteArray encoded(const char* charset, const QString& text)
+{
+    QStringEncoder encoder(charset);
+    return encoder(text);
+}
+
+TEST(TextInputTest, ReadsLinesEndingsAndMixedTerminators)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        std::vector<const char*> lines;
+        LineEnding ending;
+        bool mixed;
+        QByteArray savedBytes; // empty: the same bytes as read
+    };
+    const Case cases[] = {
+        {"empty file", "", {""}, LineEnding::LF, false, ""},
+        {"CR LF throughout", "a\r\nb\r\n", {"a", "b", ""}, LineEnding::CRLF, false, ""},
+        {"CR LF file with a lone CR",
+         "a\r\nb\rc",
+         {"a", "b", "c"},
+         LineEnding::CRLF,
+         true,
+         "a\r\nb\r\nc"},
+        {"CR LF file with a LF",
+         "a\r\nb\nc",
+         {"a", "b", "c"},
+         LineEnding::CRLF,
+         true,
+         "a\r\nb\r\nc"},
+        {"CR LF file with CR CR",
+         "a\r\nb\r\rc",
+         {"a", "b", "", "c"},
+         LineEnding::CRLF,
+         true,
+         "a\r\nb\r\n\r\nc"},
+        {"CR LF file ending with a lone CR",
+         "a\r\nb\r",
+         {"a", "b", ""},
+         LineEnding::CRLF,
+         true,
+         "a\r\nb\r\n"},
+        {"LF file with a CR LF pair",
+         "a\nb\r\nc",
+         {"a", "b", "", "c"},
+         LineEnding::LF,
+         false,
+         "a\nb\n\nc"},
+        {"CR file", "a\rb\r", {"a", "b", ""}, LineEnding::CR, false, ""},
+        {"CR followed by another character",
+         "a\rb\nc",
+         {"a", "b", "c"},
+         LineEnding::CR,
+         false,
+         "a\rb\rc"},
+        {"no terminator", "abc", {"abc"}, LineEnding::LF, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextInput input(content(c.bytes));
+        EXPECT_EQ(textsOf(input), texts(c.lines));
+        EXPECT_EQ(input.lineEnding(), c.ending);
+        EXPECT_EQ(input.hasMixedLineEndings(), c.mixed);
+        EXPECT_EQ(input.charset(), QStringLiteral("UTF-8"));
+        EXPECT_FALSE(input.hasByteOrderMark());
+        EXPECT_EQ(saved(input), c.mixed || !c.savedBytes.isEmpty() ? c.savedBytes : c.bytes);
+        EXPECT_FALSE(input.hasMixedLineEndings()) << "saving clears the mixed flag";
+    }
+}
+
+TEST(TextInputTest, EveryMarkAndLineEndingWritesBackTheSameBytes)
+{
+    const char* charsets[] = {"UTF-32BE", "UTF-32LE", "UTF-16BE", "UTF-16LE", "UTF-8"};
+    const char* separators[] = {"\r\n", "\r", "\n"};
+    const LineEnding endings[] = {LineEnding::CRLF, LineEnding::CR, LineEnding::LF};
+    const QStringList lines = {QStringLiteral("Gr\u00fc\u00dfe"), QStringLiteral("\U0001F600 x"),
+                               QString(), QStringLiteral("\uFEFFlast")};
+    for (const char* charset : charsets) {
+        for (int e = 0; e < 3; ++e) {
+            SCOPED_TRACE(std::string(charset) + " " + Core::enumName(endings[e]).data());
+            const QString text = lines.join(QLatin1String(separators[e]));
+            const QByteArray bytes
+                = CharsetSniffer::byteOrderMark(QLatin1String(charset)) + encoded(charset, text);
+            TextInput input(content(bytes));
+            EXPECT_EQ(input.charset(), QLatin1String(charset));
+            EXPECT_TRUE(input.hasByteOrderMark());
+            EXPECT_EQ(input.lineEnding(), endings[e]);
+            EXPECT_EQ(textsOf(input), lines) << "the mark is skipped, a second one is text";
+            EXPECT_EQ(saved(input), bytes);
+        }
+    }
+}
+
+TEST(TextInputTest, BytesWithoutMarkAreUtf8WhenValidElseLatin1)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QString charset;
+        bool mark;
+        QString firstLine;
+    };
+    const Case cases[] = {
+        {"valid UTF-8", "caf\xc3\xa9\n", QStringLiteral("UTF-8"), false,
+         QStringLiteral("caf\u00e9")},
+        {"Latin-1 bytes", "caf\xe9\r\nna\xefve", QStringLiteral("ISO-8859-1"), false,
+         QStringLiteral("caf\u00e9")},
+        {"UTF-8 mark over bytes that are not UTF-8",
+         "\xef\xbb\xbf"
+         "caf\xe9",
+         QStringLiteral("ISO-8859-1"), false,
+         QStringLiteral("\u00ef\u00bb\u00bf"
+                        "caf\u00e9")},
+        {"marks in the order of the table", QByteArray("\xff\xfe\x00\x00", 4),
+         QStringLiteral("UTF-32LE"), true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextInput input(content(c.bytes));
+        EXPECT_EQ(input.charset(), c.charset);
+        EXPECT_EQ(input.hasByteOrderMark(), c.mark);
+        EXPECT_EQ(input.lines().front().text(), c.firstLine);
+        EXPECT_EQ(saved(input), c.bytes);
+    }
+}
+
+TEST(TextInputTest, TextHeldInMemory)
+{
+    struct Case
+    {
+        QString text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {QString(), {QString()}},
+        {QStringLiteral("a\nb\n"), {QStringLiteral("a"), QStringLiteral("b"), QString()}},
+        {QStringLiteral("a\r\nb\rc"),
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+    };
+    for (const Case& c : cases) {
+        TextInput input(c.text);
+        EXPECT_EQ(textsOf(input), c.lines);
+        EXPECT_EQ(input.lineEnding(), LineEnding::LF);
+        EXPECT_EQ(input.charset(), QStringLiteral("UTF-8"));
+        EXPECT_FALSE(input.source());
+        EXPECT_FALSE(input.hasMixedLineEndings());
+    }
+    TextInput noSource(QStringLiteral("x"));
+    EXPECT_THROW(noSource.save(), Core::IllegalArgument);
+}
+
+TEST(TextInputTest, TrimmedTextDropsControlCharactersAndBlanksAtBothEnds)
+{
+    EXPECT_TRUE(TextLine(QStringLiteral(" \t \u0001")).trimmedText().isEmpty());
+    EXPECT_EQ(TextLine(QStringLiteral("\t a b \r")).trimmedText(), QStringLiteral("a b"));
+    EXPECT_EQ(TextLine(QStringLiteral("\u00a0x")).trimmedText(), QStringLiteral("\u00a0x"));
+}
+
+// A source whose steps fail on request, to watch what the input does.
+class FailingContent : public Compare::ContentSource
+{
+public:
+    FailingContent(const QByteArray& bytes, int failingOpen, bool failReplace)
+        : m_bytes(bytes)
+        , m_failingOpen(failingOpen)
+        , m_failReplace(failReplace)
+    { }
+    QString displayName() const override { return QStringLiteral("failing.txt"); }
+    qint64 length() const override { return m_bytes.size(); }
+    std::unique_ptr<QIODevice> openInput() const override
+    {
+        if (++m_opens == m_failingOpen)
+            throw Core::CoreFailure(QStringLiteral("Could not open 'failing.txt'"));
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(m_bytes);
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
+    }
+    void replaceContent(const std::function<void(QIODevice&)>& write) override
+    {
+        QBuffer staging;
+        staging.open(QIODevice::WriteOnly);
+        write(staging);
+        if (m_failReplace)
+            throw Core::CoreFailure(QStringLiteral("Could not save 'failing.txt'"));
+        m_bytes = staging.data();
+    }
+    QByteArray m_bytes;
+
+private:
+    mutable int m_opens = 0;
+    int m_failingOpen;
+    bool m_failReplace;
+};
+
+TEST(TextInputTest, ReadFailuresPropagateButTheLineEndingFallsBack)
+{
+    EXPECT_THROW(TextInput(std::make_shared<FailingContent>("a\r\nb", 1, false)),
+                 Core::CoreFailure);
+    EXPECT_THROW(TextInput(std::make_shared<FailingContent>("a\r\nb", 3, false)),
+                 Core::CoreFailure);
+
+    int reported = 0;
+    Core::ProblemHook::install([&reported](std::exception_ptr) { ++reported; });
+    const TextInput input(std::make_shared<FailingContent>("a\r\nb", 2, false));
+    Core::ProblemHook::install({});
+    EXPECT_EQ(reported, 1) << "the failure is shown";
+    EXPECT_EQ(input.lineEnding(), LineEndingDetector::platformLineEnding());
+}
+
+TEST(TextInputTest, AFailedSaveKeepsTheOldContentAndTheInputDirty)
+{
+    auto source = std::make_shared<FailingContent>("a\nb", 0, true);
+    TextInput input(source);
+    input.markDirty();
+    EXPECT_THROW(input.save(), Core::CoreFailure);
+    EXPECT_TRUE(input.isDirty());
+    EXPECT_EQ(source->m_bytes, QByteArray("a\nb"));
+
+    // A character the file's charset cannot hold is refused, not written as '?'.
+    auto latin1 = std::make_shared<MemoryContent>(QStringLiteral("l.txt"), "caf\xe9\n");
+    TextInput narrow(latin1);
+    narrow.document().replace(0, 0, QStringLiteral("\u20ac"));
+    EXPECT_THROW(narrow.save(), Core::CoreFailure);
+    EXPECT_TRUE(narrow.isDirty());
+    EXPECT_EQ(latin1->bytes(), QByteArray("caf\xe9\n"));
+}
+
+TEST(TextInputTest, SavesAtomicallyToALocalFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("t.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xef\xbb\xbfone\r\ntwo\r\n");
+    file.close();
+    auto source = std::make_shared<Compare::LocalFileContent>(path);
+    TextInput input(source);
+    input.document().replace(0, 3, QStringLiteral("1"));
+    EXPECT_TRUE(input.isDirty());
+    input.save();
+    EXPECT_FALSE(input.isDirty());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+              QByteArray("\xef\xbb\xbf"
+                         "1\r\ntwo\r\n"));
+}
+
+TEST(SingleInputDocumentTest, EditsAnywhereChangeTheLinesAsTheTextShows)
+{
+    TextInput input(content("ab\r\ncd\r\nef"));
+    SingleInputDocument& document = input.document();
+    EXPECT_EQ(&document, &input.document()) << "made once";
+    EXPECT_EQ(document.text(), QStringLiteral("ab\ncd\nef"));
+    QTextDocument* mirror = document.textDocument();
+
+    QString expected = document.text();
+    std::mt19937 random(5);
+    const QString alphabet = QStringLiteral("xy\n\r");
+    for (int step = 0; step < 400; ++step) {
+        const int length = int(expected.size());
+        const int offset = std::uniform_int_distribution<int>(0, length)(random);
+        const int count
+            = std::uniform_int_distribution<int>(0, std::min(4, length - offset))(random);
+        QString insert;
+        for (int i = std::uniform_int_distribution<int>(0, 3)(random); i > 0; --i)
+            insert += alphabet[std::uniform_int_distribution<int>(0, 3)(random)];
+        document.replace(offset, count, insert);
+        expected.replace(offset, count, TextDocument::normalizeLineBreaks(insert));
+        ASSERT_EQ(document.text(), expected);
+        ASSERT_EQ(QStringList(textsOf(input)).join(u'\n'), expected);
+        ASSERT_EQ(mirror->toPlainText(), expected);
+        ASSERT_EQ(document.numberOfLines(), int(input.lines().size()));
+    }
+    EXPECT_TRUE(input.isDirty());
+    EXPECT_EQ(saved(input), expected.toUtf8().replace("\n", "\r\n"));
+    EXPECT_THROW(document.store().setText(QString()), Core::IllegalArgument);
+    EXPECT_THROW(document.replace(0, document.length() + 1, QString()), Core::IllegalArgument);
+}
+
+TEST(TextInputTest, CharsetNamesAndEnumerations)
+{
+    EXPECT_THROW(CharsetSniffer::byteOrderMark(QStringLiteral("windows-1252")),
+                 Core::IllegalArgument);
+    EXPECT_EQ(lineEndingNamed(QStringLiteral("CR")), LineEnding::CR);
+    EXPECT_THROW(lineEndingNamed(QStringLiteral("NEL")), Core::IllegalArgument);
+    EXPECT_EQ(separator(LineEnding::CRLF), QStringLiteral("\r\n"));
+    EXPECT_FALSE(label(LineEnding::LF).isEmpty());
+}
+
+} // namespace
+} // namespace Kelvane::Text

@@ -1,0 +1,71 @@
+#include "textdocument.h"
+
+#include "textstore.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace Kelvane::Text {
+
+TextDocument::TextDocument() = default;
+
+TextDocument::~TextDocument() = default;
+
+int TextDocument::length() const
+{
+    return store().length();
+}
+
+QChar TextDocument::charAt(int offset) const
+{
+    return store().charAt(offset);
+}
+
+QString TextDocument::text(int offset, int length) const
+{
+    return store().text(offset, length);
+}
+
+QString TextDocument::text() const
+{
+    return store().text(0, store().length());
+}
+
+void TextDocument::replace(int offset, int length, const QString& text)
+{
+    const QString normalized = normalizeLineBreaks(text);
+    store().replace(offset, length, normalized);
+    mirrorReplace(offset, length, normalized);
+}
+
+QTextDocument* TextDocument::textDocument()
+{
+    if (!m_mirror) {
+        m_mirror = std::make_unique<QTextDocument>();
+        m_mirror->setUndoRedoEnabled(false);
+        m_mirror->setPlainText(text());
+    }
+    return m_mirror.get();
+}
+
+QString TextDocument::normalizeLineBreaks(const QString& text)
+{
+    if (!text.contains(u'\r'))
+        return text;
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(u'\r', u'\n');
+    return result;
+}
+
+void TextDocument::mirrorReplace(int offset, int length, const QString& text)
+{
+    if (!m_mirror)
+        return;
+    QTextCursor cursor(m_mirror.get());
+    cursor.setPosition(offset);
+    cursor.setPosition(offset + length, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
+
+} // namespace Kelvane::Text

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <differs/text/text_export.h>
+
+#include <QString>
+
+#include <memory>
+
+class QTextDocument;
+
+namespace Kelvane::Text {
+
+class TextStore;
+
+/// A document over a text store whose only line delimiter is LF: every CR LF and every lone
+/// CR inserted through it becomes LF. It can mirror itself into a QTextDocument for the
+/// viewers; the mirror is kept equal to the store through every replace made here.
+class KELVANE_DIFFERS_TEXT_EXPORT TextDocument
+{
+public:
+    TextDocument();
+    virtual ~TextDocument();
+    TextDocument(const TextDocument&) = delete;
+    TextDocument& operator=(const TextDocument&) = delete;
+
+    virtual TextStore& store() = 0;
+    virtual const TextStore& store() const = 0;
+
+    int length() const;
+    QChar charAt(int offset) const;
+    QString text(int offset, int length) const;
+    /// The whole text.
+    QString text() const;
+
+    /// Normalises the line breaks of `text` and replaces [offset, offset + length) with it.
+    virtual void replace(int offset, int length, const QString& text);
+
+    /// The number of lines (one more than the number of LFs).
+    virtual int numberOfLines() const = 0;
+    /// The offset at which a line starts; a line outside [0, numberOfLines) is illegal.
+    virtual int lineOffset(int line) const = 0;
+    /// The line that holds an offset in [0, length].
+    virtual int lineOfOffset(int offset) const = 0;
+
+    /// The Qt document that mirrors this text, made on the calling thread (the UI thread) on
+    /// first request and owned by this document. Its own undo is off: edits are undone by
+    /// the owners of this document.
+    QTextDocument* textDocument();
+
+    /// Every CR LF and then every lone CR becomes LF.
+    static QString normalizeLineBreaks(const QString& text);
+
+protected:
+    /// Applies a replace already made in the store to the mirror, when there is one.
+    void mirrorReplace(int offset, int length, const QString& text);
+
+private:
+    std::unique_ptr<QTextDocument> m_mirror;
+};
+
+} // namespace Kelvane::Text

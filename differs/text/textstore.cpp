@@ -1,0 +1,7 @@
+#include "textstore.h"
+
+namespace Kelvane::Text {
+
+TextStore::~TextStore() = default;
+
+} // namespace Kelvane::Text

@@ -144,8 +144,8 @@ TEST_F(ButtonFieldTest, PaintsAHalfTransparentSwatchInsideTheEdges)
     EXPECT_EQ(differingPixels(plain, swatched, QRect(0, 22, 40, 2)), 0);
     const QColor centre = swatched.pixelColor(20, 12);
     const QColor under = plain.pixelColor(20, 12);
-    EXPECT_NEAR(centre.red(), (255 + under.red()) / 2, 2) << "half transparent";
-    EXPECT_NEAR(centre.green(), under.green() / 2, 2);
+    EXPECT_NEAR(centre.redF(), (1 + under.redF()) / 2, 0.01) << "half transparent";
+    EXPECT_NEAR(centre.greenF(), under.greenF() / 2, 0.01);
 
     field->setInset(0);
     const QImage full = face();

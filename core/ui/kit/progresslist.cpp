@@ -1,0 +1,82 @@
+#include "progresslist.h"
+
+#include "uikit.h"
+
+#include <core/services/tasks/backgroundtask.h>
+#include <core/services/util/checks.h>
+
+#include <QColor>
+
+#include <atomic>
+
+namespace Kelvane::Ui {
+
+namespace {
+
+std::atomic<quint64> s_nextSerial {1};
+
+} // namespace
+
+ProgressRow::ProgressRow(ProgressList& list, std::shared_ptr<Core::BackgroundTask> task)
+    : m_task(std::move(task))
+    , m_list(list)
+    , m_serial(s_nextSerial++)
+{
+    if (!m_task)
+        throw Core::Checks::badNullArgument();
+}
+
+ProgressRow::~ProgressRow() = default;
+
+QWidget* ProgressRow::getControl() const
+{
+    return m_panel.data();
+}
+
+void ProgressRow::createControl(QWidget* parent)
+{
+    // The panel may still call its completion action after the row has gone (its controls
+    // go a moment later), so the action finds the row by number.
+    QPointer<ProgressList> list(&m_list);
+    const quint64 serial = m_serial;
+    m_panel = m_list.panelFactory()(parent, m_task, [list, serial] {
+        if (list)
+            list->removeRowNumbered(serial);
+    });
+    if (!m_panel)
+        throw Core::Checks::badNullArgument();
+}
+
+ProgressList::ProgressList(QWidget* parent, PanelFactory panelFactory)
+    : RowList(parent, true)
+    , m_panelFactory(std::move(panelFactory))
+{
+    if (!m_panelFactory)
+        throw Core::Checks::badNullArgument();
+}
+
+ProgressList::~ProgressList() = default;
+
+void ProgressList::addTask(std::shared_ptr<Core::BackgroundTask> task)
+{
+    addRow(std::make_unique<ProgressRow>(*this, std::move(task)));
+    UiKit::setBackgroundTree(this, Qt::white);
+}
+
+void ProgressList::clearTasks()
+{
+    clear();
+}
+
+void ProgressList::removeRowNumbered(quint64 serial)
+{
+    for (RowContent* content : getContents()) {
+        const auto* row = dynamic_cast<ProgressRow*>(content);
+        if (row && row->serial() == serial) {
+            removeRow(*content);
+            return;
+        }
+    }
+}
+
+} // namespace Kelvane::Ui

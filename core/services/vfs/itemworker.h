@@ -20,7 +20,8 @@ public:
     virtual ~ItemWorker();
 
     /// Adds the request to the group of its item and kind (`entryKind` true for an entry,
-    /// false for a listing): the one being computed, a queued one or a new one. Any thread.
+    /// false for a listing): the one being computed, a queued one or a new one. A stopped
+    /// worker drops it. Any thread.
     virtual void enqueue(bool entryKind, const FileItem& item,
                          const std::shared_ptr<ItemRequest>& request)
         = 0;

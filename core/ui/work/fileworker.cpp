@@ -87,6 +87,10 @@ void FileWorker::enqueue(bool entryKind, const FileItem& item,
                          const std::shared_ptr<Core::ItemRequest>& request)
 {
     const std::lock_guard lock(workerLock());
+    // A stopped worker answers nothing; holding the request would only keep its view's
+    // callback alive.
+    if (!isRunning())
+        return;
     // A request for the item being asked joins that query.
     if (m_current && m_current->isActive() && m_current->isEntry() == entryKind
         && m_current->item() == item) {

@@ -1,3 +1,5 @@
+#include "fakefilesystem.h"
+
 #include <core/services/util/capturedoutput.h>
 #include <core/services/util/forwardingoutput.h>
 #include <core/services/util/nulloutputstream.h>
@@ -7,6 +9,9 @@
 #include <core/services/util/streamutil.h>
 
 #include <core/services/util/checks.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/resolvedfileitem.h>
+#include <core/services/vfs/streamentry.h>
 
 #include <tests/support/qtprinters.h>
 
@@ -18,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -90,6 +97,62 @@ private:
     QByteArray m_content;
     qint64 m_step;
     qint64 m_position = 0;
+};
+
+// A random-access input over the bytes that, at their end, either ends or fails; it tells
+// the test when it is closed, even after its owner has destroyed it.
+class RandomAccessInput : public QIODevice
+{
+public:
+    RandomAccessInput(QByteArray content, bool failAtEnd, bool& closed)
+        : m_content(std::move(content))
+        , m_failAtEnd(failAtEnd)
+        , m_closed(closed)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    void close() override
+    {
+        m_closed = true;
+        QIODevice::close();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_content.size() - m_position);
+        if (count == 0 && m_failAtEnd) {
+            setErrorString(QStringLiteral("bad sector"));
+            return -1;
+        }
+        std::copy_n(m_content.constData() + m_position, count, data);
+        m_position += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_content;
+    qint64 m_position = 0;
+    bool m_failAtEnd;
+    bool& m_closed;
+};
+
+// Content whose input is made by the test.
+class TestContent : public StreamEntry
+{
+public:
+    explicit TestContent(std::function<std::unique_ptr<QIODevice>()> open)
+        : StreamEntry(1000)
+        , m_open(std::move(open))
+    { }
+    std::unique_ptr<QIODevice> openInput() override { return m_open(); }
+    qint64 length() override { return -1; }
+    std::shared_ptr<TempFile> localFile() override { throw Checks::unsupported(); }
+    qint64 weight() const override { return 0; }
+
+private:
+    std::function<std::unique_ptr<QIODevice>()> m_open;
 };
 
 QList<qsizetype> sizesOf(const QList<QByteArray>& writes)
@@ -229,6 +292,68 @@ TEST(StreamUtilTest, FailedWriteIsReportedAndBothStreamsAreClosed)
     }
     EXPECT_TRUE(input.closed);
     EXPECT_TRUE(output.closed);
+}
+
+TEST(StreamUtilTest, CopyContentReplacesTheItemsBytesOnlyWhenTheCopyCompletes)
+{
+    const ResolvedFileItem target(QStringLiteral("fake|target.txt"));
+    bool closed = false;
+    TestContent old([&] {
+        return std::make_unique<RandomAccessInput>(QByteArray("old bytes"), false, closed);
+    });
+    StreamUtil::copyContent(old, target);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(target.content()->openInput()->readAll(), QByteArray("old bytes"));
+
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool fails;
+        QByteArray expected;
+    };
+    const QByteArray large(2500, 'n');
+    const Case cases[] = {
+        {"complete copy of 2500 bytes", large, false, large},
+        {"empty content", QByteArray(), false, QByteArray()},
+        // The failure comes after two whole chunks were written to the new file.
+        {"input failing after 2500 bytes", large, true, QByteArray("old bytes")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        StreamUtil::copyContent(old, target);
+        closed = false;
+        TestContent source(
+            [&] { return std::make_unique<RandomAccessInput>(test.bytes, test.fails, closed); });
+        if (test.fails) {
+            try {
+                StreamUtil::copyContent(source, target);
+                ADD_FAILURE() << "a failed read must fail the copy";
+            } catch (const CoreFailure& failure) {
+                EXPECT_TRUE(failure.message().contains(QStringLiteral("bad sector")));
+            }
+        } else {
+            StreamUtil::copyContent(source, target);
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(target.content()->openInput()->readAll(), test.expected);
+    }
+}
+
+TEST(StreamUtilTest, CopyContentRefusesAnItemWhoseOutputGivesNoStream)
+{
+    const auto fake = std::make_shared<Testing::FakeFileSystem>();
+    const Testing::RegisteredFileSystems registered({fake});
+    fake->putFile(QStringLiteral("f.txt"), "kept");
+    bool opened = false;
+    TestContent source([&] {
+        opened = true;
+        return std::make_unique<TrickleInput>(QByteArray("new"), 3);
+    });
+    // The operation framework refuses the missing result before the copy could use it.
+    EXPECT_THROW(StreamUtil::copyContent(source, FileItem(QStringLiteral("fake|f.txt"))),
+                 UncheckedFailure);
+    EXPECT_FALSE(opened);
 }
 
 class StandardStreamTeeTest : public ::testing::Test

@@ -2,9 +2,18 @@
 
 #include "failures.h"
 
+#include <core/services/vfs/atomicfileoutput.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/operationsignature.h>
+#include <core/services/vfs/streamentry.h>
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QVariant>
+#include <QVariantHash>
+
+#include <memory>
 
 namespace Kelvane::Core {
 
@@ -14,6 +23,7 @@ const QLatin1String s_readFailed("The stream could not be read: ");
 const QLatin1String s_writeFailed("The stream could not be written: ");
 const QLatin1String s_notReadable("The stream is not open for reading.");
 const QLatin1String s_notWritable("The stream is not open for writing.");
+const QLatin1String s_noOutput(": the item's output operation gave no stream to write.");
 // What an empty stream reads as: the empty text, never a null one.
 const QLatin1String s_emptyText("");
 
@@ -44,6 +54,17 @@ void writeAll(QIODevice& output, const char* data, qint64 size)
 {
     if (output.write(data, size) != size)
         throw CoreFailure(s_writeFailed + output.errorString());
+}
+
+// Copies what is left of `input` to `output` in chunks of CHUNK_SIZE bytes at most.
+void copyChunks(QIODevice& input, QIODevice& output)
+{
+    requireReadable(input);
+    if (!output.isWritable())
+        throw CoreFailure(s_notWritable);
+    char chunk[StreamUtil::CHUNK_SIZE];
+    while (const qint64 count = readSome(input, chunk, StreamUtil::CHUNK_SIZE))
+        writeAll(output, chunk, count);
 }
 
 // Closes both streams on every way out of the copy, the input first.
@@ -84,12 +105,31 @@ QString StreamUtil::readAllText(QIODevice& input)
 void StreamUtil::copyStream(QIODevice& input, QIODevice& output)
 {
     const CloseBoth closer(input, output);
-    requireReadable(input);
-    if (!output.isWritable())
-        throw CoreFailure(s_notWritable);
-    char chunk[CHUNK_SIZE];
-    while (const qint64 count = readSome(input, chunk, CHUNK_SIZE))
-        writeAll(output, chunk, count);
+    copyChunks(input, output);
+}
+
+void StreamUtil::copyContent(StreamEntry& source, const FileItem& target)
+{
+    const auto output = target.runOperation(OperationSignature::OPEN_OUTPUT.name(), QVariantHash())
+                            .value(OperationSignature::OUTPUT_KEY)
+                            .value<std::shared_ptr<QIODevice>>();
+    if (!output)
+        throw CoreFailure(target.path().text() + s_noOutput);
+    const std::unique_ptr<QIODevice> input = source.openInput();
+    try {
+        copyChunks(*input, *output);
+    } catch (...) {
+        // Closing the output would commit half the bytes over the item's old ones: it is
+        // dropped unclosed instead, which an atomic output takes as "keep the old file".
+        input->close();
+        throw;
+    }
+    input->close();
+    // An atomic output reports a failed commit from close() without throwing; the copy's
+    // caller must learn that the item was not written.
+    if (auto* atomic = dynamic_cast<AtomicFileOutput*>(output.get()))
+        atomic->commit();
+    output->close();
 }
 
 } // namespace Kelvane::Core

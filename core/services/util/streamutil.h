@@ -7,6 +7,9 @@ class QString;
 
 namespace Kelvane::Core {
 
+class FileItem;
+class StreamEntry;
+
 /// Byte-stream helpers. A stream ends when a random-access device has no more bytes, or
 /// when a sequential one can give no more (read gives -1, or waiting for more fails).
 /// A read or write that fails is a CoreFailure with the device's error text. All static;
@@ -26,6 +29,13 @@ public:
     /// the bytes read), then closes `input`, then `output`. Both are closed also when the
     /// copy fails, and the failure passes on.
     static void copyStream(QIODevice& input, QIODevice& output);
+    /// Writes the entry's bytes into the item: opens the item's output with its OPEN_OUTPUT
+    /// operation (no arguments), then the entry's input, copies as copyStream does and
+    /// closes the input, then the output, which commits the new bytes (a commit that fails
+    /// is thrown). A copy that fails closes the input but drops the output unclosed, so the
+    /// item keeps its old bytes. Throws CoreFailure when the operation gives no output
+    /// stream, and what the item, the entry and the streams throw.
+    static void copyContent(StreamEntry& source, const FileItem& target);
 };
 
 } // namespace Kelvane::Core

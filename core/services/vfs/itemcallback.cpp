@@ -1,0 +1,7 @@
+#include "itemcallback.h"
+
+namespace Kelvane::Core {
+
+ItemCallback::~ItemCallback() = default;
+
+} // namespace Kelvane::Core

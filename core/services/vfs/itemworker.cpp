@@ -1,0 +1,7 @@
+#include "itemworker.h"
+
+namespace Kelvane::Core {
+
+ItemWorker::~ItemWorker() = default;
+
+} // namespace Kelvane::Core

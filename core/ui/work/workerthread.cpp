@@ -1,0 +1,91 @@
+#include "workerthread.h"
+
+#include <core/services/util/problemhook.h>
+
+#include <QObject>
+
+#include <exception>
+
+namespace Kelvane::Ui {
+
+WorkerThread::WorkerThread(QObject* owner)
+    : m_owner(owner)
+{ }
+
+WorkerThread::~WorkerThread()
+{
+    QObject::disconnect(m_ownerWatch);
+    if (!m_thread.joinable())
+        return;
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        m_thread.join();
+}
+
+void WorkerThread::stopWorker()
+{
+    const std::lock_guard lock(m_mutex);
+    m_running = false;
+    m_wake.notify_all();
+}
+
+bool WorkerThread::isRunning() const
+{
+    return m_running;
+}
+
+bool WorkerThread::waitForEnd(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_endChanged.wait_for(lock, timeout, [this] { return m_ended; });
+}
+
+void WorkerThread::startThread()
+{
+    const std::weak_ptr<WorkerThread> weak = weak_from_this();
+    if (m_owner) {
+        // Called on the owner's thread as it is destroyed; a worker already gone is left.
+        m_ownerWatch = QObject::connect(m_owner, &QObject::destroyed, m_owner, [weak] {
+            if (const auto worker = weak.lock())
+                worker->stopWorker();
+        });
+    }
+    m_thread = std::thread([self = shared_from_this()]() mutable {
+        self->run();
+        // Let go here, so that a worker that nobody else holds any more goes on this
+        // thread, which has nothing left to do.
+        self.reset();
+    });
+}
+
+void WorkerThread::wake()
+{
+    m_wake.notify_all();
+}
+
+void WorkerThread::run() noexcept
+{
+    try {
+        while (m_running) {
+            std::any request;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_running || !isIdle(); });
+                if (!m_running)
+                    break;
+                request = takeNext();
+            }
+            process(std::move(request));
+        }
+    } catch (...) {
+        try {
+            Core::ProblemHook::report(std::current_exception());
+        } catch (...) { }
+    }
+    const std::lock_guard lock(m_mutex);
+    m_ended = true;
+    m_endChanged.notify_all();
+}
+
+} // namespace Kelvane::Ui

@@ -2,6 +2,8 @@
 
 #include "uikit.h"
 
+#include <core/ui/work/progresspanel.h>
+
 #include <core/services/tasks/backgroundtask.h>
 #include <core/services/util/checks.h>
 
@@ -39,21 +41,18 @@ void ProgressRow::createControl(QWidget* parent)
     // go a moment later), so the action finds the row by number.
     QPointer<ProgressList> list(&m_list);
     const quint64 serial = m_serial;
-    m_panel = m_list.panelFactory()(parent, m_task, [list, serial] {
+    auto* panel = new ProgressPanel(parent, m_task, [list, serial] {
         if (list)
             list->removeRowNumbered(serial);
     });
-    if (!m_panel)
-        throw Core::Checks::badNullArgument();
+    panel->setCompletionMode(ProgressCompletion::WAIT_FOR_USER);
+    panel->setRemainingTimeVisible(false);
+    m_panel = panel;
 }
 
-ProgressList::ProgressList(QWidget* parent, PanelFactory panelFactory)
+ProgressList::ProgressList(QWidget* parent)
     : RowList(parent, true)
-    , m_panelFactory(std::move(panelFactory))
-{
-    if (!m_panelFactory)
-        throw Core::Checks::badNullArgument();
-}
+{ }
 
 ProgressList::~ProgressList() = default;
 

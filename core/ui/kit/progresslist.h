@@ -6,7 +6,6 @@
 
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
 namespace Kelvane::Core {
@@ -28,7 +27,8 @@ public:
 
     QWidget* getControl() const override;
     int getHeight() const override { return HEIGHT; }
-    /// Makes the task's panel; the panel's completion action removes the row.
+    /// Makes the task's progress panel, which waits for the user once the task has ended and
+    /// shows no remaining time; closing it removes the row. It does not start the task.
     void createControl(QWidget* parent) override;
 
     const std::shared_ptr<Core::BackgroundTask>& task() const { return m_task; }
@@ -50,27 +50,15 @@ class KELVANE_CORE_UI_EXPORT ProgressList : public RowList
     Q_OBJECT
 
 public:
-    /// Makes the progress panel of a task in `parent`: one that waits for the user when
-    /// the task has ended, shows no remaining time, and runs `onDone` when the user closes
-    /// it. It does not start the task.
-    using PanelFactory
-        = std::function<QWidget*(QWidget* parent, const std::shared_ptr<Core::BackgroundTask>& task,
-                                 std::function<void()> onDone)>;
-
-    /// A missing factory is an illegal argument.
-    ProgressList(QWidget* parent, PanelFactory panelFactory);
+    explicit ProgressList(QWidget* parent);
     ~ProgressList() override;
 
     /// Appends the task's row; the row's labels and buttons get the list's white.
     virtual void addTask(std::shared_ptr<Core::BackgroundTask> task);
     virtual void clearTasks();
 
-    const PanelFactory& panelFactory() const { return m_panelFactory; }
     /// Removes the row of that number, if it is still there.
     void removeRowNumbered(quint64 serial);
-
-private:
-    PanelFactory m_panelFactory;
 };
 
 } // namespace Kelvane::Ui

@@ -5,6 +5,7 @@
 #include <core/ui/kit/orderedrowlist.h>
 #include <core/ui/kit/progresslist.h>
 #include <core/ui/kit/rowlist.h>
+#include <core/ui/work/progresspanel.h>
 
 #include <tests/support/qtprinters.h>
 
@@ -238,41 +239,38 @@ TEST_F(OrderedRowListTest, RemovesAndClearsByContent)
     EXPECT_FALSE(list->isVisibleTo(&window));
 }
 
-/// A task that is never started: the list only shows it.
+/// A task whose work ends at once.
 class IdleTask : public Core::BackgroundTask
 {
 protected:
     void work() override { }
 };
 
-/// A stand-in for the progress panel: one button that closes the finished task.
-QWidget* makePanel(QWidget* parent, const std::shared_ptr<Core::BackgroundTask>&,
-                   std::function<void()> onDone)
-{
-    auto* panel = new QWidget(parent);
-    auto* close = new QPushButton(QStringLiteral("Close"), panel);
-    close->setObjectName(QStringLiteral("close"));
-    QObject::connect(close, &QPushButton::clicked, panel, std::move(onDone));
-    return panel;
-}
-
 TEST_F(RowListTest, DropsTheRowOfAClosedTaskAndHidesWithTheLast)
 {
-    auto* list = new ProgressList(&window, makePanel);
+    auto* list = new ProgressList(&window);
     layout->addWidget(list);
     const auto first = std::make_shared<IdleTask>();
     const auto second = std::make_shared<IdleTask>();
     list->addTask(first);
     list->addTask(second);
+    for (const auto& task : {first, second}) {
+        task->startTask();
+        task->waitUntilDone();
+    }
     EXPECT_EQ(list->heightHint(), 2 * (ProgressRow::HEIGHT + 2));
     EXPECT_EQ(list->rows()[0]->content().getControl()->palette().color(QPalette::Window),
               QColor(Qt::white));
 
+    // The user closes a task once it has ended: its panel shows the end, then the button
+    // that stopped it closes it.
     const auto closeOf = [list](int row) {
-        return list->rows()[static_cast<std::size_t>(row)]
-            ->content()
-            .getControl()
-            ->findChild<QPushButton*>(QStringLiteral("close"));
+        auto* panel = static_cast<ProgressPanel*>(
+            list->rows()[static_cast<std::size_t>(row)]->content().getControl());
+        EXPECT_EQ(panel->completionMode(), ProgressCompletion::WAIT_FOR_USER);
+        EXPECT_FALSE(panel->remainingValue()->isVisibleTo(panel));
+        panel->finished(true);
+        return panel->stopButton();
     };
     QTest::mouseClick(closeOf(0), Qt::LeftButton);
     ASSERT_EQ(list->rowCount(), 1);

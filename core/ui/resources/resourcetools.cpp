@@ -2,6 +2,8 @@
 
 #include "namedresource.h"
 
+#include <core/services/vfs/fileentry.h>
+
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -69,6 +71,12 @@ QIcon ResourceTools::systemIcon(const QString& extension) const
     return icon;
 }
 
+QIcon ResourceTools::iconFor(const Core::FileEntry& entry)
+{
+    const auto& path = entry.path();
+    return iconFor(entry.isFolder(), path ? path->name() : QString());
+}
+
 QString ResourceTools::formatByteSize(qint64 bytes)
 {
     const QLocale locale;
@@ -85,8 +93,9 @@ QString ResourceTools::formatByteSize(qint64 bytes)
         unit = 1;
     }
     if (bytes < 100 * divisor) {
-        // Cut to one decimal: 99.999 reads 99.9, never 100.0.
-        const qint64 tenths = bytes / (divisor / 10);
+        // Rounded half up to one decimal in whole numbers, so no binary fraction moves a
+        // digit; 99,999 bytes read 100.0 KB, as a quotient below 100 keeps this pattern.
+        const qint64 tenths = (bytes * 10 + divisor / 2) / divisor;
         return locale.toString(static_cast<double>(tenths) / 10, 'f', 1) + QLatin1Char(' ')
             + s_units[unit];
     }

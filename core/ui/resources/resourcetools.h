@@ -7,6 +7,10 @@
 
 #include <map>
 
+namespace Kelvane::Core {
+class FileEntry;
+}
+
 namespace Kelvane::Ui {
 
 /// File icons by name extension, and byte counts as short texts. An instance keeps the
@@ -30,14 +34,16 @@ public:
     /// dot of `name`), or the generic file icon when the name has no extension or the
     /// system none for it.
     QIcon iconFor(bool isFolder, const QString& name);
+    /// The icon of a file entry, by its folder flag and the last name of its path.
+    QIcon iconFor(const Core::FileEntry& entry);
     /// The icon held under a key, a null icon when none is held yet.
     QIcon icon(const QString& key) const;
     /// The extension of a name: the text after its last dot, empty without one.
     static QString nameExtension(const QString& name);
 
     /// The byte count as a short text in steps of 1000: "999 b", "1.0 KB", "99.9 KB",
-    /// "100 KB", "2.5 MB", "120 GB". Below 100 units one decimal, cut rather than rounded
-    /// so that it never reads 100.0; from 100 units on a whole number, rounded half up.
+    /// "100 KB", "2.5 MB", "120 GB". Below 100 units one decimal, from 100 units on a whole
+    /// number, both rounded half up.
     /// Numbers follow the default locale.
     static QString formatByteSize(qint64 bytes);
 

@@ -1,5 +1,6 @@
 #include "uitestsupport.h"
 
+#include <core/services/vfs/fileentry.h>
 #include <core/ui/resources/namedresource.h>
 #include <core/ui/resources/resourcetools.h>
 
@@ -35,8 +36,10 @@ TEST(ResourceTools, FormatsByteSizesInStepsOfAThousand)
         {0, "0 b"},
         {999, "999 b"},
         {1000, "1.0 KB"},
-        {1999, "1.9 KB"},
-        {99999, "99.9 KB"},
+        {1949, "1.9 KB"},
+        {1950, "2.0 KB"},
+        {99949, "99.9 KB"},
+        {99999, "100.0 KB"},
         {100000, "100 KB"},
         {100499, "100 KB"},
         {100500, "101 KB"},
@@ -101,6 +104,16 @@ TEST_F(ResourceToolsIcons, GivesFoldersTheFolderIconAndNamesWithoutExtensionTheF
     EXPECT_EQ(keyOf(tools.iconFor(false, QStringLiteral("ends-with-a-dot."))), file);
     EXPECT_NE(keyOf(tools.iconFor(false, QStringLiteral("x.folder"))), folder)
         << "an extension never stands for a fixed key";
+
+    // An entry answers by its folder flag and the last name of its path.
+    Core::FileEntry folderEntry(0, true, true, 0);
+    folderEntry.setPath(
+        Core::ItemPath::topLevel(QStringLiteral("local"), QStringLiteral("/a/b.txt")));
+    EXPECT_EQ(keyOf(tools.iconFor(folderEntry)), folder);
+    Core::FileEntry fileEntry(0, false, true, 0);
+    fileEntry.setPath(
+        Core::ItemPath::topLevel(QStringLiteral("local"), QStringLiteral("/a/README")));
+    EXPECT_EQ(keyOf(tools.iconFor(fileEntry)), file);
 }
 
 TEST_F(ResourceToolsIcons, AsksTheSystemOncePerExtensionAndFallsBackToTheFileIcon)

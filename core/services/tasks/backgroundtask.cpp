@@ -1,7 +1,7 @@
 #include "backgroundtask.h"
 
 #include "taskthread_p.h"
-#include "threadbody_p.h"
+#include "threads.h"
 
 #include <core/services/util/failures.h>
 
@@ -200,12 +200,12 @@ void BackgroundTask::runOnThread() noexcept
         } catch (...) {
             const std::exception_ptr failure = underlyingFailure(std::current_exception());
             setError(failureText(failure));
-            Internal::reportFromThread(failure);
+            reportFromThread(failure);
             endAfterFailure();
         }
         endIfLeftOpen();
     } catch (...) {
-        Internal::reportFromThread(std::current_exception());
+        reportFromThread(std::current_exception());
     }
 }
 

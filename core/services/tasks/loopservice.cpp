@@ -1,6 +1,6 @@
 #include "loopservice.h"
 
-#include "threadbody_p.h"
+#include "threads.h"
 
 #include <core/services/util/failures.h>
 
@@ -17,12 +17,7 @@ LoopService::LoopService() = default;
 LoopService::~LoopService()
 {
     LoopService::stopService();
-    if (!m_thread.joinable())
-        return;
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
-    else
-        m_thread.join();
+    releaseThread(m_thread);
 }
 
 bool LoopService::waitUntilActive(bool flag)
@@ -93,7 +88,7 @@ void LoopService::runLoop() noexcept
             runOnce();
         shutDown();
     } catch (...) {
-        Internal::reportFromThread(std::current_exception());
+        reportFromThread(std::current_exception());
     }
     const std::lock_guard lock(m_mutex);
     m_active = false;

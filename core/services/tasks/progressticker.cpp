@@ -1,6 +1,6 @@
 #include "progressticker.h"
 
-#include "threadbody_p.h"
+#include "threads.h"
 
 #include <core/services/util/checks.h>
 
@@ -102,7 +102,7 @@ private:
                                      [&] { return !state->running || state->interrupts != seen; });
             }
         } catch (...) {
-            Internal::reportFromThread(std::current_exception());
+            reportFromThread(std::current_exception());
         }
     }
 

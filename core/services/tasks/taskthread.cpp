@@ -1,6 +1,7 @@
 #include "taskthread_p.h"
 
 #include "backgroundtask.h"
+#include "threads.h"
 
 namespace Kelvane::Core::Internal {
 
@@ -14,12 +15,7 @@ TaskThread::TaskThread(std::shared_ptr<BackgroundTask> task)
 
 TaskThread::~TaskThread()
 {
-    if (!m_thread.joinable())
-        return;
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
-    else
-        m_thread.join();
+    releaseThread(m_thread);
 }
 
 } // namespace Kelvane::Core::Internal

@@ -1,5 +1,5 @@
 #include "fakefilesystem.h"
-#include "testsync.h"
+#include <tests/support/testsync.h>
 
 #include <core/services/vfs/fileresolver.h>
 #include <core/services/vfs/filesystemerrors.h>

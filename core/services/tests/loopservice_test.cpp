@@ -1,6 +1,6 @@
 #include <core/services/tasks/loopservice.h>
 
-#include "testsync.h"
+#include <tests/support/testsync.h>
 
 #include <gtest/gtest.h>
 

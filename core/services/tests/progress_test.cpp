@@ -4,7 +4,7 @@
 #include <core/services/tasks/progressticker.h>
 #include <core/services/tasks/stopwatch.h>
 
-#include "testsync.h"
+#include <tests/support/testsync.h>
 
 #include <tests/support/qtprinters.h>
 

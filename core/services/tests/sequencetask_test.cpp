@@ -2,7 +2,7 @@
 #include <core/services/tasks/sequencetask.h>
 
 #include "tasktesting.h"
-#include "testsync.h"
+#include <tests/support/testsync.h>
 
 #include <tests/support/qtprinters.h>
 

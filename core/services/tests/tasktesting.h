@@ -5,7 +5,7 @@
 #include <core/services/tasks/backgroundtask.h>
 #include <core/services/tasks/tasklistener.h>
 
-#include "testsync.h"
+#include <tests/support/testsync.h>
 
 #include <atomic>
 #include <functional>

@@ -17,6 +17,7 @@
 #include <core/services/vfs/itemrequest.h>
 
 #include <tests/support/qtprinters.h>
+#include <tests/support/testsync.h>
 
 #include <QCoreApplication>
 #include <QHash>
@@ -45,35 +46,8 @@ using Core::FolderContents;
 using Core::ItemNotifier;
 using Core::ItemRequest;
 
-// Only turns a hang into a failed test; no test waits for it to pass.
-constexpr std::chrono::seconds s_hangDeadline {60};
-
-// A count that threads raise and the test waits for.
-class Counter
-{
-public:
-    void add()
-    {
-        const std::lock_guard lock(m_mutex);
-        ++m_count;
-        m_changed.notify_all();
-    }
-    int count() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_count;
-    }
-    [[nodiscard]] bool waitFor(int target) const
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, s_hangDeadline, [&] { return m_count >= target; });
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    int m_count = 0; // guarded by m_mutex
-};
+using Core::Testing::Counter;
+using Core::Testing::s_hangDeadline;
 
 // A file system of the test, registered as "held": files and folders with settable times,
 // a count of its listings, items whose questions fail, and items whose questions wait at

@@ -1,6 +1,6 @@
 #include "workerthread.h"
 
-#include <core/services/util/problemhook.h>
+#include <core/services/tasks/threads.h>
 
 #include <QObject>
 
@@ -15,12 +15,7 @@ WorkerThread::WorkerThread(QObject* owner)
 WorkerThread::~WorkerThread()
 {
     QObject::disconnect(m_ownerWatch);
-    if (!m_thread.joinable())
-        return;
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
-    else
-        m_thread.join();
+    Core::releaseThread(m_thread);
 }
 
 void WorkerThread::stopWorker()
@@ -79,9 +74,7 @@ void WorkerThread::run() noexcept
             process(std::move(request));
         }
     } catch (...) {
-        try {
-            Core::ProblemHook::report(std::current_exception());
-        } catch (...) { }
+        Core::reportFromThread(std::current_exception());
     }
     const std::lock_guard lock(m_mutex);
     m_ended = true;

@@ -13,7 +13,9 @@
 #include <differs/text/textinput.h>
 
 #include <core/compare/comparisontoolarge.h>
-#include <core/compare/localfilecontent.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/filesystemdescriptor.h>
+#include <core/tree/local/localfilesystemtype.h>
 
 #include <QDir>
 #include <QFile>
@@ -192,6 +194,20 @@ std::vector<PairFiles> writePairs(const QString& folder)
     return files;
 }
 
+// Files are read as the text comparison reads them: as items of the local file system.
+Kelvane::Core::FileItem localItem(const QString& path)
+{
+    return Kelvane::Core::FileItem(Kelvane::Tree::LocalFileSystemType::localItemPath(path));
+}
+
+void registerLocalFileSystem()
+{
+    using Kelvane::Core::FileSystemDescriptor;
+    const auto local = std::make_shared<Kelvane::Tree::LocalFileSystemType>();
+    FileSystemDescriptor::replaceAll({std::make_shared<const FileSystemDescriptor>(
+        local->name(), local->id(), QString(), local)});
+}
+
 void lineComparison(benchmark::State& state, const PairFiles& files)
 {
     using namespace Kelvane;
@@ -199,8 +215,8 @@ void lineComparison(benchmark::State& state, const PairFiles& files)
     std::size_t blocks = 0;
     bool stopped = false;
     for (auto _ : state) {
-        const Text::TextInput left(std::make_shared<Compare::LocalFileContent>(files.left));
-        const Text::TextInput right(std::make_shared<Compare::LocalFileContent>(files.right));
+        const Text::TextInput left(localItem(files.left));
+        const Text::TextInput right(localItem(files.right));
         try {
             blocks = Text::LineBlockBuilder::compute(left.lines(), right.lines(), matcher).size();
         } catch (const Compare::ComparisonTooLarge&) {
@@ -217,8 +233,8 @@ void readPhase(benchmark::State& state, const PairFiles& files)
 {
     using namespace Kelvane;
     for (auto _ : state) {
-        const Text::TextInput left(std::make_shared<Compare::LocalFileContent>(files.left));
-        const Text::TextInput right(std::make_shared<Compare::LocalFileContent>(files.right));
+        const Text::TextInput left(localItem(files.left));
+        const Text::TextInput right(localItem(files.right));
         benchmark::DoNotOptimize(left.lines().size() + right.lines().size());
     }
 }
@@ -226,8 +242,8 @@ void readPhase(benchmark::State& state, const PairFiles& files)
 void comparePhase(benchmark::State& state, const PairFiles& files)
 {
     using namespace Kelvane;
-    const Text::TextInput left(std::make_shared<Compare::LocalFileContent>(files.left));
-    const Text::TextInput right(std::make_shared<Compare::LocalFileContent>(files.right));
+    const Text::TextInput left(localItem(files.left));
+    const Text::TextInput right(localItem(files.right));
     const Text::ExactLineMatcher matcher;
     for (auto _ : state) {
         try {
@@ -277,6 +293,7 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    registerLocalFileSystem();
     QTemporaryDir folder;
     const std::vector<PairFiles> pairs = writePairs(folder.path());
     for (const PairFiles& files : pairs) {

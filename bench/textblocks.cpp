@@ -1,9 +1,10 @@
 // textblocks [--ignore-whitespace] LEFT RIGHT
 //
-// Reads two files exactly as the text comparison does and prints its line blocks, one per
-// line: kind, side (LEFT, RIGHT or -), left start, left end, right start, right end (0-based,
-// ends exclusive). The time of each phase goes to standard error. Exit status 0 on success,
-// 2 when the comparison stops at its bound, 1 on any other failure.
+// Reads two files exactly as the text comparison does (as items of the local file system,
+// through the resolver) and prints its line blocks, one per line: kind, side (LEFT, RIGHT or -),
+// left start, left end, right start, right end (0-based, ends exclusive). The time of each phase
+// goes to standard error. Exit status 0 on success, 2 when the comparison stops at its bound, 1 on
+// any other failure.
 
 #include <differs/text/exactlinematcher.h>
 #include <differs/text/lineblockbuilder.h>
@@ -12,8 +13,11 @@
 #include <differs/text/trimmedlinematcher.h>
 
 #include <core/compare/comparisontoolarge.h>
-#include <core/compare/localfilecontent.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/filesystemdescriptor.h>
+#include <core/tree/local/localfilesystemtype.h>
 
+#include <QFileInfo>
 #include <QString>
 
 #include <chrono>
@@ -38,10 +42,20 @@ int usage()
     return 1;
 }
 
+// The local disk as the only file system; the program needs nothing else of the platform.
+void registerLocalFileSystem()
+{
+    using Kelvane::Core::FileSystemDescriptor;
+    const auto local = std::make_shared<Kelvane::Tree::LocalFileSystemType>();
+    FileSystemDescriptor::replaceAll({std::make_shared<const FileSystemDescriptor>(
+        local->name(), local->id(), QString(), local)});
+}
+
 std::shared_ptr<TextInput> readInput(const char* path)
 {
+    const QString absolute = QFileInfo(QString::fromLocal8Bit(path)).absoluteFilePath();
     return std::make_shared<TextInput>(
-        std::make_shared<Kelvane::Compare::LocalFileContent>(QString::fromLocal8Bit(path)));
+        Kelvane::Core::FileItem(Kelvane::Tree::LocalFileSystemType::localItemPath(absolute)));
 }
 
 } // namespace
@@ -63,6 +77,7 @@ int main(int argc, char** argv)
         return usage();
 
     try {
+        registerLocalFileSystem();
         Clock::time_point start = Clock::now();
         const std::shared_ptr<TextInput> left = readInput(paths[0]);
         const std::shared_ptr<TextInput> right = readInput(paths[1]);

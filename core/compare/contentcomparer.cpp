@@ -3,6 +3,7 @@
 #include "contentsource.h"
 
 #include <core/services/util/checks.h>
+#include <core/services/vfs/streamentry.h>
 
 #include <QIODevice>
 
@@ -14,21 +15,53 @@ namespace {
 
 constexpr int s_defaultBufferSize = 1024;
 
+QString nameOf(const ContentSource& content)
+{
+    return content.displayName();
+}
+
+QString nameOf(const Core::StreamEntry& content)
+{
+    return content.path() ? content.path()->text() : QStringLiteral("a content");
+}
+
 // Fills the buffer as far as the content goes: a device may deliver less than asked before
 // its end (pipes, sockets), which must not count as a difference.
-qint64 readFully(QIODevice& device, char* buffer, qint64 size, const ContentSource& source)
+template<class Content>
+qint64 readFully(QIODevice& device, char* buffer, qint64 size, const Content& content)
 {
     qint64 total = 0;
     while (total < size) {
         const qint64 count = device.read(buffer + total, size - total);
         if (count < 0)
-            throw Core::CoreFailure(QStringLiteral("Could not read '") + source.displayName()
+            throw Core::CoreFailure(QStringLiteral("Could not read '") + nameOf(content)
                                     + QStringLiteral("': ") + device.errorString());
         if (count == 0 && (device.atEnd() || !device.waitForReadyRead(-1)))
             break;
         total += count;
     }
     return total;
+}
+
+template<class Content>
+bool sameBytes(Content& contentA, Content& contentB, QByteArray& bufferA, QByteArray& bufferB)
+{
+    if (contentA.length() != contentB.length())
+        return false;
+    const std::unique_ptr<QIODevice> inputA = contentA.openInput();
+    const std::unique_ptr<QIODevice> inputB = contentB.openInput();
+    const qint64 size = bufferA.size();
+    for (;;) {
+        const qint64 countA = readFully(*inputA, bufferA.data(), size, contentA);
+        const qint64 countB = readFully(*inputB, bufferB.data(), size, contentB);
+        if (countA != countB)
+            return false;
+        if (countA < 1)
+            return true;
+        if (std::memcmp(bufferA.constData(), bufferB.constData(), static_cast<std::size_t>(countA))
+            != 0)
+            return false;
+    }
 }
 
 } // namespace
@@ -47,23 +80,12 @@ ContentComparer::ContentComparer(int bufferSize)
 
 bool ContentComparer::sameContent(const ContentSource& contentA, const ContentSource& contentB)
 {
-    if (contentA.length() != contentB.length())
-        return false;
-    const std::unique_ptr<QIODevice> inputA = contentA.openInput();
-    const std::unique_ptr<QIODevice> inputB = contentB.openInput();
-    const qint64 size = m_bufferA.size();
-    for (;;) {
-        const qint64 countA = readFully(*inputA, m_bufferA.data(), size, contentA);
-        const qint64 countB = readFully(*inputB, m_bufferB.data(), size, contentB);
-        if (countA != countB)
-            return false;
-        if (countA < 1)
-            return true;
-        if (std::memcmp(m_bufferA.constData(), m_bufferB.constData(),
-                        static_cast<std::size_t>(countA))
-            != 0)
-            return false;
-    }
+    return sameBytes(contentA, contentB, m_bufferA, m_bufferB);
+}
+
+bool ContentComparer::sameContent(Core::StreamEntry& contentA, Core::StreamEntry& contentB)
+{
+    return sameBytes(contentA, contentB, m_bufferA, m_bufferB);
 }
 
 } // namespace Kelvane::Compare

@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 
+namespace Kelvane::Core {
+class StreamEntry;
+}
+
 namespace Kelvane::Compare {
 
 class ContentSource;
@@ -23,6 +27,11 @@ public:
     /// equal or as different: the CoreFailure that names it propagates, with every stream
     /// that was opened closed.
     bool sameContent(const ContentSource& contentA, const ContentSource& contentB);
+    /// The same over two contents that file systems answered with, named in failures by
+    /// their paths. A content must fail when asked for its length or stream rather than
+    /// pass for empty when its bytes are gone; compare FileItemContents of the items to
+    /// have a missing file reported.
+    bool sameContent(Core::StreamEntry& contentA, Core::StreamEntry& contentB);
 
 private:
     QByteArray m_bufferA;

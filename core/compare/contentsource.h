@@ -11,8 +11,9 @@ class QIODevice;
 
 namespace Kelvane::Compare {
 
-/// The bytes of one comparison input, wherever they live: a local file, bytes held in memory,
-/// and later any item of a file system. Operations may block; call them off the UI thread.
+/// The bytes of one comparison input, wherever they live: an item of a file system
+/// (FileItemContent) or bytes held in memory (MemoryContent). Operations may block; call them
+/// off the UI thread.
 class KELVANE_CORE_COMPARE_EXPORT ContentSource
 {
 public:

@@ -5,6 +5,7 @@
 #include "singleinputdocument.h"
 
 #include <core/compare/contentsource.h>
+#include <core/compare/fileitemcontent.h>
 #include <core/services/util/checks.h>
 #include <core/services/util/failures.h>
 #include <core/services/util/problemhook.h>
@@ -55,6 +56,10 @@ TextInput::TextInput(std::shared_ptr<Compare::ContentSource> source)
         throw Core::Checks::badNullArgument();
     read();
 }
+
+TextInput::TextInput(const Core::FileItem& item)
+    : TextInput(std::make_shared<Compare::FileItemContent>(item))
+{ }
 
 TextInput::TextInput(const QString& text)
     : m_charset(CharsetSniffer::defaultCharset())

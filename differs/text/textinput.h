@@ -16,6 +16,10 @@ namespace Kelvane::Compare {
 class ContentSource;
 }
 
+namespace Kelvane::Core {
+class FileItem;
+}
+
 namespace Kelvane::Text {
 
 class SingleInputDocument;
@@ -30,6 +34,9 @@ public:
     /// bytes are UTF-8 when they are valid UTF-8 and ISO-8859-1 (lossless) otherwise. The line
     /// ending comes from the first terminator. A failure to read is a CoreFailure.
     explicit TextInput(std::shared_ptr<Compare::ContentSource> source);
+    /// The same over a file of any file system, read through the item and saved through its
+    /// output operation (a Compare::FileItemContent becomes the source).
+    explicit TextInput(const Core::FileItem& item);
     /// A text held in memory: UTF-8, LF, no mark, no source. Split at CR LF, CR and LF,
     /// keeping empty pieces, so a text ending with a line break has an empty last line and
     /// the empty text has one empty line.

@@ -1,16 +1,15 @@
 #include <core/compare/contentcomparer.h>
-#include <core/compare/localfilecontent.h>
 #include <core/compare/memorycontent.h>
 
 #include <core/services/util/failures.h>
+#include <core/services/vfs/itempath.h>
+#include <core/services/vfs/streamentry.h>
 
 #include <tests/support/qtprinters.h>
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace Kelvane::Compare {
 namespace {
@@ -81,6 +80,28 @@ private:
     bool m_openFails;
 };
 
+// The same as an entry that a file system answers with.
+class FakeEntry : public Core::StreamEntry
+{
+public:
+    explicit FakeEntry(const QByteArray& bytes, qint64 failAt = -1, bool openFails = false)
+        : StreamEntry(0)
+        , m_content(bytes, failAt, openFails)
+    {
+        setPath(Core::ItemPath(QStringLiteral("fake|entry.bin")));
+    }
+    qint64 weight() const override { return 0; }
+    std::unique_ptr<QIODevice> openInput() override { return m_content.openInput(); }
+    qint64 length() override { return m_content.length(); }
+    std::shared_ptr<Core::TempFile> localFile() override { return nullptr; }
+
+    int opened() const { return m_content.opened; }
+    int open() const { return m_content.open; }
+
+private:
+    FakeContent m_content;
+};
+
 TEST(ContentComparerTest, DecidesByLengthThenBytesChunkByChunk)
 {
     struct Case
@@ -107,6 +128,10 @@ TEST(ContentComparerTest, DecidesByLengthThenBytesChunkByChunk)
         FakeContent b(c.b);
         EXPECT_EQ(comparer.sameContent(a, b), c.same) << "short reads are not differences";
         EXPECT_EQ(a.open + b.open, 0) << "both streams closed";
+        FakeEntry entryA(c.a);
+        FakeEntry entryB(c.b);
+        EXPECT_EQ(comparer.sameContent(entryA, entryB), c.same) << "over stream entries";
+        EXPECT_EQ(entryA.open() + entryB.open(), 0);
     }
 }
 
@@ -116,6 +141,10 @@ TEST(ContentComparerTest, DifferentLengthsOpenNothing)
     FakeContent b("abcd");
     EXPECT_FALSE(ContentComparer().sameContent(a, b));
     EXPECT_EQ(a.opened + b.opened, 0);
+    FakeEntry entryA("abc");
+    FakeEntry entryB("abcd");
+    EXPECT_FALSE(ContentComparer().sameContent(entryA, entryB));
+    EXPECT_EQ(entryA.opened() + entryB.opened(), 0);
 }
 
 TEST(ContentComparerTest, UnreadableContentIsReportedNeverEqualOrDifferent)
@@ -129,47 +158,20 @@ TEST(ContentComparerTest, UnreadableContentIsReportedNeverEqualOrDifferent)
     EXPECT_THROW(comparer.sameContent(good, openFails), Core::CoreFailure);
     EXPECT_EQ(good.open, 0);
     EXPECT_THROW(ContentComparer(0), Core::IllegalArgument);
-}
 
-TEST(ContentComparerTest, LocalFilesAndAMissingFile)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("a.txt"));
-    LocalFileContent file(path);
-    file.replaceContent([](QIODevice& out) { out.write("hello"); });
-    MemoryContent memory(QStringLiteral("memory"), "hello");
-    EXPECT_TRUE(ContentComparer().sameContent(file, memory));
-
-    LocalFileContent missing(folder.filePath(QStringLiteral("missing.txt")));
+    FakeEntry goodEntry("abcdef");
+    FakeEntry readFailsEntry("abcdef", 3);
     try {
-        ContentComparer().sameContent(file, missing);
-        FAIL() << "expected a failure naming the missing file";
+        comparer.sameContent(goodEntry, readFailsEntry);
+        FAIL() << "expected a failure naming the entry";
     } catch (const Core::CoreFailure& failure) {
-        EXPECT_TRUE(failure.message().contains(QLatin1String("missing.txt")));
+        EXPECT_TRUE(failure.message().contains(QLatin1String("fake|entry.bin")));
     }
+    EXPECT_EQ(goodEntry.open() + readFailsEntry.open(), 0);
 }
 
-TEST(ContentSourceTest, AFailedReplaceKeepsTheOldContent)
+TEST(MemoryContentTest, AFailedReplaceKeepsTheOldBytes)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("keep.txt"));
-    LocalFileContent file(path);
-    file.replaceContent([](QIODevice& out) { out.write("old"); });
-    EXPECT_THROW(file.replaceContent([](QIODevice& out) {
-        out.write("new and longer");
-        throw Core::CoreFailure(QStringLiteral("encoding failed"));
-    }),
-                 Core::CoreFailure);
-    QFile check(path);
-    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
-    EXPECT_EQ(check.readAll(), QByteArray("old"));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
-        << "no temporary file left behind";
-
-    LocalFileContent intoMissingFolder(folder.filePath(QStringLiteral("no/such/file.txt")));
-    EXPECT_THROW(intoMissingFolder.replaceContent([](QIODevice& out) { out.write("x"); }),
-                 Core::CoreFailure);
-
     MemoryContent memory(QStringLiteral("memory"), "old");
     EXPECT_THROW(memory.replaceContent([](QIODevice& out) {
         out.write("new");

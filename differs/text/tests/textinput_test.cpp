@@ -3,16 +3,18 @@
 #include <differs/text/singleinputdocument.h>
 #include <differs/text/textinput.h>
 
-#include <core/compare/localfilecontent.h>
+#include <core/compare/fileitemcontent.h>
 #include <core/compare/memorycontent.h>
 #include <core/services/util/failures.h>
 #include <core/services/util/problemhook.h>
 
+#include <tests/support/localfilesystem.h>
 #include <tests/support/qtprinters.h>
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -59,6 +61,34 @@ QByteArray encoded(const char* charset, const QString& text)
     QStringEncoder encoder(charset);
     return encoder(text);
 }
+
+// Local files read and saved through their items, as the text comparison reads them.
+class LocalTextFiles
+{
+public:
+    Core::FileItem write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write(bytes);
+        return Testing::LocalFileSystemScope::item(path(name));
+    }
+    QByteArray read(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QStringList files() const
+    {
+        return QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+private:
+    QString path(const QString& name) const { return m_folder.filePath(name); }
+
+    Testing::LocalFileSystemScope m_local;
+    QTemporaryDir m_folder;
+};
 
 TEST(TextInputTest, ReadsLinesEndingsAndMixedTerminators)
 {
@@ -133,6 +163,7 @@ TEST(TextInputTest, EveryMarkAndLineEndingWritesBackTheSameBytes)
     const LineEnding endings[] = {LineEnding::CRLF, LineEnding::CR, LineEnding::LF};
     const QStringList lines = {QStringLiteral("Gr\u00fc\u00dfe"), QStringLiteral("\U0001F600 x"),
                                QString(), QStringLiteral("\uFEFFlast")};
+    const LocalTextFiles files;
     for (const char* charset : charsets) {
         for (int e = 0; e < 3; ++e) {
             SCOPED_TRACE(std::string(charset) + " " + Core::enumName(endings[e]).data());
@@ -145,6 +176,14 @@ TEST(TextInputTest, EveryMarkAndLineEndingWritesBackTheSameBytes)
             EXPECT_EQ(input.lineEnding(), endings[e]);
             EXPECT_EQ(textsOf(input), lines) << "the mark is skipped, a second one is text";
             EXPECT_EQ(saved(input), bytes);
+
+            // The same through a file on disk, saved back to it.
+            const QString name = QString::fromLatin1(charset) + QString::number(e);
+            TextInput fromFile(files.write(name, bytes));
+            EXPECT_EQ(textsOf(fromFile), lines);
+            EXPECT_EQ(fromFile.lineEnding(), endings[e]);
+            fromFile.save();
+            EXPECT_EQ(files.read(name), bytes);
         }
     }
 }
@@ -285,24 +324,37 @@ TEST(TextInputTest, AFailedSaveKeepsTheOldContentAndTheInputDirty)
     EXPECT_EQ(latin1->bytes(), QByteArray("caf\xe9\n"));
 }
 
-TEST(TextInputTest, SavesAtomicallyToALocalFile)
+TEST(TextInputTest, SavesAtomicallyToAFileThroughItsItem)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("t.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\xef\xbb\xbfone\r\ntwo\r\n");
-    file.close();
-    auto source = std::make_shared<Compare::LocalFileContent>(path);
-    TextInput input(source);
+    const LocalTextFiles files;
+    const Core::FileItem item = files.write(QStringLiteral("t.txt"), "\xef\xbb\xbfone\r\ntwo\r\n");
+    TextInput input(item);
+    const auto* source = dynamic_cast<const Compare::FileItemContent*>(input.source().get());
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->item(), item);
     input.document().replace(0, 3, QStringLiteral("1"));
     EXPECT_TRUE(input.isDirty());
     input.save();
     EXPECT_FALSE(input.isDirty());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(),
+    EXPECT_EQ(files.read(QStringLiteral("t.txt")),
               QByteArray("\xef\xbb\xbf"
                          "1\r\ntwo\r\n"));
+    EXPECT_EQ(TextInput(item).lines().front().text(), QStringLiteral("1")) << "read afresh";
+
+    // A save that fails after part of the text went out leaves the file whole: a long
+    // ISO-8859-1 text whose last line gains a character that the charset can't hold.
+    QByteArray latin1;
+    for (int i = 0; i < 20000; ++i)
+        latin1 += "caf\xe9 line\n";
+    TextInput narrow(files.write(QStringLiteral("l.txt"), latin1));
+    ASSERT_EQ(narrow.charset(), QStringLiteral("ISO-8859-1"));
+    SingleInputDocument& document = narrow.document();
+    document.replace(document.length(), 0, QStringLiteral("\u20ac"));
+    EXPECT_THROW(narrow.save(), Core::CoreFailure);
+    EXPECT_TRUE(narrow.isDirty());
+    EXPECT_EQ(files.read(QStringLiteral("l.txt")), latin1);
+    EXPECT_EQ(files.files(), (QStringList {QStringLiteral("l.txt"), QStringLiteral("t.txt")}))
+        << "no temporary file left behind";
 }
 
 TEST(SingleInputDocumentTest, EditsAnywhereChangeTheLinesAsTheTextShows)

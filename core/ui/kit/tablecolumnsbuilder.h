@@ -46,7 +46,7 @@ public:
     /// The table's column built for spec `index`; an index outside the built columns is an
     /// illegal argument.
     int getColumn(int index) const;
-    /// Appends one column per spec to the table, with its header text and alignment, and
+    /// Appends one column for each spec to the table, with its header text and alignment, and
     /// replaces the layout of the table's parent, of which the table must be the only
     /// control, by a TableColumnLayout with the specs' widths. Returns that layout. A table
     /// without a parent is an illegal argument.

@@ -2,9 +2,8 @@
 
 #include "settingsinterface.h"
 
-#include <core/services/text/elementrecording.h>
+#include <core/services/text/settingsfileeditor.h>
 #include <core/services/text/structuredreader.h>
-#include <core/services/text/structuredwriter.h>
 #include <core/services/util/checks.h>
 
 #include <platform/version.h>
@@ -14,6 +13,32 @@
 #include <exception>
 
 namespace Kelvane::Core {
+
+namespace {
+
+// Hands the recorded root element of a settings file to the type's migration.
+class MigratingEditor : public SettingsFileEditor
+{
+public:
+    MigratingEditor(PluginType& type, const std::optional<Platform::Version>& previousVersion,
+                    const Platform::Version& currentVersion)
+        : m_type(type)
+        , m_previousVersion(previousVersion)
+        , m_currentVersion(currentVersion)
+    { }
+
+    void edit(ElementRecording& recording) override
+    {
+        m_type.migrateSettings(m_previousVersion, m_currentVersion, recording);
+    }
+
+private:
+    PluginType& m_type;
+    const std::optional<Platform::Version>& m_previousVersion;
+    const Platform::Version& m_currentVersion;
+};
+
+} // namespace
 
 PluginType::PluginType() = default;
 
@@ -54,20 +79,7 @@ void PluginType::upgradeSettingsFile(const std::optional<Platform::Version>& pre
     const QString file = settingsFile();
     if (!QFileInfo::exists(file))
         return;
-
-    ElementRecording recording;
-    {
-        StructuredReader reader(file);
-        recording.recordElement(reader);
-        reader.close();
-    }
-    migrateSettings(previousVersion, currentVersion, recording);
-
-    StructuredWriter writer(file);
-    recording.writeElement(writer);
-    if (writer.hasOpenElements())
-        throw writer.openElementProblem();
-    writer.close();
+    MigratingEditor(*this, previousVersion, currentVersion).editFile(file);
 }
 
 void PluginType::migrateSettings(const std::optional<Platform::Version>& /*previousVersion*/,

@@ -86,10 +86,12 @@ void SequenceTask::waitUntilDone()
 void SequenceTask::cancelTask()
 {
     std::shared_ptr<TaskBase> step;
+    bool started = false;
     {
         const std::lock_guard lock(m_mutex);
         step = currentStep();
-        if (m_started)
+        started = m_started;
+        if (started)
             m_cancelled = true;
     }
     // Outside the sequence's lock: a cancelled step that finishes comes back through
@@ -99,7 +101,7 @@ void SequenceTask::cancelTask()
     } catch (const IllegalArgument&) {
         // The step ended in the meantime: the cancellation holds all the same, since no
         // further step starts.
-        if (!m_started || !isTerminal(step->taskStatus().state))
+        if (!started || !isTerminal(step->taskStatus().state))
             throw;
     }
 }
@@ -174,14 +176,7 @@ void SequenceTask::runStep(std::size_t index)
 {
     m_current = index;
     if (index == m_steps.size()) {
-        // Told before the waiters are woken, as a task's end is.
-        try {
-            fireChanged();
-        } catch (...) {
-            m_changed.notify_all();
-            throw;
-        }
-        m_changed.notify_all();
+        announceEnd();
         return;
     }
     m_doneWeight = std::accumulate(m_weights.begin(),
@@ -206,6 +201,13 @@ void SequenceTask::runStep(std::size_t index)
 void SequenceTask::stop()
 {
     m_stopped = true;
+    announceEnd();
+}
+
+void SequenceTask::announceEnd()
+{
+    // Told before the waiters are woken, as a task's end is; the waiters are woken also
+    // when a listener fails, so that no wait outlives the sequence.
     try {
         fireChanged();
     } catch (...) {

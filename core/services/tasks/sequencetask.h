@@ -58,6 +58,7 @@ private:
     // The following run with m_mutex held.
     void runStep(std::size_t index);
     void stop();
+    void announceEnd();
     std::shared_ptr<TaskBase> currentStep() const;
     bool hasEnded() const;
 

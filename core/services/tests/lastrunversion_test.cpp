@@ -3,11 +3,10 @@
 #include <core/services/text/structuredwriter.h>
 #include <core/services/util/versionattribute.h>
 
-#include "reportedproblems.h"
-
 #include <platform/version.h>
 
 #include <tests/support/qtprinters.h>
+#include <tests/support/testsync.h>
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +30,7 @@ protected:
         out.write(content);
     }
 
-    Testing::ReportedProblems problems;
+    Testing::ProblemRecorder problems;
 
 private:
     QTemporaryDir m_folder;

@@ -1,5 +1,3 @@
-#include "reportedproblems.h"
-
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/tempfile.h>
 #include <core/services/vfs/tempfolder.h>
@@ -8,6 +6,7 @@
 #include <core/services/util/problemhook.h>
 
 #include <tests/support/qtprinters.h>
+#include <tests/support/testsync.h>
 
 #include <gtest/gtest.h>
 
@@ -128,7 +127,7 @@ TEST_F(TempFolderTest, FilesAreNumberedFromZeroExclusiveAndDeletedWithTheirLastU
 TEST_F(TempFolderTest, AFolderThatCannotBeMadeIsReportedAndItsFilesFail)
 {
     writeFile(parent(), "a file where the folder should be");
-    const Testing::ReportedProblems problems;
+    const Testing::ProblemRecorder problems;
     TempFolder folder(parent());
     ASSERT_EQ(problems.texts().size(), 1);
     EXPECT_TRUE(problems.texts()[0].contains(parent())) << problems.texts()[0].toStdString();
@@ -193,7 +192,7 @@ TEST_F(AtomicFileOutputTest, AFailedCommitIsThrownOrReportedNamingTheFile)
         EXPECT_TRUE(output.failed());
     }
     QDir().mkdir(folder);
-    const Testing::ReportedProblems problems;
+    const Testing::ProblemRecorder problems;
     {
         AtomicFileOutput output(file);
         output.write("bytes");

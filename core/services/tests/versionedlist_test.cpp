@@ -7,11 +7,12 @@
 #include <core/services/util/versionattribute.h>
 #include <core/services/util/versionedlist.h>
 
-#include "reportedproblems.h"
 #include "textsupport.h"
 
 #include <platform/failures.h>
 #include <platform/version.h>
+
+#include <tests/support/testsync.h>
 
 #include <gtest/gtest.h>
 
@@ -200,7 +201,7 @@ TEST_F(UpgradeStepsTest, SinceLastRunRunsTheStepsUpToTheRunningVersionAndReports
     steps.addVersion(running, record(QStringLiteral("after the failure")));
     steps.addVersion(later, record(QStringLiteral("later")));
 
-    Testing::ReportedProblems problems;
+    Testing::ProblemRecorder problems;
     steps.applySinceLastRun(target);
     EXPECT_EQ(target, QStringList({QStringLiteral("early"), QStringLiteral("running")}));
     ASSERT_EQ(problems.texts().size(), 1);

@@ -28,8 +28,6 @@ StructuredReader ElementRecording::replayElement(const QString& sourceName) cons
     QBuffer output(&bytes);
     StructuredWriter writer(output, sourceName);
     writeElement(writer);
-    if (writer.hasOpenElements())
-        throw writer.openElementProblem();
     writer.close();
     return StructuredReader::fromBytes(bytes, sourceName);
 }

@@ -19,8 +19,6 @@ void SettingsFileEditor::editFile(const QString& filePath)
     edit(recording);
     StructuredWriter writer(filePath);
     recording.writeElement(writer);
-    if (writer.hasOpenElements())
-        throw writer.openElementProblem();
     writer.close();
 }
 

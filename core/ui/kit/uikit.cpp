@@ -24,7 +24,6 @@
 #include <QTextEdit>
 #include <QThread>
 
-#include <cstdio>
 #include <memory>
 
 namespace Kelvane::Ui {
@@ -388,7 +387,7 @@ void UiKit::runShell(const ShellContents& contents)
 UiKit::FailureHandler UiKit::printingFailureHandler()
 {
     return [](QThread*, std::exception_ptr failure) {
-        std::fprintf(stderr, "%s", failureTrace(failure).toLocal8Bit().constData());
+        printFailureTrace(failure);
     };
 }
 

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -439,10 +438,7 @@ void UiKit::setWindowIcons(QWidget* shell)
 {
     if (!shell)
         throw Checks::badNullArgument();
-    QIcon icon;
-    for (const QString& key : NamedResource::windowIconKeys())
-        icon.addPixmap(NamedResource::coreImage(key));
-    shell->setWindowIcon(icon);
+    shell->setWindowIcon(NamedResource::windowIcon());
 }
 
 void UiKit::addSelectAllKeys(QWidget* text)

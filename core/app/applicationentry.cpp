@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QMetaObject>
 #include <QThread>
 
@@ -24,15 +23,6 @@ namespace {
 const QString s_productName = QStringLiteral("Kelvane");
 /// The program's name as the application object sees it: it names the window class.
 const char* const s_programName = "Kelvane-desktop";
-
-/// The product's icon in its three sizes, from the core's shared images.
-QIcon applicationIcon()
-{
-    QIcon icon;
-    for (const QString& key : Ui::NamedResource::windowIconKeys())
-        icon.addPixmap(Ui::NamedResource::coreImage(key));
-    return icon;
-}
 
 /// A close of the workbench posted to the UI thread. Its end is answered exactly once:
 /// with the close's result when it has run, or, when it is dropped unrun together with
@@ -106,7 +96,7 @@ int ApplicationEntry::runWorkbench()
     Ui::installProblemHook();
     Ui::NamedResource::resetCoreImages();
     QGuiApplication::setApplicationDisplayName(s_productName);
-    QGuiApplication::setWindowIcon(applicationIcon());
+    QGuiApplication::setWindowIcon(Ui::NamedResource::windowIcon());
 
     Workbench::WorkbenchAdvisor advisor;
     Workbench::Workbench workbench(advisor);

@@ -20,7 +20,6 @@ struct WorkbenchPage::Entry
 {
     QPointer<WorkbenchPart> part;
     QPointer<QWidget> container;
-    bool isView = false;
 };
 
 WorkbenchPage::WorkbenchPage(WorkbenchWindow& window, QTabWidget& editorArea)
@@ -65,7 +64,7 @@ EditorPart* WorkbenchPage::openEditor(std::unique_ptr<EditorInput> input, const 
     editor->init(*site, std::move(input));
     QWidget* container = createControl(*editor);
     EditorPart* opened = editor.get();
-    addPart(std::move(editor), container, false, activate);
+    addPart(std::move(editor), container, activate);
     return opened;
 }
 
@@ -83,16 +82,16 @@ ViewPart* WorkbenchPage::showView(const QString& viewId)
     view->init(*site);
     QWidget* container = createControl(*view);
     ViewPart* opened = view.get();
-    addPart(std::move(view), container, true, true);
+    addPart(std::move(view), container, true);
     return opened;
 }
 
 ViewPart* WorkbenchPage::findView(const QString& viewId) const
 {
     for (const auto& entry : m_entries) {
-        if (entry->isView && entry->part && entry->part->getSite()
-            && entry->part->getSite()->getId() == viewId)
-            return qobject_cast<ViewPart*>(entry->part.data());
+        auto* view = qobject_cast<ViewPart*>(entry->part.data());
+        if (view && view->getSite() && view->getSite()->getId() == viewId)
+            return view;
     }
     return nullptr;
 }
@@ -169,8 +168,7 @@ bool WorkbenchPage::closeAllParts(bool save)
     return true;
 }
 
-void WorkbenchPage::addPart(std::unique_ptr<WorkbenchPart> part, QWidget* container, bool isView,
-                            bool activate)
+void WorkbenchPage::addPart(std::unique_ptr<WorkbenchPart> part, QWidget* container, bool activate)
 {
     WorkbenchPart* added = part.release();
     // The tab's control owns the part from here on: closing the tab ends both.
@@ -178,7 +176,6 @@ void WorkbenchPage::addPart(std::unique_ptr<WorkbenchPart> part, QWidget* contai
     auto entry = std::make_unique<Entry>();
     entry->part = added;
     entry->container = container;
-    entry->isView = isView;
     m_entries.push_back(std::move(entry));
     connect(added, &WorkbenchPart::propertyChanged, this, [this, added](int) { updateTab(added); });
 

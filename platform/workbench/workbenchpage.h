@@ -74,8 +74,7 @@ Q_SIGNALS:
 private:
     struct Entry;
 
-    void addPart(std::unique_ptr<WorkbenchPart> part, QWidget* container, bool isView,
-                 bool activate);
+    void addPart(std::unique_ptr<WorkbenchPart> part, QWidget* container, bool activate);
     QWidget* createControl(WorkbenchPart& part);
     Entry* entryOf(const WorkbenchPart* part) const;
     Entry* entryAt(int index) const;

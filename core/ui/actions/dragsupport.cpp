@@ -1,8 +1,9 @@
 #include "dragsupport.h"
 
+#include "eventtarget_p.h"
+
 #include <core/services/util/checks.h>
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -19,13 +20,7 @@ namespace Kelvane::Ui {
 
 namespace {
 
-/// The widget that gets the control's mouse and drop events: a scroll area's viewport.
-QWidget* eventTarget(QWidget* control)
-{
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
-        return area->viewport();
-    return control;
-}
+using Internal::eventTarget;
 
 void requireArguments(QWidget* control, const std::optional<QStringList>& transfers,
                       const void* listener)

@@ -1,13 +1,13 @@
 #include "menumodelrenderer.h"
 
 #include "controlparentaccessor.h"
+#include "eventtarget_p.h"
 #include "menusource.h"
 
 #include <core/services/util/checks.h>
 #include <core/services/util/treewalk.h>
 #include <core/ui/resources/namedresource.h>
 
-#include <QAbstractScrollArea>
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
@@ -36,10 +36,7 @@ public:
                     if (!menu)
                         return;
                     // A scroll area reports the position in its viewport.
-                    QWidget* origin = control;
-                    if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
-                        origin = area->viewport();
-                    menu->popup(origin->mapToGlobal(position));
+                    menu->popup(Internal::eventTarget(control)->mapToGlobal(position));
                 });
     }
 

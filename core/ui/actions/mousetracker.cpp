@@ -1,24 +1,13 @@
 #include "mousetracker.h"
 
+#include "eventtarget_p.h"
+
 #include <core/services/util/checks.h>
 
-#include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QWidget>
 
 namespace Kelvane::Ui {
-
-namespace {
-
-/// The widget that gets the control's mouse events: a scroll area's viewport.
-QWidget* mouseTarget(QWidget* control)
-{
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
-        return area->viewport();
-    return control;
-}
-
-} // namespace
 
 MouseTracker::MouseTracker(QObject* parent)
     : QObject(parent)
@@ -45,7 +34,7 @@ void MouseTracker::attach(QWidget* control)
 {
     if (!control)
         throw Core::Checks::badNullArgument();
-    QWidget* target = mouseTarget(control);
+    QWidget* target = Internal::eventTarget(control);
     target->setMouseTracking(true);
     target->installEventFilter(this);
 }
@@ -53,7 +42,7 @@ void MouseTracker::attach(QWidget* control)
 void MouseTracker::detach(QWidget* control)
 {
     if (control)
-        mouseTarget(control)->removeEventFilter(this);
+        Internal::eventTarget(control)->removeEventFilter(this);
 }
 
 void MouseTracker::onDragStart(QMouseEvent&) { }

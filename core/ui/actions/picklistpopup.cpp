@@ -304,8 +304,7 @@ void PickListPopup::updateFilter()
 {
     if (!m_anchor)
         return;
-    if (!isDisposed() && !m_popup->isVisible() && m_anchor->text() != m_lastText)
-        showPopup();
+    showIfTextChanged();
     m_filtered->setFilterText(filterTextFor(m_anchor->text()));
     if (!isDisposed() && selectedRow() < 0 && rowCount() > 0)
         selectRow(0);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace Kelvane::Ui {
 
@@ -101,9 +102,7 @@ std::vector<RowContent*> OrderedRowList::getContents() const
 void OrderedRowList::clear()
 {
     // The entries are kept until their rows, which refer to them, are gone.
-    const std::vector<std::unique_ptr<OrderedRow>> gone = std::move(m_items);
-    m_items.clear();
-    refreshButtons();
+    const std::vector<std::unique_ptr<OrderedRow>> gone = std::exchange(m_items, {});
     RowList::clear();
 }
 

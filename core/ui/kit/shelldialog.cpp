@@ -67,10 +67,7 @@ void ShellDialog::addButton(const QString& text, const Action& action)
 void ShellDialog::addButton(const QString& text, const QString& toolTip, int width,
                             const Action& action)
 {
-    m_buttonTexts << text;
-    m_buttonToolTips << toolTip;
-    m_buttonWidths.push_back(width);
-    m_buttonActions.push_back(action);
+    m_queuedButtons.push_back({text, toolTip, width, action});
 }
 
 void ShellDialog::addButton(const QString& text, const QString& toolTip, const Action& action)
@@ -129,7 +126,7 @@ void ShellDialog::buildShellDialog()
 
     addButtons();
     m_built = true;
-    const auto count = static_cast<int>(m_buttonTexts.size());
+    const auto count = static_cast<int>(m_queuedButtons.size());
     if (count > 0) {
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("buttonRow"));
@@ -137,15 +134,12 @@ void ShellDialog::buildShellDialog()
         auto* rowLayout = new GridFlowLayout(UiKit::gridLayoutColumns(count + 1), row);
         // An empty cell that takes all free width pushes the buttons to the right end.
         rowLayout->add(new QLabel(row), UiKit::gridDataFillOne(LayoutKind::HORIZONTAL));
-        for (int i = 0; i < count; ++i) {
-            auto* button = new QPushButton(m_buttonTexts.at(i), row);
+        for (const QueuedButton& queued : m_queuedButtons) {
+            auto* button = new QPushButton(queued.text, row);
             button->setAutoDefault(false);
-            button->setToolTip(m_buttonToolTips.at(i));
-            rowLayout->add(button,
-                           UiKit::gridDataAlign(LayoutKind::HORIZONTAL,
-                                                m_buttonWidths[static_cast<std::size_t>(i)]));
-            connect(button, &QPushButton::clicked, this,
-                    [action = m_buttonActions[static_cast<std::size_t>(i)]] { action(); });
+            button->setToolTip(queued.toolTip);
+            rowLayout->add(button, UiKit::gridDataAlign(LayoutKind::HORIZONTAL, queued.width));
+            connect(button, &QPushButton::clicked, this, [action = queued.action] { action(); });
             m_buttons.push_back(button);
         }
     }

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -93,14 +92,20 @@ protected:
     QWidget* contents() const { return m_contents.data(); }
 
 private:
+    /// A button as addButton queued it.
+    struct QueuedButton
+    {
+        QString text;
+        QString toolTip;
+        int width;
+        Action action;
+    };
+
     void placeOverParent();
 
     ShellStyles m_style;
     QPointer<QWidget> m_contents;
-    QStringList m_buttonTexts;
-    QStringList m_buttonToolTips;
-    std::vector<int> m_buttonWidths;
-    std::vector<Action> m_buttonActions;
+    std::vector<QueuedButton> m_queuedButtons;
     std::vector<QPushButton*> m_buttons;
     bool m_built = false;
     bool m_closing = false;

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +23,6 @@
 #include <QTextEdit>
 #include <QThread>
 
-#include <cstdio>
 #include <memory>
 
 namespace Kelvane::Ui {
@@ -388,7 +386,7 @@ void UiKit::runShell(const ShellContents& contents)
 UiKit::FailureHandler UiKit::printingFailureHandler()
 {
     return [](QThread*, std::exception_ptr failure) {
-        std::fprintf(stderr, "%s", failureTrace(failure).toLocal8Bit().constData());
+        printFailureTrace(failure);
     };
 }
 
@@ -440,10 +438,7 @@ void UiKit::setWindowIcons(QWidget* shell)
 {
     if (!shell)
         throw Checks::badNullArgument();
-    QIcon icon;
-    for (const QString& key : NamedResource::windowIconKeys())
-        icon.addPixmap(NamedResource::coreImage(key));
-    shell->setWindowIcon(icon);
+    shell->setWindowIcon(NamedResource::windowIcon());
 }
 
 void UiKit::addSelectAllKeys(QWidget* text)

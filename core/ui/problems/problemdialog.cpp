@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include <cstdio>
-
 namespace Kelvane::Ui {
 
 namespace {
@@ -36,7 +34,7 @@ ProblemDialog::ProblemDialog(QWidget* parent, std::exception_ptr problem)
     setObjectName(QStringLiteral("problemDialog"));
     // Showing a problem never ends the program, also when its dialog is the last window.
     setAttribute(Qt::WA_QuitOnClose, false);
-    std::fprintf(stderr, "%s", failureTrace(m_problem).toLocal8Bit().constData());
+    printFailureTrace(m_problem);
 }
 
 ProblemDialog::~ProblemDialog() = default;

@@ -12,6 +12,7 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <cstdio>
 #include <mutex>
 
 namespace Kelvane::Ui {
@@ -203,6 +204,11 @@ QString failureTrace(const std::exception_ptr& failure)
         cause = directCause(cause);
     }
     return text;
+}
+
+void printFailureTrace(const std::exception_ptr& failure)
+{
+    std::fprintf(stderr, "%s", failureTrace(failure).toLocal8Bit().constData());
 }
 
 QString problemText(const std::exception_ptr& problem)

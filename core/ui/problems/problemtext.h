@@ -27,6 +27,8 @@ KELVANE_CORE_UI_EXPORT void setBundleListing(BundleListing listing);
 /// The failure and its causes, one per line ("Caused by: …" before each cause): the text
 /// printed to standard error where a stack trace would be. Any thread.
 KELVANE_CORE_UI_EXPORT QString failureTrace(const std::exception_ptr& failure);
+/// Writes failureTrace to standard error. Any thread.
+KELVANE_CORE_UI_EXPORT void printFailureTrace(const std::exception_ptr& failure);
 
 /// The failure's direct cause (a CoreFailure's cause, or a nested exception), or null.
 KELVANE_CORE_UI_EXPORT std::exception_ptr directCause(const std::exception_ptr& failure);

@@ -10,16 +10,9 @@
 #include <QPointer>
 #include <QThread>
 
-#include <cstdio>
-
 namespace Kelvane::Ui {
 
 namespace {
-
-void writeToStandardError(const std::exception_ptr& problem)
-{
-    std::fprintf(stderr, "%s", failureTrace(problem).toLocal8Bit().constData());
-}
 
 QWidget* topmostWindow(QWidget* window)
 {
@@ -43,7 +36,7 @@ void showProblem(std::exception_ptr problem)
     try {
         auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
         if (!application) {
-            writeToStandardError(problem);
+            printFailureTrace(problem);
             return;
         }
         if (QThread::currentThread() != application->thread()) {
@@ -64,8 +57,8 @@ void showProblem(std::exception_ptr problem)
         ShellDialog::waitUntilClosed(guard.data());
     } catch (...) {
         // The way failures are shown must not fail itself: both go to standard error.
-        writeToStandardError(problem);
-        writeToStandardError(std::current_exception());
+        printFailureTrace(problem);
+        printFailureTrace(std::current_exception());
     }
 }
 
@@ -87,8 +80,8 @@ void showProblemUnder(QWidget* parent, std::exception_ptr problem)
             dialog->open();
         });
     } catch (...) {
-        writeToStandardError(problem);
-        writeToStandardError(std::current_exception());
+        printFailureTrace(problem);
+        printFailureTrace(std::current_exception());
     }
 }
 

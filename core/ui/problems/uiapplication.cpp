@@ -21,7 +21,16 @@ UiApplication::~UiApplication() = default;
 
 bool UiApplication::notify(QObject* receiver, QEvent* event)
 {
-    return deliverSafely([this, receiver, event] { return QApplication::notify(receiver, event); });
+    // Caught here rather than through deliverSafely: every event passes this way, and a
+    // std::function around the delivery would cost an allocation each time.
+    std::exception_ptr failure;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    handleEscaped(failure);
+    return false;
 }
 
 void UiApplication::setFailureHandler(FailureHandler handler)
@@ -38,7 +47,13 @@ bool UiApplication::deliverSafely(const std::function<bool()>& delivery)
     } catch (...) {
         failure = std::current_exception();
     }
-    // Shown outside the handler: showing may run an event loop of its own.
+    handleEscaped(failure);
+    return false;
+}
+
+// Called outside the catch handler: showing may run an event loop of its own.
+void UiApplication::handleEscaped(std::exception_ptr failure)
+{
     FailureHandler handler;
     {
         const std::lock_guard lock(s_handlerMutex);
@@ -46,7 +61,7 @@ bool UiApplication::deliverSafely(const std::function<bool()>& delivery)
     }
     if (!handler) {
         showProblem(failure);
-        return false;
+        return;
     }
     try {
         handler(failure);
@@ -54,7 +69,6 @@ bool UiApplication::deliverSafely(const std::function<bool()>& delivery)
         showProblem(failure);
         showProblem(std::current_exception());
     }
-    return false;
 }
 
 } // namespace Kelvane::Ui

@@ -30,6 +30,10 @@ public:
     /// Runs one delivery; a failure that escapes it goes to the failure handler, and the
     /// delivery counts as not handled (false).
     static bool deliverSafely(const std::function<bool()>& delivery);
+
+private:
+    /// Hands a failure that escaped a delivery to the failure handler.
+    static void handleEscaped(std::exception_ptr failure);
 };
 
 } // namespace Kelvane::Ui

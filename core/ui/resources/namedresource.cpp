@@ -188,4 +188,12 @@ std::vector<QString> NamedResource::windowIconKeys()
             QStringLiteral("kelvane-48.svg")};
 }
 
+QIcon NamedResource::windowIcon()
+{
+    QIcon icon;
+    for (const QString& key : windowIconKeys())
+        icon.addPixmap(coreImage(key));
+    return icon;
+}
+
 } // namespace Kelvane::Ui

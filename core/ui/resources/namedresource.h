@@ -66,6 +66,8 @@ public:
     static void resetCoreImages();
     /// The keys of the application icon in its three sizes, small to large.
     static std::vector<QString> windowIconKeys();
+    /// The application icon in those three sizes, from the shared core images. UI thread.
+    static QIcon windowIcon();
 
 private:
     bool load(const QString& key);

@@ -17,7 +17,6 @@
 #include <core/services/tasks/progressmonitor.h>
 #include <core/services/util/failures.h>
 
-#include <QDateTime>
 #include <QHash>
 #include <QSet>
 
@@ -45,7 +44,6 @@ struct CacheNode
 
     EntryCache* owner = nullptr;
     ItemPath path;
-    qint64 lastUse = 0;
     qint64 weight = 0;
     std::shared_ptr<EntryInfo> entry;
     std::list<CacheNode*>::iterator position;
@@ -60,11 +58,7 @@ public:
         : m_limit(limit)
     { }
 
-    void touch(CacheNode& node)
-    {
-        m_recency.splice(m_recency.end(), m_recency, node.position);
-        node.lastUse = QDateTime::currentMSecsSinceEpoch();
-    }
+    void touch(CacheNode& node) { m_recency.splice(m_recency.end(), m_recency, node.position); }
     void add(CacheNode& node)
     {
         node.position = m_recency.insert(m_recency.end(), &node);
@@ -119,7 +113,6 @@ public:
         removePath(path);
         auto node = std::make_unique<CacheNode>(path);
         node->owner = this;
-        node->lastUse = QDateTime::currentMSecsSinceEpoch();
         node->weight = entry->cacheWeight();
         node->entry = std::move(entry);
         CacheNode& added = *node;

@@ -229,8 +229,6 @@ void SideTextStore::replace(int offset, int length, const QString& text)
 {
     const int target = m_pendingSegment >= 0 ? m_pendingSegment : segmentIndexAt(offset);
     m_pendingSegment = -1;
-    m_model.input(m_side).markDirty();
-    m_changedSegments.assign(1, target);
     const Region region = segmentRegion(target);
     if (offset != region.offset || length != region.length)
         throw Core::UncheckedFailure(
@@ -241,7 +239,10 @@ void SideTextStore::replace(int offset, int length, const QString& text)
                 .arg(target)
                 .arg(region.offset)
                 .arg(region.offset + region.length));
+    // The segment refuses a bad text before it changes anything: only a made edit counts.
     m_segments[static_cast<std::size_t>(target)]->replace(0, length, text);
+    m_model.input(m_side).markDirty();
+    m_changedSegments.assign(1, target);
     refreshFrom(target);
 }
 

@@ -216,6 +216,9 @@ TEST(TextCompareModelTest, RefusesWhatAnAlignedDocumentCannotDo)
     TextCompareModel model(false, input({"a", "b"}), input({"a", "c"}));
     PaddedDocument& left = model.document(DiffSide::LEFT);
     EXPECT_THROW(left.replace(0, 1, QStringLiteral("x")), Core::UncheckedFailure);
+    EXPECT_THROW(left.replace(0, 2, QStringLiteral("x")), Core::IllegalArgument);
+    EXPECT_FALSE(model.input(DiffSide::LEFT).isDirty()) << "a refused edit changes nothing";
+    EXPECT_EQ(left.text(), QStringLiteral("a\nb\n"));
     EXPECT_THROW(left.store().setText(QString()), Core::IllegalArgument);
     try {
         model.blockAtAlignedLine(2);

@@ -107,6 +107,8 @@ void expectAligned(const TextCompareModel& model)
         PaddedDocument& document = model.document(side);
         const QString text = expectedText(model, side);
         ASSERT_EQ(document.text(), text);
+        for (int offset = 0; offset < int(text.size()); ++offset)
+            ASSERT_EQ(document.charAt(offset), text[offset]) << offset;
         ASSERT_EQ(document.numberOfLines(), aligned + 1);
         ASSERT_EQ(document.textDocument()->toPlainText(), text) << "the Qt mirror follows";
         for (int line = 0; line < aligned; ++line) {

@@ -80,12 +80,7 @@ void DiffBlock::setEnd(DiffSide side, int value)
 
 void DiffBlock::copyFrom(const DiffBlock& other)
 {
-    m_kind = other.m_kind;
-    m_side = other.m_side;
-    m_leftStart = other.m_leftStart;
-    m_leftEnd = other.m_leftEnd;
-    m_rightStart = other.m_rightStart;
-    m_rightEnd = other.m_rightEnd;
+    *this = other;
 }
 
 QString DiffBlock::toString() const

@@ -58,22 +58,24 @@ void PaddedDocument::selectSegment(int segmentIndex)
     m_viewer->selectRange(region.offset, region.length, true);
 }
 
+void PaddedDocument::replaceSegment(int segmentIndex, const QString& text)
+{
+    // The replace names its segment: an empty segment shares its offset with the next one.
+    const SideTextStore::Region region = m_store.segmentRegion(segmentIndex);
+    m_store.setPendingSegment(segmentIndex);
+    replace(region.offset, region.length, text);
+}
+
 void PaddedDocument::copyFromPartner(int blockIndex, std::optional<DiffSide> blockSide)
 {
     PaddedDocument& partner = *m_partner;
-    // Every replace names its segment: an empty segment shares its offset with the next one.
-    const auto replaceSegment = [blockIndex](PaddedDocument& document, const QString& text) {
-        const SideTextStore::Region region = document.m_store.segmentRegion(blockIndex);
-        document.m_store.setPendingSegment(blockIndex);
-        document.replace(region.offset, region.length, text);
-    };
     if (blockSide == side()) {
         // This side's lines go, and with them the partner's padding.
-        replaceSegment(*this, QString());
-        replaceSegment(partner, QString());
+        replaceSegment(blockIndex, QString());
+        partner.replaceSegment(blockIndex, QString());
     } else {
         const SideTextStore::Region theirs = partner.m_store.segmentRegion(blockIndex);
-        replaceSegment(*this, partner.text(theirs.offset, theirs.length));
+        replaceSegment(blockIndex, partner.text(theirs.offset, theirs.length));
     }
     selectSegment(blockIndex);
 }
@@ -83,11 +85,6 @@ void PaddedDocument::restoreBlock(int blockIndex, std::optional<DiffSide> blockS
 {
     PaddedDocument& partner = *m_partner;
     TextCompareModel& model = m_store.model();
-    const auto replaceSegment = [blockIndex](PaddedDocument& document, const QString& text) {
-        const SideTextStore::Region region = document.m_store.segmentRegion(blockIndex);
-        document.m_store.setPendingSegment(blockIndex);
-        document.replace(region.offset, region.length, text);
-    };
     // Turns the lines just written on a side into padding again: the side's segment already
     // shows them as empty lines, so the text stays as it is.
     const auto makePadding = [&model, blockIndex](DiffSide paddedSide, int lineCount) {
@@ -97,17 +94,14 @@ void PaddedDocument::restoreBlock(int blockIndex, std::optional<DiffSide> blockS
         block.setEnd(paddedSide, start);
     };
     const int lineCount = static_cast<int>(savedText.count(u'\n'));
-    if (!blockSide) {
-        replaceSegment(*this, savedText);
-    } else if (*blockSide == side()) {
-        replaceSegment(*this, savedText);
-        replaceSegment(partner, QString(lineCount, u'\n'));
-        makePadding(partner.side(), lineCount);
-    } else {
-        replaceSegment(*this, savedText);
-        makePadding(side(), lineCount);
-    }
+    replaceSegment(blockIndex, savedText);
     if (blockSide) {
+        if (*blockSide == side()) {
+            partner.replaceSegment(blockIndex, QString(lineCount, u'\n'));
+            makePadding(partner.side(), lineCount);
+        } else {
+            makePadding(side(), lineCount);
+        }
         m_store.refreshFrom(blockIndex);
         partner.m_store.refreshFrom(blockIndex);
         repaintSegment(blockIndex);

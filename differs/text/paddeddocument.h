@@ -50,6 +50,8 @@ public:
     int lineOfOffset(int offset) const override;
 
 private:
+    /// Replaces the whole text of one segment, also an empty one.
+    void replaceSegment(int segmentIndex, const QString& text);
     void repaintSegment(int segmentIndex);
     void selectSegment(int segmentIndex);
 

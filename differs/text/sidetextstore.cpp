@@ -1,5 +1,6 @@
 #include "sidetextstore.h"
 
+#include "linerun_p.h"
 #include "textcomparemodel.h"
 #include "textinput.h"
 
@@ -46,18 +47,16 @@ int BlockSegment::lineIndexAt(int offset) const
 {
     if (offset < 0 || offset >= m_length)
         throw Core::Checks::badIndex(offset);
-    const auto after = std::upper_bound(m_lineOffsets.begin(), m_lineOffsets.end(), offset);
-    return static_cast<int>(after - m_lineOffsets.begin()) - 1;
+    return Internal::LineRun(m_store->lines(), m_firstLine, m_lineOffsets).lineAt(offset);
 }
 
 QChar BlockSegment::charAt(int offset) const
 {
-    const int index = lineIndexAt(offset);
+    if (offset < 0 || offset >= m_length)
+        throw Core::Checks::badIndex(offset);
     if (isPadding())
         return QChar(u'\n');
-    const QString& text = m_store->lines()[m_firstLine + index].text();
-    const int column = offset - m_lineOffsets[static_cast<std::size_t>(index)];
-    return column == text.size() ? QChar(u'\n') : text[column];
+    return Internal::LineRun(m_store->lines(), m_firstLine, m_lineOffsets).charAt(offset);
 }
 
 QString BlockSegment::text(int offset, int length) const
@@ -70,23 +69,7 @@ QString BlockSegment::text(int offset, int length) const
         return QString();
     if (isPadding())
         return QString(length, u'\n');
-    QString result;
-    result.reserve(length);
-    int index = lineIndexAt(offset);
-    int column = offset - m_lineOffsets[static_cast<std::size_t>(index)];
-    while (result.size() < length) {
-        const QString& text = m_store->lines()[m_firstLine + index].text();
-        const int take = std::min<int>(static_cast<int>(text.size()) - column,
-                                       length - static_cast<int>(result.size()));
-        if (take > 0)
-            result += QStringView(text).mid(column, take);
-        if (result.size() < length) {
-            result += u'\n';
-            ++index;
-            column = 0;
-        }
-    }
-    return result;
+    return Internal::LineRun(m_store->lines(), m_firstLine, m_lineOffsets).text(offset, length);
 }
 
 void BlockSegment::replace(int offset, int length, const QString& text)
@@ -100,15 +83,7 @@ void BlockSegment::replace(int offset, int length, const QString& text)
         throw Core::Checks::badText(text);
     QStringList pieces = text.split(u'\n');
     pieces.removeLast();
-    QList<TextLine>& lines = m_store->lines();
-    if (!isPadding())
-        lines.remove(m_firstLine, m_endLine - m_firstLine);
-    QList<TextLine> inserted;
-    inserted.reserve(pieces.size());
-    for (const QString& piece : pieces)
-        inserted.append(TextLine(piece));
-    lines.insert(m_firstLine, inserted.size(), TextLine());
-    std::copy(inserted.begin(), inserted.end(), lines.begin() + m_firstLine);
+    Internal::LineRun::replaceLines(m_store->lines(), m_firstLine, m_endLine - m_firstLine, pieces);
     m_store->model()
         .mutableBlock(m_blockIndex)
         .setEnd(m_store->side(), m_firstLine + static_cast<int>(pieces.size()));
@@ -229,8 +204,6 @@ void SideTextStore::replace(int offset, int length, const QString& text)
 {
     const int target = m_pendingSegment >= 0 ? m_pendingSegment : segmentIndexAt(offset);
     m_pendingSegment = -1;
-    m_model.input(m_side).markDirty();
-    m_changedSegments.assign(1, target);
     const Region region = segmentRegion(target);
     if (offset != region.offset || length != region.length)
         throw Core::UncheckedFailure(
@@ -241,7 +214,10 @@ void SideTextStore::replace(int offset, int length, const QString& text)
                 .arg(target)
                 .arg(region.offset)
                 .arg(region.offset + region.length));
+    // The segment refuses a bad text before it changes anything: only a made edit counts.
     m_segments[static_cast<std::size_t>(target)]->replace(0, length, text);
+    m_model.input(m_side).markDirty();
+    m_changedSegments.assign(1, target);
     refreshFrom(target);
 }
 

@@ -77,7 +77,7 @@ public:
     QString text(int offset, int length) const override;
     int length() const override { return m_length; }
     /// Replaces exactly one whole segment (the pending one when set, else the one at the
-    /// offset); any other range is an UncheckedFailure. Marks the side's input dirty.
+    /// offset); any other range is an UncheckedFailure. A made edit marks the side's input dirty.
     void replace(int offset, int length, const QString& text) override;
     /// Not supported: an illegal argument.
     void setText(const QString& text) override;

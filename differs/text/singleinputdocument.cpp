@@ -1,10 +1,9 @@
 #include "singleinputdocument.h"
 
+#include "linerun_p.h"
 #include "textinput.h"
 
 #include <core/services/util/checks.h>
-
-#include <algorithm>
 
 namespace Kelvane::Text {
 
@@ -49,39 +48,20 @@ int LineListTextStore::lineOfOffset(int offset) const
 {
     if (offset < 0 || offset > m_length)
         throw Core::Checks::badIndex(offset);
-    const auto after = std::upper_bound(m_lineOffsets.begin(), m_lineOffsets.end(), offset);
-    return static_cast<int>(after - m_lineOffsets.begin()) - 1;
+    return Internal::LineRun(m_input.lines(), 0, m_lineOffsets).lineAt(offset);
 }
 
 QChar LineListTextStore::charAt(int offset) const
 {
     if (offset < 0 || offset >= m_length)
         throw Core::Checks::badIndex(offset);
-    const int line = lineOfOffset(offset);
-    const QString& text = m_input.lines()[line].text();
-    const int column = offset - m_lineOffsets[static_cast<std::size_t>(line)];
-    return column == text.size() ? QChar(u'\n') : text[column];
+    return Internal::LineRun(m_input.lines(), 0, m_lineOffsets).charAt(offset);
 }
 
 QString LineListTextStore::text(int offset, int length) const
 {
     checkRange(offset, length);
-    QString result;
-    result.reserve(length);
-    int line = lineOfOffset(offset);
-    int column = offset - m_lineOffsets[static_cast<std::size_t>(line)];
-    while (result.size() < length) {
-        const QString& text = m_input.lines()[line].text();
-        const int take = std::min<int>(static_cast<int>(text.size()) - column,
-                                       length - static_cast<int>(result.size()));
-        result += QStringView(text).mid(column, take);
-        if (result.size() < length) {
-            result += u'\n';
-            ++line;
-            column = 0;
-        }
-    }
-    return result;
+    return Internal::LineRun(m_input.lines(), 0, m_lineOffsets).text(offset, length);
 }
 
 void LineListTextStore::replace(int offset, int length, const QString& text)
@@ -96,13 +76,7 @@ void LineListTextStore::replace(int offset, int length, const QString& text)
     const QString suffix
         = lines[last].text().mid(offset + length - m_lineOffsets[static_cast<std::size_t>(last)]);
     const QStringList pieces = QString(prefix + text + suffix).split(u'\n');
-    lines.remove(first, last - first + 1);
-    QList<TextLine> inserted;
-    inserted.reserve(pieces.size());
-    for (const QString& piece : pieces)
-        inserted.append(TextLine(piece));
-    lines.insert(first, inserted.size(), TextLine());
-    std::copy(inserted.begin(), inserted.end(), lines.begin() + first);
+    Internal::LineRun::replaceLines(lines, first, last - first + 1, pieces);
     recomputeFrom(first);
 }
 

@@ -11,9 +11,7 @@ TextBlock::TextBlock(Compare::DiffKind kind, std::optional<Compare::DiffSide> si
 
 void TextBlock::copyFrom(const TextBlock& other)
 {
-    DiffBlock::copyFrom(other);
-    m_alignedStart = other.m_alignedStart;
-    m_alignedEnd = other.m_alignedEnd;
+    *this = other;
 }
 
 QString TextBlock::toString() const

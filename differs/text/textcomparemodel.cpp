@@ -40,35 +40,17 @@ TextCompareModel::~TextCompareModel() = default;
 
 PaddedDocument& TextCompareModel::document(DiffSide side) const
 {
-    switch (side) {
-    case DiffSide::LEFT:
-        return *m_leftDocument;
-    case DiffSide::RIGHT:
-        return *m_rightDocument;
-    }
-    throw Core::Checks::unhandledValue(side);
+    return *Compare::pick(side, m_leftDocument, m_rightDocument);
 }
 
 TextInput& TextCompareModel::input(DiffSide side) const
 {
-    switch (side) {
-    case DiffSide::LEFT:
-        return *m_left;
-    case DiffSide::RIGHT:
-        return *m_right;
-    }
-    throw Core::Checks::unhandledValue(side);
+    return *Compare::pick(side, m_left, m_right);
 }
 
 SideTextStore& TextCompareModel::store(DiffSide side) const
 {
-    switch (side) {
-    case DiffSide::LEFT:
-        return *m_leftStore;
-    case DiffSide::RIGHT:
-        return *m_rightStore;
-    }
-    throw Core::Checks::unhandledValue(side);
+    return *Compare::pick(side, m_leftStore, m_rightStore);
 }
 
 TextBlock& TextCompareModel::mutableBlock(int blockIndex)

@@ -80,7 +80,10 @@ public:
         }
         QBuffer buffer(&item.bytes);
         buffer.open(QIODevice::ReadOnly);
-        return std::make_shared<ByteContent>(item.time, qint32(item.bytes.size()), buffer);
+        auto content = std::make_shared<ByteContent>(item.time, qint32(item.bytes.size()), buffer);
+        if (afterContent)
+            afterContent(innerText);
+        return content;
     }
     std::shared_ptr<FolderContents> listing(const QString& innerText, ProgressMonitor&) override
     {
@@ -109,6 +112,9 @@ public:
     QVariantHash lastArguments; // written by the rename operation
     /// Called at the start of content(), outside every lock.
     std::function<void(const QString&)> beforeContent;
+    /// Called when content() has read the bytes and is about to return them, outside every
+    /// lock.
+    std::function<void(const QString&)> afterContent;
 
 protected:
     void declareOperations(std::vector<std::unique_ptr<FileOperation>>& list) override;

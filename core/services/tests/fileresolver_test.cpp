@@ -17,6 +17,7 @@
 #include <QIODevice>
 
 #include <thread>
+#include <utility>
 
 namespace Kelvane::Core {
 namespace {
@@ -152,6 +153,24 @@ TEST_F(FileResolverTest, ARecordCachedTwiceByRacingThreadsIsCountedOnce)
     EXPECT_EQ(resolver().cacheUsed(), before + 5 + 16);
     resolver().clear();
     EXPECT_EQ(resolver().cacheUsed(), 0);
+}
+
+TEST_F(FileResolverTest, AContentReadBeforeItsFileChangedIsNotKeptUnderTheNewEntry)
+{
+    m_fake->putFile(u"s.txt"_s, "old", 1000);
+    resolver().stat(path(u"s.txt"_s), monitor());
+    bool changed = false;
+    m_fake->afterContent = [&](const QString&) {
+        if (std::exchange(changed, true))
+            return;
+        // The file changes just after this read, and another reader sees the change before
+        // the read's result reaches the cache.
+        m_fake->putFile(u"s.txt"_s, "new", 2000);
+        resolver().stat(path(u"s.txt"_s), monitor());
+    };
+    EXPECT_EQ(resolver().content(path(u"s.txt"_s), monitor())->openInput()->readAll(), "old");
+    EXPECT_EQ(resolver().cachedContent(path(u"s.txt"_s)), nullptr);
+    EXPECT_EQ(resolver().content(path(u"s.txt"_s), monitor())->openInput()->readAll(), "new");
 }
 
 TEST_F(FileResolverTest, OperationsCheckTheirKindAndArgumentsBeforeRunning)

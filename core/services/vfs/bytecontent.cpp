@@ -23,7 +23,6 @@ const QLatin1String s_readFailed("The content could not be read: ");
 const QLatin1String s_writeFailed(": the content could not be written (");
 const QLatin1String s_close(")");
 
-constexpr qint64 s_blockSize = 1024;
 // Memory is reserved in steps no larger than this, so that a false length costs nothing.
 constexpr qint64 s_growStep = qint64(64) * 1024;
 
@@ -46,7 +45,6 @@ private:
 
 ByteContent::ByteContent(qint64 time, qint32 length, QIODevice& stream)
     : StreamEntry(time)
-    , m_length(length)
 {
     Preconditions::checkArgument(length >= 0);
     while (m_bytes.size() < length) {
@@ -70,7 +68,7 @@ ByteContent::~ByteContent() = default;
 
 qint64 ByteContent::weight() const
 {
-    return qint64(m_length) + 16;
+    return m_bytes.size() + 16;
 }
 
 std::unique_ptr<QIODevice> ByteContent::openInput()
@@ -80,7 +78,7 @@ std::unique_ptr<QIODevice> ByteContent::openInput()
 
 qint64 ByteContent::length()
 {
-    return m_length;
+    return m_bytes.size();
 }
 
 std::shared_ptr<TempFile> ByteContent::localFile()
@@ -90,11 +88,8 @@ std::shared_ptr<TempFile> ByteContent::localFile()
         return m_localCopy;
     std::shared_ptr<TempFile> file = FileResolver::instance().tempFolder().newTempFile();
     const std::unique_ptr<AtomicFileOutput> output = file->openOutput();
-    for (qint64 offset = 0; offset < m_bytes.size(); offset += s_blockSize) {
-        const qint64 count = std::min<qint64>(s_blockSize, m_bytes.size() - offset);
-        if (output->write(m_bytes.constData() + offset, count) != count)
-            throw CoreFailure(file->path() + s_writeFailed + output->errorString() + s_close);
-    }
+    if (output->write(m_bytes) != m_bytes.size())
+        throw CoreFailure(file->path() + s_writeFailed + output->errorString() + s_close);
     output->commit();
     m_localCopy = std::move(file);
     return m_localCopy;

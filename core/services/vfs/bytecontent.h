@@ -34,7 +34,6 @@ public:
 
 private:
     QByteArray m_bytes;
-    qint32 m_length;
     std::mutex m_mutex;
     std::shared_ptr<TempFile> m_localCopy; // guarded by m_mutex
 };

@@ -17,7 +17,6 @@
 #include <core/services/tasks/progressmonitor.h>
 #include <core/services/util/failures.h>
 
-#include <QDateTime>
 #include <QHash>
 #include <QSet>
 
@@ -45,7 +44,6 @@ struct CacheNode
 
     EntryCache* owner = nullptr;
     ItemPath path;
-    qint64 lastUse = 0;
     qint64 weight = 0;
     std::shared_ptr<EntryInfo> entry;
     std::list<CacheNode*>::iterator position;
@@ -60,11 +58,7 @@ public:
         : m_limit(limit)
     { }
 
-    void touch(CacheNode& node)
-    {
-        m_recency.splice(m_recency.end(), m_recency, node.position);
-        node.lastUse = QDateTime::currentMSecsSinceEpoch();
-    }
+    void touch(CacheNode& node) { m_recency.splice(m_recency.end(), m_recency, node.position); }
     void add(CacheNode& node)
     {
         node.position = m_recency.insert(m_recency.end(), &node);
@@ -119,7 +113,6 @@ public:
         removePath(path);
         auto node = std::make_unique<CacheNode>(path);
         node->owner = this;
-        node->lastUse = QDateTime::currentMSecsSinceEpoch();
         node->weight = entry->cacheWeight();
         node->entry = std::move(entry);
         CacheNode& added = *node;
@@ -250,9 +243,24 @@ struct FileResolver::Private
         const std::lock_guard lock(mutex);
         return cache.get(path);
     }
-    void put(EntryCache& cache, const ItemPath& path, std::shared_ptr<EntryInfo> entry)
+    // The root's record as cached now, taken before a read whose result is then cached
+    // under that root.
+    std::shared_ptr<EntryInfo> rootRecord(const ItemPath& path)
     {
         const std::lock_guard lock(mutex);
+        return entries.peek(path.prefix(0));
+    }
+    // Caches what was read since `rootRecord` was taken. When the root's record was replaced
+    // or dropped in between, the root changed (or was forgotten) while the read ran: the
+    // result may show the old state, so it goes to its caller only.
+    void put(EntryCache& cache, const ItemPath& path, std::shared_ptr<EntryInfo> entry,
+             const std::shared_ptr<EntryInfo>& rootRecord)
+    {
+        const std::lock_guard lock(mutex);
+        if (!rootRecord || entries.peek(path.prefix(0)) != rootRecord) {
+            entry->setPath(path);
+            return;
+        }
         if (path.isTopLevel())
             cache.put(path, std::move(entry));
         else
@@ -335,7 +343,7 @@ std::shared_ptr<FileEntry> FileResolver::stat(const ItemPath& path, ProgressMoni
     const std::shared_ptr<StreamEntry> containerContent = loadContent(path.container(), monitor);
     std::shared_ptr<FileEntry> entry
         = handlerFor(path.lastType()).stat(*containerContent, path.lastSegment(), monitor);
-    d->put(d->entries, path, entry);
+    d->put(d->entries, path, entry, rootEntry);
     return entry;
 }
 
@@ -377,6 +385,7 @@ std::shared_ptr<FolderContents> FileResolver::listing(const ItemPath& path,
         throw FileSystemErrors::notAFolder();
     if (auto cached = as<FolderContents>(d->get(d->listings, path)))
         return cached;
+    const std::shared_ptr<EntryInfo> rootRecord = d->rootRecord(path);
     std::shared_ptr<FolderContents> listing;
     if (path.isTopLevel()) {
         listing = fileSystemFor(path.typeAt(0))->listing(path.segmentAt(0), monitor);
@@ -386,7 +395,7 @@ std::shared_ptr<FolderContents> FileResolver::listing(const ItemPath& path,
         listing
             = handlerFor(path.lastType()).listing(*containerContent, path.lastSegment(), monitor);
     }
-    d->put(d->listings, path, listing);
+    d->put(d->listings, path, listing, rootRecord);
     return listing;
 }
 
@@ -407,17 +416,19 @@ std::shared_ptr<StreamEntry> FileResolver::loadContent(const ItemPath& path,
             // goes with the new entry.
             d->refreshRoot(path, entry);
         } else {
+            const std::shared_ptr<EntryInfo> rootRecord = d->rootRecord(path);
             const std::shared_ptr<StreamEntry> containerContent
                 = loadContent(path.container(), monitor);
             entry
                 = handlerFor(path.lastType()).stat(*containerContent, path.lastSegment(), monitor);
-            d->put(d->entries, path, entry);
+            d->put(d->entries, path, entry, rootRecord);
         }
     }
     if (entry->isFolder())
         throw FileSystemErrors::notAFile(path);
     if (auto cached = as<StreamEntry>(d->get(d->contents, path)))
         return cached;
+    const std::shared_ptr<EntryInfo> rootRecord = d->rootRecord(path);
     std::shared_ptr<StreamEntry> content;
     if (path.isTopLevel()) {
         report(monitor, s_reading, path.typeAt(0));
@@ -429,7 +440,7 @@ std::shared_ptr<StreamEntry> FileResolver::loadContent(const ItemPath& path,
         content
             = handlerFor(path.lastType()).content(*containerContent, path.lastSegment(), monitor);
     }
-    d->put(d->contents, path, content);
+    d->put(d->contents, path, content, rootRecord);
     return content;
 }
 

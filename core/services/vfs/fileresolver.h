@@ -27,7 +27,8 @@ class TempFolder;
 /// container's content, obtained the same way. Entries, contents and listings are cached
 /// within one budget of BUDGET_LIMIT weight units, least recently used first out; every
 /// request compares the top-level item's time with what was cached and discards
-/// everything cached under that item when it changed (or is unknown).
+/// everything cached under that item when it changed (or is unknown). What was read while
+/// the top-level item's record was replaced is returned but not cached.
 ///
 /// Any thread: the cache state is behind one lock, and file systems and handlers are
 /// called outside it. Failures of file systems and handlers pass unchanged and cache

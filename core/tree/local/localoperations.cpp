@@ -80,14 +80,21 @@ bool exists(const QString& path)
 
 } // namespace
 
-LocalDeleteOperation::LocalDeleteOperation(LocalFileSystemType& owner)
-    : FileOperation(Core::OperationSignature::DELETE, owner)
+LocalOperation::LocalOperation(const Core::OperationSignature& signature,
+                               LocalFileSystemType& owner, Target target)
+    : FileOperation(signature, owner)
+    , m_target(target)
 { }
 
-bool LocalDeleteOperation::accepts(const Core::FileEntry& entry) const
+bool LocalOperation::accepts(const Core::FileEntry& entry) const
 {
-    return entry.exists() && entry.isWritable();
+    return entry.exists() && entry.isWritable()
+        && (m_target == Target::ANY_ITEM || entry.isFolder() == (m_target == Target::FOLDER));
 }
+
+LocalDeleteOperation::LocalDeleteOperation(LocalFileSystemType& owner)
+    : LocalOperation(Core::OperationSignature::DELETE, owner, Target::ANY_ITEM)
+{ }
 
 void LocalDeleteOperation::execute(const QString& innerText, const QVariantHash& /*arguments*/,
                                    QVariantHash& results)
@@ -100,13 +107,8 @@ void LocalDeleteOperation::execute(const QString& innerText, const QVariantHash&
 }
 
 LocalCreateFolderOperation::LocalCreateFolderOperation(LocalFileSystemType& owner)
-    : FileOperation(Core::OperationSignature::CREATE_CHILD, owner)
+    : LocalOperation(Core::OperationSignature::CREATE_CHILD, owner, Target::FOLDER)
 { }
-
-bool LocalCreateFolderOperation::accepts(const Core::FileEntry& entry) const
-{
-    return entry.exists() && entry.isFolder() && entry.isWritable();
-}
 
 void LocalCreateFolderOperation::execute(const QString& innerText, const QVariantHash& arguments,
                                          QVariantHash& /*results*/)
@@ -118,13 +120,8 @@ void LocalCreateFolderOperation::execute(const QString& innerText, const QVarian
 }
 
 LocalCreateFileOperation::LocalCreateFileOperation(LocalFileSystemType& owner)
-    : FileOperation(Core::OperationSignature::CREATE_FILE, owner)
+    : LocalOperation(Core::OperationSignature::CREATE_FILE, owner, Target::FOLDER)
 { }
-
-bool LocalCreateFileOperation::accepts(const Core::FileEntry& entry) const
-{
-    return entry.exists() && entry.isFolder() && entry.isWritable();
-}
 
 void LocalCreateFileOperation::execute(const QString& innerText, const QVariantHash& arguments,
                                        QVariantHash& /*results*/)
@@ -142,13 +139,8 @@ void LocalCreateFileOperation::execute(const QString& innerText, const QVariantH
 }
 
 LocalRenameOperation::LocalRenameOperation(LocalFileSystemType& owner)
-    : FileOperation(Core::OperationSignature::RENAME, owner)
+    : LocalOperation(Core::OperationSignature::RENAME, owner, Target::ANY_ITEM)
 { }
-
-bool LocalRenameOperation::accepts(const Core::FileEntry& entry) const
-{
-    return entry.exists() && entry.isWritable();
-}
 
 void LocalRenameOperation::execute(const QString& innerText, const QVariantHash& arguments,
                                    QVariantHash& /*results*/)
@@ -183,13 +175,8 @@ void LocalRenameOperation::execute(const QString& innerText, const QVariantHash&
 }
 
 LocalWriteOperation::LocalWriteOperation(LocalFileSystemType& owner)
-    : FileOperation(Core::OperationSignature::OPEN_OUTPUT, owner)
+    : LocalOperation(Core::OperationSignature::OPEN_OUTPUT, owner, Target::FILE)
 { }
-
-bool LocalWriteOperation::accepts(const Core::FileEntry& entry) const
-{
-    return entry.exists() && !entry.isFolder() && entry.isWritable();
-}
 
 void LocalWriteOperation::execute(const QString& innerText, const QVariantHash& /*arguments*/,
                                   QVariantHash& results)

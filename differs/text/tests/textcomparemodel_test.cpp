@@ -107,6 +107,8 @@ void expectAligned(const TextCompareModel& model)
         PaddedDocument& document = model.document(side);
         const QString text = expectedText(model, side);
         ASSERT_EQ(document.text(), text);
+        for (int offset = 0; offset < int(text.size()); ++offset)
+            ASSERT_EQ(document.charAt(offset), text[offset]) << offset;
         ASSERT_EQ(document.numberOfLines(), aligned + 1);
         ASSERT_EQ(document.textDocument()->toPlainText(), text) << "the Qt mirror follows";
         for (int line = 0; line < aligned; ++line) {
@@ -216,6 +218,9 @@ TEST(TextCompareModelTest, RefusesWhatAnAlignedDocumentCannotDo)
     TextCompareModel model(false, input({"a", "b"}), input({"a", "c"}));
     PaddedDocument& left = model.document(DiffSide::LEFT);
     EXPECT_THROW(left.replace(0, 1, QStringLiteral("x")), Core::UncheckedFailure);
+    EXPECT_THROW(left.replace(0, 2, QStringLiteral("x")), Core::IllegalArgument);
+    EXPECT_FALSE(model.input(DiffSide::LEFT).isDirty()) << "a refused edit changes nothing";
+    EXPECT_EQ(left.text(), QStringLiteral("a\nb\n"));
     EXPECT_THROW(left.store().setText(QString()), Core::IllegalArgument);
     try {
         model.blockAtAlignedLine(2);

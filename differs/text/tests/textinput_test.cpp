@@ -379,6 +379,8 @@ TEST(SingleInputDocumentTest, EditsAnywhereChangeTheLinesAsTheTextShows)
         document.replace(offset, count, insert);
         expected.replace(offset, count, TextDocument::normalizeLineBreaks(insert));
         ASSERT_EQ(document.text(), expected);
+        for (int at = 0; at < int(expected.size()); ++at)
+            ASSERT_EQ(document.charAt(at), expected[at]) << at;
         ASSERT_EQ(QStringList(textsOf(input)).join(u'\n'), expected);
         ASSERT_EQ(mirror->toPlainText(), expected);
         ASSERT_EQ(document.numberOfLines(), int(input.lines().size()));

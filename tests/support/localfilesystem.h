@@ -19,11 +19,11 @@ class LocalFileSystemScope
 {
 public:
     LocalFileSystemScope()
+        : m_local(std::make_shared<Tree::LocalFileSystemType>())
     {
-        const auto local = std::make_shared<Tree::LocalFileSystemType>();
         Core::FileSystemDescriptor::replaceAll({std::make_shared<const Core::FileSystemDescriptor>(
-            local->name(), local->id(), QStringLiteral("kelvane.core/icons/localdisk.png"),
-            local)});
+            m_local->name(), m_local->id(), QStringLiteral("kelvane.core/icons/localdisk.png"),
+            m_local)});
         Core::FileResolver::instance().clear();
     }
     ~LocalFileSystemScope()
@@ -39,6 +39,12 @@ public:
     {
         return Core::FileItem(Tree::LocalFileSystemType::localItemPath(localPath));
     }
+
+    /// The registered local file system.
+    const std::shared_ptr<Tree::LocalFileSystemType>& type() const { return m_local; }
+
+private:
+    std::shared_ptr<Tree::LocalFileSystemType> m_local;
 };
 
 } // namespace Kelvane::Testing

@@ -1,11 +1,13 @@
 #include "corebundleactivator.h"
 
 #include "coreplugin.h"
+#include "datafolder.h"
 #include "lastrunversion.h"
 
 #include <core/services/util/failures.h>
 
 #include <platform/bundlecontext.h>
+#include <platform/framework.h>
 
 #include <QStringList>
 
@@ -92,6 +94,21 @@ void CoreBundleActivator::runStopSteps(const std::vector<StopStep>& steps)
     if (!failures.isEmpty())
         throw CoreFailure(s_stopFailedLeadIn + QLatin1String("\n  ")
                           + failures.join(QLatin1String("\n  ")));
+}
+
+QString CoreBundleActivator::coreFolder()
+{
+    if (const CoreBundleActivator* core = coreActivator()) {
+        const QString folder = core->dataFolder();
+        if (!folder.isEmpty())
+            return folder;
+    }
+    const QString folder
+        = DataFolder::bundlesFolder() + u'/' + Platform::Framework::coreBundleName();
+    DataFolder::makeFolder(DataFolder::path());
+    DataFolder::makeFolder(DataFolder::bundlesFolder());
+    DataFolder::makeFolder(folder);
+    return folder;
 }
 
 } // namespace Kelvane::Core

@@ -36,6 +36,9 @@ public:
     /// is first made, before the program's start can write the version file anew. Any
     /// thread.
     static const LastRunVersion& lastRunVersion();
+    /// The core bundle's folder: the started activator's, or, outside the module platform
+    /// (tests, tools), the folder it would have, made on the way when missing. Any thread.
+    static QString coreFolder();
 
     /// Keeps the context, starts the core plug-in object with it, then makes the core
     /// bundle's folder (BundleActivatorBase::start).

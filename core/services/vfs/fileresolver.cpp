@@ -13,7 +13,6 @@
 #include "tempfolder.h"
 
 #include <core/services/plugin/corebundleactivator.h>
-#include <core/services/plugin/datafolder.h>
 #include <core/services/tasks/progressmonitor.h>
 #include <core/services/util/failures.h>
 
@@ -32,7 +31,6 @@ const QLatin1String s_resolving("Resolving ");
 const QLatin1String s_reading("Reading from ");
 const QLatin1String s_innerMisplaced("An inner entry was cached under a root it does not lie in.");
 const QLatin1String s_tempFolderName("temp");
-const QLatin1String s_coreBundleName("kelvane.core");
 
 class EntryCache;
 
@@ -210,17 +208,7 @@ void report(ProgressMonitor& monitor, QLatin1String what, const QString& subject
 
 QString defaultTempParent()
 {
-    // Outside the module platform the core bundle's folder is where it would be.
-    if (const CoreBundleActivator* core = CoreBundleActivator::coreActivator()) {
-        const QString folder = core->dataFolder();
-        if (!folder.isEmpty())
-            return folder + u'/' + s_tempFolderName;
-    }
-    DataFolder::makeFolder(DataFolder::path());
-    DataFolder::makeFolder(DataFolder::bundlesFolder());
-    const QString coreFolder = DataFolder::bundlesFolder() + u'/' + s_coreBundleName;
-    DataFolder::makeFolder(coreFolder);
-    return coreFolder + u'/' + s_tempFolderName;
+    return CoreBundleActivator::coreFolder() + u'/' + s_tempFolderName;
 }
 
 } // namespace

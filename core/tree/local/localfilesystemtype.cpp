@@ -5,7 +5,6 @@
 #include "localoperations.h"
 
 #include <core/services/plugin/corebundleactivator.h>
-#include <core/services/plugin/datafolder.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/filesystemerrors.h>
@@ -32,7 +31,6 @@ const QString LocalFileSystemType::NAME = QStringLiteral("Local disk");
 namespace {
 
 const QLatin1String s_settingsFileName("localfilesystem.settings");
-const QLatin1String s_coreBundleName("kelvane.core");
 const QLatin1String s_statFailed(" (");
 const QLatin1String s_close(")");
 
@@ -90,12 +88,7 @@ LocalFileSystemType::~LocalFileSystemType() = default;
 
 QString LocalFileSystemType::settingsFile() const
 {
-    if (const Core::CoreBundleActivator* core = Core::CoreBundleActivator::coreActivator()) {
-        const QString folder = core->dataFolder();
-        if (!folder.isEmpty())
-            return folder + u'/' + s_settingsFileName;
-    }
-    return Core::DataFolder::bundlesFolder() + u'/' + s_coreBundleName + u'/' + s_settingsFileName;
+    return Core::CoreBundleActivator::coreFolder() + u'/' + s_settingsFileName;
 }
 
 std::unique_ptr<Core::SettingsInterface> LocalFileSystemType::createSettings() const

@@ -5,8 +5,7 @@
 
 #include <core/tree/local/localfilesystemtype.h>
 
-#include <core/services/vfs/fileresolver.h>
-#include <core/services/vfs/filesystemdescriptor.h>
+#include <tests/support/localfilesystem.h>
 
 #include <gtest/gtest.h>
 
@@ -19,21 +18,6 @@ namespace Kelvane::Tree::Testing {
 
 class LocalTest : public testing::Test
 {
-public:
-    LocalTest()
-    {
-        m_local = std::make_shared<LocalFileSystemType>();
-        Core::FileSystemDescriptor::replaceAll({std::make_shared<const Core::FileSystemDescriptor>(
-            m_local->name(), m_local->id(), QStringLiteral("kelvane.core/icons/localdisk.png"),
-            m_local)});
-        Core::FileResolver::instance().clear();
-    }
-    ~LocalTest() override
-    {
-        Core::FileSystemDescriptor::replaceAll({}, true);
-        Core::FileResolver::instance().clear();
-    }
-
 protected:
     QString path(const QString& relative) const { return m_scratch.filePath(relative); }
     void write(const QString& relative, const QByteArray& bytes) const
@@ -49,7 +33,8 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    std::shared_ptr<LocalFileSystemType> m_local;
+    Kelvane::Testing::LocalFileSystemScope m_scope;
+    const std::shared_ptr<LocalFileSystemType>& m_local = m_scope.type();
     QTemporaryDir m_scratch;
 };
 

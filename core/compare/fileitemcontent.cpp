@@ -74,10 +74,7 @@ void FileItemContent::replaceContent(const std::function<void(QIODevice&)>& writ
         throw Core::CoreFailure(s_saveLeadIn + displayName() + s_middle + s_noStream);
     // A failure thrown by `write` drops the stream unclosed, which discards the new bytes.
     write(*output);
-    if (auto* atomic = dynamic_cast<Core::AtomicFileOutput*>(output.get()))
-        atomic->commit();
-    else
-        output->close();
+    Core::AtomicFileOutput::commitOrClose(*output);
 }
 
 } // namespace Kelvane::Compare

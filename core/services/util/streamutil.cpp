@@ -125,11 +125,7 @@ void StreamUtil::copyContent(StreamEntry& source, const FileItem& target)
         throw;
     }
     input->close();
-    // An atomic output reports a failed commit from close() without throwing; the copy's
-    // caller must learn that the item was not written.
-    if (auto* atomic = dynamic_cast<AtomicFileOutput*>(output.get()))
-        atomic->commit();
-    output->close();
+    AtomicFileOutput::commitOrClose(*output);
 }
 
 } // namespace Kelvane::Core

@@ -89,4 +89,13 @@ qint64 AtomicFileOutput::writeData(const char* data, qint64 size)
     return written;
 }
 
+void AtomicFileOutput::commitOrClose(QIODevice& output)
+{
+    // close() of an atomic output only reports a failed commit; callers must learn of it.
+    if (auto* atomic = qobject_cast<AtomicFileOutput*>(&output))
+        atomic->commit();
+    else
+        output.close();
+}
+
 } // namespace Kelvane::Core

@@ -44,6 +44,10 @@ public:
     /// Whether the commit failed or the bytes were discarded.
     bool failed() const { return m_failure.has_value(); }
 
+    /// Ends a completely written output stream of a file item: commits an AtomicFileOutput
+    /// (throwing CoreFailure when that fails), closes any other device.
+    static void commitOrClose(QIODevice& output);
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 size) override;

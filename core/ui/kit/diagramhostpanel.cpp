@@ -7,6 +7,7 @@
 #include "uikit.h"
 
 #include <core/services/util/checks.h>
+#include <core/ui/actions/panelshortcuts.h>
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -30,6 +31,7 @@ DiagramHostPanel::DiagramHostPanel(QWidget* parent)
     m_toolBar = new QToolBar(header);
     m_toolBar->setOrientation(Qt::Horizontal);
     headerGrid->add(m_toolBar);
+    PanelShortcuts::follow(*m_toolBar, *this);
 
     m_separator = new QFrame(this);
     m_separator->setFrameStyle(QFrame::HLine | QFrame::Sunken);

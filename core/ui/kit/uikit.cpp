@@ -90,7 +90,10 @@ void showErrorOverActiveWindow(const QString& title, const QString& message)
                    QApplication::activeWindow());
 }
 
-/// Asks on the window's close request; closes only on Yes, after the action.
+/// Asks on the window's close request; closes only on Yes, after the action. The close
+/// request is refused at once and the question asked afterwards, in a box of the window's
+/// own, so that no event loop runs inside the close handler; the window is closed and
+/// deleted from the event loop, never under a handler of its own that is still running.
 class CloseConfirmation : public QObject
 {
 public:
@@ -108,19 +111,36 @@ protected:
         if (watched != m_shell || event->type() != QEvent::Close || m_confirmed)
             return false;
         event->ignore();
-        if (!UiKit::askYesNo(s_closeTitle, s_closeMessage))
-            return true;
-        m_action();
-        // Let this and any further close request of the window through: it is going.
-        m_confirmed = true;
-        event->accept();
-        m_shell->deleteLater();
-        return false;
+        // A second request while the question is open asks nothing more.
+        if (!m_question) {
+            m_question = new QMessageBox(QMessageBox::Question, s_closeTitle, s_closeMessage,
+                                         QMessageBox::Yes | QMessageBox::No, m_shell);
+            m_question->setAttribute(Qt::WA_DeleteOnClose);
+            connect(m_question.data(), &QMessageBox::finished, this, [this](int answer) {
+                if (answer == QMessageBox::Yes)
+                    QMetaObject::invokeMethod(this, &CloseConfirmation::confirmed,
+                                              Qt::QueuedConnection);
+            });
+            QMessageBox* question = m_question.data();
+            QMetaObject::invokeMethod(
+                question, [question] { question->open(); }, Qt::QueuedConnection);
+        }
+        return true;
     }
 
 private:
+    void confirmed()
+    {
+        m_action();
+        // Let this and any further close request of the window through: it is going.
+        m_confirmed = true;
+        m_shell->close();
+        m_shell->deleteLater();
+    }
+
     QWidget* m_shell;
     UiKit::Task m_action;
+    QPointer<QMessageBox> m_question;
     bool m_confirmed = false;
 };
 

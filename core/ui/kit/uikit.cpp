@@ -1,8 +1,7 @@
 #include "uikit.h"
 
-#include "detailsmessagedialog.h"
 #include "fillboxlayout.h"
-#include "shelldialog.h"
+#include "windowloop.h"
 
 #include <core/services/util/checks.h>
 #include <core/services/util/failures.h>
@@ -14,7 +13,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -34,7 +32,6 @@ using Core::CoreFailure;
 
 const QString s_closeTitle = QStringLiteral("Close Window");
 const QString s_closeMessage = QStringLiteral("Do you really want to close this window?");
-const QString s_detailsLinkText = QStringLiteral("<a href=\"details\">Details...</a>");
 
 /// Runs the task on the context's thread and waits for it. A blocking hand-off to the own
 /// thread would deadlock, so there the task simply runs.
@@ -389,7 +386,7 @@ void UiKit::runShell(ShellStyles style, const ShellContents& contents,
             layout->adoptChildren();
             shell->show();
         }
-        ShellDialog::waitUntilClosed(shell);
+        WindowLoop::runUntilClosed(shell);
     });
 }
 
@@ -466,19 +463,6 @@ void UiKit::addSelectAllKeys(QWidget* text)
     if (!text)
         throw Checks::badNullArgument();
     new SelectAllKeys(text);
-}
-
-QLabel* UiKit::createDetailsLink(QWidget* parent, const QString& message)
-{
-    auto* link = new QLabel(s_detailsLinkText, parent);
-    link->setTextFormat(Qt::RichText);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    QObject::connect(link, &QLabel::linkActivated, link, [link, message] {
-        auto* dialog = new DetailsMessageDialog(link->window(), message);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->buildShellDialog();
-    });
-    return link;
 }
 
 } // namespace Kelvane::Ui

@@ -119,6 +119,7 @@ public:
     /// Takes line edits and plain or rich text edits.
     static void addSelectAllKeys(QWidget* text);
     /// A link in `parent` that opens, at each click, one more window showing the message.
+    /// Defined with DetailsMessageDialog, the window it opens.
     static QLabel* createDetailsLink(QWidget* parent, const QString& message);
 };
 

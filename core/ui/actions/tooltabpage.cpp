@@ -1,9 +1,9 @@
 #include "tooltabpage.h"
 
 #include "acceleratorregistry.h"
-#include "panelshortcuts.h"
 
 #include <core/ui/kit/gridflowlayout.h>
+#include <core/ui/kit/panelshortcuts.h>
 #include <core/ui/kit/uikit.h>
 
 #include <QTabWidget>

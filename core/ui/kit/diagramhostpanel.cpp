@@ -4,10 +4,10 @@
 #include "fillboxlayout.h"
 #include "gridflowlayout.h"
 #include "panelhost.h"
+#include "panelshortcuts.h"
 #include "uikit.h"
 
 #include <core/services/util/checks.h>
-#include <core/ui/actions/panelshortcuts.h>
 
 #include <QLabel>
 #include <QStackedLayout>

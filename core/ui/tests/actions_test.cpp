@@ -7,7 +7,7 @@
 #include <core/ui/actions/historyforwardaction.h>
 #include <core/ui/actions/keystroke.h>
 #include <core/ui/actions/keystroketext.h>
-#include <core/ui/actions/panelshortcuts.h>
+#include <core/ui/kit/panelshortcuts.h>
 
 #include <tests/support/qtprinters.h>
 

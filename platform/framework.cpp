@@ -120,8 +120,10 @@ Framework::Framework(const QString& bundleFolder)
                                 other->modulePath()));
                 continue;
             }
+            // Owned before the vector grows: a failed growth must not leak the bundle.
+            std::unique_ptr<Bundle> bundle(new Bundle(*this, std::move(loader), manifest));
+            d->bundles.push_back(std::move(bundle));
             manifests.append(manifest);
-            d->bundles.emplace_back(new Bundle(*this, std::move(loader), manifest));
         }
     }
     std::sort(d->bundles.begin(), d->bundles.end(),
@@ -226,8 +228,11 @@ int Framework::runApplication(const QStringList& arguments)
 
     std::unique_ptr<Application> application;
     try {
-        // The registry lists only contributions of installed bundles that have not failed.
         const Bundle* contributor = findBundle(chosen.contributorName());
+        if (!contributor) {
+            throw BundleFailure(
+                QStringLiteral("The bundle '%1' is not installed.").arg(chosen.contributorName()));
+        }
         application = contributor->createInstance<Application>(chosen.className());
     } catch (...) {
         report(QStringLiteral("The application '%1' of the bundle '%2' could not be created: %3")
@@ -270,10 +275,10 @@ void Framework::stopApplication()
     } catch (...) {
         report(QStringLiteral("The application failed to stop: %1").arg(currentFailureText()));
     }
-    {
-        const std::lock_guard lock(d->applicationMutex);
-        --d->stopCalls;
-    }
+    // Notified under the lock: once the count reaches 0, runApplication may return and the
+    // framework be destroyed, condition variable included, as soon as the lock is free.
+    const std::lock_guard lock(d->applicationMutex);
+    --d->stopCalls;
     d->stopCallsEnded.notify_all();
 }
 

@@ -49,24 +49,40 @@ void WorkbenchWindow::openPreferenceDialog()
 
 bool WorkbenchWindow::closeForWorkbench()
 {
-    m_closingForWorkbench = true;
+    // Asked here, before the close request: not inside its handler.
+    if (!m_page->closeAllParts(true))
+        return false;
+    return closeAgreed();
+}
+
+bool WorkbenchWindow::closeAgreed()
+{
+    m_closeAgreed = true;
     const bool closedNow = close();
-    m_closingForWorkbench = false;
+    m_closeAgreed = false;
     return closedNow;
 }
 
 void WorkbenchWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_closingForWorkbench && !m_advisor->preWindowShellClose()) {
-        event->ignore();
+    if (m_closeAgreed) {
+        event->accept();
+        Q_EMIT closed();
         return;
     }
-    if (!m_page->closeAllParts(true)) {
-        event->ignore();
+    event->ignore();
+    if (m_closeRequested)
+        return; // already asking
+    m_closeRequested = true;
+    QMetaObject::invokeMethod(this, &WorkbenchWindow::handleCloseRequest, Qt::QueuedConnection);
+}
+
+void WorkbenchWindow::handleCloseRequest()
+{
+    m_closeRequested = false;
+    if (!m_advisor->preWindowShellClose() || !m_page->closeAllParts(true))
         return;
-    }
-    event->accept();
-    Q_EMIT closed();
+    closeAgreed();
 }
 
 void WorkbenchWindow::changeEvent(QEvent* event)

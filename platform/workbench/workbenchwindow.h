@@ -39,6 +39,11 @@ public:
 
     /// Closes the window for the workbench: the window advisor is not asked, the editors
     /// still ask to save. False when the window stays open.
+    ///
+    /// Any other close request (the user's, the window system's, QWidget::close) is refused
+    /// at once and handled from the event loop: the window advisor and the editors ask
+    /// there, and the window closes when they agree. No question waits inside the close
+    /// handler.
     bool closeForWorkbench();
 
 Q_SIGNALS:
@@ -59,6 +64,11 @@ private:
     /// Lets the action-bar advisor make the actions and fill the bars, then applies what
     /// the configurer asked to show.
     void fillActionBars();
+    /// Asks the window advisor and the editors about a refused close request, and closes the
+    /// window when they agree.
+    void handleCloseRequest();
+    /// Closes the window with the close already agreed to; true when it closed.
+    bool closeAgreed();
 
     Workbench& m_workbench;
     std::unique_ptr<WindowConfigurer> m_configurer;
@@ -67,7 +77,8 @@ private:
     QTabWidget* m_editorArea;
     std::unique_ptr<WorkbenchPage> m_page;
     QAction* m_preferencesAction;
-    bool m_closingForWorkbench = false;
+    bool m_closeAgreed = false;
+    bool m_closeRequested = false;
 };
 
 } // namespace Kelvane::Workbench

@@ -19,10 +19,17 @@ namespace Kelvane::Ui {
 /// actions and, installed on a scope, runs the actions of each key press made in it.
 ///
 /// Each accelerator has at most one exclusive action, run only while enabled, and any
-/// number of shared actions, all run in registration order. A key press runs them once,
-/// and is still delivered to the focused control. An action whose shortcut Qt already
-/// handled in that window does not reach the registry, so it still runs once. The registry
-/// does not own its actions; a deleted action is skipped. UI thread only.
+/// number of shared actions, all run in registration order. A key press runs them once and
+/// is consumed, so the focused control does not act on it as well. An action whose shortcut
+/// Qt already handled in that window does not reach the registry, so it still runs once.
+///
+/// Typing stays with text inputs (editable line, plain and rich text edits, spin boxes and
+/// editable combo boxes): while one has the focus, the registry leaves it its standard
+/// editing keys (undo, copy, word moves and the like) and every key held without Ctrl or
+/// Alt, function keys apart. A shifted punctuation key also matches the accelerator of its
+/// character without Shift and of its US key with Shift (Ctrl+Shift+= for the '+' that
+/// Ctrl+Shift+= reports). The registry does not own its actions; a deleted action is
+/// skipped. UI thread only.
 class KELVANE_CORE_UI_EXPORT AcceleratorRegistry : public QObject
 {
     Q_OBJECT
@@ -36,10 +43,11 @@ public:
     void registerAction(QAction* action);
     /// Appends the action to the shared actions of its accelerator (also twice).
     void addShared(QAction* action);
-    /// Runs the actions of the key press's accelerator; the event is left as it is.
-    void handleEvent(QKeyEvent* event);
-    /// Runs the actions of the accelerator value.
-    void handleKey(int accelerator);
+    /// Runs the actions of the key press's accelerator (the first of its candidate values
+    /// that has an action to run). True, with the event accepted, when an action ran.
+    bool handleEvent(QKeyEvent* event);
+    /// Runs the actions of the accelerator value; true when an action ran.
+    bool handleKey(int accelerator);
     /// Removes the exclusive registration; an illegal argument when the action is not the
     /// one registered under its accelerator. Nothing for accelerator 0.
     void unregister(QAction* action);
@@ -61,6 +69,8 @@ protected:
 
 private:
     bool isInScope(const QWidget* receiver) const;
+    /// True when the accelerator has an action that its key would run.
+    bool hasRunnable(int accelerator) const;
 
     std::map<int, QPointer<QAction>> m_exclusive;
     std::map<int, std::vector<QPointer<QAction>>> m_shared;

@@ -50,6 +50,23 @@ int keyValue(int qtKey)
     return QChar(static_cast<char16_t>(qtKey)).toLower().unicode();
 }
 
+/// The characters that Shift makes on a US keyboard, each with its unshifted key.
+constexpr std::array<std::pair<char16_t, char16_t>, 21> s_usShifted = {{
+    {u'~', u'`'}, {u'!', u'1'}, {u'@', u'2'}, {u'#', u'3'},  {u'$', u'4'}, {u'%', u'5'},
+    {u'^', u'6'}, {u'&', u'7'}, {u'*', u'8'}, {u'(', u'9'},  {u')', u'0'}, {u'_', u'-'},
+    {u'+', u'='}, {u'{', u'['}, {u'}', u']'}, {u'|', u'\\'}, {u':', u';'}, {u'"', u'\''},
+    {u'<', u','}, {u'>', u'.'}, {u'?', u'/'},
+}};
+
+/// A printable character that is neither a letter nor a blank: Shift may have made it.
+bool isPunctuation(int key)
+{
+    if (key < 0x21 || key > 0xFFFF)
+        return false;
+    const QChar character(static_cast<char16_t>(key));
+    return character.isPrint() && !character.isLetter() && !character.isSpace();
+}
+
 int qtKeyOf(int value)
 {
     if (value >= KeyStroke::F1 && value <= KeyStroke::F20)
@@ -83,6 +100,8 @@ QKeySequence KeyStroke::toKeySequence(int accelerator)
 
 int KeyStroke::fromKeyCombination(QKeyCombination combination)
 {
+    if (combination.keyboardModifiers() & Qt::MetaModifier)
+        return 0;
     const int key = keyValue(combination.key());
     if (key == 0)
         return 0;
@@ -105,6 +124,26 @@ int KeyStroke::fromKeySequence(const QKeySequence& sequence)
 int KeyStroke::fromKeyEvent(const QKeyEvent& event)
 {
     return fromKeyCombination(event.keyCombination());
+}
+
+std::vector<int> KeyStroke::candidatesOf(const QKeyEvent& event)
+{
+    std::vector<int> candidates;
+    const int own = fromKeyEvent(event);
+    if (own == 0)
+        return candidates;
+    candidates.push_back(own);
+    const int key = own & ~MODIFIER_MASK;
+    if (!(own & SHIFT) || !isPunctuation(key))
+        return candidates;
+    candidates.push_back(own & ~SHIFT);
+    for (const auto& [shifted, plain] : s_usShifted) {
+        if (shifted == key) {
+            candidates.push_back((own & MODIFIER_MASK) | plain);
+            break;
+        }
+    }
+    return candidates;
 }
 
 int KeyStroke::acceleratorOf(const QAction& action)

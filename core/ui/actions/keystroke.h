@@ -4,6 +4,8 @@
 
 #include <QKeySequence>
 
+#include <vector>
+
 class QAction;
 class QKeyEvent;
 
@@ -37,11 +39,17 @@ public:
 
     /// Qt's key sequence of an accelerator value; empty for 0 or a key Qt has no name for.
     static QKeySequence toKeySequence(int accelerator);
-    /// The accelerator value of a key with its modifiers; 0 for a key without one.
+    /// The accelerator value of a key with its modifiers; 0 for a key without one, and for
+    /// any key held with Meta, which no accelerator value has.
     static int fromKeyCombination(QKeyCombination combination);
     /// The value of the sequence's first key; 0 for an empty sequence.
     static int fromKeySequence(const QKeySequence& sequence);
     static int fromKeyEvent(const QKeyEvent& event);
+    /// The values a key press may stand for, best first, without repeats: its own value,
+    /// then, for a shifted punctuation character, that character without Shift (Ctrl++) and
+    /// the unshifted key of a US layout with Shift (Ctrl+Shift+=), since the event names
+    /// the character that Shift made. Empty for a key without a value.
+    static std::vector<int> candidatesOf(const QKeyEvent& event);
     /// The accelerator of an action: an AcceleratedAction's own, else its shortcut's.
     static int acceleratorOf(const QAction& action);
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "listenerlist.h"
 #include "pickmatcher.h"
+#include <core/ui/kit/listenerlist.h>
 
 #include <core/ui/ui_export.h>
 

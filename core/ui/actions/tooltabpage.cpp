@@ -3,6 +3,7 @@
 #include "acceleratorregistry.h"
 
 #include <core/ui/kit/gridflowlayout.h>
+#include <core/ui/kit/panelshortcuts.h>
 #include <core/ui/kit/uikit.h>
 
 #include <QTabWidget>
@@ -58,6 +59,7 @@ void ToolTabPage::createContents(QWidget* parent)
     layout->add(m_toolBar, UiKit::gridDataFill(LayoutKind::HORIZONTAL, 1));
     m_area = new QWidget(parent);
     layout->add(m_area, UiKit::gridDataFillBoth());
+    PanelShortcuts::follow(*m_toolBar, *parent);
     m_registry->install(parent);
 }
 

@@ -11,7 +11,8 @@ namespace Kelvane::Ui {
 class AcceleratorRegistry;
 
 /// A tab page with a tool bar above a content area and its own accelerator registry for
-/// the page's shortcuts, which act only while the focus is in the page. The tab is built
+/// the page's shortcuts, which act only while the focus is in the page; so do the keys of
+/// the actions on its tool bar. The tab is built
 /// at once; a subclass fills content() in its constructor. UI thread only.
 class KELVANE_CORE_UI_EXPORT ToolTabPage : public TabPage
 {

@@ -2,8 +2,8 @@
 
 #include "gridflowlayout.h"
 
+#include "listenerlist.h"
 #include <core/services/util/checks.h>
-#include <core/ui/actions/listenerlist.h>
 
 #include <QEvent>
 #include <QLayout>

@@ -7,6 +7,12 @@
 
 namespace Kelvane::Ui {
 
+namespace {
+
+const QString s_detailsLinkText = QStringLiteral("<a href=\"details\">Details...</a>");
+
+} // namespace
+
 DetailsMessageDialog::DetailsMessageDialog(QWidget* parent, const QString& message)
     : ShellDialog(parent, ShellStyle::Title)
     , m_message(message)
@@ -36,6 +42,21 @@ void DetailsMessageDialog::createContents(QWidget* area)
     GridData cell = UiKit::gridDataFillBoth();
     cell.widthHint = WRAP_WIDTH;
     layout->add(label, cell);
+}
+
+// UiKit's, defined beside the dialog it opens, so that the kit does not depend on the
+// dialogs built on it.
+QLabel* UiKit::createDetailsLink(QWidget* parent, const QString& message)
+{
+    auto* link = new QLabel(s_detailsLinkText, parent);
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    QObject::connect(link, &QLabel::linkActivated, link, [link, message] {
+        auto* dialog = new DetailsMessageDialog(link->window(), message);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->buildShellDialog();
+    });
+    return link;
 }
 
 } // namespace Kelvane::Ui

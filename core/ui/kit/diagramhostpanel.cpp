@@ -4,6 +4,7 @@
 #include "fillboxlayout.h"
 #include "gridflowlayout.h"
 #include "panelhost.h"
+#include "panelshortcuts.h"
 #include "uikit.h"
 
 #include <core/services/util/checks.h>
@@ -30,6 +31,7 @@ DiagramHostPanel::DiagramHostPanel(QWidget* parent)
     m_toolBar = new QToolBar(header);
     m_toolBar->setOrientation(Qt::Horizontal);
     headerGrid->add(m_toolBar);
+    PanelShortcuts::follow(*m_toolBar, *this);
 
     m_separator = new QFrame(this);
     m_separator->setFrameStyle(QFrame::HLine | QFrame::Sunken);

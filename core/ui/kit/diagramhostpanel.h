@@ -38,7 +38,7 @@ public:
     /// the first addPanel.
     virtual void refresh();
     /// Empties the tool bar and puts the actions on it in order. The tool bar does not own
-    /// them.
+    /// them. Their keys act while the focus is in this panel, not elsewhere in the window.
     virtual void setActions(const QList<QAction*>& actions);
     /// Puts the host on top with its image and title (an empty title when it has none) and
     /// lays the panel out again.

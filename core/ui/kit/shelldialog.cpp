@@ -2,11 +2,11 @@
 
 #include "gridflowlayout.h"
 #include "uikit.h"
+#include "windowloop.h"
 
 #include <core/services/util/checks.h>
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -18,30 +18,6 @@ namespace Kelvane::Ui {
 namespace {
 
 const QString s_defaultButtonText = QStringLiteral("Close");
-
-/// Ends an event loop when its window closes (a hide that the program asked for, not a
-/// minimise by the window system) or is deleted.
-class CloseWatcher : public QObject
-{
-public:
-    CloseWatcher(QWidget* shell, QEventLoop& loop)
-        : m_loop(loop)
-    {
-        shell->installEventFilter(this);
-        connect(shell, &QObject::destroyed, &loop, &QEventLoop::quit);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Hide && !event->spontaneous())
-            m_loop.quit();
-        return false;
-    }
-
-private:
-    QEventLoop& m_loop;
-};
 
 } // namespace
 
@@ -181,11 +157,7 @@ void ShellDialog::rebuildContents()
 
 void ShellDialog::waitUntilClosed(QWidget* shell)
 {
-    if (!shell || !shell->isVisible())
-        return;
-    QEventLoop loop;
-    CloseWatcher watcher(shell, loop);
-    loop.exec();
+    WindowLoop::runUntilClosed(shell);
 }
 
 QString ShellDialog::defaultButtonText()

@@ -1,8 +1,7 @@
 #include "uikit.h"
 
-#include "detailsmessagedialog.h"
 #include "fillboxlayout.h"
-#include "shelldialog.h"
+#include "windowloop.h"
 
 #include <core/services/util/checks.h>
 #include <core/services/util/failures.h>
@@ -14,7 +13,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -34,7 +32,6 @@ using Core::CoreFailure;
 
 const QString s_closeTitle = QStringLiteral("Close Window");
 const QString s_closeMessage = QStringLiteral("Do you really want to close this window?");
-const QString s_detailsLinkText = QStringLiteral("<a href=\"details\">Details...</a>");
 
 /// Runs the task on the context's thread and waits for it. A blocking hand-off to the own
 /// thread would deadlock, so there the task simply runs.
@@ -90,7 +87,10 @@ void showErrorOverActiveWindow(const QString& title, const QString& message)
                    QApplication::activeWindow());
 }
 
-/// Asks on the window's close request; closes only on Yes, after the action.
+/// Asks on the window's close request; closes only on Yes, after the action. The close
+/// request is refused at once and the question asked afterwards, in a box of the window's
+/// own, so that no event loop runs inside the close handler; the window is closed and
+/// deleted from the event loop, never under a handler of its own that is still running.
 class CloseConfirmation : public QObject
 {
 public:
@@ -108,19 +108,36 @@ protected:
         if (watched != m_shell || event->type() != QEvent::Close || m_confirmed)
             return false;
         event->ignore();
-        if (!UiKit::askYesNo(s_closeTitle, s_closeMessage))
-            return true;
-        m_action();
-        // Let this and any further close request of the window through: it is going.
-        m_confirmed = true;
-        event->accept();
-        m_shell->deleteLater();
-        return false;
+        // A second request while the question is open asks nothing more.
+        if (!m_question) {
+            m_question = new QMessageBox(QMessageBox::Question, s_closeTitle, s_closeMessage,
+                                         QMessageBox::Yes | QMessageBox::No, m_shell);
+            m_question->setAttribute(Qt::WA_DeleteOnClose);
+            connect(m_question.data(), &QMessageBox::finished, this, [this](int answer) {
+                if (answer == QMessageBox::Yes)
+                    QMetaObject::invokeMethod(this, &CloseConfirmation::confirmed,
+                                              Qt::QueuedConnection);
+            });
+            QMessageBox* question = m_question.data();
+            QMetaObject::invokeMethod(
+                question, [question] { question->open(); }, Qt::QueuedConnection);
+        }
+        return true;
     }
 
 private:
+    void confirmed()
+    {
+        m_action();
+        // Let this and any further close request of the window through: it is going.
+        m_confirmed = true;
+        m_shell->close();
+        m_shell->deleteLater();
+    }
+
     QWidget* m_shell;
     UiKit::Task m_action;
+    QPointer<QMessageBox> m_question;
     bool m_confirmed = false;
 };
 
@@ -369,7 +386,7 @@ void UiKit::runShell(ShellStyles style, const ShellContents& contents,
             layout->adoptChildren();
             shell->show();
         }
-        ShellDialog::waitUntilClosed(shell);
+        WindowLoop::runUntilClosed(shell);
     });
 }
 
@@ -446,19 +463,6 @@ void UiKit::addSelectAllKeys(QWidget* text)
     if (!text)
         throw Checks::badNullArgument();
     new SelectAllKeys(text);
-}
-
-QLabel* UiKit::createDetailsLink(QWidget* parent, const QString& message)
-{
-    auto* link = new QLabel(s_detailsLinkText, parent);
-    link->setTextFormat(Qt::RichText);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    QObject::connect(link, &QLabel::linkActivated, link, [link, message] {
-        auto* dialog = new DetailsMessageDialog(link->window(), message);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->buildShellDialog();
-    });
-    return link;
 }
 
 } // namespace Kelvane::Ui

@@ -100,7 +100,9 @@ public:
     /// Writes the failure to standard error.
     static FailureHandler printingFailureHandler();
 
-    /// Asks before the window closes; it stays open unless the user answers Yes.
+    /// Asks before the window closes; it stays open unless the user answers Yes. The close
+    /// request itself is refused at once; the question follows in a window-modal box over
+    /// the window, and only a Yes closes the window afterwards.
     static void confirmOnClose(QWidget* shell);
     /// The same; on Yes runs the action before the window closes and is deleted.
     static void confirmOnClose(QWidget* shell, Task action);
@@ -117,6 +119,7 @@ public:
     /// Takes line edits and plain or rich text edits.
     static void addSelectAllKeys(QWidget* text);
     /// A link in `parent` that opens, at each click, one more window showing the message.
+    /// Defined with DetailsMessageDialog, the window it opens.
     static QLabel* createDetailsLink(QWidget* parent, const QString& message);
 };
 

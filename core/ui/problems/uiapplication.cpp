@@ -29,7 +29,7 @@ bool UiApplication::notify(QObject* receiver, QEvent* event)
     } catch (...) {
         failure = std::current_exception();
     }
-    handleEscaped(failure);
+    postEscaped(failure);
     return false;
 }
 
@@ -47,8 +47,22 @@ bool UiApplication::deliverSafely(const std::function<bool()>& delivery)
     } catch (...) {
         failure = std::current_exception();
     }
-    handleEscaped(failure);
+    postEscaped(failure);
     return false;
+}
+
+void UiApplication::postEscaped(std::exception_ptr failure)
+{
+    // The failure escaped a paint, close or event-filter handler, or any other: the problem
+    // dialog (which may wait for the user) is shown from the event loop, after the delivery,
+    // so that no event loop runs inside the handler.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QCoreApplication::closingDown()) {
+        handleEscaped(failure);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        application, [failure] { handleEscaped(failure); }, Qt::QueuedConnection);
 }
 
 // Called outside the catch handler: showing may run an event loop of its own.

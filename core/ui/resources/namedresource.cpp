@@ -2,16 +2,17 @@
 
 #include <core/services/util/checks.h>
 #include <core/services/util/failures.h>
-#include <core/ui/kit/uikit.h>
 #include <core/ui/problems/showproblem.h>
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QUrl>
 
 #include <memory>
+#include <mutex>
+#include <tuple>
 
 namespace Kelvane::Ui {
 
@@ -26,17 +27,6 @@ std::unique_ptr<NamedResource> s_core; // UI thread only
 void dropCoreImages()
 {
     s_core.reset();
-}
-
-NamedResource& makeCore(const QString& nameSpace)
-{
-    s_core = std::make_unique<NamedResource>(nameSpace);
-    static QCoreApplication* s_droppedWith = nullptr;
-    if (s_droppedWith != QCoreApplication::instance()) {
-        qAddPostRoutine(dropCoreImages);
-        s_droppedWith = QCoreApplication::instance();
-    }
-    return *s_core;
 }
 
 /// The file the image of a location is read from: resource paths and folder paths as
@@ -55,8 +45,34 @@ QString readablePath(const QString& location)
 
 } // namespace
 
+struct NamedResource::FontTable
+{
+    std::mutex mutex;
+    std::map<std::tuple<QString, int, int>, QFont> fonts; // guarded by mutex
+
+    QFont font(const QString& name, int height, int style)
+    {
+        const std::lock_guard lock(mutex);
+        const auto key = std::make_tuple(name, height, style);
+        const auto found = fonts.find(key);
+        if (found != fonts.end())
+            return found->second;
+        // Qt makes fonts on any thread; only painting with them is the UI thread's.
+        QFont made(name, height);
+        made.setBold((style & BOLD) != 0);
+        made.setItalic((style & ITALIC) != 0);
+        fonts.emplace(key, made);
+        return made;
+    }
+};
+
 NamedResource::NamedResource(const QString& nameSpace)
+    : NamedResource(nameSpace, std::make_shared<FontTable>())
+{ }
+
+NamedResource::NamedResource(const QString& nameSpace, std::shared_ptr<FontTable> fonts)
     : m_nameSpace(nameSpace)
+    , m_fonts(std::move(fonts))
 {
     if (!load(DEFAULT_KEY)) {
         throw Core::CoreFailure(QStringLiteral("The images at \"%1\" have no default image \"%2\".")
@@ -84,23 +100,7 @@ QFont NamedResource::font(const QString& name, int height, int style)
 {
     if (name.isNull())
         throw Core::Checks::badNullArgument();
-    QFont result;
-    UiKit::execOnDisplayCallback([&] { result = fontOnUiThread(name, height, style); });
-    return result;
-}
-
-QFont NamedResource::fontOnUiThread(const QString& name, int height, int style)
-{
-    // The style is not part of the key: the first request fixes it.
-    const QString key = name + QLatin1Char('_') + QString::number(height);
-    const auto found = m_fonts.find(key);
-    if (found != m_fonts.end())
-        return found->second;
-    QFont made(name, height);
-    made.setBold((style & BOLD) != 0);
-    made.setItalic((style & ITALIC) != 0);
-    m_fonts.emplace(key, made);
-    return made;
+    return m_fonts->font(name, height, style);
 }
 
 bool NamedResource::load(const QString& key)
@@ -137,6 +137,23 @@ QString NamedResource::locationOf(const QString& key) const
     return m_nameSpace + key;
 }
 
+NamedResource& NamedResource::makeCore(const QString& nameSpace)
+{
+    s_core.reset(new NamedResource(nameSpace, coreFonts()));
+    static QCoreApplication* s_droppedWith = nullptr;
+    if (s_droppedWith != QCoreApplication::instance()) {
+        qAddPostRoutine(dropCoreImages);
+        s_droppedWith = QCoreApplication::instance();
+    }
+    return *s_core;
+}
+
+const std::shared_ptr<NamedResource::FontTable>& NamedResource::coreFonts()
+{
+    static const auto s_fonts = std::make_shared<FontTable>();
+    return s_fonts;
+}
+
 NamedResource& NamedResource::coreImages()
 {
     return s_core ? *s_core : makeCore(CORE_NAMESPACE);
@@ -154,15 +171,15 @@ QIcon NamedResource::coreImageDescriptor(const QString& key)
 
 QFont NamedResource::coreFont(const QString& name, int height, int style)
 {
-    NamedResource* core = nullptr;
-    UiKit::execOnDisplayCallback([&core] { core = &coreImages(); });
-    return core->font(name, height, style);
+    if (name.isNull())
+        throw Core::Checks::badNullArgument();
+    return coreFonts()->font(name, height, style);
 }
 
 QFont NamedResource::boldSystemFont()
 {
-    QFont system;
-    UiKit::execOnDisplayCallback([&system] { system = QApplication::font(); });
+    // The application font is kept behind Qt's own lock and may be read on any thread.
+    const QFont system = QGuiApplication::font();
     const auto height = static_cast<int>(system.pointSizeF() + 0.5);
     return coreFont(system.family(), height, BOLD);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace Kelvane::Ui {
@@ -19,7 +20,8 @@ namespace Kelvane::Ui {
 /// registry keeps what it made for its whole life; callers never release what they get.
 ///
 /// The core's shared registry (coreImages) reads the images that ship as Qt resources of
-/// this library. Images are asked for on the UI thread; fonts on any thread.
+/// this library. Images are asked for on the UI thread; fonts on any thread, without waiting
+/// for the UI thread (captions are measured while models load on worker threads).
 class KELVANE_CORE_UI_EXPORT NamedResource
 {
 public:
@@ -46,17 +48,19 @@ public:
     QPixmap image(const QString& key);
     /// The same as an icon, which renders the image file at any size. UI thread.
     QIcon imageDescriptor(const QString& key);
-    /// The font of the name and point height. The first request for a name and height fixes
-    /// the style that all later requests for them get. Any thread: off the UI thread it
-    /// waits for the UI thread. A null name is an illegal argument.
+    /// The font of the name, point height and style, made once and kept. Any thread; it
+    /// never waits for the UI thread. A null name is an illegal argument.
     QFont font(const QString& name, int height, int style);
 
     /// The shared core registry, made on first use. UI thread.
     static NamedResource& coreImages();
     static QPixmap coreImage(const QString& key);
     static QIcon coreImageDescriptor(const QString& key);
+    /// The fonts of the shared registry, which every shared registry of the run shares. Any
+    /// thread; it does not make the shared registry.
     static QFont coreFont(const QString& name, int height, int style);
-    /// The system font's family at its height rounded to whole points, bold.
+    /// The application font's family at its height rounded to whole points, bold. Any
+    /// thread.
     static QFont boldSystemFont();
     /// Replaces the shared registry by one for the namespace and returns it.
     static NamedResource& useCoreNamespace(const QString& nameSpace);
@@ -70,14 +74,21 @@ public:
     static QIcon windowIcon();
 
 private:
+    /// Fonts by name, height and style, behind a lock of their own.
+    struct FontTable;
+
+    NamedResource(const QString& nameSpace, std::shared_ptr<FontTable> fonts);
+
+    static NamedResource& makeCore(const QString& nameSpace);
+    static const std::shared_ptr<FontTable>& coreFonts();
+
     bool load(const QString& key);
     QString locationOf(const QString& key) const;
-    QFont fontOnUiThread(const QString& name, int height, int style);
 
     QString m_nameSpace;
     std::map<QString, QPixmap> m_images;
     std::map<QString, QString> m_locations;
-    std::map<QString, QFont> m_fonts;
+    std::shared_ptr<FontTable> m_fonts;
 };
 
 } // namespace Kelvane::Ui

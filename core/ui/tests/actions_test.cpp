@@ -7,10 +7,13 @@
 #include <core/ui/actions/historyforwardaction.h>
 #include <core/ui/actions/keystroke.h>
 #include <core/ui/actions/keystroketext.h>
+#include <core/ui/kit/panelshortcuts.h>
 
 #include <tests/support/qtprinters.h>
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -90,6 +93,35 @@ TEST(KeyStroke, ConvertsToQtKeySequencesAndBack)
     EXPECT_EQ(KeyStroke::fromKeySequence(QKeySequence()), 0);
     const QKeyEvent shiftA(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"));
     EXPECT_EQ(KeyStroke::fromKeyEvent(shiftA), SHIFT | 'a');
+}
+
+TEST(KeyStroke, AShiftedPunctuationKeyAlsoStandsForItsCharacterAndItsUsKey)
+{
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<int> candidates;
+    };
+    const Case cases[] = {
+        // What Ctrl+Shift+= reports on a US layout.
+        {Qt::Key_Plus,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         {CTRL | SHIFT | '+', CTRL | '+', CTRL | SHIFT | '='}},
+        {Qt::Key_Plus, Qt::ControlModifier, {CTRL | '+'}}, // the key pad's plus
+        {Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier, {CTRL | SHIFT | '=', CTRL | '='}},
+        {Qt::Key_Underscore, Qt::ShiftModifier, {SHIFT | '_', '_', SHIFT | '-'}},
+        {Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, {CTRL | SHIFT | 'a'}},
+        {Qt::Key_Space, Qt::ShiftModifier, {SHIFT | 0x20}},
+        {Qt::Key_Left, Qt::ShiftModifier, {SHIFT | KeyStroke::ARROW_LEFT}},
+        {Qt::Key_F, Qt::MetaModifier, {}}, // no value holds Meta
+        {Qt::Key_Shift, Qt::ShiftModifier, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString());
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(KeyStroke::candidatesOf(event), c.candidates);
+    }
 }
 
 TEST(AcceleratedAction, ShowsItsKeyInBracketsAtTheEndOfItsToolTip)
@@ -205,6 +237,147 @@ TEST_F(KeyPressTest, TheRegistryRunsAnActionInNoWidgetOncePerKeyPressInItsScope)
     registry.uninstall(&m_window);
     press(m_button, CTRL | 'k');
     EXPECT_EQ(action.runs, 1);
+}
+
+TEST_F(KeyPressTest, AHandledKeyIsConsumedAndAnUnhandledOneIsNot)
+{
+    CountingAction action(QStringLiteral("Copy right"), CTRL | KeyStroke::ARROW_RIGHT);
+    AcceleratorRegistry registry;
+    registry.registerAction(&action);
+    registry.install(&m_window);
+    auto* pane = new QPlainTextEdit(QStringLiteral("one two three"), &m_window);
+    pane->setReadOnly(true);
+    pane->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    pane->moveCursor(QTextCursor::Start);
+
+    press(pane, CTRL | KeyStroke::ARROW_RIGHT);
+    EXPECT_EQ(action.runs, 1);
+    EXPECT_EQ(pane->textCursor().position(), 0); // the pane did not move by a word too
+
+    action.setEnabled(false); // runs nothing, so the pane has the key
+    press(pane, CTRL | KeyStroke::ARROW_RIGHT);
+    EXPECT_EQ(action.runs, 1);
+    EXPECT_GT(pane->textCursor().position(), 0);
+}
+
+TEST_F(KeyPressTest, UndoInAnEditableTextPaneActsOnce)
+{
+    CountingAction back(QStringLiteral("Back"), CTRL | 'z');
+    AcceleratorRegistry registry;
+    registry.registerAction(&back);
+    registry.install(&m_window);
+    auto* pane = new QPlainTextEdit(QStringLiteral("base"), &m_window);
+    QTextCursor cursor(pane->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("one"));
+    cursor.setPosition(0);
+    cursor.insertText(QStringLiteral("two"));
+
+    press(pane, CTRL | 'z'); // the pane's own undo, alone
+    EXPECT_EQ(pane->toPlainText(), QStringLiteral("baseone"));
+    EXPECT_EQ(back.runs, 0);
+
+    pane->setReadOnly(true); // a viewer: the key is the registry's, once
+    press(pane, CTRL | 'z');
+    EXPECT_EQ(back.runs, 1);
+    EXPECT_EQ(pane->toPlainText(), QStringLiteral("baseone"));
+}
+
+TEST_F(KeyPressTest, TypingIntoATextFieldRunsNoAction)
+{
+    CountingAction find(QStringLiteral("Find"), 'f');
+    CountingAction refresh(QStringLiteral("Refresh"), KeyStroke::F1 + 4);
+    CountingAction copy(QStringLiteral("Copy all"), CTRL | SHIFT | 'c');
+    AcceleratorRegistry registry;
+    for (CountingAction* action : {&find, &refresh, &copy})
+        registry.registerAction(action);
+    registry.install(&m_window);
+    auto* field = new QLineEdit(&m_window);
+
+    press(field, 'f');
+    press(field, SHIFT | 'f');
+    EXPECT_EQ(find.runs, 0);
+    EXPECT_EQ(field->text(), QStringLiteral("ff"));
+    press(field, KeyStroke::F1 + 4); // types nothing
+    EXPECT_EQ(refresh.runs, 1);
+    press(field, CTRL | SHIFT | 'c'); // no editing key
+    EXPECT_EQ(copy.runs, 1);
+
+    field->setReadOnly(true);
+    press(field, 'f');
+    EXPECT_EQ(find.runs, 1);
+    press(m_button, 'f');
+    EXPECT_EQ(find.runs, 2);
+    EXPECT_EQ(field->text(), QStringLiteral("ff"));
+}
+
+TEST_F(KeyPressTest, CtrlShiftEqualsFiresFromTheKeyboard)
+{
+    CountingAction larger(QStringLiteral("Larger"), 0x6003D);
+    CountingAction plus(QStringLiteral("Plus"), CTRL | '+');
+    AcceleratorRegistry registry;
+    registry.registerAction(&larger);
+    registry.install(&m_window);
+    ASSERT_TRUE(Testing::showActive(m_window));
+    m_button->setFocus();
+
+    QTest::keyClick(m_button, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(larger.runs, 1);
+    QTest::keyClick(m_button, Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(larger.runs, 2);
+    QTest::keyClick(m_button, Qt::Key_Plus, Qt::ControlModifier); // the key pad: not Shift
+    EXPECT_EQ(larger.runs, 2);
+
+    // An action on the character itself goes first.
+    registry.registerAction(&plus);
+    QTest::keyClick(m_button, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(m_button, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(plus.runs, 2);
+    EXPECT_EQ(larger.runs, 2);
+    QTest::keyClick(m_button, Qt::Key_F, Qt::MetaModifier | Qt::ControlModifier);
+    EXPECT_EQ(plus.runs + larger.runs, 4);
+}
+
+TEST_F(KeyPressTest, APanelsActionsActWhileTheFocusIsInThatPanel)
+{
+    auto* layout = static_cast<QVBoxLayout*>(m_window.layout());
+    struct Panel
+    {
+        QWidget* widget;
+        QToolBar* toolBar;
+        QPushButton* field;
+        CountingAction* action;
+    };
+    std::vector<Panel> panels;
+    for (const QString& name : {QStringLiteral("left"), QStringLiteral("right")}) {
+        auto* widget = new QWidget(&m_window);
+        auto* inner = new QVBoxLayout(widget);
+        auto* toolBar = new QToolBar(widget);
+        auto* field = new QPushButton(name, widget);
+        inner->addWidget(toolBar);
+        inner->addWidget(field);
+        layout->addWidget(widget);
+        PanelShortcuts::follow(*toolBar, *widget);
+        // The same key in both panels, as two views of one kind have.
+        auto* action = new CountingAction(name, KeyStroke::F1 + 4, widget);
+        toolBar->addAction(action);
+        panels.push_back({widget, toolBar, field, action});
+    }
+
+    press(panels[0].field, KeyStroke::F1 + 4);
+    EXPECT_EQ(panels[0].action->runs, 1);
+    EXPECT_EQ(panels[1].action->runs, 0);
+    press(panels[1].field, KeyStroke::F1 + 4);
+    EXPECT_EQ(panels[0].action->runs, 1);
+    EXPECT_EQ(panels[1].action->runs, 1);
+    press(m_button, KeyStroke::F1 + 4); // outside both panels
+    EXPECT_EQ(panels[0].action->runs + panels[1].action->runs, 2);
+
+    panels[1].toolBar->clear(); // off the tool bar, off the panel
+    EXPECT_FALSE(panels[1].widget->actions().contains(panels[1].action));
+    press(panels[1].field, KeyStroke::F1 + 4);
+    EXPECT_EQ(panels[1].action->runs, 1);
+    EXPECT_EQ(panels[0].action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
 }
 
 TEST(AcceleratorRegistry, AnAcceleratorHasOneExclusiveActionAndZeroIsIgnored)

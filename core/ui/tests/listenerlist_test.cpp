@@ -1,4 +1,4 @@
-#include <core/ui/actions/listenerlist.h>
+#include <core/ui/kit/listenerlist.h>
 
 #include <gtest/gtest.h>
 

@@ -182,6 +182,35 @@ TEST_F(HostPanelTest, PutsTheActionsOnTheToolBar)
     EXPECT_TRUE(host->toolBar()->actions().isEmpty());
 }
 
+TEST_F(HostPanelTest, TheActionsKeysActWhileTheFocusIsInThatPanel)
+{
+    // Two panels of one kind side by side offer the same key.
+    auto* layout = new QVBoxLayout(&window);
+    std::vector<int> runs(2, 0);
+    std::vector<QLabel*> labels;
+    std::vector<std::unique_ptr<QAction>> actions;
+    for (int i = 0; i < 2; ++i) {
+        auto* host = new DiagramHostPanel(&window);
+        layout->addWidget(host);
+        PanelHost& added = host->addPanel(std::make_unique<TitledPanel>(QString::number(i)));
+        QLabel* label = static_cast<TitledPanel&>(added.getPanel()).label;
+        label->setFocusPolicy(Qt::StrongFocus);
+        labels.push_back(label);
+        actions.push_back(std::make_unique<QAction>(QStringLiteral("Reload")));
+        actions.back()->setShortcut(QKeySequence(Qt::Key_F5));
+        QObject::connect(actions.back().get(), &QAction::triggered, [&runs, i] { ++runs[i]; });
+        host->setActions({actions.back().get()});
+    }
+    ASSERT_TRUE(Testing::showActive(window));
+
+    labels[1]->setFocus();
+    QTest::keyClick(labels[1], Qt::Key_F5);
+    EXPECT_EQ(runs, (std::vector<int> {0, 1}));
+    labels[0]->setFocus();
+    QTest::keyClick(labels[0], Qt::Key_F5);
+    EXPECT_EQ(runs, (std::vector<int> {1, 1}));
+}
+
 TEST_F(HostPanelTest, APanelTakesOneHostOnly)
 {
     auto* host = new DiagramHostPanel(&window);

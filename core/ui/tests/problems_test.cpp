@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -230,12 +231,28 @@ TEST_F(ProblemsTest, AFailureEscapingAnEventHandlerGoesToTheFailureHandler)
     EXPECT_TRUE(UiApplication::deliverSafely([] { return true; }));
     EXPECT_FALSE(
         UiApplication::deliverSafely([]() -> bool { throw std::runtime_error("in a slot"); }));
+    EXPECT_FALSE(handled); // after the delivery, from the event loop
+    QCoreApplication::processEvents();
     EXPECT_EQ(Core::failureText(handled), QStringLiteral("std::runtime_error: in a slot"));
+}
 
-    UiApplication::setFailureHandler({});
+TEST_F(ProblemsTest, TheProblemDialogOfAFailedDeliveryOpensAfterTheDelivery)
+{
     activeMainWindow();
+    // An event loop run inside the failed delivery would run this timer.
+    bool loopRanInside = false;
+    QTimer inside;
+    inside.setSingleShot(true);
+    QObject::connect(&inside, &QTimer::timeout, [&loopRanInside] { loopRanInside = true; });
+    inside.start(0);
     EXPECT_FALSE(UiApplication::deliverSafely([]() -> bool { throw std::runtime_error("shown"); }));
-    EXPECT_EQ(visibleWindows<ProblemDialog>().size(), 1);
+    EXPECT_FALSE(loopRanInside);
+    EXPECT_TRUE(visibleWindows<ProblemDialog>().isEmpty());
+    inside.stop();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(visibleWindows<ProblemDialog>().size(), 1);
+    EXPECT_EQ(summaryOf(visibleWindows<ProblemDialog>().first()),
+              QStringLiteral("std::runtime_error:\nshown"));
 }
 
 TEST_F(ProblemsTest, TheInstalledHookShowsTheCoresFailuresInTheDialog)

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
 namespace Kelvane::Ui {
 namespace {
 
@@ -89,26 +94,55 @@ TEST_F(ResourcesTest, TheSharedRegistryCanBeReplacedAndReset)
     EXPECT_EQ(NamedResource::coreImages().nameSpace(), NamedResource::CORE_NAMESPACE);
 }
 
-TEST_F(ResourcesTest, TheFirstRequestOfANameAndHeightFixesTheStyle)
+TEST_F(ResourcesTest, FontsAreKeptByNameHeightAndStyle)
 {
     NamedResource fonts(s_testImages);
     const QFont normal = fonts.font(QStringLiteral("Sans"), 11, NamedResource::NORMAL);
-    const QFont again = fonts.font(QStringLiteral("Sans"), 11, NamedResource::BOLD);
-    EXPECT_EQ(again, normal);
-    EXPECT_FALSE(again.bold());
-    EXPECT_TRUE(fonts.font(QStringLiteral("Sans"), 12, NamedResource::BOLD).bold());
+    const QFont bold = fonts.font(QStringLiteral("Sans"), 11, NamedResource::BOLD);
+    EXPECT_FALSE(normal.bold());
+    EXPECT_TRUE(bold.bold());
+    EXPECT_EQ(fonts.font(QStringLiteral("Sans"), 11, NamedResource::NORMAL), normal);
+    const QFont both
+        = fonts.font(QStringLiteral("Sans"), 11, NamedResource::BOLD | NamedResource::ITALIC);
+    EXPECT_TRUE(both.bold() && both.italic());
+    EXPECT_EQ(fonts.font(QStringLiteral("Sans"), 12, NamedResource::NORMAL).pointSize(), 12);
     EXPECT_THROW(fonts.font(QString(), 11, NamedResource::NORMAL), Core::IllegalArgument);
+    EXPECT_THROW(NamedResource::coreFont(QString(), 11, NamedResource::NORMAL),
+                 Core::IllegalArgument);
 }
 
-TEST_F(ResourcesTest, AFontAskedForOnAnotherThreadIsMadeOnTheUiThread)
+TEST_F(ResourcesTest, FontsComeOnAnyThreadWhileTheUiThreadIsBusy)
 {
     NamedResource fonts(s_testImages);
-    QFont fromWorker;
-    Testing::runOffUiThread(
-        [&] { fromWorker = fonts.font(QStringLiteral("Serif"), 9, NamedResource::ITALIC); });
-    EXPECT_EQ(fromWorker, fonts.font(QStringLiteral("Serif"), 9, NamedResource::NORMAL));
-    EXPECT_TRUE(fromWorker.italic());
-    EXPECT_TRUE(NamedResource::boldSystemFont().bold());
+    NamedResource::forgetCoreImages(); // the core fonts need no shared registry
+    std::promise<std::vector<QFont>> made;
+    std::future<std::vector<QFont>> result = made.get_future();
+    std::thread worker([&] {
+        std::vector<QFont> found;
+        for (int round = 0; round < 2; ++round) {
+            found.push_back(fonts.font(QStringLiteral("Serif"), 9, NamedResource::ITALIC));
+            found.push_back(
+                NamedResource::coreFont(QStringLiteral("Sans"), 10, NamedResource::BOLD));
+            found.push_back(NamedResource::boldSystemFont());
+        }
+        made.set_value(found);
+    });
+    // The UI thread waits here, as it does while it blocks on any other latch.
+    const bool answered = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    ASSERT_TRUE(answered) << "a font waited for the UI thread";
+    const std::vector<QFont> found = result.get();
+    EXPECT_TRUE(found[0].italic());
+    EXPECT_FALSE(found[0].bold());
+    EXPECT_TRUE(found[1].bold());
+    EXPECT_TRUE(found[2].bold());
+    EXPECT_EQ(found[0], found[3]);
+    EXPECT_EQ(found[1], found[4]);
+    EXPECT_EQ(found[0], fonts.font(QStringLiteral("Serif"), 9, NamedResource::ITALIC));
+    EXPECT_EQ(found[1],
+              NamedResource::coreImages().font(QStringLiteral("Sans"), 10, NamedResource::BOLD));
 }
 
 TEST_F(ResourcesTest, PaddedImagesAreMadeOnceAndDroppedWithTheirOwner)

@@ -3,8 +3,8 @@
 #include <core/services/tasks/backgroundtask.h>
 #include <core/services/util/failures.h>
 #include <core/ui/kit/orderedrowlist.h>
-#include <core/ui/kit/progresslist.h>
 #include <core/ui/kit/rowlist.h>
+#include <core/ui/work/progresslist.h>
 #include <core/ui/work/progresspanel.h>
 
 #include <tests/support/qtprinters.h>

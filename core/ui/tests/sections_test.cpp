@@ -1,10 +1,10 @@
 #include "uitestsupport.h"
 
 #include <core/services/util/failures.h>
-#include <core/ui/actions/listenerlist.h>
 #include <core/ui/kit/buttonfield.h>
 #include <core/ui/kit/collapsiblesection.h>
 #include <core/ui/kit/fillboxlayout.h>
+#include <core/ui/kit/listenerlist.h>
 
 #include <QImage>
 #include <QLabel>

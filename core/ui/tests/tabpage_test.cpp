@@ -140,6 +140,18 @@ TEST_F(TabPageTest, ThePagesKeysActOnlyInThePage)
     outside->setFocus();
     QTest::keyClick(outside, Qt::Key_F5);
     EXPECT_EQ(runs, 1);
+
+    // So do the keys of the actions on the page's tool bar.
+    int toolRuns = 0;
+    QAction tool(QStringLiteral("Compare"));
+    tool.setShortcut(QKeySequence(Qt::Key_F6));
+    QObject::connect(&tool, &QAction::triggered, &tool, [&toolRuns] { ++toolRuns; });
+    page->toolBar()->addAction(&tool);
+    QTest::keyClick(outside, Qt::Key_F6);
+    EXPECT_EQ(toolRuns, 0);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F6);
+    EXPECT_EQ(toolRuns, 1);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -159,14 +160,48 @@ TEST_F(UiKitTest, ACloseConfirmationKeepsTheWindowUnlessTheUserSaysYes)
         EXPECT_TRUE(watched && watched->isVisible()); // the action runs before the close
     });
     shell->show();
+    // The question of a close request, once it is shown; null when none comes.
+    const auto question = [shell]() -> QMessageBox* {
+        for (int round = 0; round < 100; ++round) {
+            for (auto* box : shell->findChildren<QMessageBox*>()) {
+                if (box->isVisible())
+                    return box;
+            }
+            QCoreApplication::processEvents();
+        }
+        return nullptr;
+    };
 
-    answerMessageBox(QMessageBox::No);
+    // The close request returns at once: no event loop runs inside it (one would run this
+    // timer, and answer a question asked in it).
+    bool loopRanInside = false;
+    QTimer inside;
+    inside.setSingleShot(true);
+    QObject::connect(&inside, &QTimer::timeout, [&loopRanInside] {
+        loopRanInside = true;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    inside.start(0);
     EXPECT_FALSE(shell->close());
+    EXPECT_FALSE(loopRanInside);
+    inside.stop();
+    EXPECT_FALSE(shell->close()); // asked once for both requests
+    QMessageBox* box = question();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->parentWidget(), shell);
+    EXPECT_EQ(shell->findChildren<QMessageBox*>().size(), 1);
+    box->button(QMessageBox::No)->click();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(shell->isVisible());
     EXPECT_EQ(actions, 0);
 
-    answerMessageBox(QMessageBox::Yes);
-    EXPECT_TRUE(shell->close());
+    EXPECT_FALSE(shell->close());
+    box = question();
+    ASSERT_NE(box, nullptr);
+    box->button(QMessageBox::Yes)->click();
+    EXPECT_TRUE(watched); // not deleted under the button's own click
+    QCoreApplication::processEvents();
     EXPECT_EQ(actions, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());

@@ -51,9 +51,15 @@ TEST(Workbench, TheWindowAdvisorCanKeepTheWindowOpenWhenTheUserClosesIt)
     WorkbenchWindow* window = workbench.start();
 
     EXPECT_FALSE(window->close());
+    QCoreApplication::processEvents(); // the advisor is asked after the close request
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(advisor.log.last(), QStringLiteral("preWindowShellClose"));
     EXPECT_EQ(workbench.getWorkbenchWindows().size(), 1U);
+
+    advisor.allowClose = true;
+    EXPECT_FALSE(window->close());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(workbench.getWorkbenchWindows().empty());
 }
 
 TEST(Workbench, ClosingTheWorkbenchDoesNotAskTheWindowAdvisor)

@@ -9,10 +9,13 @@
 #include <tests/support/qtprinters.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -194,14 +197,39 @@ TEST_F(WorkbenchPageTest, SignalsWhenAPartBecomesActiveOrInactive)
     EXPECT_EQ(m_page->getActivePart(), b);
 }
 
-TEST_F(WorkbenchPageTest, ClosingTheWindowAsksForEveryDirtyEditor)
+TEST_F(WorkbenchPageTest, ClosingTheWindowAsksForEveryDirtyEditorAfterTheCloseRequest)
 {
     TestEditor* editor = open(QStringLiteral("A"));
     editor->setDirty(true);
-    Kelvane::Testing::answerMessageBox(QMessageBox::Cancel);
+    QPointer<WorkbenchWindow> window = m_window;
+
+    // No question waits inside the close request: an event loop run there would run this
+    // timer (and answer the question).
+    bool loopRanInside = false;
+    QTimer inside;
+    inside.setSingleShot(true);
+    QObject::connect(&inside, &QTimer::timeout, [&loopRanInside] {
+        loopRanInside = true;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    inside.start(0);
     EXPECT_FALSE(m_window->close());
+    EXPECT_FALSE(loopRanInside);
+    inside.stop();
+
+    Kelvane::Testing::answerMessageBox(QMessageBox::Cancel);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(m_page->getEditorArea().count(), 1);
+
+    EXPECT_FALSE(m_window->close());
+    Kelvane::Testing::answerMessageBox(QMessageBox::Discard);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->saves, 0);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(m_workbench.getWorkbenchWindows().empty());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rowlist.h"
+#include <core/ui/kit/rowlist.h>
 
 #include <core/ui/ui_export.h>
 

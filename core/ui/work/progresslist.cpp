@@ -1,11 +1,10 @@
 #include "progresslist.h"
 
-#include "uikit.h"
-
-#include <core/ui/work/progresspanel.h>
+#include "progresspanel.h"
 
 #include <core/services/tasks/backgroundtask.h>
 #include <core/services/util/checks.h>
+#include <core/ui/kit/uikit.h>
 
 #include <QColor>
 

@@ -72,7 +72,6 @@ public:
         writer.endElement(s_root);
     }
     bool isBound() const override { return !m_file.isEmpty(); }
-    void createEditors(QWidget*, const QVariant&) override { }
     void loadSettings() override
     {
         if (m_counts) {

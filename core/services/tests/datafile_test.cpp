@@ -148,5 +148,25 @@ TEST_F(DataFileTest, WhatIsNotARegularFileIsMovedAsideUnopened)
     EXPECT_THROW(DataFile::keepDamaged(path(QStringLiteral("missing"))), CoreFailure);
 }
 
+TEST_F(DataFileTest, SettingADamagedFileAsideSaysSoOnceOrForbidsTheWrite)
+{
+    const QString file = write(QStringLiteral("list.txt"), "damaged");
+    Testing::ProblemRecorder problems;
+    EXPECT_TRUE(DataFile::setDamagedAside(file));
+    ASSERT_EQ(problems.texts().size(), 1);
+    EXPECT_TRUE(problems.texts().front().contains(file + QStringLiteral(".damaged-")))
+        << problems.texts().front().toStdString();
+    EXPECT_TRUE(DataFile::setDamagedAside(path(QStringLiteral("gone.txt"))));
+    EXPECT_EQ(problems.texts().size(), 1) << "nothing there, nothing to say";
+
+    // A file in a folder where nothing can be made can't be kept: the caller must not write.
+    const QString unkeepable = QStringLiteral("/proc/version");
+    ASSERT_TRUE(DataFile::isRegularFile(unkeepable));
+    EXPECT_FALSE(DataFile::setDamagedAside(unkeepable));
+    ASSERT_EQ(problems.texts().size(), 2);
+    EXPECT_TRUE(problems.texts().back().contains(QStringLiteral("not written over")))
+        << problems.texts().back().toStdString();
+}
+
 } // namespace
 } // namespace Kelvane::Core

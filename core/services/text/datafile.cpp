@@ -1,6 +1,7 @@
 #include "datafile.h"
 
 #include <core/services/util/failures.h>
+#include <core/services/util/problemhook.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +25,12 @@ constexpr int s_maxKeepAttempts = 100;
 
 const QLatin1String s_readLead("Cannot read ");
 const QLatin1String s_keepLead("Cannot keep the damaged file ");
+const QLatin1String s_keptLeadIn("The file '");
+const QLatin1String s_keptMiddle(
+    "' could not be read in full, so it is written anew; the file as it was is kept as '");
+const QLatin1String s_notKeptLeadIn("The file '");
+const QLatin1String s_notKeptMiddle("' could not be read in full and is not written over, "
+                                    "because it could not be kept aside: ");
 
 QString quoted(const QString& text)
 {
@@ -210,6 +218,23 @@ QString DataFile::keepDamaged(const QString& path)
             throw failure(s_keepLead, path, errnoText(errno));
     }
     throw failure(s_keepLead, path, QStringLiteral("every name beside it is taken"));
+}
+
+bool DataFile::setDamagedAside(const QString& path)
+{
+    if (!exists(path))
+        return true; // gone meanwhile: nothing is left to lose
+    try {
+        const QString kept = keepDamaged(path);
+        ProblemHook::report(std::make_exception_ptr(
+            CoreFailure(s_keptLeadIn + path + s_keptMiddle + kept + QLatin1Char('\''))));
+        return true;
+    } catch (const CoreFailure& failure) {
+        // Writing now would lose what the file holds beyond what was read.
+        ProblemHook::report(std::make_exception_ptr(
+            CoreFailure(s_notKeptLeadIn + path + s_notKeptMiddle + failure.message())));
+        return false;
+    }
 }
 
 } // namespace Kelvane::Core

@@ -33,6 +33,11 @@ public:
     /// Throws CoreFailure when nothing could be kept (the caller must then not write over
     /// the path).
     static QString keepDamaged(const QString& path);
+    /// The step before the first write over a file that did not read cleanly: keeps it
+    /// aside (keepDamaged) and says so once through ProblemHook, naming both paths. True
+    /// when the path may now be written (also when nothing is there any more); false when
+    /// nothing could be kept, which is reported too: the caller must then not write.
+    static bool setDamagedAside(const QString& path);
 };
 
 } // namespace Kelvane::Core

@@ -19,13 +19,6 @@ const QLatin1String s_loadUnbound("Cannot load settings: no settings file is bou
 const QLatin1String s_storeUnbound("Cannot store settings: no settings file is bound.");
 const QLatin1String s_notAFileLeadIn("Cannot load settings: no settings file at '");
 const QLatin1String s_close("'");
-const QLatin1String s_keptLeadIn("The settings file '");
-const QLatin1String s_keptMiddle(
-    "' could not be read in full, so it is written anew; the file as it was is kept as '");
-const QLatin1String s_notKeptLeadIn("The settings file '");
-const QLatin1String s_notKeptMiddle(
-    "' could not be read in full and is not written over, because it could not be kept "
-    "aside: ");
 
 void throwIfMissing(const QString& file)
 {
@@ -86,8 +79,11 @@ bool StoredSettings::storeSettings()
 {
     if (!isBound())
         throw Core::IllegalArgument(s_storeUnbound);
-    if (m_damaged && !keepDamagedFile())
-        return false;
+    if (m_damaged) {
+        if (!Core::DataFile::setDamagedAside(m_file))
+            return false;
+        m_damaged = false;
+    }
     try {
         Core::StructuredWriter writer(m_file);
         write(writer);
@@ -95,27 +91,6 @@ bool StoredSettings::storeSettings()
         return true;
     } catch (const Core::ParseProblem&) {
         Core::ProblemHook::report(std::current_exception());
-        return false;
-    }
-}
-
-bool StoredSettings::keepDamagedFile()
-{
-    if (!Core::DataFile::exists(m_file)) {
-        // Gone meanwhile: there is nothing left to lose.
-        m_damaged = false;
-        return true;
-    }
-    try {
-        const QString kept = Core::DataFile::keepDamaged(m_file);
-        m_damaged = false;
-        Core::ProblemHook::report(std::make_exception_ptr(
-            Core::CoreFailure(s_keptLeadIn + m_file + s_keptMiddle + kept + s_close)));
-        return true;
-    } catch (const Core::CoreFailure& failure) {
-        // Writing now would lose what the file holds beyond what was read.
-        Core::ProblemHook::report(std::make_exception_ptr(
-            Core::CoreFailure(s_notKeptLeadIn + m_file + s_notKeptMiddle + failure.message())));
         return false;
     }
 }

@@ -12,8 +12,8 @@ namespace Kelvane::Settings {
 ///
 /// A file that did not read cleanly is never simply written over: before the first store
 /// after such a load, the file as it was is kept beside it as "<name>.damaged-<UTC time>"
-/// (mode 0600), which is said once through ProblemHook. When it cannot be kept, the store
-/// is refused (reported, false) and the file stays as it is.
+/// (mode 0600), which is said once through ProblemHook (DataFile::setDamagedAside). When it cannot
+/// be kept, the store is refused (reported, false) and the file stays as it is.
 class KELVANE_CORE_SETTINGS_EXPORT StoredSettings : public Core::SettingsInterface
 {
 public:
@@ -49,8 +49,6 @@ protected:
     void loadSettingsStrictly();
 
 private:
-    bool keepDamagedFile();
-
     QString m_file;
     bool m_damaged = false;
 };

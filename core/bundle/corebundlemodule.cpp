@@ -1,8 +1,9 @@
 #include "corebundlemodule.h"
 
+#include <core/app/applicationentry.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/tree/local/localfilesystemtype.h>
-#include <core/app/applicationentry.h>
+#include <core/tree/ui/localfilesystemeditors.h>
 
 namespace Kelvane::Core {
 
@@ -10,6 +11,7 @@ CoreBundleModule::CoreBundleModule()
 {
     registerClass<Tree::LocalFileSystemType>(QStringLiteral("LocalFileSystemType"));
     registerClass<App::ApplicationEntry>(QStringLiteral("ApplicationEntry"));
+    TreeUi::LocalFileSystemEditors::registerEditors();
 }
 
 CoreBundleModule::~CoreBundleModule() = default;

@@ -360,7 +360,10 @@ std::shared_ptr<FolderContents> FileResolver::cachedListing(const ItemPath& path
 std::shared_ptr<StreamEntry> FileResolver::content(const ItemPath& path, ProgressMonitor& monitor)
 {
     report(monitor, s_resolving, path.text());
-    if (stat(path, monitor)->isFolder())
+    const std::shared_ptr<FileEntry> entry = stat(path, monitor);
+    if (entry->isSpecial())
+        throw FileSystemErrors::notRegular(path);
+    if (entry->isFolder())
         throw FileSystemErrors::notReadable();
     return loadContent(path, monitor);
 }
@@ -414,6 +417,8 @@ std::shared_ptr<StreamEntry> FileResolver::loadContent(const ItemPath& path,
     }
     if (entry->isFolder())
         throw FileSystemErrors::notAFile(path);
+    if (entry->isSpecial())
+        throw FileSystemErrors::notRegular(path);
     if (auto cached = as<StreamEntry>(d->get(d->contents, path)))
         return cached;
     const std::shared_ptr<EntryInfo> rootRecord = d->rootRecord(path);

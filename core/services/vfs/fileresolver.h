@@ -63,7 +63,8 @@ public:
     virtual std::shared_ptr<FileEntry> cachedEntry(const ItemPath& path);
     virtual std::shared_ptr<StreamEntry> cachedContent(const ItemPath& path);
     virtual std::shared_ptr<FolderContents> cachedListing(const ItemPath& path);
-    /// The item's bytes. Throws FileSystemErrors::notReadable for a folder.
+    /// The item's bytes. Throws FileSystemErrors::notReadable for a folder, notRegular for
+    /// a special item (which is never opened).
     virtual std::shared_ptr<StreamEntry> content(const ItemPath& path, ProgressMonitor& monitor);
     /// The folder's listing. Throws FileSystemErrors::notAFolder for a file.
     virtual std::shared_ptr<FolderContents> listing(const ItemPath& path, ProgressMonitor& monitor);
@@ -71,7 +72,7 @@ public:
     virtual TempFolder& tempFolder();
 
     /// The content of a file without the time check. Throws FileSystemErrors::notAFile for
-    /// a folder.
+    /// a folder, notRegular for a special item.
     std::shared_ptr<StreamEntry> loadContent(const ItemPath& path, ProgressMonitor& monitor);
     /// The registered file system of that id. Throws CoreFailure quoting the id.
     std::shared_ptr<FileSystemType> fileSystemFor(const QString& id);

@@ -88,8 +88,19 @@ LocalOperation::LocalOperation(const Core::OperationSignature& signature,
 
 bool LocalOperation::accepts(const Core::FileEntry& entry) const
 {
-    return entry.exists() && entry.isWritable()
-        && (m_target == Target::ANY_ITEM || entry.isFolder() == (m_target == Target::FOLDER));
+    if (!entry.exists() || !entry.isWritable())
+        return false;
+    switch (m_target) {
+    case Target::ANY_ITEM:
+        return true;
+    case Target::FOLDER:
+        return entry.isFolder();
+    case Target::FILE:
+        // A special item is never written: the new bytes would replace a device or a pipe.
+        return entry.isFile();
+    }
+    throw Core::Checks::unhandledValueNamed(QString::number(static_cast<int>(m_target)),
+                                            QStringLiteral("LocalOperation::Target"));
 }
 
 LocalDeleteOperation::LocalDeleteOperation(LocalFileSystemType& owner)

@@ -51,10 +51,10 @@ QString systemPath(const QString& innerText)
 
 QString realPath(const QString& path)
 {
-    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    char* resolved = ::realpath(Core::LocalFiles::encodeName(path).constData(), nullptr);
     if (!resolved)
         return QString();
-    const QString text = QFile::decodeName(resolved);
+    const QString text = Core::LocalFiles::decodeName(QByteArray(resolved));
     std::free(resolved);
     return text;
 }
@@ -103,7 +103,7 @@ std::shared_ptr<Core::FileEntry> LocalFileSystemType::stat(const QString& innerT
         return std::make_shared<Core::FileEntry>(Core::FileEntry::UNKNOWN_TIME, true, true, -1,
                                                  false);
     const QString path = systemPath(innerText);
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = Core::LocalFiles::encodeName(path);
     auto failure = [&path](int error) {
         return Core::FileSystemErrors::failureAt(
             path + s_statFailed + QString::fromLocal8Bit(std::strerror(error)) + s_close);
@@ -129,7 +129,7 @@ std::shared_ptr<Core::FileEntry> LocalFileSystemType::stat(const QString& innerT
             // needs write access to the folder, which a link's own mode never tells.
             if (error != ENOENT && error != ENOTDIR && error != ELOOP)
                 throw failure(error);
-            const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+            const QByteArray folder = Core::LocalFiles::encodeName(QFileInfo(path).path());
             return Core::FileEntry::special(linkTime, ::access(folder.constData(), W_OK) == 0,
                                             true);
         }
@@ -170,7 +170,7 @@ LocalFileSystemType::listing(const QString& innerText, Core::ProgressMonitor& /*
         return std::make_shared<Core::FolderContents>(0, folders, files);
     }
     const QString path = systemPath(innerText);
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = Core::LocalFiles::encodeName(path);
     struct stat info
     {
     };
@@ -197,7 +197,7 @@ LocalFileSystemType::listing(const QString& innerText, Core::ProgressMonitor& /*
             };
             regular = ::fstatat(folder, name, &target, 0) == 0 && S_ISREG(target.st_mode);
         }
-        (regular ? files : folders).append(QFile::decodeName(name));
+        (regular ? files : folders).append(Core::LocalFiles::decodeName(QByteArray(name)));
     }
     ::closedir(entries);
     return std::make_shared<Core::FolderContents>(time, std::move(folders), std::move(files));

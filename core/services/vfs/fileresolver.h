@@ -79,6 +79,14 @@ public:
     /// The container handler of that type. Throws CoreFailure quoting the type.
     FileHandler& handlerFor(const QString& type);
 
+    /// A record derived from an item's content, such as an archive's index, as kept by
+    /// putDerived; null when none is kept. Never asks a file system.
+    std::shared_ptr<EntryInfo> cachedDerived(const ItemPath& path);
+    /// Keeps a record derived from the item's content beside the item's other records:
+    /// within the same budget, and forgotten with them when the top-level item changes.
+    /// Whoever reads it back checks that it still matches the content it has.
+    void putDerived(const ItemPath& path, std::shared_ptr<EntryInfo> record);
+
     /// Forgets everything cached.
     void clear();
     /// The weight the caches hold now.

@@ -4,8 +4,9 @@
 //   sequencediffer_bench [benchmark flags]
 //   sequencediffer_bench --generate=DIR     writes the pairs to DIR (for textblocks) and exits
 //
-// Pairs: about 25,000 lines and 1,000,000 bytes with 1% and 30% of the lines changed and with
-// no line in common; and adversarial pairs within the text differ's 1,000,000-byte limit,
+// Pairs: about 25,000 lines and 1,000,000 bytes with 1% and 30% of the lines changed, with 250
+// single lines changed at even distances (`spread_250_changes`, the pair that `textblocks` is
+// timed on against `diff --minimal`) and with no line in common; and adversarial pairs within the text differ's 1,000,000-byte limit,
 // which must finish or stop at the work bound without exhausting memory.
 
 #include <differs/text/exactlinematcher.h>
@@ -107,6 +108,16 @@ public:
         return result;
     }
 
+    // Replaces `count` lines spread evenly over the list, each by a new line.
+    Lines spread(const Lines& base, int count)
+    {
+        Lines result = base;
+        const std::size_t step = base.size() / static_cast<std::size_t>(count);
+        for (std::size_t i = step / 2; i < result.size(); i += step)
+            result[i] = line() + " changed";
+        return result;
+    }
+
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     double chance() { return std::uniform_real_distribution<double>(0, 1)(m_random); }
 
@@ -137,6 +148,7 @@ std::vector<Pair> makePairs()
     std::vector<Pair> pairs;
     pairs.push_back({"changed_1pct", base, generator.mutate(base, 0.01), true});
     pairs.push_back({"changed_30pct", base, generator.mutate(base, 0.30), true});
+    pairs.push_back({"spread_250_changes", base, generator.spread(base, 250), true});
     Lines foreign = Generator(77).lines(25000);
     for (std::string& text : foreign)
         text = "# " + text;

@@ -6,8 +6,9 @@
 //
 // Pairs: about 25,000 lines and 1,000,000 bytes with 1% and 30% of the lines changed, with 250
 // single lines changed at even distances (`spread_250_changes`, the pair that `textblocks` is
-// timed on against `diff --minimal`) and with no line in common; and adversarial pairs within the text differ's 1,000,000-byte limit,
-// which must finish or stop at the work bound without exhausting memory.
+// timed on against `diff --minimal`) and with no line in common; and adversarial pairs within the
+// text differ's 1,000,000-byte limit, which must finish or stop at the work bound without
+// exhausting memory.
 
 #include <differs/text/exactlinematcher.h>
 #include <differs/text/lineblockbuilder.h>
@@ -40,6 +41,9 @@ extern char** environ;
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// The limit on one input read here; every generated file stays within it.
+constexpr qint64 s_byteLimit = 1 << 20;
 
 struct Pair
 {
@@ -227,8 +231,8 @@ void lineComparison(benchmark::State& state, const PairFiles& files)
     std::size_t blocks = 0;
     bool stopped = false;
     for (auto _ : state) {
-        const Text::TextInput left(localItem(files.left));
-        const Text::TextInput right(localItem(files.right));
+        const Text::TextInput left(localItem(files.left), s_byteLimit);
+        const Text::TextInput right(localItem(files.right), s_byteLimit);
         try {
             blocks = Text::LineBlockBuilder::compute(left.lines(), right.lines(), matcher).size();
         } catch (const Compare::ComparisonTooLarge&) {
@@ -245,8 +249,8 @@ void readPhase(benchmark::State& state, const PairFiles& files)
 {
     using namespace Kelvane;
     for (auto _ : state) {
-        const Text::TextInput left(localItem(files.left));
-        const Text::TextInput right(localItem(files.right));
+        const Text::TextInput left(localItem(files.left), s_byteLimit);
+        const Text::TextInput right(localItem(files.right), s_byteLimit);
         benchmark::DoNotOptimize(left.lines().size() + right.lines().size());
     }
 }
@@ -254,8 +258,8 @@ void readPhase(benchmark::State& state, const PairFiles& files)
 void comparePhase(benchmark::State& state, const PairFiles& files)
 {
     using namespace Kelvane;
-    const Text::TextInput left(localItem(files.left));
-    const Text::TextInput right(localItem(files.right));
+    const Text::TextInput left(localItem(files.left), s_byteLimit);
+    const Text::TextInput right(localItem(files.right), s_byteLimit);
     const Text::ExactLineMatcher matcher;
     for (auto _ : state) {
         try {

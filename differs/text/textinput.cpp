@@ -19,7 +19,9 @@ namespace Kelvane::Text {
 
 namespace {
 
-QStringConverter::Flags s_exactFlags = QStringConverter::Flag::ConvertInitialBom;
+// A mark inside the text is kept as text; a sequence cut off at the end is an error, not dropped.
+QStringConverter::Flags s_exactFlags
+    = QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless;
 
 Core::CoreFailure readFailure(const Compare::ContentSource& source, const QString& reason)
 {
@@ -141,79 +143,58 @@ void TextInput::decode(QByteArray bytes)
     m_charset = marked.value_or(CharsetSniffer::defaultCharset());
     if (m_hasByteOrderMark)
         bytes.remove(0, CharsetSniffer::byteOrderMark(m_charset).size());
-    if (m_charset == CharsetSniffer::defaultCharset() && !bytes.isValidUtf8()) {
+    QStringDecoder decoder(m_charset.toLatin1().constData(), s_exactFlags);
+    if (!decoder.isValid())
+        throw readFailure(*m_source,
+                          QStringLiteral("the charset ") + m_charset
+                              + QStringLiteral(" is not supported."));
+    QString text = decoder(bytes);
+    if (decoder.hasError() && m_charset == CharsetSniffer::defaultCharset()) {
         // Not UTF-8 after all: read every byte as one character, so that saving writes the
         // same bytes back. A UTF-8 mark then becomes the first three characters of the text.
         if (m_hasByteOrderMark)
             bytes.prepend(CharsetSniffer::byteOrderMark(m_charset));
         m_hasByteOrderMark = false;
         m_charset = CharsetSniffer::fallbackCharset();
+        text = QString::fromLatin1(bytes);
     }
-    if (m_charset == CharsetSniffer::defaultCharset()
-        || m_charset == CharsetSniffer::fallbackCharset()) {
-        // CR and LF are the same single bytes in UTF-8 and ISO-8859-1 and never part of
-        // another character: the bytes are split as they are, each line decoded alone.
-        m_lineEnding = LineEndingDetector::detect(QByteArrayView(bytes));
-        splitBytes(bytes, m_charset == CharsetSniffer::defaultCharset());
-        return;
-    }
-    QStringDecoder decoder(m_charset.toLatin1().constData(), s_exactFlags);
-    if (!decoder.isValid())
-        throw readFailure(*m_source,
-                          QStringLiteral("the charset ") + m_charset
-                              + QStringLiteral(" is not supported."));
-    const QString text = decoder(bytes);
-    bytes.clear();
+    bytes = QByteArray();
     m_lineEnding = LineEndingDetector::detect(QStringView(text));
-    split(text, true);
+    split(std::move(text), true);
 }
 
-void TextInput::splitBytes(QByteArrayView bytes, bool utf8)
+void TextInput::split(QString text, bool terminatorsByEnding)
 {
     m_lines.clear();
-    const char* data = bytes.data();
-    const qsizetype size = bytes.size();
-    const bool pairs = m_lineEnding == LineEnding::CRLF;
-    const char terminator = m_lineEnding == LineEnding::CR ? '\r' : '\n';
-    m_lines.reserve(std::count(bytes.begin(), bytes.end(), terminator) + 1);
-    const auto find = [bytes, size](char16_t unit, qsizetype from) {
-        const qsizetype found = bytes.indexOf(char(unit), from);
-        return found < 0 ? size : found;
-    };
-    const auto line = [this, data, utf8](qsizetype start, qsizetype length) {
-        const QByteArrayView piece(data + start, length);
-        // An empty line holds no text at all: a file of empty lines costs no allocation each.
-        if (length == 0)
-            m_lines.append(TextLine());
-        else if (!utf8)
-            m_lines.append(TextLine(QString::fromLatin1(piece)));
-        else if (piece.startsWith("\xEF\xBB\xBF"))
-            // fromUtf8 would drop a mark at the start of the line; it is text here.
-            m_lines.append(TextLine(QStringDecoder(QStringDecoder::Utf8, s_exactFlags)(piece)));
-        else
-            m_lines.append(TextLine(QString::fromUtf8(piece)));
-    };
-    m_mixedLineEndings = splitAt(size, find, line, pairs, data);
-}
-
-void TextInput::split(const QString& text, bool terminatorsByEnding)
-{
-    m_lines.clear();
+    // The lines share the buffer of the whole text instead of holding a copy each: a line
+    // costs its entry in the list and nothing more. The terminator after each line becomes
+    // '\0', so that every line ends as a QString does; that writes into our own copy.
+    char16_t* data = reinterpret_cast<char16_t*>(text.data());
     const QStringView view(text);
     const qsizetype size = text.size();
     // A text given in memory treats CR LF as one break, like a CR LF file.
     const bool pairs = !terminatorsByEnding || m_lineEnding == LineEnding::CRLF;
-    m_lines.reserve(std::count(text.cbegin(), text.cend(), u'\n') + 1);
+    const char16_t counted = terminatorsByEnding && m_lineEnding == LineEnding::CR ? u'\r' : u'\n';
+    m_lines.reserve(std::count(data, data + size, counted) + 1);
     // The next CR and the next LF, each found by a vectorised search and kept until passed.
     const auto find = [&view, size](char16_t terminator, qsizetype from) {
         const qsizetype found = view.indexOf(QChar(terminator), from);
         return found < 0 ? size : found;
     };
-    const auto line = [this, &view](qsizetype start, qsizetype length) {
-        m_lines.append(length == 0 ? TextLine() : TextLine(view.mid(start, length).toString()));
+    QString::DataPointer& whole = text.data_ptr();
+    const auto line = [this, &whole, data](qsizetype start, qsizetype length) {
+        if (length == 0) {
+            m_lines.append(TextLine());
+            return;
+        }
+        QString::DataPointer part = whole; // one more holder of the buffer
+        part.ptr = data + start;
+        part.size = length;
+        // splitAt reads on after the terminator, never at it again.
+        data[start + length] = u'\0';
+        m_lines.append(TextLine(QString(std::move(part))));
     };
-    const bool mixed
-        = splitAt(size, find, line, pairs, reinterpret_cast<const char16_t*>(text.constData()));
+    const bool mixed = splitAt(size, find, line, pairs, data);
     m_mixedLineEndings = terminatorsByEnding && pairs && mixed;
 }
 

@@ -78,8 +78,7 @@ public:
 
 private:
     void decode(QByteArray bytes);
-    void split(const QString& text, bool terminatorsByEnding);
-    void splitBytes(QByteArrayView bytes, bool utf8);
+    void split(QString text, bool terminatorsByEnding);
     void write(QIODevice& output) const;
 
     std::shared_ptr<Compare::ContentSource> m_source;

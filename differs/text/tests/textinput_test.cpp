@@ -212,6 +212,10 @@ TEST(TextInputTest, BytesWithoutMarkAreUtf8WhenValidElseLatin1)
          QStringLiteral("ISO-8859-1"), false,
          QStringLiteral("\u00ef\u00bb\u00bf"
                         "caf\u00e9")},
+        {"UTF-8 cut off inside its last character", "caf\xc3", QStringLiteral("ISO-8859-1"), false,
+         QStringLiteral("caf\u00c3")},
+        {"an encoded surrogate", "a\xed\xa0\x80", QStringLiteral("ISO-8859-1"), false,
+         QStringLiteral("a\u00ed\u00a0\u0080")},
         {"marks in the order of the table", QByteArray("\xff\xfe\x00\x00", 4),
          QStringLiteral("UTF-32LE"), true, QString()},
     };

@@ -1,5 +1,6 @@
 // The whole line comparison of the text differ (read, decode, compare, blocks) on generated
-// pairs, side by side with GNU diff (`diff` and `diff --minimal`) on the same files.
+// pairs, side by side with GNU diff (`diff` and `diff --minimal`) on the same files; and its
+// phases apart, the comparison model over blocks computed once among them.
 //
 //   sequencediffer_bench [benchmark flags]
 //   sequencediffer_bench --generate=DIR     writes the pairs to DIR (for textblocks) and exits
@@ -12,6 +13,7 @@
 
 #include <differs/text/exactlinematcher.h>
 #include <differs/text/lineblockbuilder.h>
+#include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 
 #include <core/compare/comparisontoolarge.h>
@@ -271,6 +273,21 @@ void comparePhase(benchmark::State& state, const PairFiles& files)
     }
 }
 
+// The comparison model over blocks computed before: its stores and documents, no second
+// comparison of the lines.
+void modelPhase(benchmark::State& state, const PairFiles& files)
+{
+    using namespace Kelvane;
+    const auto left = std::make_shared<Text::TextInput>(localItem(files.left), s_byteLimit);
+    const auto right = std::make_shared<Text::TextInput>(localItem(files.right), s_byteLimit);
+    const std::vector<Text::TextBlock> blocks
+        = Text::LineBlockBuilder::compute(left->lines(), right->lines(), Text::ExactLineMatcher());
+    for (auto _ : state) {
+        const Text::TextCompareModel model(false, left, right, blocks);
+        benchmark::DoNotOptimize(model.alignedLineCount());
+    }
+}
+
 void gnuDiff(benchmark::State& state, const PairFiles& files, bool minimal)
 {
     const std::string left = files.left.toStdString();
@@ -321,6 +338,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("ReadPhase/" + files.name).c_str(), readPhase, files)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("ComparePhase/" + files.name).c_str(), comparePhase, files)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ModelPhase/" + files.name).c_str(), modelPhase, files)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("GnuDiff/" + files.name).c_str(), gnuDiff, files, false)
             ->Unit(benchmark::kMillisecond);

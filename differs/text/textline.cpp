@@ -2,8 +2,8 @@
 
 namespace Kelvane::Text {
 
-TextLine::TextLine(const QString& text)
-    : m_text(text)
+TextLine::TextLine(QString text)
+    : m_text(std::move(text))
 { }
 
 QStringView TextLine::trimmedText() const

@@ -12,7 +12,7 @@ class KELVANE_DIFFERS_TEXT_EXPORT TextLine
 {
 public:
     TextLine() = default;
-    explicit TextLine(const QString& text);
+    explicit TextLine(QString text);
 
     const QString& text() const { return m_text; }
     /// The text without leading and trailing characters up to U+0020 (blanks, tabs and the

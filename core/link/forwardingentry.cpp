@@ -29,8 +29,8 @@ StandardLines& messages()
 
 const QString ForwardingEntry::NO_WAIT = QStringLiteral("-nowait");
 const QString ForwardingEntry::REQUIRE_SERVER = QStringLiteral("-requireserver");
-const QString ForwardingEntry::PASS_EXIT_AFTER = LinkRequest::EXIT_AFTER;
-const QString ForwardingEntry::PASS_NO_WINDOW = LinkRequest::NO_WINDOW;
+const QString ForwardingEntry::PASS_EXIT_AFTER = QStringLiteral("-exitafter");
+const QString ForwardingEntry::PASS_NO_WINDOW = QStringLiteral("-nowindow");
 
 ForwardingEntry::ForwardingEntry()
     : ForwardingEntry(StandardLines::output())

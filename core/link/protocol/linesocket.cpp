@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -109,7 +110,12 @@ std::optional<TableEntry> parseTableLine(const std::string& line)
 
 LineSocket::LineSocket(int fd)
     : m_fd(fd)
-{ }
+{
+    // Lines are small and each is written at once; waiting to fill a segment only delays
+    // the peer, which answers line by line.
+    const int on = 1;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 LineSocket::LineSocket(LineSocket&& other) noexcept
     : m_fd(other.m_fd)

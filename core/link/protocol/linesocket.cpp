@@ -8,6 +8,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -248,6 +251,59 @@ void LineSocket::shutdown()
         ::shutdown(m_fd, SHUT_RDWR);
 }
 
+namespace {
+
+/// Asks the kernel for the one socket with exactly these ends (sock_diag); none when the
+/// query is not answered, so that the caller can fall back on the table.
+std::optional<unsigned> diagnosedUid(const sockaddr_in& local, const sockaddr_in& remote)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return std::nullopt;
+    struct
+    {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message {};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = AF_INET;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0u;
+    message.request.id.idiag_sport = local.sin_port;
+    message.request.id.idiag_dport = remote.sin_port;
+    message.request.id.idiag_src[0] = local.sin_addr.s_addr;
+    message.request.id.idiag_dst[0] = remote.sin_addr.s_addr;
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel {};
+    kernel.nl_family = AF_NETLINK;
+    std::optional<unsigned> uid;
+    timeval limit {1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel),
+                 sizeof kernel)
+        == static_cast<ssize_t>(sizeof message)) {
+        alignas(nlmsghdr) char buffer[8192];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            const auto* reply = reinterpret_cast<const nlmsghdr*>(buffer);
+            if (NLMSG_OK(reply, static_cast<unsigned>(n))
+                && reply->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+                const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply));
+                if (found->id.idiag_sport == local.sin_port
+                    && found->id.idiag_dport == remote.sin_port)
+                    uid = found->idiag_uid;
+            }
+        }
+    }
+    ::close(fd);
+    return uid;
+}
+
+} // namespace
+
 std::optional<unsigned> LineSocket::peerUid() const
 {
     sockaddr_in own {};
@@ -260,6 +316,8 @@ std::optional<unsigned> LineSocket::peerUid() const
         return std::nullopt;
     // The other end's socket has our peer address as its local side and our address as
     // its remote side. The table prints each address as the raw network-order word.
+    if (const std::optional<unsigned> uid = diagnosedUid(peer, own))
+        return uid;
     std::ifstream table("/proc/net/tcp");
     std::string line;
     std::getline(table, line); // the heading

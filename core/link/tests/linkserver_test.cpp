@@ -227,8 +227,25 @@ TEST_F(LinkServerTest, SilentClientsTimeOutAndASeventhIsServed)
         ::close(fd);
 }
 
+/// The threads of this process, from the kernel's view.
+int threadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return -1;
+}
+
 TEST_F(LinkServerTest, StopEndsEveryConversationAndThePool)
 {
+    m_server.reset();
+    const int threadsBefore = threadCount();
+    start(LinkServer::Limits());
+    EXPECT_EQ(threadCount(), threadsBefore + LinkServer::POOL_SIZE + 1) << "the pool and the loop";
     std::vector<int> silent;
     for (int i = 0; i < 3; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -245,6 +262,10 @@ TEST_F(LinkServerTest, StopEndsEveryConversationAndThePool)
     EXPECT_TRUE(m_server->waitUntilActive(false));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2))
         << "stop does not wait for the read time-out";
+    // The loop thread ends right after it said so; the pool was joined by the stop.
+    for (int i = 0; i < 200 && threadCount() > threadsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(threadCount(), threadsBefore);
     for (const int fd : silent) {
         char byte = 0;
         EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "the conversation's socket was closed";

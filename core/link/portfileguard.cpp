@@ -56,6 +56,29 @@ extern "C" void removeOnSignal(int signal)
     std::raise(signal);
 }
 
+/// This library may be unloaded before the process ends (it comes with a bundle): then
+/// the files go at once and the handlers, which would point into unmapped code, are reset.
+struct Unload
+{
+    Unload() = default;
+    Unload(const Unload&) = delete;
+    Unload& operator=(const Unload&) = delete;
+    ~Unload()
+    {
+        const std::lock_guard lock(s_registerLock);
+        if (!s_installed)
+            return;
+        PortFileGuard::removeNow();
+        for (const int signal : {SIGINT, SIGTERM}) {
+            struct sigaction current
+            {
+            };
+            if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == removeOnSignal)
+                std::signal(signal, SIG_DFL);
+        }
+    }
+} s_unload;
+
 } // namespace
 
 void PortFileGuard::removeAtExit(const QString& path, const QByteArray& digits)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -174,6 +175,19 @@ TEST_F(LinkProgramTest, ASecondStartHandsItsCommandToTheRunningInstance)
     m_server.terminate();
     ASSERT_TRUE(m_server.waitForFinished(10000));
     EXPECT_FALSE(QFileInfo::exists(lockFile())) << "removed on SIGTERM";
+}
+
+TEST_F(LinkProgramTest, AStartWithoutArgumentsAsksTheRunningInstanceToShowItself)
+{
+    startServer();
+    const ProgramRun plain = run("Kelvane-desktop", {});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_EQ(plain.out, QStringLiteral("Just Start needs the window; this run has none.\n"))
+        << "a run without a window answers in one line";
+
+    ::kill(static_cast<pid_t>(m_server.processId()), SIGINT);
+    ASSERT_TRUE(m_server.waitForFinished(10000));
+    EXPECT_FALSE(QFileInfo::exists(lockFile())) << "removed on SIGINT";
 }
 
 TEST_F(LinkProgramTest, AStalePortOrASilentListenerLeadsToANormalStart)

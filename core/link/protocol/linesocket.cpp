@@ -304,7 +304,7 @@ std::optional<unsigned> diagnosedUid(const sockaddr_in& local, const sockaddr_in
 
 } // namespace
 
-std::optional<unsigned> LineSocket::peerUid() const
+std::optional<unsigned> LineSocket::peerUid(PeerLookup lookup) const
 {
     sockaddr_in own {};
     sockaddr_in peer {};
@@ -316,8 +316,12 @@ std::optional<unsigned> LineSocket::peerUid() const
         return std::nullopt;
     // The other end's socket has our peer address as its local side and our address as
     // its remote side. The table prints each address as the raw network-order word.
-    if (const std::optional<unsigned> uid = diagnosedUid(peer, own))
-        return uid;
+    if (lookup != PeerLookup::Table) {
+        if (const std::optional<unsigned> uid = diagnosedUid(peer, own))
+            return uid;
+        if (lookup == PeerLookup::Diagnostics)
+            return std::nullopt;
+    }
     std::ifstream table("/proc/net/tcp");
     std::string line;
     std::getline(table, line); // the heading

@@ -53,9 +53,12 @@ public:
     void shutdown();
     bool isShutDown() const { return m_shutDown; }
 
-    /// The user id that owns the other end, looked up by its address and port in the
-    /// system's table of TCP sockets (TCP has no peer credentials); none when not found.
-    std::optional<unsigned> peerUid() const;
+    /// Where peerUid looks: the kernel's socket diagnostics, the /proc table of TCP sockets,
+    /// or the first and then, when it does not answer, the second.
+    enum class PeerLookup { Any, Diagnostics, Table };
+    /// The user id that owns the other end, looked up by its address and port (TCP has no
+    /// peer credentials); none when not found.
+    std::optional<unsigned> peerUid(PeerLookup lookup = PeerLookup::Any) const;
     /// Whether the other end belongs to the user who runs this process.
     bool peerIsOwnUser() const;
 

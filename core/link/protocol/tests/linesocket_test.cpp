@@ -29,8 +29,11 @@ TEST(LineSocket, CarriesLinesBothWaysAndKnowsItsPeerIsTheOwnUser)
     server.writeLine(u"KelvaneReady");
     EXPECT_EQ(client.requireLine(), u"KelvaneReady");
 
-    EXPECT_EQ(server.peerUid(), ::getuid());
-    EXPECT_EQ(client.peerUid(), ::getuid());
+    for (const auto lookup : {LineSocket::PeerLookup::Diagnostics, LineSocket::PeerLookup::Table}) {
+        SCOPED_TRACE(lookup == LineSocket::PeerLookup::Table ? "table" : "diagnostics");
+        EXPECT_EQ(server.peerUid(lookup), ::getuid());
+        EXPECT_EQ(client.peerUid(lookup), ::getuid());
+    }
     EXPECT_TRUE(server.peerIsOwnUser());
 
     client.shutdown();

@@ -42,11 +42,12 @@ void TextDocument::replace(int offset, int length, const QString& text)
 QTextDocument* TextDocument::textDocument()
 {
     if (!m_mirror)
-        buildTextDocument({}, QThread::currentThread());
+        buildTextDocument({}, {}, QThread::currentThread());
     return m_mirror.get();
 }
 
 void TextDocument::buildTextDocument(const std::function<void(QTextDocument&)>& prepare,
+                                     const std::function<void(QTextDocument&)>& finish,
                                      QThread* target)
 {
     auto mirror = std::make_unique<QTextDocument>();
@@ -54,6 +55,8 @@ void TextDocument::buildTextDocument(const std::function<void(QTextDocument&)>& 
     if (prepare)
         prepare(*mirror);
     mirror->setPlainText(text());
+    if (finish)
+        finish(*mirror);
     if (target && target != mirror->thread())
         mirror->moveToThread(target);
     m_mirror = std::move(mirror);

@@ -52,9 +52,11 @@ public:
     bool hasTextDocument() const { return m_mirror != nullptr; }
     /// Makes the mirror on the calling thread, so that a loading thread does the filling and
     /// not the UI thread: `prepare` gives the new document its layout and font before the
-    /// text goes in, then the document is handed to `target` (the thread that will show it).
-    /// Replaces a mirror made before.
-    void buildTextDocument(const std::function<void(QTextDocument&)>& prepare, QThread* target);
+    /// text goes in, `finish` may then do more of the work that showing it will need. After
+    /// both, the document is handed to `target` (the thread that will show it). Replaces a
+    /// mirror made before.
+    void buildTextDocument(const std::function<void(QTextDocument&)>& prepare,
+                           const std::function<void(QTextDocument&)>& finish, QThread* target);
 
     /// Every CR LF and then every lone CR becomes LF.
     static QString normalizeLineBreaks(const QString& text);

@@ -69,6 +69,13 @@ void DiffSourceViewer::prepareMirror(Text::TextDocument& document, QThread* targ
             mirror.setDocumentLayout(new QPlainTextDocumentLayout(&mirror));
             mirror.setDefaultFont(font);
         },
+        [](QTextDocument& mirror) {
+            // Every relayout of a pane visits each line's layout object, and makes the ones
+            // that are missing: made here, on the loading thread, they cost the UI thread
+            // nothing.
+            for (QTextBlock block = mirror.firstBlock(); block.isValid(); block = block.next())
+                block.layout();
+        },
         target);
 }
 

@@ -1,16 +1,18 @@
-// textview LEFT RIGHT [--screenshot FILE] [--measure]
+// textview LEFT RIGHT [--screenshot FILE] [--measure] [--next N]
 //
 // Reads two files as the text comparison does (items of the local file system), builds the
 // comparison model and the panes' documents on a worker thread and shows the comparison view
 // in a window. With --screenshot it writes a PNG of the window once both panes are painted,
 // and exits. With --measure it prints to standard error the UI thread's time from the hand-over
 // of the built model until both panes are painted (the longest single stretch and the sum),
-// then the average time of a page scroll that repaints both panes, and exits.
+// then the average time of a page scroll that repaints both panes, and exits. --next N runs
+// the next-difference command N times once both panes are painted (before the screenshot).
 // Exit status 0 on success, 1 on a failure.
 
 #include <differs/text/view/diffsourceviewer.h>
 #include <differs/text/view/textcompareview.h>
 
+#include <core/compare/ui/comparisonactionset.h>
 #include <differs/text/paddeddocument.h>
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
@@ -35,6 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Kelvane::Compare::DiffSide;
+using Kelvane::CompareUi::DiffCommand;
 using Kelvane::Text::TextCompareModel;
 using Kelvane::Text::TextInput;
 using Kelvane::TextView::DiffSourceViewer;
@@ -137,7 +140,7 @@ struct Loaded
 
 int usage()
 {
-    std::fputs("usage: textview LEFT RIGHT [--screenshot FILE] [--measure]\n", stderr);
+    std::fputs("usage: textview LEFT RIGHT [--screenshot FILE] [--measure] [--next N]\n", stderr);
     return 1;
 }
 
@@ -168,10 +171,13 @@ int main(int argc, char** argv)
     QStringList arguments = QApplication::arguments().mid(1);
     QString screenshot;
     bool measure = false;
+    int nextCount = 0;
     QStringList paths;
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--screenshot") && i + 1 < arguments.size())
             screenshot = arguments[++i];
+        else if (arguments[i] == QLatin1String("--next") && i + 1 < arguments.size())
+            nextCount = arguments[++i].toInt();
         else if (arguments[i] == QLatin1String("--measure"))
             measure = true;
         else if (arguments[i].startsWith(QLatin1String("--")))
@@ -241,6 +247,9 @@ int main(int argc, char** argv)
                         std::fprintf(stderr, "page scroll of both panes: %.2f ms\n",
                                      measureScrolling(*view, 40));
                     }
+                    for (int i = 0; i < nextCount; ++i)
+                        view->actionSet()->action(DiffCommand::NEXT_DIFF)->trigger();
+                    QApplication::processEvents();
                     if (!screenshot.isEmpty()) {
                         if (!window.grab().save(screenshot)) {
                             std::fprintf(stderr, "textview: cannot write %s\n",

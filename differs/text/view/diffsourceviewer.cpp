@@ -173,7 +173,9 @@ void DiffSourceViewer::revealRange(int offset, int length)
     const QTextDocument* text = document();
     const int first = text->findBlock(offset).blockNumber();
     const int last = text->findBlock(offset + std::max(0, length - 1)).blockNumber();
-    const int shown = std::max(1, viewport()->height() / std::max(1, lineHeight()));
+    // Whole lines only: a line cut by the pane's lower edge does not count as shown.
+    const int margin = 2 * int(document()->documentMargin());
+    const int shown = std::max(1, (viewport()->height() - margin) / std::max(1, lineHeight()));
     QScrollBar* bar = verticalScrollBar();
     const int top = bar->value();
     if (first >= top && last < top + shown)

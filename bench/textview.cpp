@@ -10,6 +10,8 @@
 // Exit status 0 on success, 1 on a failure.
 
 #include <differs/text/view/diffsourceviewer.h>
+#include <differs/text/view/languages/language.h>
+#include <differs/text/view/languages/languageregistry.h>
 #include <differs/text/view/textcompareview.h>
 
 #include <core/compare/ui/comparisonactionset.h>
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -41,6 +44,9 @@ using Kelvane::CompareUi::DiffCommand;
 using Kelvane::Text::TextCompareModel;
 using Kelvane::Text::TextInput;
 using Kelvane::TextView::DiffSourceViewer;
+using Kelvane::TextView::Language;
+using Kelvane::TextView::LanguageRegistry;
+using Kelvane::TextView::LanguageStore;
 using Kelvane::TextView::TextCompareView;
 
 double millisecondsBetween(Clock::time_point start, Clock::time_point end)
@@ -196,6 +202,17 @@ int main(int argc, char** argv)
     std::unique_ptr<TextCompareView> view;
     int status = 0;
 
+    // The language of the first file's extension, as the text comparison chooses it; the
+    // user's own languages are left out.
+    const QTemporaryDir userLanguages;
+    LanguageRegistry registry(userLanguages.path());
+    const std::optional<QString> languageName
+        = registry.languageForExtension(QFileInfo(paths[0]).suffix());
+    const std::shared_ptr<const Language> language
+        = registry.getLanguage(languageName.value_or(LanguageStore::DEFAULT_LANGUAGE_NAME));
+    std::fprintf(stderr, "language: %s\n",
+                 qPrintable(languageName.value_or(LanguageStore::DEFAULT_LANGUAGE_NAME)));
+
     QThread* const uiThread = QThread::currentThread();
     const Clock::time_point loadStart = Clock::now();
     QThread* worker = QThread::create([&] {
@@ -205,7 +222,7 @@ int main(int argc, char** argv)
             auto right = readInput(paths[1]);
             loaded->model = std::make_shared<TextCompareModel>(false, left, right);
             for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) {
-                DiffSourceViewer::prepareMirror(loaded->model->document(side), uiThread);
+                DiffSourceViewer::prepareMirror(loaded->model->document(side), language, uiThread);
                 loaded->writable[Kelvane::Core::enumOrdinal(side)]
                     = TextCompareView::probeWritable(loaded->model->input(side));
             }
@@ -225,7 +242,7 @@ int main(int argc, char** argv)
                 }
                 application.startTiming();
                 const Clock::time_point start = Clock::now();
-                view = std::make_unique<TextCompareView>(false, nullptr, loaded->model, window);
+                view = std::make_unique<TextCompareView>(false, language, loaded->model, window);
                 view->setInputWritable(DiffSide::LEFT, loaded->writable[0]);
                 view->setInputWritable(DiffSide::RIGHT, loaded->writable[1]);
                 view->leftViewer()->setFocus();

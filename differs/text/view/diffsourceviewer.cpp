@@ -2,6 +2,9 @@
 
 #include "textdiffcolors.h"
 
+#include "languages/language.h"
+#include "languages/languagehighlighter.h"
+
 #include <differs/text/paddeddocument.h>
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
@@ -55,19 +58,26 @@ void DiffSourceViewer::setDocument(Text::PaddedDocument& document)
     document.setViewer(this);
     if (!document.hasTextDocument()
         || !qobject_cast<QPlainTextDocumentLayout*>(document.textDocument()->documentLayout()))
-        prepareMirror(document, QThread::currentThread());
+        prepareMirror(document, nullptr, QThread::currentThread());
     QPlainTextEdit::setDocument(document.textDocument());
     m_caretLine = -1;
     refreshRuler();
 }
 
-void DiffSourceViewer::prepareMirror(Text::TextDocument& document, QThread* target)
+void DiffSourceViewer::prepareMirror(Text::TextDocument& document,
+                                     const std::shared_ptr<const Language>& language,
+                                     QThread* target)
 {
     const QFont font = paneFont();
     document.buildTextDocument(
-        [&font](QTextDocument& mirror) {
+        [&font, &language](QTextDocument& mirror) {
             mirror.setDocumentLayout(new QPlainTextDocumentLayout(&mirror));
             mirror.setDefaultFont(font);
+            QTextOption option = mirror.defaultTextOption();
+            option.setTabStopDistance(Language::tabStopDistance(font));
+            mirror.setDefaultTextOption(option);
+            // Attached to the empty document, it highlights the text as it goes in.
+            LanguageHighlighter::attach(mirror, language);
         },
         [](QTextDocument& mirror) {
             // Every relayout of a pane visits each line's layout object, and makes the ones

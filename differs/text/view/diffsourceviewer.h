@@ -8,6 +8,8 @@
 
 #include <core/compare/diffside.h>
 
+#include <memory>
+
 class QThread;
 
 namespace Kelvane::Text {
@@ -18,6 +20,8 @@ class TextCompareModel;
 } // namespace Kelvane::Text
 
 namespace Kelvane::TextView {
+
+class Language;
 
 /// One pane of the text comparison: a side's aligned document, read-only, with the real line
 /// numbers of that side in its ruler (none on padding lines). Every line is painted in the
@@ -40,9 +44,11 @@ public:
     /// Shows the document through its Qt mirror and tells it its viewer. A mirror not made
     /// by prepareMirror is made again here.
     void setDocument(Text::PaddedDocument& document);
-    /// Makes the document's mirror as the panes need it (plain-text layout, the pane font)
-    /// on the calling thread, a loading thread, and hands it to `target`.
-    static void prepareMirror(Text::TextDocument& document, QThread* target);
+    /// Makes the document's mirror as the panes need it (plain-text layout, the pane font,
+    /// highlighted by `language` when given) on the calling thread, a loading thread, and
+    /// hands it to `target`.
+    static void prepareMirror(Text::TextDocument& document,
+                              const std::shared_ptr<const Language>& language, QThread* target);
     /// The font of the panes: the system's fixed-pitch font.
     static QFont paneFont();
     /// Detaches from the document (the viewer shows an empty text).

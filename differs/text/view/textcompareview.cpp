@@ -7,6 +7,8 @@
 #include "linecomparestrip.h"
 #include "overviewbar.h"
 
+#include "languages/language.h"
+
 #include <differs/text/paddeddocument.h>
 #include <differs/text/sidetextstore.h>
 #include <differs/text/textcomparemodel.h>
@@ -195,7 +197,12 @@ void TextCompareView::initialise()
     for (const DiffSide side : bothSides) {
         DiffSourceViewer& viewer = *m_viewers[at(side)];
         viewer.installEventFilter(this);
-        viewer.setDocument(m_model->document(side));
+        Text::PaddedDocument& document = m_model->document(side);
+        if (!document.hasTextDocument())
+            DiffSourceViewer::prepareMirror(document, m_language, QThread::currentThread());
+        viewer.setDocument(document);
+        if (m_language)
+            m_language->applyTo(viewer);
         if (m_showWhitespace) {
             QTextDocument* text = viewer.document();
             QTextOption option = text->defaultTextOption();

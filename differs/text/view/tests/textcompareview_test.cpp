@@ -13,9 +13,11 @@
 #include <core/compare/ui/comparisonactionset.h>
 #include <core/ui/actions/historyactions.h>
 
+#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 
 #include <random>
 
@@ -297,12 +299,22 @@ TEST(TextCompareViewTest, TextsWithoutAFileOfferNoCopyAndTheKeyIsStillConsumed)
     EXPECT_EQ(f.linesOf(DiffSide::RIGHT), RIGHT_TEXT);
 }
 
-TEST(TextCompareViewTest, ReadOnlyFilesOfferNoCopy)
+TEST(TextCompareViewTest, OnlyWritableFilesOfferCopies)
 {
     ViewFixture writable(LEFT_TEXT, RIGHT_TEXT, true);
     writable.key(Qt::Key_Down);
     EXPECT_TRUE(writable.view->actionSet()->action(DiffCommand::COPY_RIGHT)->isEnabled());
 
+    // What the loading thread found out about the files decides.
+    writable.view->setInputWritable(DiffSide::RIGHT, false);
+    writable.view->actionSet()->refreshActions();
+    EXPECT_FALSE(writable.view->actionSet()->action(DiffCommand::COPY_RIGHT)->isEnabled());
+    EXPECT_TRUE(writable.view->actionSet()->action(DiffCommand::COPY_LEFT)->isEnabled());
+}
+
+TEST(TextCompareViewTest, AReadOnlyFileIsNotWritable)
+{
+    const Kelvane::Testing::LocalFileSystemScope local;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("ro.txt"));
     QFile file(path);
@@ -358,6 +370,50 @@ TEST(TextCompareViewTest, ACaretOnAPaddingLineMovesThePartnersCaretToTheSameLine
     EXPECT_EQ(f.view->strip()->text(DiffSide::LEFT), QStringLiteral("five"));
     EXPECT_EQ(f.view->strip()->label(DiffSide::RIGHT), std::nullopt);
     EXPECT_EQ(f.view->infoBarOf(DiffSide::RIGHT)->values()[0], QString::number(padding + 1));
+}
+
+TEST(TextCompareViewTest, AViewMadeOnALoadingThreadIsShownLaterWithItsOwnBars)
+{
+    auto model = std::make_shared<Text::TextCompareModel>(
+        false, std::make_shared<Text::TextInput>(LEFT_TEXT.join(u'\n')),
+        std::make_shared<Text::TextInput>(RIGHT_TEXT.join(u'\n')));
+    std::unique_ptr<TextCompareView> view;
+    QThread* loader = QThread::create([&] {
+        for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT})
+            DiffSourceViewer::prepareMirror(model->document(side), nullptr,
+                                            QCoreApplication::instance()->thread());
+        view = std::make_unique<TextCompareView>(false, nullptr, model);
+    });
+    loader->start();
+    loader->wait();
+    delete loader;
+    ASSERT_EQ(view->thread(), QThread::currentThread());
+
+    // Panes in composites of the caller's; the strip and the bar come later, on their own.
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    QWidget* left = new QWidget(&window);
+    QWidget* right = new QWidget(&window);
+    layout->addWidget(left);
+    layout->addWidget(right);
+    view->setPaneComposite(DiffSide::LEFT, *left);
+    EXPECT_EQ(view->leftViewer(), nullptr);
+    view->setPaneComposite(DiffSide::RIGHT, *right);
+    ASSERT_NE(view->leftViewer(), nullptr);
+    EXPECT_EQ(view->leftViewer()->document(), model->document(DiffSide::LEFT).textDocument());
+    EXPECT_EQ(view->overviewBar(), nullptr);
+
+    OverviewBar bar(nullptr, &window);
+    bar.setView(view.get());
+    LineCompareStrip strip(&window);
+    view->setStrip(&strip);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    putCaret(*view->leftViewer(), 1);
+    EXPECT_EQ(strip.text(DiffSide::RIGHT), QStringLiteral("2"));
+    view->setStrip(nullptr);
+    putCaret(*view->leftViewer(), 0);
+    EXPECT_EQ(strip.text(DiffSide::RIGHT), QStringLiteral("2"));
 }
 
 TEST(OverviewBarTest, GeometryIsExactForAMillionLinesOnATallBar)

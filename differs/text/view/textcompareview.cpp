@@ -68,13 +68,15 @@ TextCompareView::TextCompareView(bool showWhitespace, std::shared_ptr<const Lang
     : m_model(std::move(model))
     , m_language(std::move(language))
     , m_showWhitespace(showWhitespace)
-    , m_history(new Ui::HistoryActions(this))
 {
     Core::Preconditions::checkNotNull(m_model);
-    // A view made on a loading thread is shown on the UI thread.
+    // A view made on a loading thread is shown on the UI thread. Its actions are made there
+    // too, since they enter the application's shortcut map.
     if (QCoreApplication* application = QCoreApplication::instance();
         application && thread() != application->thread())
         moveToThread(application->thread());
+    else
+        history();
 }
 
 TextCompareView::TextCompareView(bool showWhitespace, std::shared_ptr<const Language> language,
@@ -217,7 +219,7 @@ void TextCompareView::initialise()
     for (const DiffSide side : bothSides) {
         DiffSourceViewer& viewer = *m_viewers[at(side)];
         m_actionSet->installOn(viewer);
-        for (QAction* action : m_history->actions()) {
+        for (QAction* action : history().actions()) {
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             viewer.addAction(action);
         }
@@ -310,6 +312,13 @@ bool TextCompareView::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+Ui::HistoryActions& TextCompareView::history() const
+{
+    if (!m_history)
+        m_history = new Ui::HistoryActions(const_cast<TextCompareView*>(this));
+    return *m_history;
 }
 
 QWidget* TextCompareView::parentComposite() const

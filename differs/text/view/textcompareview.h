@@ -80,7 +80,8 @@ public:
     DifferenceNavigator* navigator() const { return m_navigator.get(); }
     BlockCopier* copier() const { return m_copier.get(); }
     virtual CompareUi::ComparisonActionSet* actionSet() const { return m_actionSet; }
-    virtual Ui::HistoryActions& history() const { return *m_history; }
+    /// Made on the UI thread, at the first request or with the controls.
+    virtual Ui::HistoryActions& history() const;
     LineCompareStrip* strip() const;
     OverviewBar* overviewBar() const;
 
@@ -135,7 +136,7 @@ private:
     std::unique_ptr<DifferenceNavigator> m_navigator;
     std::unique_ptr<BlockCopier> m_copier;
     CompareUi::ComparisonActionSet* m_actionSet = nullptr;
-    Ui::HistoryActions* m_history;
+    mutable Ui::HistoryActions* m_history = nullptr;
     std::array<std::optional<bool>, 2> m_writable;
     Compare::DiffSide m_activeSide = Compare::DiffSide::LEFT;
     const Text::TextBlock* m_lastEditedBlock = nullptr;

@@ -13,6 +13,7 @@
 #include <core/compare/ui/comparisonactionset.h>
 #include <core/ui/actions/historyactions.h>
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -370,6 +371,21 @@ TEST(TextCompareViewTest, ACaretOnAPaddingLineMovesThePartnersCaretToTheSameLine
     EXPECT_EQ(f.view->strip()->text(DiffSide::LEFT), QStringLiteral("five"));
     EXPECT_EQ(f.view->strip()->label(DiffSide::RIGHT), std::nullopt);
     EXPECT_EQ(f.view->infoBarOf(DiffSide::RIGHT)->values()[0], QString::number(padding + 1));
+}
+
+TEST(TextCompareViewTest, CtrlASelectsAllAndTheLinkActionSwitchesLinkedScrolling)
+{
+    ViewFixture f(LEFT_TEXT, RIGHT_TEXT);
+    f.key(Qt::Key_A);
+    EXPECT_EQ(f.left()->textCursor().selectedText().size(),
+              f.left()->document()->characterCount() - 1);
+    QAction* link = f.view->createLinkScrollingAction();
+    EXPECT_TRUE(link->isCheckable());
+    EXPECT_TRUE(link->isChecked());
+    link->trigger();
+    EXPECT_FALSE(f.view->isLinkedScrolling());
+    link->trigger();
+    EXPECT_TRUE(f.view->isLinkedScrolling());
 }
 
 TEST(TextCompareViewTest, AViewMadeOnALoadingThreadIsShownLaterWithItsOwnBars)

@@ -33,6 +33,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,15 @@ double millisecondsBetween(Clock::time_point start, Clock::time_point end)
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+// The processor time of the calling thread: on a busy machine it shows what the UI thread
+// itself spent, apart from the time it waited for a processor.
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 // Times every event the UI thread handles at the top level, while asked to.
 class TimingApplication : public QApplication
 {
@@ -69,11 +79,15 @@ public:
             return handled;
         }
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuMilliseconds();
         const bool handled = QApplication::notify(receiver, event);
         const double spent = millisecondsBetween(start, Clock::now());
+        const double cpu = threadCpuMilliseconds() - cpuStart;
         --m_depth;
         m_total += spent;
         m_longest = std::max(m_longest, spent);
+        m_cpuTotal += cpu;
+        m_cpuLongest = std::max(m_cpuLongest, cpu);
         afterEvent(receiver, event);
         return handled;
     }
@@ -81,17 +95,20 @@ public:
     void startTiming()
     {
         m_timing = true;
-        m_total = 0;
-        m_longest = 0;
+        m_total = m_longest = m_cpuTotal = m_cpuLongest = 0;
     }
-    void addUiTime(double milliseconds)
+    void addUiTime(double milliseconds, double cpuMilliseconds)
     {
         m_total += milliseconds;
         m_longest = std::max(m_longest, milliseconds);
+        m_cpuTotal += cpuMilliseconds;
+        m_cpuLongest = std::max(m_cpuLongest, cpuMilliseconds);
     }
     void stopTiming() { m_timing = false; }
     double total() const { return m_total; }
     double longest() const { return m_longest; }
+    double cpuTotal() const { return m_cpuTotal; }
+    double cpuLongest() const { return m_cpuLongest; }
 
     /// The viewports whose first paint ends the timing.
     QPointer<QWidget> watched[2];
@@ -119,6 +136,8 @@ private:
     bool m_timing = false;
     double m_total = 0;
     double m_longest = 0;
+    double m_cpuTotal = 0;
+    double m_cpuLongest = 0;
 };
 
 void registerLocalFileSystem()
@@ -150,23 +169,27 @@ int usage()
     return 1;
 }
 
-double measureScrolling(TextCompareView& view, int pages)
+// The average wall and processor time of a page scroll that repaints both panes.
+std::pair<double, double> measureScrolling(TextCompareView& view, int pages)
 {
     DiffSourceViewer& left = *view.leftViewer();
     DiffSourceViewer& right = *view.rightViewer();
     QScrollBar* bar = left.verticalScrollBar();
     const int page = std::max(1, bar->pageStep());
     double total = 0;
+    double cpuTotal = 0;
     int done = 0;
     for (int i = 0; i < pages && bar->value() + page <= bar->maximum(); ++i, ++done) {
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuMilliseconds();
         bar->setValue(bar->value() + page);
         right.verticalScrollBar()->setValue(bar->value());
         left.viewport()->repaint();
         right.viewport()->repaint();
         total += millisecondsBetween(start, Clock::now());
+        cpuTotal += threadCpuMilliseconds() - cpuStart;
     }
-    return done == 0 ? 0 : total / done;
+    return done == 0 ? std::pair(0.0, 0.0) : std::pair(total / done, cpuTotal / done);
 }
 
 } // namespace
@@ -242,6 +265,7 @@ int main(int argc, char** argv)
                 }
                 application.startTiming();
                 const Clock::time_point start = Clock::now();
+                const double cpuStart = threadCpuMilliseconds();
                 view = std::make_unique<TextCompareView>(false, language, loaded->model, window);
                 view->setInputWritable(DiffSide::LEFT, loaded->writable[0]);
                 view->setInputWritable(DiffSide::RIGHT, loaded->writable[1]);
@@ -250,19 +274,23 @@ int main(int argc, char** argv)
                 application.watched[1] = view->rightViewer()->viewport();
                 // This event began before the timing did: its share is added by hand.
                 const double built = millisecondsBetween(start, Clock::now());
-                application.addUiTime(built);
+                application.addUiTime(built, threadCpuMilliseconds() - cpuStart);
                 std::fprintf(stderr, "view built: %.1f ms\n", built);
                 application.onBothPainted = [&] {
                     application.stopTiming();
                     std::fprintf(stderr,
                                  "to both panes painted: UI thread %.1f ms in all, longest "
-                                 "stretch %.1f ms; %d blocks, %d aligned lines\n",
-                                 application.total(), application.longest(),
-                                 int(view->model().blocks().size()),
+                                 "stretch %.1f ms (processor time %.1f ms, longest %.1f ms); "
+                                 "%d blocks, %d aligned lines\n",
+                                 application.total(), application.longest(), application.cpuTotal(),
+                                 application.cpuLongest(), int(view->model().blocks().size()),
                                  view->model().alignedLineCount());
                     if (measure) {
-                        std::fprintf(stderr, "page scroll of both panes: %.2f ms\n",
-                                     measureScrolling(*view, 40));
+                        const auto [wall, cpu] = measureScrolling(*view, 40);
+                        std::fprintf(stderr,
+                                     "page scroll of both panes: %.2f ms (processor time "
+                                     "%.2f ms)\n",
+                                     wall, cpu);
                     }
                     for (int i = 0; i < nextCount; ++i)
                         view->actionSet()->action(DiffCommand::NEXT_DIFF)->trigger();

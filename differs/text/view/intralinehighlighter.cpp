@@ -94,6 +94,7 @@ std::vector<StyleRange> IntraLineHighlighter::computeStyles(const QString& left,
 {
     m_left = Side();
     m_right = Side();
+    m_nextId = 0;
     load(left, right);
     emitDifferences();
     // Each side is closed where its comparison ended; what lies beyond is marked apart, since

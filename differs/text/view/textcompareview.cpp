@@ -348,7 +348,7 @@ FileInfoBar* TextCompareView::infoBarOf(DiffSide side) const
 
 bool TextCompareView::isInputWritable(DiffSide side) const
 {
-    std::optional<bool>& known = const_cast<std::optional<bool>&>(m_writable[at(side)]);
+    std::optional<bool>& known = m_writable[at(side)];
     if (!known)
         known = probeWritable(m_model->input(side));
     return *known;

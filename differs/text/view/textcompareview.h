@@ -137,7 +137,7 @@ private:
     std::unique_ptr<BlockCopier> m_copier;
     CompareUi::ComparisonActionSet* m_actionSet = nullptr;
     mutable Ui::HistoryActions* m_history = nullptr;
-    std::array<std::optional<bool>, 2> m_writable;
+    mutable std::array<std::optional<bool>, 2> m_writable;
     Compare::DiffSide m_activeSide = Compare::DiffSide::LEFT;
     const Text::TextBlock* m_lastEditedBlock = nullptr;
     bool m_linkedScrolling = true;

@@ -14,7 +14,9 @@
 #include <core/ui/actions/historyactions.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -176,6 +178,29 @@ TEST(TextCompareViewTest, DifferenceKeysWalkTheBlocksWithoutWrapping)
         EXPECT_EQ(f.left()->textCursor().blockNumber(), block.alignedStart());
         EXPECT_EQ(f.right()->textCursor().blockNumber(), block.alignedStart());
     }
+}
+
+TEST(TextCompareViewTest, DifferenceKeysDoNothingBehindAModalDialogOrInAnotherWindow)
+{
+    ViewFixture f(LEFT_TEXT, RIGHT_TEXT);
+    QDialog dialog(&f.window);
+    auto* field = new QLineEdit(&dialog);
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Down, Qt::ControlModifier);
+    dialog.close();
+
+    QWidget other;
+    auto* otherField = new QLineEdit(&other);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QApplication::setActiveWindow(&other);
+    otherField->setFocus();
+    QTest::keyClick(otherField, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(currentIndex(f), -1);
 }
 
 TEST(TextCompareViewTest, WithoutCurrentBlockTheCaretsBlockCounts)

@@ -101,6 +101,7 @@ void DiffSourceViewer::detachDocument()
     if (m_document->viewer() == this)
         m_document->setViewer(nullptr);
     m_document = nullptr;
+    m_currentBlock = nullptr;
     QPlainTextEdit::setDocument(nullptr);
 }
 
@@ -137,6 +138,8 @@ bool DiffSourceViewer::isCaretLine(int line) const
 QColor DiffSourceViewer::lineBackground(int line) const
 {
     QColor color = TextDiffColors::white();
+    if (!m_document) // detached: the model may be gone
+        return color;
     if (m_currentBlock && m_currentBlock->alignedStart() <= line
         && line < m_currentBlock->alignedEnd()) {
         color = TextDiffColors::lineBackground(*m_currentBlock, m_side, true);
@@ -148,12 +151,16 @@ QColor DiffSourceViewer::lineBackground(int line) const
 
 QString DiffSourceViewer::rulerText(int line) const
 {
+    if (!m_document)
+        return {};
     const int number = m_model.lineNumberAt(m_side, line);
     return number < 0 ? QString() : QString::number(number + 1);
 }
 
 QString DiffSourceViewer::widestRulerText() const
 {
+    if (!m_document)
+        return QStringLiteral("9");
     return QString(QString::number(std::max(1, int(m_model.input(m_side).lines().size()))).size(),
                    u'9');
 }

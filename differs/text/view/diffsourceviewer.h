@@ -51,7 +51,8 @@ public:
                               const std::shared_ptr<const Language>& language, QThread* target);
     /// The font of the panes: the system's fixed-pitch font.
     static QFont paneFont();
-    /// Detaches from the document (the viewer shows an empty text).
+    /// Detaches from the document: the viewer shows an empty text and no longer asks the
+    /// model anything, so it may outlive it.
     void detachDocument();
 
     const Text::TextBlock* currentBlock() const { return m_currentBlock; }

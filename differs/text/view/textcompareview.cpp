@@ -90,8 +90,11 @@ TextCompareView::~TextCompareView()
 {
     // The panes show the model's documents: they let go of them before the model may go.
     for (const QPointer<DiffSourceViewer>& viewer : m_viewers) {
-        if (viewer)
+        if (viewer) {
+            viewer->disconnect(this);
+            viewer->removeEventFilter(this);
             viewer->detachDocument();
+        }
     }
     if (m_overviewBar)
         m_overviewBar->setView(nullptr);

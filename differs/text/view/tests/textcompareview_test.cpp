@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -455,6 +456,21 @@ TEST(TextCompareViewTest, AViewMadeOnALoadingThreadIsShownLaterWithItsOwnBars)
     view->setStrip(nullptr);
     putCaret(*view->leftViewer(), 0);
     EXPECT_EQ(strip.text(DiffSide::RIGHT), QStringLiteral("2"));
+}
+
+TEST(TextCompareViewTest, AViewGoneBeforeItsPanesLeavesThemHarmless)
+{
+    ViewFixture f(LEFT_TEXT, RIGHT_TEXT);
+    QPointer<DiffSourceViewer> left = f.left();
+    f.view.reset();
+    ASSERT_TRUE(left);
+    EXPECT_EQ(f.model->document(DiffSide::LEFT).viewer(), nullptr);
+    left->setFocus();
+    QTest::keyClick(left, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(left, Qt::Key_End);
+    left->viewport()->repaint();
+    EXPECT_EQ(f.linesOf(DiffSide::LEFT), LEFT_TEXT);
+    EXPECT_EQ(left->rulerText(0), QString());
 }
 
 TEST(OverviewBarTest, GeometryIsExactForAMillionLinesOnATallBar)

@@ -90,7 +90,8 @@ QString DiagramElement::path() const
 {
     QString result = name();
     for (const DiagramElement* above = parent(); above; above = above->parent()) {
-        if (dynamic_cast<const ModelElement*>(above))
+        // The model's name (and the file's above it) are not part of paths.
+        if (dynamic_cast<const ModelElement*>(above) || dynamic_cast<const ModelDocument*>(above))
             break;
         if (dynamic_cast<const SystemElement*>(above))
             continue;

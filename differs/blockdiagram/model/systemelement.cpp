@@ -31,6 +31,11 @@ BlockElement* SystemElement::findBlockByName(const QString& name) const
     return nullptr;
 }
 
+QString SystemElement::path() const
+{
+    return m_owningBlock ? m_owningBlock->path() : name();
+}
+
 DiagramElement* SystemElement::parent() const
 {
     if (m_owningBlock)

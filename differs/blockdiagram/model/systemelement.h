@@ -41,6 +41,9 @@ public:
     BlockElement* owningBlock() const { return m_owningBlock; }
 
     QString name() const override { return m_nameParameter.value(); }
+    /// The path of the owning block (a system shares its owner's name); the root system's
+    /// is its name.
+    QString path() const override;
     DiagramElement* parent() const override;
 
 protected:

@@ -7,6 +7,7 @@
 #include "modelformat.h"
 #include "textmodelreader.h"
 
+#include <core/services/util/checks.h>
 #include <core/services/util/failures.h>
 #include <core/services/util/treenode.h>
 #include <core/services/util/treewalk.h>
@@ -30,24 +31,39 @@ void requireExistingInput(const Core::ResultHolder& input)
         throw Core::CoreFailure(s_missing + input.item().path().text());
 }
 
+const Core::ResultHolder& nonNull(const std::shared_ptr<Core::ResultHolder>& input)
+{
+    if (!input)
+        throw Core::Checks::badNullArgument();
+    return *input;
+}
+
 } // namespace
 
 ModelDocument::ModelDocument(std::shared_ptr<Core::ResultHolder> input)
+    : ModelDocument(input, read(nonNull(input)))
+{ }
+
+ModelDocument::ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRead read)
     : m_input(std::move(input))
     , m_model(std::make_unique<ModelElement>(*this))
 {
-    if (!m_input)
+    if (!m_input || !read.root)
         throw Core::Checks::badNullArgument();
-    requireExistingInput(*m_input);
     m_archiveForm = isArchiveName(name());
-    ModelRead read
-        = m_archiveForm ? ArchiveModelReader::read(*m_input) : TextModelReader::read(*m_input);
     m_root = std::move(read.root);
     if (read.failure) {
         m_incomplete = true;
         addProblem(ProblemRecord(read.failure, this));
     }
     bind(m_root.get(), m_archiveForm);
+}
+
+ModelRead ModelDocument::read(const Core::ResultHolder& input)
+{
+    requireExistingInput(input);
+    return isArchiveName(input.item().path().name()) ? ArchiveModelReader::read(input)
+                                                     : TextModelReader::read(input);
 }
 
 ModelDocument::~ModelDocument() = default;

@@ -29,7 +29,13 @@ public:
     /// of binding never escape: they are problems. A read that stopped early is the first
     /// problem, and the document is then incomplete.
     explicit ModelDocument(std::shared_ptr<Core::ResultHolder> input);
+    /// Binds what read() gave for the input.
+    ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRead read);
     ~ModelDocument() override;
+
+    /// The first step of the construction alone: checks that the input exists and reads it
+    /// in the form its name asks for. Throws what the constructor throws for reading.
+    static ModelRead read(const Core::ResultHolder& input);
 
     /// Whether a file name is read in the archive form (else the text form). Throws
     /// IllegalArgument naming the extension for a name of neither form.

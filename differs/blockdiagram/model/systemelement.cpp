@@ -24,11 +24,23 @@ BlockElement* SystemElement::findBlockByName(const QString& name) const
 {
     if (name.isNull())
         return nullptr;
-    for (const auto& block : m_blocks) {
-        if (!block->isUnbound() && block->nameIsBound() && block->name() == name)
-            return block.get();
+    if (m_namedBlockCount != m_blocks.size()) {
+        // Blocks are only ever appended, and a block's name is fixed once it is bound.
+        m_blocksByName.clear();
+        for (const auto& block : m_blocks) {
+            if (block->nameIsBound()) {
+                try {
+                    const QString blockName = block->name();
+                    if (!m_blocksByName.contains(blockName))
+                        m_blocksByName.insert(blockName, block.get());
+                } catch (...) {
+                    // A name that cannot be read matches nothing.
+                }
+            }
+        }
+        m_namedBlockCount = m_blocks.size();
     }
-    return nullptr;
+    return m_blocksByName.value(name);
 }
 
 QString SystemElement::path() const

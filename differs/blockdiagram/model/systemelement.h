@@ -61,6 +61,10 @@ private:
     // Annotations left out after binding, kept because problems may name them.
     std::vector<std::unique_ptr<AnnotationElement>> m_leftOut;
     QHash<QString, BlockElement*> m_blocksByKey;
+    // The first block of each name, for the blocks listed when it was made: lines look their
+    // ends up by name, and a scan per end would cost the square of the block count.
+    mutable QHash<QString, BlockElement*> m_blocksByName;
+    mutable std::size_t m_namedBlockCount = 0;
 };
 
 } // namespace Kelvane::BlockDiagram

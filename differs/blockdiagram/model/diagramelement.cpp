@@ -147,12 +147,11 @@ void DiagramElement::bindChildren(const ElementBindings& bindings, bool archiveF
         try {
             if (auto* leaf = dynamic_cast<Core::KeyValueLeaf*>(child)) {
                 m_parameters.add(leaf);
-                if (ParameterValue* value = bindings.parameters.value(leaf->name()))
-                    value->bindEntry(leaf);
-            } else if (DiagramElement* element = bindings.elements.value(child->name())) {
-                element->bind(child, archiveForm);
-            } else if (const auto factory = bindings.factories.constFind(child->name());
-                       factory != bindings.factories.cend()) {
+                if (ParameterValue* const* value = bindings.parameters.find(leaf->name()))
+                    (*value)->bindEntry(leaf);
+            } else if (DiagramElement* const* element = bindings.elements.find(child->name())) {
+                (*element)->bind(child, archiveForm);
+            } else if (const ElementFactory* factory = bindings.factories.find(child->name())) {
                 DiagramElement* made = factory->create();
                 if (!made)
                     throw Core::CoreFailure(QString(s_notMade).arg(child->name()));

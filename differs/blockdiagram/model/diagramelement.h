@@ -4,13 +4,14 @@
 
 #include <differs/blockdiagram/model/model_export.h>
 
-#include <QHash>
 #include <QLatin1StringView>
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QTextStream;
 
@@ -42,13 +43,34 @@ private:
     Maker m_maker;
 };
 
+/// A few entries by name (the format's constant texts), searched in order: an element binds
+/// a handful of names, and binding makes one table per element.
+template<typename T>
+class BindingTable
+{
+public:
+    void insert(QLatin1StringView name, T value) { m_entries.emplace_back(name, std::move(value)); }
+    /// The entry of the name; null when there is none.
+    const T* find(const QString& name) const
+    {
+        for (const auto& [key, value] : m_entries) {
+            if (name == key)
+                return &value;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<QLatin1StringView, T>> m_entries;
+};
+
 /// What an element binds of its section: typed parameters by key, fixed child elements and
 /// factories by section name.
 struct ElementBindings
 {
-    QHash<QString, ParameterValue*> parameters;
-    QHash<QString, DiagramElement*> elements;
-    QHash<QString, ElementFactory> factories;
+    BindingTable<ParameterValue*> parameters;
+    BindingTable<DiagramElement*> elements;
+    BindingTable<ElementFactory> factories;
 };
 
 /// One element of a block-diagram model, bound once to one section of the model file's text

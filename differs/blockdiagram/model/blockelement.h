@@ -17,6 +17,7 @@
 
 namespace Kelvane::BlockDiagram {
 
+class ChartBlockLink;
 class SystemElement;
 
 /// Which side of a block its name label takes: the usual one or the opposite one.
@@ -43,6 +44,8 @@ public:
     bool option() const { return m_optionParameter.value(); }
     int angle() const { return m_angleParameter.value(); }
     QString blockType() const { return m_typeParameter.value(); }
+    /// The link of a chart that names this block; null when none does.
+    ChartBlockLink* chartLink() const { return m_chartLink; }
     SystemElement& nestedSystem() const { return *m_nestedSystem; }
     Port* inputPort(int number) { return m_inputs.port(number); }
     std::vector<Port*> numberedInputs() const { return m_inputs.ports(); }
@@ -63,6 +66,8 @@ public:
     const std::optional<BlockAppearance>& appearance() const { return m_appearance; }
     /// The optional text below the block; null when the block has none.
     QString extraText() const;
+    /// Set when the document's charts are linked to their blocks.
+    void setChartLink(ChartBlockLink* link) { m_chartLink = link; }
     /// Whether the block's name parameter is bound (a block without one is a problem).
     bool nameIsBound() const { return !m_nameParameter.isUnbound(); }
 
@@ -94,6 +99,7 @@ private:
     std::vector<Port*> m_inputPortCache;
     std::vector<Port*> m_outputPortCache;
     std::optional<BlockAppearance> m_appearance;
+    ChartBlockLink* m_chartLink = nullptr;
 };
 
 } // namespace Kelvane::BlockDiagram

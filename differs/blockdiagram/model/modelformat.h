@@ -74,8 +74,11 @@ inline constexpr QLatin1StringView PATH_SEPARATOR_PATTERN("/");
 inline const QString PATH_PLACEHOLDER = QString(QChar(0xFFFF));
 
 // --- Blocks and ports --------------------------------------------------------------------
+/// A block of a system; also a block-type section of the block parameter defaults.
 inline constexpr QLatin1StringView BLOCK_SECTION("Block");
+/// A line of a system.
 inline constexpr QLatin1StringView LINE_SECTION("Line");
+/// A text note of a system.
 inline constexpr QLatin1StringView ANNOTATION_SECTION("Annotation");
 /// The block type that the catalogue looks up; also the key of a block-type defaults section.
 inline constexpr QLatin1StringView BLOCK_TYPE_KEY("BlockType");
@@ -110,14 +113,18 @@ inline constexpr QLatin1StringView PORT_NAME_SEPARATOR("|");
 inline constexpr QLatin1StringView UNNAMED_PORT_TEXT("");
 
 // --- Lines and branches -------------------------------------------------------------------
+/// Text form: the name of the block a line starts at, and its output port (digits: a
+/// number; other text: a named port).
 inline constexpr QLatin1StringView SOURCE_BLOCK_KEY("SrcBlock");
 inline constexpr QLatin1StringView SOURCE_PORT_KEY("SrcPort");
+/// Text form: the block and the input port a line or branch ends at.
 inline constexpr QLatin1StringView DESTINATION_BLOCK_KEY("DstBlock");
 inline constexpr QLatin1StringView DESTINATION_PORT_KEY("DstPort");
 /// The bend points "[x, y; x, y]".
 inline constexpr QLatin1StringView POINTS_KEY("Points");
 /// Where a line's label sits "[x, y]".
 inline constexpr QLatin1StringView POINT_KEY("Labels");
+/// A branch of a line or of a branch.
 inline constexpr QLatin1StringView BRANCH_SECTION("Branch");
 /// A port text with this inside is a physical connection, not a port of the diagram.
 inline constexpr QLatin1StringView NO_PORT_MARK("Conn");
@@ -141,6 +148,7 @@ inline constexpr QLatin1StringView BRANCH_NAME_PREFIX("<branch ");
 inline constexpr QLatin1StringView UNNAMED_DEFAULT("");
 
 // --- Defaults -----------------------------------------------------------------------------
+/// The face, size, weight and slant of a font-defaults section.
 inline constexpr QLatin1StringView FONT_NAME_KEY("FontName");
 inline constexpr QLatin1StringView FONT_SIZE_KEY("FontSize");
 inline constexpr QLatin1StringView DETAIL_TEXT_KEY("FontWeight");

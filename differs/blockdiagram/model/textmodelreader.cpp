@@ -57,7 +57,7 @@ QStringView trimmedLine(QStringView line)
 // The charset named by the model's own record of it, when Qt can decode it.
 std::optional<QString> recordedCharset(const QByteArray& head)
 {
-    static const QRegularExpression record(QLatin1String("^[ \\t]*")
+    thread_local const QRegularExpression record(QLatin1String("^[ \\t]*")
                                                + ModelFormat::SAVED_ENCODING_KEY
                                                + QLatin1String("[ \\t]+\"?([^\"\\s]+)\"?"),
                                            QRegularExpression::MultilineOption);

@@ -328,6 +328,20 @@ TEST_F(ElementModelTest, RecordsTheProblemsOfTheFile)
             problem.printTo(stream);
         EXPECT_FALSE(printed.isEmpty());
     }
+    // A printed problem names the element by its path and gives the message.
+    const auto unplaced
+        = open(textModel(block("SubSystem", "S",
+                               "System {\nName \"S\"\nBlock {\nBlockType Gain\nName "
+                               "\"G\"\n}\n}\n")));
+    ASSERT_EQ(unplaced->problems().size(), 1u);
+    QString printed;
+    QTextStream stream(&printed);
+    unplaced->problems().front().printTo(stream);
+    stream.flush();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Element: S/G\n"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Message: The parameter \"Position\"")))
+        << printed.toStdString();
+
     const auto both = open(textModel(block("Gain", "G")) + "Library {\n}\n");
     EXPECT_EQ(both->model().name(), QStringLiteral("m"));
     EXPECT_NE(both->model().findBlock(QStringLiteral("G")), nullptr);

@@ -34,7 +34,7 @@ const QLatin1String s_tooLong("A value or tag is longer than %1 bytes");
 const QLatin1String s_tooDeep("Sections are nested deeper than %1 levels");
 const QLatin1String s_doctype("The model entry declares a document type, which is not read");
 
-constexpr zip_uint64_t s_chunk = 64 * 1024;
+constexpr zip_uint64_t s_chunk = zip_uint64_t(64) * 1024;
 
 struct Stop
 {

@@ -38,7 +38,7 @@ void BlockHandlerRegistry::registerHandler(const QString& blockType,
                                            std::shared_ptr<BlockHandler> handler)
 {
     const std::lock_guard lock(m_mutex);
-    m_handlers.insert(blockType, std::move(handler));
+    m_handlers.insert(blockType, handler);
 }
 
 void BlockHandlerRegistry::removeHandler(const QString& blockType)

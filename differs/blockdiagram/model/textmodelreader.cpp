@@ -29,9 +29,9 @@ const QLatin1String s_tooLarge("The file is larger than %1 bytes");
 const QLatin1String s_unreadable("The file cannot be read: %1");
 const QLatin1String s_fallbackCharset("windows-1252");
 
-constexpr qint64 s_chunk = 64 * 1024;
+constexpr qint64 s_chunk = qint64(64) * 1024;
 // The model records its charset near the top of the model section.
-constexpr qint64 s_headLength = 64 * 1024;
+constexpr qint64 s_headLength = qint64(64) * 1024;
 
 struct Stop
 {
@@ -58,9 +58,9 @@ QStringView trimmedLine(QStringView line)
 std::optional<QString> recordedCharset(const QByteArray& head)
 {
     thread_local const QRegularExpression record(QLatin1String("^[ \\t]*")
-                                               + ModelFormat::SAVED_ENCODING_KEY
-                                               + QLatin1String("[ \\t]+\"?([^\"\\s]+)\"?"),
-                                           QRegularExpression::MultilineOption);
+                                                     + ModelFormat::SAVED_ENCODING_KEY
+                                                     + QLatin1String("[ \\t]+\"?([^\"\\s]+)\"?"),
+                                                 QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = record.match(QString::fromLatin1(head));
     if (!match.hasMatch())
         return std::nullopt;

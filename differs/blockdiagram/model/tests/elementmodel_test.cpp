@@ -18,9 +18,6 @@
 namespace Kelvane::BlockDiagram {
 namespace {
 
-using Testing::BlockSpec;
-using Testing::BranchSpec;
-using Testing::LineSpec;
 using Testing::ModelBuilder;
 using Testing::ModelFiles;
 using Testing::SystemSpec;

@@ -79,7 +79,7 @@ inline QString elementTree(ModelDocument& document)
         << model.primaryDefaults().font().pointSize() << '\n';
     const ElementContentProvider provider;
     std::function<void(DiagramElement*, int)> walk = [&](DiagramElement* element, int depth) {
-        out << QString(depth * 2, QLatin1Char(' '));
+        out << QString(qsizetype(depth) * 2, QLatin1Char(' '));
         if (auto* block = dynamic_cast<BlockElement*>(element)) {
             const QRect r = block->position();
             out << "block " << block->path() << " (" << block->blockType() << ") " << r.x() << ','

@@ -27,8 +27,9 @@ const QLatin1String s_missing("The model file does not exist: ");
 void requireExistingInput(const Core::ResultHolder& input)
 {
     const std::shared_ptr<Core::FileEntry> entry = input.entry();
-    if (!entry || !entry->exists())
+    if (!entry)
         throw Core::CoreFailure(s_missing + input.item().path().text());
+    entry->requireExisting();
 }
 
 const Core::ResultHolder& nonNull(const std::shared_ptr<Core::ResultHolder>& input)

@@ -13,12 +13,16 @@ template<typename T>
 class KELVANE_CORE_COMPARE_EXPORT ListDiffer : public SequenceDiffer<T>
 {
 public:
-    /// Throws ComparisonTooLarge when the lists are beyond the work limit.
+    /// Throws ComparisonTooLarge when the lists are beyond the work limit, and
+    /// ComparisonCancelled when `cancelFlag` (read from this thread, set from any) is set
+    /// before or during the computation.
     ListDiffer(std::span<const T> listA, std::span<const T> listB, const ItemMatcher<T>& matcher,
-               qint64 workLimit = SequenceDifferBase::defaultWorkLimit)
+               qint64 workLimit = SequenceDifferBase::defaultWorkLimit,
+               const std::atomic<bool>* cancelFlag = nullptr)
         : SequenceDiffer<T>(static_cast<int>(listA.size()), static_cast<int>(listB.size()), matcher)
     {
         this->setWorkLimit(workLimit);
+        this->setCancelFlag(cancelFlag);
         this->loadSequences(listA, listB);
     }
 };

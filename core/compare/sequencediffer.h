@@ -32,11 +32,7 @@ public:
     /// ignored), and computes their common subsequence.
     void loadSequences(std::span<const T> listA, std::span<const T> listB)
     {
-        const std::size_t countA = std::min(listA.size(), std::size_t(capacityA()));
-        const std::size_t countB = std::min(listB.size(), std::size_t(capacityB()));
-        m_itemsA.assign(listA.begin(), listA.begin() + static_cast<std::ptrdiff_t>(countA));
-        m_itemsB.assign(listB.begin(), listB.begin() + static_cast<std::ptrdiff_t>(countB));
-        setCounts(static_cast<int>(countA), static_cast<int>(countB));
+        storeSequences(listA, listB);
         computeLcs();
     }
 
@@ -45,6 +41,18 @@ public:
     const ItemMatcher<T>& matcher() const { return m_matcher; }
 
 protected:
+    /// Stores the leading items of both lists, as loadSequences does, without computing.
+    void storeSequences(std::span<const T> listA, std::span<const T> listB)
+    {
+        const std::size_t countA = std::min(listA.size(), std::size_t(capacityA()));
+        const std::size_t countB = std::min(listB.size(), std::size_t(capacityB()));
+        m_itemsA.assign(listA.begin(), listA.begin() + static_cast<std::ptrdiff_t>(countA));
+        m_itemsB.assign(listB.begin(), listB.begin() + static_cast<std::ptrdiff_t>(countB));
+        setCounts(static_cast<int>(countA), static_cast<int>(countB));
+    }
+    std::span<const T> storedItemsA() const { return m_itemsA; }
+    std::span<const T> storedItemsB() const { return m_itemsB; }
+
     bool itemsEqual(int indexA, int indexB) const override
     {
         return m_matcher.equal(itemA(indexA), itemB(indexB));

@@ -1,5 +1,6 @@
 #include "sequencedifferbase.h"
 
+#include "comparisoncancelled.h"
 #include "comparisontoolarge.h"
 #include "internal/lcsengine_p.h"
 
@@ -90,11 +91,13 @@ SequenceDifferBase::~SequenceDifferBase() = default;
 
 std::span<const int> SequenceDifferBase::matchIndexA() const
 {
+    ensureMatches();
     return std::span<const int>(m_matchIndexA).first(static_cast<std::size_t>(m_lcsLength));
 }
 
 std::span<const int> SequenceDifferBase::matchIndexB() const
 {
+    ensureMatches();
     return std::span<const int>(m_matchIndexB).first(static_cast<std::size_t>(m_lcsLength));
 }
 
@@ -109,6 +112,28 @@ void SequenceDifferBase::setCounts(int countA, int countB)
                "SequenceDifferBase::setCounts", "counts beyond the capacities");
     m_countA = countA;
     m_countB = countB;
+    m_lcsLength = 0;
+    m_matchesPending = false;
+}
+
+void SequenceDifferBase::setLengthOnly(int length)
+{
+    m_lcsLength = length;
+    m_matchesPending = length > 0;
+}
+
+void SequenceDifferBase::ensureMatches() const
+{
+    // The pairs of a length found by other means are those of the full computation over the
+    // same items, which is deterministic: computing them later changes nothing observable.
+    if (m_matchesPending)
+        const_cast<SequenceDifferBase*>(this)->computeLcs();
+}
+
+void SequenceDifferBase::throwIfCancelled() const
+{
+    if (m_cancelFlag && m_cancelFlag->load(std::memory_order_relaxed))
+        throw ComparisonCancelled();
 }
 
 bool SequenceDifferBase::hasItemKeys() const
@@ -131,6 +156,7 @@ QStringView SequenceDifferBase::itemKeyB(int indexB) const
 void SequenceDifferBase::computeLcs()
 {
     m_lcsLength = 0;
+    m_matchesPending = false;
     if (m_countA <= 0 || m_countB <= 0)
         return;
     const std::span<int> matchA(m_matchIndexA);
@@ -141,6 +167,7 @@ void SequenceDifferBase::computeLcs()
     m_countA = 0;
     m_countB = 0;
     try {
+        throwIfCancelled();
         int length = 0;
         if (qint64(countA) * countB <= m_directTableLimit) {
             length = computeDirect(countA, countB);
@@ -149,22 +176,30 @@ void SequenceDifferBase::computeLcs()
             KeyNumbers numbers(countA + countB);
             std::vector<int> idsA(static_cast<std::size_t>(countA));
             std::vector<int> idsB(static_cast<std::size_t>(countB));
-            for (int i = 0; i < countA; ++i)
+            for (int i = 0; i < countA; ++i) {
+                if (i % 4096 == 4095)
+                    throwIfCancelled();
                 idsA[static_cast<std::size_t>(i)] = numbers.number(itemKeyA(i));
-            for (int k = 0; k < countB; ++k)
+            }
+            for (int k = 0; k < countB; ++k) {
+                if (k % 4096 == 4095)
+                    throwIfCancelled();
                 idsB[static_cast<std::size_t>(k)] = numbers.number(itemKeyB(k));
-            length
-                = m_engine->computeKeyed(idsA, idsB, numbers.count(), matchA, matchB, m_workLimit);
+            }
+            length = m_engine->computeKeyed(idsA, idsB, numbers.count(), matchA, matchB,
+                                            m_workLimit, m_cancelFlag);
         } else {
             length = m_engine->computeGeneric(
                 countA, countB, [this](int i, int k) { return itemsEqual(i, k); }, matchA, matchB,
-                m_workLimit);
+                m_workLimit, m_cancelFlag);
         }
         m_countA = countA;
         m_countB = countB;
         m_lcsLength = length;
     } catch (const Internal::LcsLimitExceeded&) {
         throw ComparisonTooLarge(countA, countB, QStringLiteral("items"));
+    } catch (const Internal::LcsCancelled&) {
+        throw ComparisonCancelled();
     }
 }
 
@@ -215,6 +250,7 @@ int SequenceDifferBase::computeDirect(int countA, int countB)
 
 void SequenceDifferBase::emitDifferences()
 {
+    ensureMatches();
     int a = 0;
     int b = 0;
     for (int t = 0; t < m_lcsLength; ++t) {

@@ -53,6 +53,14 @@ constexpr Word s_ones = ~Word(0);
 constexpr int s_none = std::numeric_limits<int>::max();
 // A generic equality has no keys: its match bits are kept as one bit per pair, up to 64 MB.
 constexpr qint64 s_bitmapLimitWords = qint64(1) << 23;
+// The cancel flag is read once per this many word steps (well under a millisecond of work).
+constexpr qint64 s_cancelInterval = qint64(1) << 16;
+
+void throwIfCancelled(const std::atomic<bool>* cancel)
+{
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw LcsCancelled {};
+}
 
 int wordCount(int columns)
 {
@@ -102,18 +110,25 @@ struct RowCarries
 class Sweep
 {
 public:
-    Sweep(const Problem& problem, qint64 workLimit, qint64& work)
+    Sweep(const Problem& problem, qint64 workLimit, const std::atomic<bool>* cancel, qint64& work)
         : m_problem(problem)
         , m_v(static_cast<std::size_t>(problem.words), s_ones)
         , m_scratch(static_cast<std::size_t>(problem.words), 0)
         , m_limit(workLimit)
+        , m_cancel(cancel)
         , m_work(work)
-    { }
+    {
+        updateCheck();
+    }
 
     int lo() const { return m_lo; }
     int top() const { return m_top; }
     // The walk recomputes at most what the rows took once: it is not limited again.
-    void removeLimit() { m_limit = std::numeric_limits<qint64>::max(); }
+    void removeLimit()
+    {
+        m_limit = std::numeric_limits<qint64>::max();
+        updateCheck();
+    }
     const std::vector<Word>& bits() const { return m_v; }
 
     void restore(int lo, int top, const Word* stored, const std::vector<Word>& frozen)
@@ -195,11 +210,18 @@ public:
         if (carries)
             carries->carryStart = carryStart;
         advanceLo(r, frozen);
-        if (m_work > m_limit)
-            throw LcsLimitExceeded {};
+        if (m_work > m_nextCheck) {
+            if (m_work > m_limit)
+                throw LcsLimitExceeded {};
+            throwIfCancelled(m_cancel);
+            updateCheck();
+        }
     }
 
 private:
+    // One comparison per row decides whether the limit or the cancel flag needs a look.
+    void updateCheck() { m_nextCheck = std::min(m_limit, m_work + s_cancelInterval); }
+
     int firstMatchAtOrAfter(int r, int position)
     {
         const std::size_t row = static_cast<std::size_t>(r);
@@ -262,7 +284,9 @@ private:
     int m_top = 0;
     int m_blocker = -1; // a column whose 1 bit keeps word m_lo live
     qint64 m_limit;
+    const std::atomic<bool>* m_cancel;
     qint64& m_work;
+    qint64 m_nextCheck = 0;
 };
 
 struct Checkpoint
@@ -279,11 +303,11 @@ struct Checkpoint
 template<typename Equal>
 int solve(const Problem& problem, int countA, int countB, const std::vector<int>& rowOf,
           const std::vector<int>& columnOf, const Equal& equal, std::span<int> matchA,
-          std::span<int> matchB, qint64 workLimit, qint64& work)
+          std::span<int> matchB, qint64 workLimit, const std::atomic<bool>* cancel, qint64& work)
 {
     if (problem.rows == 0 || problem.columns == 0)
         return 0;
-    Sweep sweep(problem, workLimit, work);
+    Sweep sweep(problem, workLimit, cancel, work);
     std::vector<Word> frozen(static_cast<std::size_t>(problem.words), 0);
     std::vector<Checkpoint> checkpoints {Checkpoint {}};
     std::vector<Word> checkpointPool;
@@ -383,7 +407,8 @@ LcsEngine::LcsEngine() = default;
 LcsEngine::~LcsEngine() = default;
 
 int LcsEngine::computeKeyed(std::span<const int> idsA, std::span<const int> idsB, int idCount,
-                            std::span<int> matchA, std::span<int> matchB, qint64 workLimit)
+                            std::span<int> matchA, std::span<int> matchB, qint64 workLimit,
+                            const std::atomic<bool>* cancel)
 {
     m_lastWork = 0;
     const int countA = static_cast<int>(idsA.size());
@@ -483,7 +508,7 @@ int LcsEngine::computeKeyed(std::span<const int> idsA, std::span<const int> idsB
             return idsA[static_cast<std::size_t>(i)] == idsB[static_cast<std::size_t>(k)];
         };
         const int prefixLength = solve(problem, prefixA, prefixB, rowOf, columnOf, equal, matchA,
-                                       matchB, workLimit, m_lastWork);
+                                       matchB, workLimit, cancel, m_lastWork);
         for (int j = 0; j < suffix; ++j) {
             matchA[static_cast<std::size_t>(prefixLength + j)] = prefixA + j;
             matchB[static_cast<std::size_t>(prefixLength + j)] = prefixB + j;
@@ -495,7 +520,8 @@ int LcsEngine::computeKeyed(std::span<const int> idsA, std::span<const int> idsB
 }
 
 int LcsEngine::computeGeneric(int countA, int countB, const std::function<bool(int, int)>& equal,
-                              std::span<int> matchA, std::span<int> matchB, qint64 workLimit)
+                              std::span<int> matchA, std::span<int> matchB, qint64 workLimit,
+                              const std::atomic<bool>* cancel)
 {
     m_lastWork = 0;
     if (countA == 0 || countB == 0)
@@ -513,6 +539,8 @@ int LcsEngine::computeGeneric(int countA, int countB, const std::function<bool(i
                 if (equal(i, k))
                     row[k / s_wordBits] |= Word(1) << (k % s_wordBits);
             }
+            if (i % 64 == 63)
+                throwIfCancelled(cancel);
         }
         const auto bit = [&](int i, int k) {
             return (bitmap[static_cast<std::size_t>(i) * static_cast<std::size_t>(stride)
@@ -554,7 +582,7 @@ int LcsEngine::computeGeneric(int countA, int countB, const std::function<bool(i
         problem.finish();
 
         const int prefixLength = solve(problem, prefixA, prefixB, rowOf, columnOf, bit, matchA,
-                                       matchB, workLimit, m_lastWork);
+                                       matchB, workLimit, cancel, m_lastWork);
         for (int j = 0; j < suffix; ++j) {
             matchA[static_cast<std::size_t>(prefixLength + j)] = prefixA + j;
             matchB[static_cast<std::size_t>(prefixLength + j)] = prefixB + j;

@@ -8,6 +8,7 @@
 
 #include <QHashFunctions>
 
+#include <cstdint>
 #include <iostream>
 
 namespace Kelvane::Compare {
@@ -29,47 +30,68 @@ const char* directionMark(int code)
     }
 }
 
-// Numbers distinct keys 0, 1, 2, … in order of appearance: an open-addressing table of key
-// numbers, with each key's hash kept so that most probes compare no text.
-class KeyNumbers
+// Gives every item the index of the first item of A with the same key, or -1 to an item of B
+// whose key no item of A has (it matches nothing). An open-addressing table over the keys of
+// A holds first index + 1 (0 for an empty slot), with each first index's hash beside it so that
+// most probes compare no text. Only A's keys are stored: B's are looked up.
+class KeyIndex
 {
 public:
-    explicit KeyNumbers(int capacity)
+    KeyIndex(const SequenceDifferBase& differ, int countA,
+             QStringView (SequenceDifferBase::*keyA)(int) const)
+        : m_differ(differ)
+        , m_keyA(keyA)
     {
         std::size_t size = 16;
-        while (size < std::size_t(capacity) * 2)
+        while (size < std::size_t(countA) * 2)
             size *= 2;
         m_slots.assign(size, 0);
         m_mask = size - 1;
-        m_keys.reserve(static_cast<std::size_t>(capacity));
-        m_hashes.reserve(static_cast<std::size_t>(capacity));
+        m_hashes.resize(static_cast<std::size_t>(countA));
     }
 
-    int number(QStringView key)
+    // The first index of A with this key; a new key of A (at index `indexA`) is entered.
+    int enter(QStringView key, int indexA)
     {
-        const std::size_t hash = qHash(key, s_seed);
+        const std::uint32_t hash = hashOf(key);
         for (std::size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            const int stored = m_slots[slot];
+            const std::uint32_t stored = m_slots[slot];
             if (stored == 0) {
-                m_keys.push_back(key);
-                m_hashes.push_back(hash);
-                m_slots[slot] = static_cast<int>(m_keys.size());
-                return stored + static_cast<int>(m_keys.size()) - 1;
+                m_slots[slot] = static_cast<std::uint32_t>(indexA) + 1;
+                m_hashes[static_cast<std::size_t>(indexA)] = hash;
+                return indexA;
             }
-            const std::size_t index = static_cast<std::size_t>(stored - 1);
-            if (m_hashes[index] == hash && m_keys[index] == key)
-                return stored - 1;
+            if (m_hashes[stored - 1] == hash && (m_differ.*m_keyA)(int(stored - 1)) == key)
+                return int(stored - 1);
         }
     }
 
-    int count() const { return static_cast<int>(m_keys.size()); }
+    // The first index of A with this key, -1 when A has none.
+    int find(QStringView key) const
+    {
+        const std::uint32_t hash = hashOf(key);
+        for (std::size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const std::uint32_t stored = m_slots[slot];
+            if (stored == 0)
+                return -1;
+            if (m_hashes[stored - 1] == hash && (m_differ.*m_keyA)(int(stored - 1)) == key)
+                return int(stored - 1);
+        }
+    }
 
 private:
+    static std::uint32_t hashOf(QStringView key)
+    {
+        const std::size_t hash = qHash(key, s_seed);
+        return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    }
+
     static constexpr std::size_t s_seed = 0x5bd1e995;
-    std::vector<int> m_slots; // key number + 1; 0 for an empty slot
+    const SequenceDifferBase& m_differ;
+    QStringView (SequenceDifferBase::*m_keyA)(int) const;
+    std::vector<std::uint32_t> m_slots;
     std::size_t m_mask = 0;
-    std::vector<QStringView> m_keys;
-    std::vector<std::size_t> m_hashes;
+    std::vector<std::uint32_t> m_hashes; // by first index; set only for first indexes
 };
 
 } // namespace
@@ -172,22 +194,25 @@ void SequenceDifferBase::computeLcs()
         if (qint64(countA) * countB <= m_directTableLimit) {
             length = computeDirect(countA, countB);
         } else if (hasItemKeys()) {
-            // Equal keys are equal items, so each item becomes the number of its key.
-            KeyNumbers numbers(countA + countB);
+            // Equal keys are equal items, so each item becomes the first index of A with its
+            // key (-1 for an item of B that matches nothing).
             std::vector<int> idsA(static_cast<std::size_t>(countA));
             std::vector<int> idsB(static_cast<std::size_t>(countB));
-            for (int i = 0; i < countA; ++i) {
-                if (i % 4096 == 4095)
-                    throwIfCancelled();
-                idsA[static_cast<std::size_t>(i)] = numbers.number(itemKeyA(i));
+            {
+                KeyIndex keys(*this, countA, &SequenceDifferBase::itemKeyA);
+                for (int i = 0; i < countA; ++i) {
+                    if (i % 4096 == 4095)
+                        throwIfCancelled();
+                    idsA[static_cast<std::size_t>(i)] = keys.enter(itemKeyA(i), i);
+                }
+                for (int k = 0; k < countB; ++k) {
+                    if (k % 4096 == 4095)
+                        throwIfCancelled();
+                    idsB[static_cast<std::size_t>(k)] = keys.find(itemKeyB(k));
+                }
             }
-            for (int k = 0; k < countB; ++k) {
-                if (k % 4096 == 4095)
-                    throwIfCancelled();
-                idsB[static_cast<std::size_t>(k)] = numbers.number(itemKeyB(k));
-            }
-            length = m_engine->computeKeyed(idsA, idsB, numbers.count(), matchA, matchB,
-                                            m_workLimit, m_cancelFlag);
+            length = m_engine->computeKeyed(idsA, idsB, countA, matchA, matchB, m_workLimit,
+                                            m_cancelFlag);
         } else {
             length = m_engine->computeGeneric(
                 countA, countB, [this](int i, int k) { return itemsEqual(i, k); }, matchA, matchB,

@@ -29,11 +29,11 @@ public:
     LcsEngine();
     ~LcsEngine();
 
-    /// Items are given as dense ids in [0, idCount): item i of A equals item k of B exactly
-    /// when idsA[i] == idsB[k]. Writes the matched index pairs, in increasing order, to the
-    /// first `result` entries of matchA and matchB and returns that length. Throws
-    /// LcsLimitExceeded when the work would pass `workLimit` word steps, and LcsCancelled
-    /// soon after `cancel` (when not null) becomes true.
+    /// Items are given as ids in [0, idCount), or -1 for an item of B that equals nothing in
+    /// A: item i of A equals item k of B exactly when idsA[i] == idsB[k]. Writes the matched index
+    /// pairs, in increasing order, to the first `result` entries of matchA and matchB and returns
+    /// that length. Throws LcsLimitExceeded when the work would pass `workLimit` word steps, and
+    /// LcsCancelled soon after `cancel` (when not null) becomes true.
     int computeKeyed(std::span<const int> idsA, std::span<const int> idsB, int idCount,
                      std::span<int> matchA, std::span<int> matchB, qint64 workLimit,
                      const std::atomic<bool>* cancel = nullptr);

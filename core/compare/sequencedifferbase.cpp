@@ -9,6 +9,7 @@
 #include <QHashFunctions>
 
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 
 namespace Kelvane::Compare {
@@ -61,7 +62,7 @@ public:
                 m_hashes[static_cast<std::size_t>(indexA)] = hash;
                 return indexA;
             }
-            if (m_hashes[stored - 1] == hash && (m_differ.*m_keyA)(int(stored - 1)) == key)
+            if (m_hashes[stored - 1] == hash && sameKey((m_differ.*m_keyA)(int(stored - 1)), key))
                 return int(stored - 1);
         }
     }
@@ -74,19 +75,28 @@ public:
             const std::uint32_t stored = m_slots[slot];
             if (stored == 0)
                 return -1;
-            if (m_hashes[stored - 1] == hash && (m_differ.*m_keyA)(int(stored - 1)) == key)
+            if (m_hashes[stored - 1] == hash && sameKey((m_differ.*m_keyA)(int(stored - 1)), key))
                 return int(stored - 1);
         }
     }
 
 private:
-    static std::uint32_t hashOf(QStringView key)
+    // The process's random seed keeps crafted inputs from piling their keys into one chain;
+    // the numbers given do not depend on it.
+    std::uint32_t hashOf(QStringView key) const
     {
-        const std::size_t hash = qHash(key, s_seed);
+        const std::size_t hash = qHash(key, m_seed);
         return static_cast<std::uint32_t>(hash ^ (hash >> 32));
     }
 
-    static constexpr std::size_t s_seed = 0x5bd1e995;
+    static bool sameKey(QStringView a, QStringView b)
+    {
+        return a.size() == b.size()
+            && std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.size()) * sizeof(QChar))
+            == 0;
+    }
+
+    const std::size_t m_seed = QHashSeed::globalSeed();
     const SequenceDifferBase& m_differ;
     QStringView (SequenceDifferBase::*m_keyA)(int) const;
     std::vector<std::uint32_t> m_slots;

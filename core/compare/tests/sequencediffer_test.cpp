@@ -466,7 +466,8 @@ TEST(SequenceDifferTest, AFlagSetBeforeTheStartCancelsAndLeavesNothingToReport)
     } catch (const ComparisonCancelled&) { }
 }
 
-// Characters through a keyed matcher that tells when the computation has started.
+// Characters through a keyed matcher that tells when the key of `last` is read: the last
+// item of B, which A lacks, so that the rows are about to be computed.
 class SignallingChars : public ItemMatcher<QChar>
 {
 public:
@@ -474,9 +475,11 @@ public:
     bool hasKey() const override { return true; }
     QStringView key(const QChar& item) const override
     {
-        started.store(true);
+        if (item == last)
+            started.store(true);
         return QStringView(&item, 1);
     }
+    const QChar last = QLatin1Char('z');
     mutable std::atomic<bool> started {false};
 };
 
@@ -491,6 +494,7 @@ TEST(SequenceDifferTest, AFlagSetFromAnotherThreadStopsALargeComputation)
         c = QLatin1Char("ab"[random() % 2]);
     for (QChar& c : b)
         c = QLatin1Char("ab"[random() % 2]);
+    b.back() = QLatin1Char('z');
     const SignallingChars matcher;
     class Differ : public SequenceDiffer<QChar>
     {
@@ -514,6 +518,7 @@ TEST(SequenceDifferTest, AFlagSetFromAnotherThreadStopsALargeComputation)
     });
     EXPECT_THROW(differ.loadSequences(a, b), ComparisonCancelled);
     canceller.join();
+    EXPECT_GT(differ.lastWork(), 0) << "the rows had started";
     EXPECT_LT(differ.lastWork(), qint64(400000) * 6250 / 2) << "stopped well before the end";
     EXPECT_EQ(differ.lcsLength(), 0);
     differ.emitDifferences();

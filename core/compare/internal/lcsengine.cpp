@@ -151,9 +151,9 @@ public:
     }
     const std::vector<Word>& bits() const { return m_v; }
 
-    void restore(int lo, int top, const Word* stored, const std::vector<Word>& frozen)
+    // The words below `lo` are not restored: no step reads them again.
+    void restore(int lo, int top, const Word* stored)
     {
-        std::copy(frozen.begin(), frozen.begin() + lo, m_v.begin());
         std::copy(stored, stored + (top - lo), m_v.begin() + lo);
         std::fill(m_v.begin() + top, m_v.end(), s_ones);
         m_lo = lo;
@@ -162,8 +162,7 @@ public:
     }
 
     // Row r over the words below `limit`; bits at and above `limit` may go stale.
-    void step(int r, int limit, std::vector<Word>* carryPool, RowCarries* carries,
-              std::vector<Word>* frozen)
+    void step(int r, int limit, std::vector<Word>* carryPool, RowCarries* carries)
     {
         const int id = m_problem.idOf(r);
         const Word* pm = m_problem.denseRow(id);
@@ -229,7 +228,7 @@ public:
         }
         if (carries)
             carries->carryStart = carryStart;
-        advanceLo(r, frozen);
+        advanceLo(r);
         if (m_work > m_nextCheck) {
             if (m_work > m_limit)
                 throw LcsLimitExceeded {};
@@ -263,14 +262,12 @@ private:
         return s_none;
     }
 
-    void advanceLo(int r, std::vector<Word>* frozen)
+    void advanceLo(int r)
     {
         while (m_lo < m_top) {
             const int w = m_lo;
             if (m_problem.wordLastRow[static_cast<std::size_t>(w)] > r && isLive(w, r))
                 return;
-            if (frozen)
-                (*frozen)[static_cast<std::size_t>(w)] = m_v[static_cast<std::size_t>(w)];
             ++m_lo;
         }
     }
@@ -328,7 +325,6 @@ int solve(const Problem& problem, int countA, int countB, const RowKept& rowKept
     if (problem.rows == 0 || problem.columns == 0)
         return 0;
     Sweep sweep(problem, workLimit, cancel, work);
-    std::vector<Word> frozen(static_cast<std::size_t>(problem.words), 0);
     std::vector<Checkpoint> checkpoints {Checkpoint {}};
     std::vector<Word> checkpointPool;
     // A checkpoint holds the words of the window, at most 1/256 of the work since the one
@@ -337,7 +333,7 @@ int solve(const Problem& problem, int countA, int countB, const RowKept& rowKept
     qint64 sinceCheckpoint = 0;
     for (int r = 0; r < problem.rows; ++r) {
         const qint64 before = work;
-        sweep.step(r, problem.words, nullptr, nullptr, &frozen);
+        sweep.step(r, problem.words, nullptr, nullptr);
         sinceCheckpoint += work - before;
         const qint64 interval = std::max<qint64>(checkpoints.size() < 16384 ? 64 : 4096,
                                                  qint64(256) * (sweep.top() - sweep.lo()));
@@ -373,7 +369,7 @@ int solve(const Problem& problem, int countA, int countB, const RowKept& rowKept
             checkpoints.begin(), checkpoints.end(), r,
             [](int row, const Checkpoint& checkpoint) { return row < checkpoint.row; });
         const Checkpoint& start = *(found - 1);
-        sweep.restore(start.lo, start.top, checkpointPool.data() + start.offset, frozen);
+        sweep.restore(start.lo, start.top, checkpointPool.data() + start.offset);
         const int limit = column / s_wordBits + 1;
         blockFirst = start.row;
         blockLast = r;
@@ -381,7 +377,7 @@ int solve(const Problem& problem, int countA, int countB, const RowKept& rowKept
         blockPool.clear();
         for (int row = start.row; row <= r; ++row)
             sweep.step(row, limit, &blockPool,
-                       &blockRows[static_cast<std::size_t>(row - start.row)], nullptr);
+                       &blockRows[static_cast<std::size_t>(row - start.row)]);
     };
 
     int t = length - 1;

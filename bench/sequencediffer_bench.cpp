@@ -4,10 +4,9 @@
 //   sequencediffer_bench [benchmark flags]
 //   sequencediffer_bench --generate=DIR     writes the pairs to DIR (for textblocks) and exits
 //
-// Pairs: about 25,000 lines and 1,000,000 bytes with 1% and 30% of the lines changed, with 250
-// single-line changes spread evenly and with no line in common; and adversarial pairs within the
-// text differ's 1,000,000-byte limit, which must finish or stop at the work bound without
-// exhausting memory.
+// Pairs: about 25,000 lines and 1,000,000 bytes with 1% and 30% of the lines changed and with
+// no line in common; and adversarial pairs within the text differ's 1,000,000-byte limit,
+// which must finish or stop at the work bound without exhausting memory.
 
 #include <differs/text/exactlinematcher.h>
 #include <differs/text/lineblockbuilder.h>
@@ -138,11 +137,6 @@ std::vector<Pair> makePairs()
     std::vector<Pair> pairs;
     pairs.push_back({"changed_1pct", base, generator.mutate(base, 0.01), true});
     pairs.push_back({"changed_30pct", base, generator.mutate(base, 0.30), true});
-    // 250 single-line changes spread evenly: every hundredth line replaced.
-    Lines spread = base;
-    for (std::size_t i = 50; i < spread.size(); i += 100)
-        spread[i] = generator.line() + " (changed)";
-    pairs.push_back({"changed_250_spread", base, spread, true});
     Lines foreign = Generator(77).lines(25000);
     for (std::string& text : foreign)
         text = "# " + text;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checks.h"
 #include "objects.h"
+#include <core/services/failures/checks.h>
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #include "callbacklist.h"
 
-#include "failures.h"
+#include <core/services/failures/failures.h>
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "arraylistview.h"
-#include "checks.h"
 #include "labelprovider.h"
 #include "objects.h"
+#include <core/services/failures/checks.h>
 
 #include <core/services/services_export.h>
 

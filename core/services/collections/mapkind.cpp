@@ -1,6 +1,6 @@
 #include "mapkind.h"
 
-#include "checks.h"
+#include <core/services/failures/checks.h>
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "enums.h"
 #include "objects.h"
+#include <core/services/failures/enums.h>
 
 #include <core/services/services_export.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enums.h"
+#include <core/services/failures/enums.h>
 
 #include <QHashFunctions>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "simplelabelprovider.h"
 
-#include "failures.h"
 #include "objects.h"
+#include <core/services/failures/failures.h>
 
 #include <QString>
 #include <QVariant>

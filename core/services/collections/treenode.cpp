@@ -1,6 +1,6 @@
 #include "treenode.h"
 
-#include "checks.h"
+#include <core/services/failures/checks.h>
 
 #include <QStringList>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 #include "treenodeaccessor.h"
 
-#include "checks.h"
 #include "treenode.h"
+#include <core/services/failures/checks.h>
 
 #include <algorithm>
 

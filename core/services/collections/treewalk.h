@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checks.h"
 #include "treeaccessor.h"
+#include <core/services/failures/checks.h>
 
 #include <functional>
 #include <iterator>

@@ -106,7 +106,8 @@ void Checks::sleepQuietly(qint64 milliseconds)
 
 Callback Checks::doNothing()
 {
-    return [] {};
+    return [] {
+    };
 }
 
 void Preconditions::checkArgument(bool condition)

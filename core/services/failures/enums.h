@@ -23,7 +23,7 @@ KELVANE_CORE_SERVICES_EXPORT std::string typeName(const std::type_info& type);
 template<typename E>
 std::span<const std::string_view> enumNames()
 {
-    return kelvaneEnumNames(E{});
+    return kelvaneEnumNames(E {});
 }
 
 /// The ordinal of an enumeration constant: its position in the declaration.
@@ -71,19 +71,19 @@ std::optional<E> enumFromName(std::string_view name)
 /// Declares `enum class Type` with the listed constants (ordinals 0, 1, …, no explicit
 /// values) and makes their names available to enumName, enumValues and enumFromName.
 /// For use at namespace scope.
-#define KELVANE_ENUM(Type, ...)                                                                  \
-    enum class Type { __VA_ARGS__ };                                                             \
-    [[maybe_unused]] inline const std::vector<std::string_view>& kelvaneEnumNames(Type)          \
-    {                                                                                            \
-        static const auto names = ::Kelvane::Core::Internal::splitEnumNames(#__VA_ARGS__);       \
-        return names;                                                                            \
+#define KELVANE_ENUM(Type, ...)                                                                    \
+    enum class Type { __VA_ARGS__ };                                                               \
+    [[maybe_unused]] inline const std::vector<std::string_view>& kelvaneEnumNames(Type)            \
+    {                                                                                              \
+        static const auto names = ::Kelvane::Core::Internal::splitEnumNames(#__VA_ARGS__);         \
+        return names;                                                                              \
     }
 
 /// KELVANE_ENUM for an enumeration declared inside a class.
-#define KELVANE_NESTED_ENUM(Type, ...)                                                           \
-    enum class Type { __VA_ARGS__ };                                                             \
-    friend const std::vector<std::string_view>& kelvaneEnumNames(Type)                           \
-    {                                                                                            \
-        static const auto names = ::Kelvane::Core::Internal::splitEnumNames(#__VA_ARGS__);       \
-        return names;                                                                            \
+#define KELVANE_NESTED_ENUM(Type, ...)                                                             \
+    enum class Type { __VA_ARGS__ };                                                               \
+    friend const std::vector<std::string_view>& kelvaneEnumNames(Type)                             \
+    {                                                                                              \
+        static const auto names = ::Kelvane::Core::Internal::splitEnumNames(#__VA_ARGS__);         \
+        return names;                                                                              \
     }

@@ -17,24 +17,24 @@ std::string utf8(const QString& text)
 
 IllegalArgument::IllegalArgument(const QString& message)
     : std::invalid_argument(utf8(message))
-{}
+{ }
 
 IllegalArgument::~IllegalArgument() = default;
 
 UncheckedFailure::UncheckedFailure(const QString& message)
     : std::logic_error(utf8(message))
-{}
+{ }
 
 UncheckedFailure::~UncheckedFailure() = default;
 
 CoreFailure::CoreFailure(const QString& message)
     : std::runtime_error(utf8(message))
-{}
+{ }
 
 CoreFailure::CoreFailure(std::exception_ptr cause)
     : std::runtime_error(cause ? utf8(failureText(cause)) : std::string())
     , m_cause(std::move(cause))
-{}
+{ }
 
 CoreFailure::~CoreFailure() = default;
 

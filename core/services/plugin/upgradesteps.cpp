@@ -1,8 +1,8 @@
 #include "upgradesteps.h"
 
-#include <core/services/plugin/corebundleactivator.h>
-#include <core/services/plugin/lastrunversion.h>
-#include <core/services/plugin/runningversion.h>
+#include "corebundleactivator.h"
+#include "lastrunversion.h"
+#include "runningversion.h"
 
 namespace Kelvane::Core::Internal {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "problemhook.h"
 #include "versionedlist.h"
+#include <core/services/failures/problemhook.h>
 
 #include <core/services/services_export.h>
 

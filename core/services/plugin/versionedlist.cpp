@@ -1,6 +1,6 @@
 #include "versionedlist.h"
 
-#include "failures.h"
+#include <core/services/failures/failures.h>
 
 namespace Kelvane::Core::Internal {
 

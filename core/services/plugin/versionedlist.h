@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keyedvalue.h"
+#include <core/services/collections/keyedvalue.h>
 
 #include <core/services/services_export.h>
 

@@ -1,8 +1,8 @@
 #include "standardstreamtee.h"
 
-#include "checks.h"
-#include "failures.h"
 #include "forwardingoutput.h"
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 
 #include <QByteArrayView>
 #include <QIODevice>

@@ -1,6 +1,6 @@
 #include "streamutil.h"
 
-#include "failures.h"
+#include <core/services/failures/failures.h>
 
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/fileitem.h>

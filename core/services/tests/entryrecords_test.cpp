@@ -51,6 +51,61 @@ TEST(EntryRecordsTest, FileEntryKindsSizesAndEqualityWithoutPaths)
     EXPECT_NE(*left, (FileEntry(7, false, true, 3, false)));
 }
 
+TEST(EntryRecordsTest, SpecialItemsAreNeitherFilesNorFoldersAndLinksAreMarked)
+{
+    const struct
+    {
+        const char* label;
+        std::shared_ptr<FileEntry> entry;
+        bool file;
+        bool folder;
+        bool special;
+        bool link;
+    } cases[] = {
+        {"file", FileEntry::file(1, true, 3), true, false, false, false},
+        {"folder", FileEntry::folder(1, true), false, true, false, false},
+        {"device", FileEntry::special(1, true, false), false, false, true, false},
+        {"link leading nowhere", FileEntry::special(1, true, true), false, false, true, true},
+        {"linked folder",
+         std::make_shared<FileEntry>(1, true, true, -1, true, FileEntry::Attribute::LINK), false,
+         true, false, true},
+        {"linked file",
+         std::make_shared<FileEntry>(1, false, true, 3, true, FileEntry::Attribute::LINK), true,
+         false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.entry->isFile(), c.file);
+        EXPECT_EQ(c.entry->isFolder(), c.folder);
+        EXPECT_EQ(c.entry->isSpecial(), c.special);
+        EXPECT_EQ(c.entry->isLink(), c.link);
+        EXPECT_TRUE(c.entry->exists());
+    }
+    EXPECT_EQ(FileEntry::special(1, true, false)->size(), -1);
+    // The flags take part in equality: a folder that became a link to one has changed.
+    EXPECT_NE(*FileEntry::folder(1, true),
+              (FileEntry(1, true, true, -1, true, FileEntry::Attribute::LINK)));
+    EXPECT_NE(*FileEntry::special(1, true, false), *FileEntry::file(1, true, -1));
+    EXPECT_THROW(FileEntry(1, true, true, -1, true, FileEntry::Attribute::SPECIAL),
+                 UncheckedFailure);
+}
+
+TEST(EntryRecordsTest, RequireExistingNamesTheMissingItem)
+{
+    const auto present = FileEntry::file(1, true, 0);
+    EXPECT_EQ(&present->requireExisting(), present.get());
+    EXPECT_NO_THROW(FileEntry::special(1, false, true)->requireExisting());
+
+    const auto missing = FileEntry::forPath(ItemPath(u"fs|/data/gone.txt"_s), false);
+    try {
+        missing->requireExisting();
+        ADD_FAILURE() << "no failure";
+    } catch (const CoreFailure& failure) {
+        EXPECT_EQ(failure.message(), u"'fs|/data/gone.txt' does not exist."_s);
+    }
+    EXPECT_THROW(FileEntry::file(1, false, -1)->requireExisting(), CoreFailure);
+}
+
 TEST(EntryRecordsTest, FolderContentsWeightOrderAndItems)
 {
     FolderContents contents(1, {u"bc"_s, u"a"_s}, {u"d"_s});

@@ -168,8 +168,11 @@ TEST(ItemPathTest, ChildNeverDoublesASeparatorAndKeepsBarsInNames)
     EXPECT_EQ(child.segmentCount(), 1);
     EXPECT_EQ(child.name(), u"c|d"_s);
     EXPECT_EQ(child.parent(), top);
-    // The same text parsed is another path: an archive member.
-    EXPECT_NE(ItemPath(top.text()), top);
+    // Its text escapes the bar, so that it reads back as the same path, not as a member
+    // "b" of a container "/tmp/a".
+    EXPECT_EQ(top.text(), u"local|/tmp/a%7Cb"_s);
+    EXPECT_EQ(ItemPath(top.text()), top);
+    EXPECT_EQ(ItemPath(child.text()).name(), u"c|d"_s);
     EXPECT_EQ(ItemPath::topLevel(u"local"_s, u"/"_s).text(), u"local|/"_s);
 }
 

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -47,6 +48,26 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// The lock file that a process which has ended left: this process's lock file with the
+// process id of one that ran and ended.
+void writeEndedLock(const QString& path)
+{
+    QProcess child;
+    child.start(u"true"_s, QStringList());
+    ASSERT_TRUE(child.waitForStarted());
+    const qint64 pid = child.processId();
+    ASSERT_TRUE(child.waitForFinished());
+    QByteArray contents;
+    {
+        QLockFile own(path);
+        ASSERT_TRUE(own.tryLock(0));
+        contents = readAll(path);
+    }
+    contents = QByteArray::number(pid) + contents.mid(contents.indexOf('\n'));
+    writeFile(path, contents);
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+}
+
 class TempFolderTest : public testing::Test
 {
 protected:
@@ -58,6 +79,7 @@ TEST_F(TempFolderTest, StartDeletesFoldersOfEndedProcessesButNotOfRunningOnes)
 {
     QDir().mkpath(parent() + u"/run-1-ended/sub"_s);
     writeFile(parent() + u"/run-1-ended/sub/0"_s, "old");
+    writeEndedLock(parent() + u"/run-1-ended.lock"_s);
     QDir().mkpath(parent() + u"/run-2-running"_s);
     writeFile(parent() + u"/run-2-running/0"_s, "live");
     QLockFile running(parent() + u"/run-2-running.lock"_s);
@@ -76,6 +98,64 @@ TEST_F(TempFolderTest, StartDeletesFoldersOfEndedProcessesButNotOfRunningOnes)
     const TempFolder second(parent());
     EXPECT_TRUE(QFileInfo(folder.folder()).isDir());
     EXPECT_NE(second.folder(), folder.folder());
+}
+
+TEST_F(TempFolderTest, TheSweepDeletesOnlyWhatItsOwnLockFilesName)
+{
+    // A folder without a lock file, a lock that is a link, a lock that is a FIFO (which
+    // would block whoever read it) and another file: none of them was made by a run.
+    QDir().mkpath(parent() + u"/run-3-unlocked"_s);
+    writeFile(parent() + u"/run-3-unlocked/kept"_s, "kept");
+    writeFile(m_scratch.filePath(u"elsewhere.lock"_s), "");
+    QDir().mkpath(parent() + u"/run-4-linked"_s);
+    ASSERT_TRUE(
+        QFile::link(m_scratch.filePath(u"elsewhere.lock"_s), parent() + u"/run-4-linked.lock"_s));
+    QDir().mkpath(parent() + u"/run-5-fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(parent() + u"/run-5-fifo.lock"_s).constData(), 0600), 0);
+    writeFile(parent() + u"/run-6-file"_s, "kept");
+
+    const TempFolder folder(parent());
+
+    for (const QString& kept : {u"run-3-unlocked/kept"_s, u"run-4-linked"_s, u"run-4-linked.lock"_s,
+                                u"run-5-fifo"_s, u"run-5-fifo.lock"_s, u"run-6-file"_s}) {
+        SCOPED_TRACE(kept.toStdString());
+        EXPECT_TRUE(QFileInfo::exists(parent() + u'/' + kept)
+                    || QFileInfo(parent() + u'/' + kept).isSymLink());
+    }
+    EXPECT_EQ(modeOf(parent()), 0700);
+    EXPECT_EQ(modeOf(folder.folder()), 0700);
+    EXPECT_EQ(modeOf(folder.folder() + u".lock"_s), 0600);
+}
+
+TEST_F(TempFolderTest, AParentReplacedByALinkIsNeitherUsedNorSwept)
+{
+    // What the link leads to looks like a temporary folder of ended runs.
+    const QString target = m_scratch.filePath(u"precious"_s);
+    QDir().mkpath(target + u"/run-1-ended"_s);
+    writeFile(target + u"/run-1-ended/data"_s, "precious");
+    writeEndedLock(target + u"/run-1-ended.lock"_s);
+    writeFile(target + u"/run-2"_s, "precious");
+    ASSERT_TRUE(QFile::link(target, parent()));
+    const QStringList before = QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const Testing::ProblemRecorder problems;
+    TempFolder folder(parent());
+
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(readAll(target + u"/run-1-ended/data"_s), "precious");
+    ASSERT_EQ(problems.texts().size(), 1);
+    EXPECT_TRUE(problems.texts()[0].contains(parent())) << problems.texts()[0].toStdString();
+    EXPECT_THROW(folder.newTempFile(), CoreFailure);
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_TRUE(QFileInfo(parent()).isSymLink());
+}
+
+TEST_F(TempFolderTest, ALooseParentIsTightened)
+{
+    QDir().mkpath(parent());
+    ::chmod(QFile::encodeName(parent()).constData(), 0777);
+    const TempFolder folder(parent());
+    EXPECT_EQ(modeOf(parent()), 0700);
 }
 
 TEST_F(TempFolderTest, FilesAreNumberedFromZeroExclusiveAndDeletedWithTheirLastUser)

@@ -1,3 +1,5 @@
+#include "ziptesting.h"
+
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/foldercontents.h>
@@ -26,37 +28,8 @@ namespace Kelvane::Core {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-struct Member
-{
-    const char* name;
-    QByteArray bytes;
-    time_t time = 1'600'000'000;
-};
-
-// Writes an archive with libzip; a name ending with "/" is a folder entry of its own.
-void writeZip(const QString& path, const std::vector<Member>& members)
-{
-    int code = 0;
-    zip_t* archive
-        = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(archive, nullptr);
-    for (const Member& member : members) {
-        zip_int64_t index = -1;
-        if (std::strlen(member.name) > 0 && member.name[std::strlen(member.name) - 1] == '/') {
-            index = zip_dir_add(archive, member.name, ZIP_FL_ENC_UTF_8);
-        } else {
-            void* copy = std::malloc(std::max<size_t>(1, size_t(member.bytes.size())));
-            std::memcpy(copy, member.bytes.constData(), size_t(member.bytes.size()));
-            zip_source_t* source
-                = zip_source_buffer(archive, copy, zip_uint64_t(member.bytes.size()), 1);
-            index = zip_file_add(archive, member.name, source, ZIP_FL_ENC_UTF_8);
-        }
-        ASSERT_GE(index, 0) << zip_strerror(archive);
-        zip_file_set_mtime(archive, zip_uint64_t(index), member.time, 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
+using Testing::Member;
+using Testing::writeZip;
 
 class ZipArchiveHandlerTest : public testing::Test
 {

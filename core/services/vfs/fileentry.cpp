@@ -1,6 +1,7 @@
 #include "fileentry.h"
 
 #include "fileitem.h"
+#include "filesystemerrors.h"
 
 #include <core/services/util/checks.h>
 
@@ -10,13 +11,17 @@ namespace {
 constexpr qint64 s_weight = 18;
 } // namespace
 
-FileEntry::FileEntry(qint64 time, bool isFolder, bool exists, qint64 size, bool writable)
+FileEntry::FileEntry(qint64 time, bool isFolder, bool exists, qint64 size, bool writable,
+                     Attributes attributes)
     : EntryInfo(time)
     , m_size(size)
     , m_isFolder(isFolder)
     , m_exists(exists)
     , m_writable(writable)
-{ }
+    , m_attributes(attributes)
+{
+    Preconditions::checkArgument(!(isFolder && attributes.testFlag(Attribute::SPECIAL)));
+}
 
 FileEntry::~FileEntry() = default;
 
@@ -37,6 +42,14 @@ std::shared_ptr<FileEntry> FileEntry::forPath(const ItemPath& path, bool isFolde
     return entry;
 }
 
+std::shared_ptr<FileEntry> FileEntry::special(qint64 time, bool writable, bool isLink)
+{
+    Attributes attributes = Attribute::SPECIAL;
+    if (isLink)
+        attributes |= Attribute::LINK;
+    return std::make_shared<FileEntry>(time, false, true, -1, writable, attributes);
+}
+
 qint64 FileEntry::size() const
 {
     return m_size;
@@ -44,7 +57,7 @@ qint64 FileEntry::size() const
 
 bool FileEntry::isFile() const
 {
-    return !m_isFolder;
+    return !m_isFolder && !m_attributes.testFlag(Attribute::SPECIAL);
 }
 
 bool FileEntry::isFolder() const
@@ -67,6 +80,23 @@ bool FileEntry::isWritable() const
     return m_writable;
 }
 
+bool FileEntry::isLink() const
+{
+    return m_attributes.testFlag(Attribute::LINK);
+}
+
+bool FileEntry::isSpecial() const
+{
+    return m_attributes.testFlag(Attribute::SPECIAL);
+}
+
+const FileEntry& FileEntry::requireExisting() const
+{
+    if (!exists())
+        throw FileSystemErrors::doesNotExist(path());
+    return *this;
+}
+
 qint64 FileEntry::weight() const
 {
     return s_weight;
@@ -76,7 +106,7 @@ bool operator==(const FileEntry& left, const FileEntry& right)
 {
     return left.time() == right.time() && left.m_isFolder == right.m_isFolder
         && left.m_exists == right.m_exists && left.m_writable == right.m_writable
-        && left.m_size == right.m_size;
+        && left.m_size == right.m_size && left.m_attributes == right.m_attributes;
 }
 
 QList<std::shared_ptr<FileEntry>> FileEntry::toFileEntries(const QList<FileItem>& items)

@@ -225,6 +225,7 @@ struct FileResolver::Private
     EntryCache entries {budget};
     EntryCache contents {budget};
     EntryCache listings {budget};
+    EntryCache derived {budget};
 
     std::shared_ptr<EntryInfo> get(EntryCache& cache, const ItemPath& path)
     {
@@ -261,6 +262,7 @@ struct FileResolver::Private
         entries.invalidate(root);
         contents.invalidate(root);
         listings.invalidate(root);
+        derived.invalidate(root);
         if (fresh)
             entries.put(root, std::move(fresh));
     }
@@ -360,7 +362,10 @@ std::shared_ptr<FolderContents> FileResolver::cachedListing(const ItemPath& path
 std::shared_ptr<StreamEntry> FileResolver::content(const ItemPath& path, ProgressMonitor& monitor)
 {
     report(monitor, s_resolving, path.text());
-    if (stat(path, monitor)->isFolder())
+    const std::shared_ptr<FileEntry> entry = stat(path, monitor);
+    if (entry->isSpecial())
+        throw FileSystemErrors::notRegular(path);
+    if (entry->isFolder())
         throw FileSystemErrors::notReadable();
     return loadContent(path, monitor);
 }
@@ -414,6 +419,8 @@ std::shared_ptr<StreamEntry> FileResolver::loadContent(const ItemPath& path,
     }
     if (entry->isFolder())
         throw FileSystemErrors::notAFile(path);
+    if (entry->isSpecial())
+        throw FileSystemErrors::notRegular(path);
     if (auto cached = as<StreamEntry>(d->get(d->contents, path)))
         return cached;
     const std::shared_ptr<EntryInfo> rootRecord = d->rootRecord(path);
@@ -448,6 +455,21 @@ void FileResolver::clear()
     d->entries.clear();
     d->contents.clear();
     d->listings.clear();
+    d->derived.clear();
+}
+
+std::shared_ptr<EntryInfo> FileResolver::cachedDerived(const ItemPath& path)
+{
+    return d->get(d->derived, path);
+}
+
+void FileResolver::putDerived(const ItemPath& path, std::shared_ptr<EntryInfo> record)
+{
+    const std::lock_guard lock(d->mutex);
+    if (path.isTopLevel())
+        d->derived.put(path, std::move(record));
+    else
+        d->derived.putInner(path.prefix(0), path, std::move(record));
 }
 
 qint64 FileResolver::cacheUsed() const

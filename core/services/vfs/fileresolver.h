@@ -63,7 +63,8 @@ public:
     virtual std::shared_ptr<FileEntry> cachedEntry(const ItemPath& path);
     virtual std::shared_ptr<StreamEntry> cachedContent(const ItemPath& path);
     virtual std::shared_ptr<FolderContents> cachedListing(const ItemPath& path);
-    /// The item's bytes. Throws FileSystemErrors::notReadable for a folder.
+    /// The item's bytes. Throws FileSystemErrors::notReadable for a folder, notRegular for
+    /// a special item (which is never opened).
     virtual std::shared_ptr<StreamEntry> content(const ItemPath& path, ProgressMonitor& monitor);
     /// The folder's listing. Throws FileSystemErrors::notAFolder for a file.
     virtual std::shared_ptr<FolderContents> listing(const ItemPath& path, ProgressMonitor& monitor);
@@ -71,12 +72,20 @@ public:
     virtual TempFolder& tempFolder();
 
     /// The content of a file without the time check. Throws FileSystemErrors::notAFile for
-    /// a folder.
+    /// a folder, notRegular for a special item.
     std::shared_ptr<StreamEntry> loadContent(const ItemPath& path, ProgressMonitor& monitor);
     /// The registered file system of that id. Throws CoreFailure quoting the id.
     std::shared_ptr<FileSystemType> fileSystemFor(const QString& id);
     /// The container handler of that type. Throws CoreFailure quoting the type.
     FileHandler& handlerFor(const QString& type);
+
+    /// A record derived from an item's content, such as an archive's index, as kept by
+    /// putDerived; null when none is kept. Never asks a file system.
+    std::shared_ptr<EntryInfo> cachedDerived(const ItemPath& path);
+    /// Keeps a record derived from the item's content beside the item's other records:
+    /// within the same budget, and forgotten with them when the top-level item changes.
+    /// Whoever reads it back checks that it still matches the content it has.
+    void putDerived(const ItemPath& path, std::shared_ptr<EntryInfo> record);
 
     /// Forgets everything cached.
     void clear();

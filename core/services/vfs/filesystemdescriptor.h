@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Kelvane::Platform {
@@ -18,7 +19,10 @@ class FileSystemType;
 /// A file system that a bundle contributes: its display name, its id, its icon and the
 /// FileSystemType instance. The list is read from the extension registry on first use and
 /// kept; the core bundle empties it when it stops, before the bundles' modules unload.
-/// Descriptors are immutable; the list may be read from any thread.
+/// Descriptors are immutable; the list may be read from any thread, and it is made once
+/// however many threads ask first. A contribution that can't be made (its bundle or class
+/// is missing, its type throws or declares another id) is reported once through
+/// ProblemHook and left out: the other file systems, the local disk among them, work on.
 ///
 /// A contribution to the extension point EXTENSION_POINT looks like
 /// `{"extensionPoint": "kelvane.core.fileSystems", "element": "fileSystem", "id": "local",
@@ -45,9 +49,18 @@ public:
     /// The descriptors in the registry's order, loaded on first use. Outside the module
     /// platform (no core bundle context) the list is empty until replaceAll sets one.
     static QList<std::shared_ptr<const FileSystemDescriptor>> all();
-    /// Reads the registry again and replaces the kept list. A contribution that fails
-    /// aborts the load with its failure and keeps the old list.
+    /// Reads the registry again and replaces the kept list; a contribution that fails is
+    /// left out (reported once per process). Outside the module platform the kept list is
+    /// returned unchanged.
     static QList<std::shared_ptr<const FileSystemDescriptor>> load();
+    /// Makes a descriptor of one contribution.
+    using Maker
+        = std::function<std::shared_ptr<const FileSystemDescriptor>(const Platform::Contribution&)>;
+    /// What load does with the registry's contributions and fromElement: makes one
+    /// descriptor per contribution, in order, leaving out (and reporting once) those whose
+    /// `make` throws, and keeps the list.
+    static QList<std::shared_ptr<const FileSystemDescriptor>>
+    loadFrom(const QList<Platform::Contribution>& contributions, const Maker& make);
     /// The descriptor of one contribution, creating its type through its bundle. Throws
     /// IllegalArgument for an element of another name or a class that can't be made, and
     /// UncheckedFailure when the type's name or id differ from the declared ones.

@@ -10,6 +10,12 @@ namespace {
 const QLatin1String s_notAFileLeadIn("Not a file: '");
 const QLatin1String s_notAFileTail("' is a folder.");
 const QLatin1String s_notReadable("The item is not a file and can't be read.");
+const QLatin1String s_notRegularLeadIn("Not a file: '");
+const QLatin1String s_notRegularTail(
+    "' is a device, a pipe, a socket or a link that leads nowhere, and is never read.");
+const QLatin1String s_missingLeadIn("'");
+const QLatin1String s_missingTail("' does not exist.");
+const QLatin1String s_missingItem("The item does not exist.");
 const QLatin1String s_wrongKind("The item is not of the kind this request needs.");
 const QLatin1String s_notTopLevel("Items inside a container can't be changed.");
 const QLatin1String s_failureAtLeadIn("The entry '");
@@ -24,6 +30,18 @@ CoreFailure FileSystemErrors::notAFile(const ItemPath& path)
 CoreFailure FileSystemErrors::notReadable()
 {
     return CoreFailure(s_notReadable);
+}
+
+CoreFailure FileSystemErrors::notRegular(const ItemPath& path)
+{
+    return CoreFailure(s_notRegularLeadIn + path.text() + s_notRegularTail);
+}
+
+CoreFailure FileSystemErrors::doesNotExist(const std::optional<ItemPath>& path)
+{
+    if (!path)
+        return CoreFailure(s_missingItem);
+    return CoreFailure(s_missingLeadIn + path->text() + s_missingTail);
 }
 
 CoreFailure FileSystemErrors::notAFolder()

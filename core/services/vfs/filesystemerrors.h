@@ -4,6 +4,8 @@
 
 #include <core/services/util/failures.h>
 
+#include <optional>
+
 class QString;
 
 namespace Kelvane::Core {
@@ -21,6 +23,11 @@ public:
     static CoreFailure notAFile(const ItemPath& path);
     /// Content asked of an item that is not a file.
     static CoreFailure notReadable();
+    /// Content asked of a special item (a FIFO, a socket, a device, a link leading
+    /// nowhere), naming it.
+    static CoreFailure notRegular(const ItemPath& path);
+    /// A missing item where one must exist, naming it when its path is known.
+    static CoreFailure doesNotExist(const std::optional<ItemPath>& path);
     /// A listing asked of an item that is not a folder (the text of wrongKind).
     static CoreFailure notAFolder();
     /// An item of the wrong kind for the request.

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <exception>
 #include <memory>
 
 class QObject;
@@ -20,7 +21,7 @@ class KELVANE_CORE_SERVICES_EXPORT ItemCallback
 public:
     virtual ~ItemCallback();
 
-    /// The fresh value (null when the query failed), with the value the request was made
+    /// The fresh value, with the value the request was made
     /// with and the notifier's owner (null once it is gone). Called on the worker's thread
     /// while the worker holds its lock: hand widget work to the UI thread and wait for
     /// nothing that needs the worker.
@@ -28,6 +29,12 @@ public:
                          const std::shared_ptr<const EntryInfo>& previous,
                          const std::shared_ptr<const EntryInfo>& result)
         = 0;
+    /// The failure of the query (a CoreFailure when the item could not be read), with the
+    /// value the request was made with and the notifier's owner; called as deliver is. By
+    /// default the request is answered with null, as before failures were delivered.
+    virtual void failed(const QPointer<QObject>& owner,
+                        const std::shared_ptr<const EntryInfo>& previous,
+                        const std::exception_ptr& failure);
     /// The cached value (null when nothing is cached), on the requesting thread, before the
     /// request goes to the worker.
     virtual void immediate(const std::shared_ptr<const EntryInfo>& value) = 0;

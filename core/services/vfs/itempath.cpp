@@ -20,12 +20,85 @@ const QLatin1String s_dumpType(": type '");
 const QLatin1String s_dumpText("', segment '");
 const QLatin1String s_dumpName("', name '");
 
+constexpr QChar SEPARATOR_CHAR = ItemPath::SEPARATOR;
 constexpr QChar s_slash = u'/';
 constexpr QChar s_backslash = u'\\';
 constexpr QChar s_nul = u'\0';
 constexpr QChar s_typeOpen = u'<';
 constexpr QChar s_typeClose = u'>';
 constexpr QChar s_dot = u'.';
+constexpr QChar s_escape = u'%';
+
+// The text form escapes what would otherwise end a part: "|" in any part, and ">" in a
+// written container type, as "%7C" and "%3E". Texts written before the escape existed
+// hold none, so that only these codes are read back, and a "%" is written as "%25" only
+// where it would otherwise read as an escape (before a code, or before "25" itself): every
+// other "%" (as in "a%20b.txt") stays as it is, and older texts read as they always did.
+enum class PartKind { SEGMENT, TYPE };
+
+// The character that the two characters at `at` stand for after a "%", or a null char.
+QChar escapedChar(const QString& text, qsizetype at, PartKind kind)
+{
+    if (at + 1 >= text.size())
+        return QChar();
+    const QChar high = text[at];
+    const QChar low = text[at + 1].toUpper();
+    if (high == u'7' && low == u'C')
+        return SEPARATOR_CHAR;
+    if (kind == PartKind::TYPE && high == u'3' && low == u'E')
+        return s_typeClose;
+    return QChar();
+}
+
+// Whether a "%" followed by the characters at `at` must be written as "%25".
+bool isEscapeLike(const QString& text, qsizetype at, PartKind kind)
+{
+    if (!escapedChar(text, at, kind).isNull())
+        return true;
+    return at + 1 < text.size() && text[at] == u'2' && text[at + 1] == u'5';
+}
+
+void appendEscaped(QString& out, const QString& part, PartKind kind)
+{
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const QChar c = part[i];
+        if (c == SEPARATOR_CHAR)
+            out += QLatin1String("%7C");
+        else if (kind == PartKind::TYPE && c == s_typeClose)
+            out += QLatin1String("%3E");
+        else if (c == s_escape && isEscapeLike(part, i + 1, kind))
+            out += QLatin1String("%25");
+        else
+            out += c;
+    }
+}
+
+QString unescaped(const QString& part, PartKind kind)
+{
+    if (!part.contains(s_escape))
+        return part;
+    QString out;
+    out.reserve(part.size());
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const QChar c = part[i];
+        if (c == s_escape) {
+            const QChar code = escapedChar(part, i + 1, kind);
+            if (!code.isNull()) {
+                out += code;
+                i += 2;
+                continue;
+            }
+            if (i + 2 < part.size() && part[i + 1] == u'2' && part[i + 2] == u'5'
+                && isEscapeLike(part, i + 3, kind)) {
+                out += s_escape;
+                i += 2;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
 
 bool isNameSeparator(QChar c)
 {
@@ -38,15 +111,17 @@ QString nonNull(const QString& text)
     return text.isNull() ? QString(s_emptyText) : text;
 }
 
-// Drops one trailing separator, except from a top-level segment that is nothing but that
-// separator: on POSIX that segment names the root folder, not the file system's root.
+// Drops the trailing separators, except from a top-level segment that is nothing but a
+// separator: on POSIX that segment names the root folder, not the file system's root. All
+// of them, not one: a segment left ending with a separator would lose it when its text is
+// read back.
 void dropTrailingSeparator(QString& segment, bool topLevel)
 {
-    if (segment.isEmpty() || !isNameSeparator(segment.back()))
-        return;
-    if (topLevel && segment.size() == 1)
-        return;
-    segment.chop(1);
+    while (!segment.isEmpty() && isNameSeparator(segment.back())) {
+        if (topLevel && segment.size() == 1)
+            return;
+        segment.chop(1);
+    }
 }
 
 } // namespace
@@ -64,23 +139,27 @@ struct ItemPath::Data
     void normalise(qsizetype capacityHint)
     {
         text.reserve(capacityHint);
-        text += types[0];
+        appendEscaped(text, types[0], PartKind::SEGMENT);
         text += SEPARATOR;
-        text += segments[0];
+        appendEscaped(text, segments[0], PartKind::SEGMENT);
         for (qsizetype i = 1; i < segments.size(); ++i) {
             text += SEPARATOR;
             const QString implied = nonNull(extension(names[i - 1]));
             QString& segment = segments[i];
-            if (segment.startsWith(s_slash))
+            // Every leading "/", for the same reason.
+            while (segment.startsWith(s_slash))
                 segment.remove(0, 1);
             const bool given = !types[i].isNull();
             if (!given)
                 types[i] = implied;
             // A segment that itself starts with "<" keeps its type written out, so that
             // the text reads back to the same path.
-            if ((given && types[i] != implied) || segment.startsWith(s_typeOpen))
-                text += s_typeOpen + types[i] + s_typeClose;
-            text += segment;
+            if ((given && types[i] != implied) || segment.startsWith(s_typeOpen)) {
+                text += s_typeOpen;
+                appendEscaped(text, types[i], PartKind::TYPE);
+                text += s_typeClose;
+            }
+            appendEscaped(text, segment, PartKind::SEGMENT);
         }
         quint32 h = 0;
         for (const QChar c : std::as_const(text))
@@ -106,20 +185,20 @@ ItemPath::ItemPath(const QString& input)
     data->types.reserve(count);
     data->segments.reserve(count);
     data->names.reserve(count);
-    data->types.append(nonNull(parts[0]));
-    data->segments.append(parts[1]);
+    data->types.append(nonNull(unescaped(parts[0], PartKind::SEGMENT)));
+    data->segments.append(unescaped(parts[1], PartKind::SEGMENT));
     for (qsizetype i = 1; i < count; ++i) {
         const QString& part = parts[i + 1];
         if (!part.startsWith(s_typeOpen)) {
             data->types.append(QString());
-            data->segments.append(part);
+            data->segments.append(unescaped(part, PartKind::SEGMENT));
             continue;
         }
         const qsizetype close = part.indexOf(s_typeClose);
         if (close < 0)
             throw IllegalArgument(s_unclosedTypeLeadIn + text + s_close);
-        data->types.append(nonNull(part.mid(1, close - 1)));
-        data->segments.append(part.mid(close + 1));
+        data->types.append(nonNull(unescaped(part.mid(1, close - 1), PartKind::TYPE)));
+        data->segments.append(unescaped(part.mid(close + 1), PartKind::SEGMENT));
     }
     for (qsizetype i = 0; i < count; ++i) {
         dropTrailingSeparator(data->segments[i], i == 0);
@@ -221,7 +300,7 @@ ItemPath ItemPath::child(const QString& name) const
 
 QString ItemPath::innerText() const
 {
-    return d->text.mid(d->types[0].size() + 1);
+    return d->text.mid(d->text.indexOf(SEPARATOR) + 1);
 }
 
 QString ItemPath::name() const

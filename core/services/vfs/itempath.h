@@ -19,6 +19,11 @@ namespace Kelvane::Core {
 /// angle brackets ("<zip>"); without it the type is the extension of the previous
 /// segment's last name.
 ///
+/// A "|" inside a part (a local name may hold one) is written "%7C", and a ">" inside a
+/// written container type "%3E"; a "%" is written "%25" only where it would otherwise read
+/// as one of these escapes. So every path's text reads back to the same path, and texts
+/// written before these escapes existed read as they always did.
+///
 /// Immutable; copies share their data, so paths are cheap to pass and safe to share
 /// between threads. Equal paths have equal texts; paths are used as keys of hash maps.
 class KELVANE_CORE_SERVICES_EXPORT ItemPath
@@ -62,7 +67,8 @@ public:
     /// file system's root the name is appended directly, and so it is after a segment that
     /// ends with a separator. The name is taken whole ("|" stays part of it).
     ItemPath child(const QString& name) const;
-    /// The text without the file-system id and the separator after it.
+    /// The text without the file-system id and the separator after it (escaped as the
+    /// text is; segmentAt gives a segment itself).
     QString innerText() const;
     /// The last name of the last segment.
     QString name() const;

@@ -34,4 +34,9 @@ void ItemRequest::deliverResult(const std::shared_ptr<const EntryInfo>& result)
     m_callback->deliver(m_owner, m_lastValue, result);
 }
 
+void ItemRequest::deliverFailure(const std::exception_ptr& failure)
+{
+    m_callback->failed(m_owner, m_lastValue, failure);
+}
+
 } // namespace Kelvane::Core

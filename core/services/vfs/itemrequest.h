@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <exception>
 #include <memory>
 
 class QObject;
@@ -37,6 +38,9 @@ public:
     /// Gives the callback the fresh result with the value the request was made with. The
     /// worker calls it, holding its lock, while its notifier exists.
     void deliverResult(const std::shared_ptr<const EntryInfo>& result);
+    /// Gives the callback the query's failure instead (ItemCallback::failed), in the same
+    /// way.
+    void deliverFailure(const std::exception_ptr& failure);
 
     /// The value last given to the callback: the cached value the request was made with.
     std::shared_ptr<const EntryInfo> lastValue() const { return m_lastValue; }

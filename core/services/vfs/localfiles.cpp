@@ -56,7 +56,7 @@ void deleteEntries(int folder, const QString& path)
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        const QString childPath = path + u'/' + QFile::decodeName(name);
+        const QString childPath = path + u'/' + LocalFiles::decodeName(QByteArray(name));
         struct stat info
         {
         };
@@ -83,7 +83,7 @@ void deleteEntries(int folder, const QString& path)
 
 void LocalFiles::deleteTree(const QString& path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = encodeName(path);
     struct stat info
     {
     };
@@ -103,6 +103,177 @@ void LocalFiles::deleteTree(const QString& path)
     deleteEntries(folder, path);
     if (::rmdir(encoded.constData()) != 0 && errno != ENOENT)
         fail(path, s_notDeleted, errno);
+}
+
+void LocalFiles::deleteTreeAt(int folder, const QByteArray& name, const QString& shownPath)
+{
+    struct stat info
+    {
+    };
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return;
+        fail(shownPath, s_notDeleted, errno);
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        if (::unlinkat(folder, name.constData(), 0) != 0 && errno != ENOENT)
+            fail(shownPath, s_notDeleted, errno);
+        return;
+    }
+    const int child
+        = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (child < 0)
+        fail(shownPath, s_notListed, errno);
+    deleteEntries(child, shownPath);
+    if (::unlinkat(folder, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        fail(shownPath, s_notDeleted, errno);
+}
+
+namespace {
+
+constexpr char s_hexDigits[] = "0123456789ABCDEF";
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+// The byte that two hex digits of the text at `at` give, or -1.
+int hexByte(const QString& text, qsizetype at)
+{
+    if (at + 1 >= text.size())
+        return -1;
+    const int high = hexValue(text[at]);
+    const int low = hexValue(text[at + 1]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+// Whether a "%" before the text at `at` reads as an escape: a byte that is no UTF-8 of
+// its own (80 to FF), or "25" itself.
+bool isEscapeCode(int value)
+{
+    return value >= 0x80 || value == 0x25;
+}
+
+// The length of the valid UTF-8 sequence at `at` (shortest form, no surrogates, at most
+// U+10FFFF), or 0.
+qsizetype utf8Length(const QByteArray& bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) {
+        return static_cast<unsigned char>(bytes[i]);
+    };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size())
+        return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+} // namespace
+
+QString LocalFiles::decodeName(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype run = 0; // start of the valid UTF-8 not yet appended
+    qsizetype i = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > run)
+            text += QString::fromUtf8(bytes.constData() + run, end - run);
+    };
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c == '%' && i + 2 < bytes.size() && isHexDigit(bytes[i + 1]) && isHexDigit(bytes[i + 2])
+            && isEscapeCode(hexByte(QString::fromLatin1(bytes.constData() + i + 1, 2), 0))) {
+            flush(i);
+            text += QLatin1String("%25");
+            run = ++i;
+            continue;
+        }
+        const qsizetype length = utf8Length(bytes, i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        flush(i);
+        const auto byte = static_cast<unsigned char>(c);
+        text += u'%';
+        text += QLatin1Char(s_hexDigits[byte >> 4]);
+        text += QLatin1Char(s_hexDigits[byte & 0xF]);
+        run = ++i;
+    }
+    flush(i);
+    return text;
+}
+
+QByteArray LocalFiles::encodeName(const QString& text)
+{
+    if (!text.contains(u'%'))
+        return text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    qsizetype run = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > run)
+            bytes += QStringView(text).mid(run, end - run).toUtf8();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'%')
+            continue;
+        const int value = hexByte(text, i + 1);
+        if (value >= 0x80) {
+            flush(i);
+            bytes += static_cast<char>(value);
+            i += 2;
+            run = i + 1;
+        } else if (value == 0x25 && isEscapeCode(hexByte(text, i + 3))) {
+            flush(i);
+            bytes += '%';
+            i += 2;
+            run = i + 1;
+        }
+    }
+    flush(text.size());
+    return bytes;
 }
 
 bool LocalFiles::isPlainName(const QString& name)

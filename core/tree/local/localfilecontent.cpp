@@ -3,6 +3,7 @@
 #include <core/services/util/failures.h>
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/fileresolver.h>
+#include <core/services/vfs/localfiles.h>
 #include <core/services/vfs/tempfile.h>
 #include <core/services/vfs/tempfolder.h>
 
@@ -49,7 +50,8 @@ std::unique_ptr<QIODevice> LocalFileContent::openInput()
 {
     // Opening without blocking and checking the kind on the open descriptor: a FIFO put in
     // the file's place can't make the reader wait for a writer that never comes.
-    const int fd = ::open(QFile::encodeName(m_file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(Core::LocalFiles::encodeName(m_file).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw openFailure(m_file, errno);
     struct stat info
@@ -78,7 +80,7 @@ qint64 LocalFileContent::length()
     struct stat info
     {
     };
-    if (::stat(QFile::encodeName(m_file).constData(), &info) != 0)
+    if (::stat(Core::LocalFiles::encodeName(m_file).constData(), &info) != 0)
         return 0;
     return qint64(info.st_size);
 }

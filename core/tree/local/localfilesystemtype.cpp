@@ -51,10 +51,10 @@ QString systemPath(const QString& innerText)
 
 QString realPath(const QString& path)
 {
-    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    char* resolved = ::realpath(Core::LocalFiles::encodeName(path).constData(), nullptr);
     if (!resolved)
         return QString();
-    const QString text = QFile::decodeName(resolved);
+    const QString text = Core::LocalFiles::decodeName(QByteArray(resolved));
     std::free(resolved);
     return text;
 }
@@ -103,26 +103,46 @@ std::shared_ptr<Core::FileEntry> LocalFileSystemType::stat(const QString& innerT
         return std::make_shared<Core::FileEntry>(Core::FileEntry::UNKNOWN_TIME, true, true, -1,
                                                  false);
     const QString path = systemPath(innerText);
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = Core::LocalFiles::encodeName(path);
+    auto failure = [&path](int error) {
+        return Core::FileSystemErrors::failureAt(
+            path + s_statFailed + QString::fromLocal8Bit(std::strerror(error)) + s_close);
+    };
     struct stat info
     {
     };
-    if (::stat(encoded.constData(), &info) != 0) {
+    if (::lstat(encoded.constData(), &info) != 0) {
         const int error = errno;
-        // A dangling link exists but leads nowhere: it is answered like any other item
-        // that is not a regular file.
-        if ((error == ENOENT || error == ENOTDIR) && ::lstat(encoded.constData(), &info) != 0)
+        if (error == ENOENT || error == ENOTDIR)
             return std::make_shared<Core::FileEntry>(Core::FileEntry::UNKNOWN_TIME, false, false,
                                                      -1, false);
-        if (error != ENOENT && error != ENOTDIR)
-            throw Core::FileSystemErrors::failureAt(
-                path + s_statFailed + QString::fromLocal8Bit(std::strerror(error)) + s_close);
+        throw failure(error);
+    }
+    Core::FileEntry::Attributes attributes;
+    if (S_ISLNK(info.st_mode)) {
+        attributes |= Core::FileEntry::Attribute::LINK;
+        const qint64 linkTime = modificationTime(info);
+        if (::stat(encoded.constData(), &info) != 0) {
+            const int error = errno;
+            // A link that leads nowhere (or only to more links) is an item of its folder
+            // that can be deleted or renamed, but never read: a special item. Changing it
+            // needs write access to the folder, which a link's own mode never tells.
+            if (error != ENOENT && error != ENOTDIR && error != ELOOP)
+                throw failure(error);
+            const QByteArray folder = Core::LocalFiles::encodeName(QFileInfo(path).path());
+            return Core::FileEntry::special(linkTime, ::access(folder.constData(), W_OK) == 0,
+                                            true);
+        }
     }
     const bool writable = ::access(encoded.constData(), W_OK) == 0;
     if (S_ISREG(info.st_mode))
         return std::make_shared<Core::FileEntry>(modificationTime(info), false, true,
-                                                 qint64(info.st_size), writable);
-    return std::make_shared<Core::FileEntry>(modificationTime(info), true, true, -1, writable);
+                                                 qint64(info.st_size), writable, attributes);
+    if (S_ISDIR(info.st_mode))
+        return std::make_shared<Core::FileEntry>(modificationTime(info), true, true, -1, writable,
+                                                 attributes);
+    return std::make_shared<Core::FileEntry>(modificationTime(info), false, true, -1, writable,
+                                             attributes | Core::FileEntry::Attribute::SPECIAL);
 }
 
 std::shared_ptr<Core::StreamEntry> LocalFileSystemType::content(const QString& innerText,
@@ -131,6 +151,8 @@ std::shared_ptr<Core::StreamEntry> LocalFileSystemType::content(const QString& i
     const std::shared_ptr<Core::FileEntry> entry = stat(innerText, monitor);
     if (entry->isFolder())
         throw Core::FileSystemErrors::notAFile(Core::ItemPath::topLevel(ID, innerText));
+    if (entry->isSpecial())
+        throw Core::FileSystemErrors::notRegular(Core::ItemPath::topLevel(ID, innerText));
     return std::make_shared<LocalFileContent>(systemPath(innerText),
                                               entry->exists() ? entry->time() : 0);
 }
@@ -148,7 +170,7 @@ LocalFileSystemType::listing(const QString& innerText, Core::ProgressMonitor& /*
         return std::make_shared<Core::FolderContents>(0, folders, files);
     }
     const QString path = systemPath(innerText);
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = Core::LocalFiles::encodeName(path);
     struct stat info
     {
     };
@@ -175,7 +197,7 @@ LocalFileSystemType::listing(const QString& innerText, Core::ProgressMonitor& /*
             };
             regular = ::fstatat(folder, name, &target, 0) == 0 && S_ISREG(target.st_mode);
         }
-        (regular ? files : folders).append(QFile::decodeName(name));
+        (regular ? files : folders).append(Core::LocalFiles::decodeName(QByteArray(name)));
     }
     ::closedir(entries);
     return std::make_shared<Core::FolderContents>(time, std::move(folders), std::move(files));

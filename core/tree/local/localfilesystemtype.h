@@ -11,12 +11,15 @@ namespace Kelvane::Tree {
 /// a text of two characters with ":" second names a drive, listed as its root folder;
 /// any other text is a path of the system, used as it is.
 ///
-/// A folder, and anything that is neither a folder nor a regular file (a FIFO, a socket, a
-/// device, a dangling link), is answered as a folder, so that no reader ever opens it and
-/// blocks; such a non-folder lists as empty. Links are followed, but a folder reached
-/// through links that leads back to one of the folders above it in its path lists as
-/// empty, so that a walk down the tree always ends. A missing item is an entry that does
-/// not exist. Keeps no state; any thread.
+/// Anything that is neither a folder nor a regular file (a FIFO, a socket, a device, a link
+/// that leads nowhere or only to more links) is a special entry: it exists, it can be
+/// deleted or renamed, but it is never opened, so no reader blocks on it; listings put it
+/// among the folder names, and it lists as empty. Links are followed and marked
+/// (FileEntry::isLink), so that a walk can decide not to descend into a linked folder; a
+/// folder reached through links that leads back to one of the folders above it in its
+/// path lists as empty, so that a walk down the tree always ends. A missing item is an
+/// entry that does not exist (FileEntry::requireExisting turns it into the failure).
+/// Keeps no state; any thread.
 class KELVANE_CORE_TREE_EXPORT LocalFileSystemType : public Core::FileSystemType
 {
 public:
@@ -32,13 +35,14 @@ public:
     QString settingsFile() const override;
     std::unique_ptr<Core::SettingsInterface> createSettings() const override;
 
-    /// Time, folder flag, writability and size (-1 for folders) of the path. The root is
-    /// a folder of unknown time that nothing can change. Throws CoreFailure
-    /// (FileSystemErrors::failureAt) when the system can't tell whether the item exists.
+    /// Time, kind, link flag, writability and size (-1 for folders and special items) of
+    /// the path. The root is a folder of unknown time that nothing can change. Throws
+    /// CoreFailure (FileSystemErrors::failureAt) when the system can't tell whether the
+    /// item exists.
     std::shared_ptr<Core::FileEntry> stat(const QString& innerText,
                                           Core::ProgressMonitor& monitor) override;
     /// The content of a file, read when a stream is opened (a missing file fails then).
-    /// Throws CoreFailure (notAFile) for a folder.
+    /// Throws CoreFailure: notAFile for a folder, notRegular for a special item.
     std::shared_ptr<Core::StreamEntry> content(const QString& innerText,
                                                Core::ProgressMonitor& monitor) override;
     /// The sorted names of the sub-folders and files with the folder's time. A path that

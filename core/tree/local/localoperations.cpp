@@ -35,6 +35,8 @@ const QLatin1String s_notRenamedMiddle("' (");
 const QLatin1String s_targetExists("an item of that name exists");
 const QLatin1String s_noRoot("The root of the local file system can't be changed.");
 const QLatin1String s_close(")");
+const QLatin1String s_notWritable(
+    ": the file can't be written: its name is not UTF-8, which the atomic writer needs.");
 
 QString systemError(int error)
 {
@@ -75,7 +77,7 @@ bool exists(const QString& path)
     struct stat info
     {
     };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::lstat(Core::LocalFiles::encodeName(path).constData(), &info) == 0;
 }
 
 } // namespace
@@ -88,8 +90,19 @@ LocalOperation::LocalOperation(const Core::OperationSignature& signature,
 
 bool LocalOperation::accepts(const Core::FileEntry& entry) const
 {
-    return entry.exists() && entry.isWritable()
-        && (m_target == Target::ANY_ITEM || entry.isFolder() == (m_target == Target::FOLDER));
+    if (!entry.exists() || !entry.isWritable())
+        return false;
+    switch (m_target) {
+    case Target::ANY_ITEM:
+        return true;
+    case Target::FOLDER:
+        return entry.isFolder();
+    case Target::FILE:
+        // A special item is never written: the new bytes would replace a device or a pipe.
+        return entry.isFile();
+    }
+    throw Core::Checks::unhandledValueNamed(QString::number(static_cast<int>(m_target)),
+                                            QStringLiteral("LocalOperation::Target"));
 }
 
 LocalDeleteOperation::LocalDeleteOperation(LocalFileSystemType& owner)
@@ -114,7 +127,7 @@ void LocalCreateFolderOperation::execute(const QString& innerText, const QVarian
                                          QVariantHash& /*results*/)
 {
     const QString target = childPath(itemPath(innerText), plainName(arguments));
-    if (::mkdir(QFile::encodeName(target).constData(), 0777) == 0 || errno == EEXIST)
+    if (::mkdir(Core::LocalFiles::encodeName(target).constData(), 0777) == 0 || errno == EEXIST)
         return;
     throw Core::CoreFailure(absolute(target) + s_notCreated + systemError(errno) + s_close);
 }
@@ -127,7 +140,7 @@ void LocalCreateFileOperation::execute(const QString& innerText, const QVariantH
                                        QVariantHash& /*results*/)
 {
     const QString target = childPath(itemPath(innerText), plainName(arguments));
-    const int fd = ::open(QFile::encodeName(target).constData(),
+    const int fd = ::open(Core::LocalFiles::encodeName(target).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
         ::close(fd);
@@ -154,8 +167,8 @@ void LocalRenameOperation::execute(const QString& innerText, const QVariantHash&
     if (item.name() == name)
         return;
     const QString target = childPath(parent->lastSegment(), name);
-    const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(target);
+    const QByteArray from = Core::LocalFiles::encodeName(path);
+    const QByteArray to = Core::LocalFiles::encodeName(target);
     // Never replaces an item of the new name, also when another process makes one at the
     // same moment; systems without that guarantee are checked first.
     int result
@@ -181,8 +194,12 @@ LocalWriteOperation::LocalWriteOperation(LocalFileSystemType& owner)
 void LocalWriteOperation::execute(const QString& innerText, const QVariantHash& /*arguments*/,
                                   QVariantHash& results)
 {
-    std::shared_ptr<QIODevice> output
-        = std::make_shared<Core::AtomicFileOutput>(itemPath(innerText));
+    const QString path = itemPath(innerText);
+    // The atomic writer names its files in Qt's UTF-8: a name in another encoding would be
+    // written as another file.
+    if (Core::LocalFiles::encodeName(path) != QFile::encodeName(path))
+        throw Core::CoreFailure(absolute(path) + s_notWritable);
+    std::shared_ptr<QIODevice> output = std::make_shared<Core::AtomicFileOutput>(path);
     results.insert(Core::OperationSignature::OUTPUT_KEY, QVariant::fromValue(output));
 }
 

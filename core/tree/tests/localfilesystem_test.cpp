@@ -65,30 +65,41 @@ protected:
 
 TEST_F(LocalFileSystemTest, EntriesOfEveryKindOfItem)
 {
+    ASSERT_TRUE(QFile::link(path(u"dir/fifo"_s), path(u"dir/to-fifo"_s)));
+    ASSERT_TRUE(QFile::link(path(u"dir/loop-a"_s), path(u"dir/loop-b"_s)));
+    ASSERT_TRUE(QFile::link(path(u"dir/loop-b"_s), path(u"dir/loop-a"_s)));
     const struct
     {
         const char* label;
         QString inner;
         bool exists;
         bool folder;
+        bool special;
+        bool link;
         qint64 size;
     } cases[] = {
-        {"file", path(u"dir/b.txt"_s), true, false, 3},
-        {"empty file", path(u"dir/a.txt"_s), true, false, 0},
-        {"folder", path(u"dir"_s), true, true, -1},
-        {"fifo, never opened", path(u"dir/fifo"_s), true, true, -1},
-        {"link to a file", path(u"dir/to-file"_s), true, false, 3},
-        {"link to a folder", path(u"dir/to-folder"_s), true, true, -1},
-        {"dangling link", path(u"dir/dangling"_s), true, true, -1},
-        {"missing", path(u"dir/missing"_s), false, false, -1},
-        {"below a file", path(u"dir/b.txt/x"_s), false, false, -1},
-        {"root", u""_s, true, true, -1},
+        {"file", path(u"dir/b.txt"_s), true, false, false, false, 3},
+        {"empty file", path(u"dir/a.txt"_s), true, false, false, false, 0},
+        {"folder", path(u"dir"_s), true, true, false, false, -1},
+        {"fifo, never opened", path(u"dir/fifo"_s), true, false, true, false, -1},
+        {"device", u"/dev/null"_s, true, false, true, false, -1},
+        {"link to a file", path(u"dir/to-file"_s), true, false, false, true, 3},
+        {"link to a folder", path(u"dir/to-folder"_s), true, true, false, true, -1},
+        {"link to a fifo", path(u"dir/to-fifo"_s), true, false, true, true, -1},
+        {"dangling link", path(u"dir/dangling"_s), true, false, true, true, -1},
+        {"link loop", path(u"dir/loop-a"_s), true, false, true, true, -1},
+        {"missing", path(u"dir/missing"_s), false, false, false, false, -1},
+        {"below a file", path(u"dir/b.txt/x"_s), false, false, false, false, -1},
+        {"root", u""_s, true, true, false, false, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const auto entry = m_local->stat(c.inner, monitor());
         EXPECT_EQ(entry->exists(), c.exists);
         EXPECT_EQ(entry->isFolder(), c.folder);
+        EXPECT_EQ(entry->isSpecial(), c.special);
+        EXPECT_EQ(entry->isFile(), !c.folder && !c.special);
+        EXPECT_EQ(entry->isLink(), c.link);
         EXPECT_EQ(entry->size(), c.size);
     }
     const auto root = m_local->stat(u""_s, monitor());
@@ -97,6 +108,47 @@ TEST_F(LocalFileSystemTest, EntriesOfEveryKindOfItem)
     const auto file = m_local->stat(path(u"dir/b.txt"_s), monitor());
     EXPECT_EQ(file->time(), QFileInfo(path(u"dir/b.txt"_s)).lastModified().toMSecsSinceEpoch());
     EXPECT_TRUE(file->isWritable());
+    // A link that leads nowhere can still be removed from its folder.
+    EXPECT_TRUE(m_local->stat(path(u"dir/dangling"_s), monitor())->isWritable());
+}
+
+TEST_F(LocalFileSystemTest, AMissingItemIsAFailureForWhoeverNeedsIt)
+{
+    const std::shared_ptr<Core::FileEntry> missing = item(u"dir/missing"_s).entry();
+    EXPECT_FALSE(missing->exists());
+    try {
+        missing->requireExisting();
+        ADD_FAILURE() << "no failure";
+    } catch (const Core::CoreFailure& failure) {
+        EXPECT_TRUE(failure.message().contains(item(u"dir/missing"_s).path().text()))
+            << failure.what();
+    }
+    EXPECT_NO_THROW(item(u"dir/b.txt"_s).entry()->requireExisting());
+    EXPECT_NO_THROW(item(u"dir/dangling"_s).entry()->requireExisting());
+}
+
+TEST_F(LocalFileSystemTest, SpecialItemsAreNeverOpenedWrittenOrListed)
+{
+    for (const QString& special : {u"dir/fifo"_s, u"dir/dangling"_s}) {
+        SCOPED_TRACE(special.toStdString());
+        const FileItem fifo = item(special);
+        try {
+            fifo.content();
+            ADD_FAILURE() << "no failure";
+        } catch (const Core::CoreFailure& failure) {
+            EXPECT_TRUE(failure.message().contains(fifo.path().text())) << failure.what();
+        }
+        EXPECT_THROW(fifo.listing(), Core::CoreFailure);
+        EXPECT_EQ(operationNames(special), (QStringList {u"DELETE"_s, u"RENAME"_s}));
+        EXPECT_THROW(fifo.runOperation(u"OPEN_OUTPUT"_s, QVariantHash()), Core::IllegalArgument);
+    }
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(path(u"dir/fifo"_s)).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    item(u"dir/dangling"_s).runOperation(u"DELETE"_s, QVariantHash());
+    EXPECT_FALSE(QFileInfo(path(u"dir/dangling"_s)).isSymLink());
 }
 
 TEST_F(LocalFileSystemTest, ListingsSplitRegularFilesFromEverythingElse)
@@ -141,6 +193,7 @@ TEST_F(LocalFileSystemTest, ContentIsReadOnlyFromRegularFiles)
 
     EXPECT_THROW(m_local->content(path(u"dir"_s), monitor()), Core::CoreFailure);
     EXPECT_THROW(m_local->content(path(u"dir/fifo"_s), monitor()), Core::CoreFailure);
+    EXPECT_THROW(m_local->content(path(u"dir/dangling"_s), monitor()), Core::CoreFailure);
     // A FIFO put where a file was is refused when opened, without waiting for a writer.
     LocalFileContent swapped(path(u"dir/fifo"_s), 0);
     EXPECT_THROW(swapped.openInput(), Core::CoreFailure);
@@ -256,16 +309,19 @@ TEST_F(LocalFileSystemTest, DeleteRemovesTheTreeButNotWhatLinksPointTo)
 
 TEST_F(LocalFileSystemTest, FailuresNameTheirPath)
 {
-    // Creating inside a FIFO: it is answered as a folder that may be changed, and the
-    // system refuses.
-    try {
+    // Creating inside a FIFO is no operation of a FIFO; run directly, the system refuses.
+    EXPECT_THROW(
         item(u"dir/fifo"_s)
-            .runOperation(u"CREATE_FILE"_s, QVariantList {OperationSignature::NAME_KEY, u"x"_s});
+            .runOperation(u"CREATE_FILE"_s, QVariantList {OperationSignature::NAME_KEY, u"x"_s}),
+        Core::IllegalArgument);
+    QVariantHash results;
+    try {
+        LocalCreateFileOperation(*m_local).execute(
+            path(u"dir/fifo"_s), {{OperationSignature::NAME_KEY, u"x"_s}}, results);
         ADD_FAILURE() << "created";
     } catch (const Core::CoreFailure& failure) {
         EXPECT_TRUE(failure.message().contains(path(u"dir/fifo/x"_s))) << failure.what();
     }
-    QVariantHash results;
     EXPECT_THROW(LocalWriteOperation(*m_local).execute(path(u"no/such/dir/f"_s), {}, results),
                  Core::CoreFailure);
 }

@@ -231,6 +231,38 @@ private:
     QString m_label;
 };
 
+// The message of a CoreFailure; a fixed text for anything else.
+QString messageOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Core::CoreFailure& coreFailure) {
+        return coreFailure.message();
+    } catch (...) {
+        return u"<not a CoreFailure>"_s;
+    }
+}
+
+// A plain callback that knows failures: logs the failure's text as the answer's label.
+class FailureLoggingCallback : public LoggingCallback
+{
+public:
+    FailureLoggingCallback(AnswerLog& log, QString label)
+        : LoggingCallback(log, label)
+        , m_failureLog(log)
+        , m_failureLabel(std::move(label))
+    { }
+    void failed(const QPointer<QObject>&, const std::shared_ptr<const EntryInfo>& previous,
+                const std::exception_ptr& failure) override
+    {
+        m_failureLog.add(Answer {m_failureLabel + u": "_s + messageOf(failure), previous, nullptr});
+    }
+
+private:
+    AnswerLog& m_failureLog;
+    QString m_failureLabel;
+};
+
 // A widget's callback: records what it shows and on which thread, and counts the worker's
 // deliveries (shown or not) so that a test knows when the worker is done with it.
 class ShowingCallback : public UiCallback
@@ -248,7 +280,20 @@ public:
         delivered.add();
     }
 
+    void onFailure(const std::exception_ptr& failure) override
+    {
+        failures.append(messageOf(failure));
+        shownOnUiThread.append(QThread::currentThread() == qApp->thread());
+    }
+    void failed(const QPointer<QObject>& owner, const std::shared_ptr<const EntryInfo>& previous,
+                const std::exception_ptr& failure) override
+    {
+        UiCallback::failed(owner, previous, failure);
+        delivered.add();
+    }
+
     QList<std::shared_ptr<const EntryInfo>> shown; // UI thread only
+    QStringList failures; // UI thread only
     QList<bool> shownOnUiThread;
     Counter delivered;
 };
@@ -513,6 +558,34 @@ TEST_F(FileWorkerTest, AFailedQueryAnswersEveryRequestWithNone)
     EXPECT_EQ(m_log.labels(), (QStringList {u"blocker"_s, u"one"_s, u"two"_s}));
     EXPECT_EQ(answers[1].result, nullptr);
     EXPECT_EQ(answers[2].result, nullptr);
+}
+
+TEST_F(FileWorkerTest, AFailedQueryGivesEveryRequestItsFailure)
+{
+    m_fileSystem->failOn(u"bad"_s);
+    occupyWorker();
+    for (const QString& label : {u"one"_s, u"two"_s})
+        m_notifier->requestEntry(FileItem(u"held|bad"_s),
+                                 std::make_shared<FailureLoggingCallback>(m_log, label));
+    m_fileSystem->release(u"blocker"_s);
+    ASSERT_TRUE(m_log.waitFor(3));
+    EXPECT_EQ(m_log.labels(),
+              (QStringList {u"blocker"_s, u"one: bad: the disk is gone"_s,
+                            u"two: bad: the disk is gone"_s}));
+}
+
+TEST_F(FileWorkerTest, AViewLearnsOnTheUiThreadThatItsItemCannotBeRead)
+{
+    const FileItem item(u"held|bad"_s);
+    item.entry(); // a value the view shows while the fresh one is asked
+    m_fileSystem->failOn(u"bad"_s);
+    const auto callback = std::make_shared<ShowingCallback>();
+    const auto request = m_notifier->requestEntry(item, callback);
+    ASSERT_TRUE(callback->delivered.waitFor(1));
+    runPostedWork();
+    EXPECT_EQ(callback->shown.size(), 1); // the cached value only
+    EXPECT_EQ(callback->failures, QStringList {u"bad: the disk is gone"_s});
+    EXPECT_EQ(callback->shownOnUiThread, (QList<bool> {true, true}));
 }
 
 } // namespace

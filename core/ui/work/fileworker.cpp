@@ -164,23 +164,28 @@ void FileWorker::process(std::any request)
 {
     const auto group = std::any_cast<std::shared_ptr<RequestGroup>>(std::move(request));
     std::shared_ptr<const Core::EntryInfo> result;
+    std::exception_ptr failure;
     try {
         if (group->isEntry())
             result = group->item().entry(m_monitor);
         else
             result = group->item().listing(m_monitor);
     } catch (...) {
-        // A view keeps what it shows when the fresh value can't be had: every request is
-        // answered with none, and the failure is not shown.
-        result = nullptr;
+        // Every request learns why, so that a view can say the item can't be read instead
+        // of showing what it showed before as if it were fresh.
+        failure = std::current_exception();
     }
     const std::lock_guard lock(workerLock());
     m_current.reset();
     // A cancelled group, or a stopped worker (whose notifier may be gone), answers nothing.
     if (!m_monitor.shouldContinue() || !group->isActive() || !isRunning())
         return;
-    for (const auto& waiting : group->requests())
-        waiting->deliverResult(result);
+    for (const auto& waiting : group->requests()) {
+        if (failure)
+            waiting->deliverFailure(failure);
+        else
+            waiting->deliverResult(result);
+    }
     group->clear();
 }
 

@@ -20,7 +20,8 @@ namespace Kelvane::Ui {
 /// The worker thread of an ItemNotifier: it merges the requests for the same item and kind
 /// into one RequestGroup, asks the item once (listings before entries, the oldest item
 /// first), and hands the one result to every request of the group, in the order they
-/// came; a query that fails answers null. Cancelling a group drops its result. It ends
+/// came; a query that fails gives every request its failure (ItemCallback::failed).
+/// Cancelling a group drops its result. It ends
 /// when its owner widget is destroyed or its notifier stops it, without waiting for a
 /// query in progress, and answers nothing after that.
 class KELVANE_CORE_UI_EXPORT FileWorker : public WorkerThread, public Core::ItemWorker

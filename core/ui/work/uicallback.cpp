@@ -57,6 +57,19 @@ void UiCallback::deliver(const QPointer<QObject>& owner,
     })();
 }
 
+void UiCallback::onFailure(const std::exception_ptr& /*failure*/) { }
+
+void UiCallback::failed(const QPointer<QObject>& owner,
+                        const std::shared_ptr<const Core::EntryInfo>& /*previous*/,
+                        const std::exception_ptr& failure)
+{
+    UiKit::asyncOnDisplay(QCoreApplication::instance(),
+                          [self = shared_from_this(), owner, failure] {
+                              if (owner)
+                                  self->onFailure(failure);
+                          })();
+}
+
 void UiCallback::immediate(const std::shared_ptr<const Core::EntryInfo>& value)
 {
     if (value)

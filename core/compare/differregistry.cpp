@@ -135,6 +135,12 @@ List DifferRegistry::allDiffers()
     return makeList(context->extensionRegistry().contributions(EXTENSION_POINT), differFromElement);
 }
 
+List DifferRegistry::loadedDiffers()
+{
+    const std::lock_guard lock(registry().mutex);
+    return registry().loaded ? withDefault(registry().descriptors) : List();
+}
+
 std::shared_ptr<const DifferDescriptor> DifferRegistry::findDiffer(const QString& id)
 {
     for (const auto& descriptor : allDiffers()) {

@@ -45,6 +45,9 @@ public:
     /// Every descriptor, the built-in default first. Outside the module platform (no core
     /// bundle context) only the built-in default, until loadFrom sets a list.
     static List allDiffers();
+    /// allDiffers when this process has read the contributions, else empty; never reads
+    /// them. For the steps that save at the end, which save only what was loaded.
+    static List loadedDiffers();
     /// The descriptor of that id (case-sensitive); for an id nobody provides a new
     /// placeholder each call, not present, whose type stands in for the missing one.
     static std::shared_ptr<const DifferDescriptor> findDiffer(const QString& id);

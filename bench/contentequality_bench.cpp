@@ -48,6 +48,13 @@ struct Files
             }
             paths.append(file.fileName());
         }
+        // Warm the cache: both measurements read what the system already holds.
+        for (const QString& path : paths) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            while (!file.read(1 << 20).isEmpty()) {
+            }
+        }
     }
     QTemporaryDir folder;
     QStringList paths;

@@ -52,8 +52,7 @@ struct Files
         for (const QString& path : paths) {
             QFile file(path);
             file.open(QIODevice::ReadOnly);
-            while (!file.read(1 << 20).isEmpty()) {
-            }
+            while (!file.read(1 << 20).isEmpty()) { }
         }
     }
     QTemporaryDir folder;
@@ -137,7 +136,7 @@ void BM_LockstepEquality(benchmark::State& state)
         for (const QString& path : files().paths)
             inputs.push_back({ContentEquality::Input::Kind::FILE,
                               std::make_shared<const CountingFile>(path, read)});
-        const auto table = ContentEquality::compare(inputs);
+        const auto table = ContentEquality::compare(inputs, {}, static_cast<int>(state.range(0)));
         if (!table || table->at(0, 3) != Kelvane::Compare::PairEquality::EQUAL
             || table->at(0, 4) != Kelvane::Compare::PairEquality::DIFFERENT)
             state.SkipWithError("wrong result");
@@ -145,7 +144,12 @@ void BM_LockstepEquality(benchmark::State& state)
     state.counters["read_ratio"] = static_cast<double>(read) / static_cast<double>(5 * fileSize());
     state.SetBytesProcessed(state.iterations() * 5 * fileSize());
 }
-BENCHMARK(BM_LockstepEquality)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LockstepEquality)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same through the resolver, as the comparison reads the items of the local disk.
 void BM_LockstepEqualityItems(benchmark::State& state)

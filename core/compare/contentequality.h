@@ -65,7 +65,7 @@ public:
     using Progress = std::function<bool(qint64 done, qint64 total)>;
 
     /// The bytes read per input and step.
-    static constexpr int CHUNK_SIZE = 64 * 1024;
+    static constexpr int CHUNK_SIZE = 256 * 1024;
 
     /// The table of every pair; none when `progress` asked to stop. A content that fails
     /// (CoreFailure) while its length is asked, it is opened or read makes its pairs

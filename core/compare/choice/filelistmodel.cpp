@@ -131,8 +131,12 @@ std::optional<FileListModel::Holder> FileListModel::loadedHolder(const Core::Fil
 std::optional<FileListModel::Holder> FileListModel::holderFor(const Core::FileItem& item) const
 {
     std::optional<Holder> holder = loadedHolder(item);
-    if (!holder)
+    // A row painted again while its item waits is not queued again: a slow file system
+    // would otherwise be asked for the same entries over and over.
+    if (!holder && !m_requested.contains(item)) {
+        m_requested.insert(item);
         m_loader->request(item);
+    }
     return holder;
 }
 
@@ -232,20 +236,17 @@ QVariant FileListModel::icon(const Core::FileItem& item, int column) const
 
 void FileListModel::deliver(const QList<std::pair<Core::FileItem, Holder>>& results)
 {
-    for (const auto& [item, holder] : results)
+    QSet<Core::FileItem> delivered;
+    for (const auto& [item, holder] : results) {
         m_holders.insert(item, holder);
-    // One change signal per run of rows, not one per row.
+        m_requested.remove(item);
+        delivered.insert(item);
+    }
+    // One change signal over the rows of the batch, not one per row.
     int first = -1;
     int last = -1;
     for (int row = 0; row < m_items.size(); ++row) {
-        bool hit = false;
-        for (const auto& result : results) {
-            if (result.first == m_items[row]) {
-                hit = true;
-                break;
-            }
-        }
-        if (hit) {
+        if (delivered.contains(m_items[row])) {
             if (first < 0)
                 first = row;
             last = row;

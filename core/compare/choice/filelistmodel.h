@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 #include <deque>
@@ -87,6 +88,7 @@ private:
     bool m_fullPaths;
     QList<Core::FileItem> m_items;
     QHash<Core::FileItem, Holder> m_holders;
+    mutable QSet<Core::FileItem> m_requested; // queued, not delivered yet
     std::shared_ptr<EntryLoader> m_loader;
 };
 

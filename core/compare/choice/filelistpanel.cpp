@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QSet>
 #include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
@@ -111,9 +112,12 @@ FileListFeatures FileListFeatures::of(FileListStyle style)
 FileListPanel::FileListPanel(QList<Core::FileItem> items, QObject* parent)
     : QObject(parent)
 {
+    QSet<Core::FileItem> held;
     for (const Core::FileItem& item : items) {
-        if (!m_items.contains(item))
+        if (!held.contains(item)) {
+            held.insert(item);
             m_items.append(item);
+        }
     }
 }
 
@@ -128,9 +132,12 @@ void FileListPanel::addItems(const QList<Core::FileItem>& items, bool select)
 {
     {
         const std::lock_guard lock(m_mutex);
+        QSet<Core::FileItem> held(m_items.cbegin(), m_items.cend());
         for (const Core::FileItem& item : items) {
-            if (!m_items.contains(item))
+            if (!held.contains(item)) {
+                held.insert(item);
                 m_items.append(item);
+            }
         }
     }
     refreshViews();
@@ -147,7 +154,8 @@ void FileListPanel::removeItems(const QList<Core::FileItem>& items)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_items.removeIf([&](const Core::FileItem& item) { return items.contains(item); });
+        const QSet<Core::FileItem> removed(items.cbegin(), items.cend());
+        m_items.removeIf([&](const Core::FileItem& item) { return removed.contains(item); });
     }
     refreshViews();
 }
@@ -184,10 +192,10 @@ void FileListPanel::refreshViews()
             continue;
         auto* model = static_cast<FileListModel*>(table->model());
         // Keep the selection across the refresh.
-        QList<Core::FileItem> selected;
+        QSet<Core::FileItem> selected;
         for (const QModelIndex& index : table->selectionModel()->selectedRows()) {
             if (index.row() < model->items().size())
-                selected.append(model->items()[index.row()]);
+                selected.insert(model->items()[index.row()]);
         }
         model->setItems(current);
         QItemSelection selection;
@@ -207,9 +215,10 @@ void FileListPanel::selectItems(const QList<Core::FileItem>& items)
         if (!table)
             continue;
         auto* model = static_cast<FileListModel*>(table->model());
+        const QSet<Core::FileItem> wanted(items.cbegin(), items.cend());
         QItemSelection selection;
         for (int row = 0; row < model->items().size(); ++row) {
-            if (items.contains(model->items()[row]))
+            if (wanted.contains(model->items()[row]))
                 selection.select(model->index(row, 0),
                                  model->index(row, FileListModel::COLUMN_COUNT - 1));
         }
@@ -394,11 +403,15 @@ void RecentFileList::addItems(const QList<Core::FileItem>& items, bool /*select*
     const int most = limit();
     {
         const std::lock_guard lock(m_mutex);
-        m_items.removeIf([&](const Core::FileItem& item) { return items.contains(item); });
+        const QSet<Core::FileItem> added(items.cbegin(), items.cend());
+        m_items.removeIf([&](const Core::FileItem& item) { return added.contains(item); });
         QList<Core::FileItem> front;
+        QSet<Core::FileItem> inFront;
         for (const Core::FileItem& item : items) {
-            if (!front.contains(item))
+            if (!inFront.contains(item)) {
+                inFront.insert(item);
                 front.append(item);
+            }
         }
         m_items = front + m_items;
         if (m_items.size() > most)

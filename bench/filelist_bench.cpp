@@ -4,7 +4,7 @@
 // MILLIS milliseconds (50) in a table, offscreen, and runs the event loop for three seconds
 // with a 5 ms timer. Prints how long the table took to show its rows, how many were still
 // pending at the first paint, the longest gap between two timer ticks (an event-loop stall)
-// and how many rows were loaded by the end.
+// and how many rows were loaded by the end (only rows that were shown are asked for).
 
 #include <core/compare/choice/filelistmodel.h>
 #include <core/compare/choice/filelistpanel.h>
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
             QStringLiteral("slow"), QStringLiteral("/data/file%1").arg(i))));
     QElapsedTimer clock;
     clock.start();
-    Choice::RecentFileList panel;
+    Choice::FileListPanel panel;
     panel.addItems(items, false);
     QWidget window;
     window.resize(900, 600);

@@ -25,7 +25,7 @@ const QLatin1String s_elision("...");
 constexpr int s_batch = 64;
 constexpr qint64 s_flushMillis = 100;
 
-const char* const s_headers[] = {"FS", "", "Path", "Size", "Time"};
+const char* const s_headers[] = {"File system", "", "Path", "Size", "Modified"};
 
 } // namespace
 
@@ -192,7 +192,9 @@ QString FileListModel::text(const Core::FileItem& item, int column) const
     case STATE:
         return {};
     case PATH:
-        return m_fullPaths ? item.path().text() : item.path().innerText();
+        // The file system has a column of its own: the path column shows the path within
+        // it, or only the item's name.
+        return m_fullPaths ? item.path().innerText() : item.path().name();
     case SIZE: {
         const std::optional<Holder> holder = holderFor(item);
         if (!holder)

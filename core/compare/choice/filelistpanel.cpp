@@ -5,11 +5,15 @@
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
 #include <core/services/util/checks.h>
+#include <core/services/util/datetext.h>
 #include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/filesystemdescriptor.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -341,16 +345,26 @@ QWidget* FileListPanel::createControl(QWidget* parent, FileListStyle style)
     table->setModel(model);
     table->setItemDelegateForColumn(FileListModel::PATH, new PathDelegate(table));
     QHeaderView* header = table->horizontalHeader();
-    header->setSectionResizeMode(FileListModel::FILE_SYSTEM, QHeaderView::Fixed);
+    header->setSectionResizeMode(FileListModel::FILE_SYSTEM, QHeaderView::Interactive);
     header->setSectionResizeMode(FileListModel::STATE, QHeaderView::Fixed);
     header->setSectionResizeMode(FileListModel::PATH, QHeaderView::Stretch);
     header->setSectionResizeMode(FileListModel::SIZE, QHeaderView::Interactive);
     header->setSectionResizeMode(FileListModel::TIME, QHeaderView::Interactive);
     header->setMinimumSectionSize(24);
-    table->setColumnWidth(FileListModel::FILE_SYSTEM, 40);
     table->setColumnWidth(FileListModel::STATE, 24);
     table->setColumnWidth(FileListModel::SIZE, 80);
-    table->setColumnWidth(FileListModel::TIME, 130);
+    // Widths from the texts the columns hold, never from the rows: measuring every row would
+    // ask for every row's entry.
+    const QFontMetrics metrics = table->fontMetrics();
+    int nameWidth = metrics.horizontalAdvance(
+        table->model()->headerData(FileListModel::FILE_SYSTEM, Qt::Horizontal).toString());
+    for (const auto& descriptor : Core::FileSystemDescriptor::all())
+        nameWidth = std::max(nameWidth, metrics.horizontalAdvance(descriptor->name()));
+    table->setColumnWidth(FileListModel::FILE_SYSTEM, nameWidth + 12);
+    table->setColumnWidth(
+        FileListModel::TIME,
+        metrics.horizontalAdvance(Core::DateText::timeText(QDateTime::currentMSecsSinceEpoch()))
+            + 16);
 
     const Hooks current = hooks();
     new TableFilter(table, *this, features);

@@ -123,7 +123,7 @@ TEST_F(FileListTableTest, RowsShowPendingThenTheirEntries)
     EXPECT_EQ(model->index(1, FileListModel::SIZE).data().toString(), FileListModel::folderText());
     EXPECT_EQ(model->index(2, FileListModel::SIZE).data().toString(),
               FileListModel::notAvailableText());
-    EXPECT_EQ(model->index(0, FileListModel::PATH).data().toString(), items[0].path().text());
+    EXPECT_EQ(model->index(0, FileListModel::PATH).data().toString(), items[0].path().innerText());
     EXPECT_TRUE(panel.entryFor(items[1])->isFolder());
     EXPECT_FALSE(panel.entryFor(items[2])->exists());
     EXPECT_THROW(panel.entryFor(numbered(0, 1)[0]), Core::IllegalArgument);

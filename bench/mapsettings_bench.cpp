@@ -13,8 +13,8 @@
 
 namespace {
 
-using Kelvane::Settings::MapSettings;
 using Kelvane::Core::SettingsInterface;
+using Kelvane::Settings::MapSettings;
 
 constexpr int s_keyCount = 1000;
 
@@ -26,7 +26,6 @@ QString keyOf(int index)
 class LargeSettings : public MapSettings
 {
 public:
-    void createEditors(QWidget*, const QVariant&) override { }
     std::unique_ptr<SettingsInterface> copy() const override { return nullptr; }
 
     void setAllValues()

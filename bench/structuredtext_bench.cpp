@@ -4,6 +4,7 @@
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -84,6 +85,25 @@ void BM_WriteThenReadThousandRecords(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WriteThenReadThousandRecords)->Unit(benchmark::kMillisecond);
+
+// One tag of many attributes, as a hostile file would hold: the time grows in proportion.
+void BM_ReadOneWideTag(benchmark::State& state)
+{
+    QByteArray text = "header\n<wide";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += " a" + QByteArray::number(i) + "=\"v\"";
+    text += "/>\n";
+    const QString name = QStringLiteral("wide");
+    const QString first = QStringLiteral("a0");
+    for (auto _ : state) {
+        StructuredReader reader = StructuredReader::fromBytes(text, name);
+        reader.readStart(name);
+        benchmark::DoNotOptimize(reader.attribute(first));
+        reader.readEnd(name);
+        reader.close();
+    }
+}
+BENCHMARK(BM_ReadOneWideTag)->RangeMultiplier(4)->Range(16, 1024);
 
 } // namespace
 

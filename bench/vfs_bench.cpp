@@ -1,8 +1,9 @@
 // The local road of items: listing a folder of 10,000 files and resolving 10,000 item
 // paths (parse the text, then the entry through the resolver), each cold (nothing cached)
-// and warm (what the resolver keeps). Runs outside the module platform with the local file
-// system registered by hand; HOME points at a scratch folder for the resolver's temporary
-// folder.
+// and warm (what the resolver keeps); and browsing archives: the entries of 1,000 members
+// of archives of growing size, through the resolver. Runs outside the module platform with the
+// local file system registered by hand; HOME points at a scratch folder for the resolver's
+// temporary folder.
 
 #include <core/tree/local/localfilesystemtype.h>
 
@@ -20,6 +21,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <zip.h>
+
+#include <map>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -131,6 +136,55 @@ void parseTenThousandItemPaths(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * s_fileCount);
 }
 BENCHMARK(parseTenThousandItemPaths)->Unit(benchmark::kMillisecond);
+
+// An archive of `count` one-byte members "dir<i % 100>/file<i>", made once per size.
+QString archiveOf(int count)
+{
+    static std::map<int, QString> made;
+    static QTemporaryDir folder;
+    if (const auto found = made.find(count); found != made.end())
+        return found->second;
+    Fixture::instance();
+    const QString path = folder.filePath(QStringLiteral("a%1.zip").arg(count));
+    int code = 0;
+    zip_t* archive
+        = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    static const char byte = 'x';
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = QStringLiteral("dir%1/file%2").arg(i % 100).arg(i).toUtf8();
+        zip_source_t* source = zip_source_buffer(archive, &byte, 1, 0);
+        zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(archive);
+    made[count] = path;
+    return path;
+}
+
+void statMembersOfAnArchive(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const Core::ItemPath archive = Tree::LocalFileSystemType::localItemPath(archiveOf(count));
+    constexpr int s_asked = 1'000;
+    QList<Core::ItemPath> members;
+    for (int i = 0; i < s_asked; ++i) {
+        const int member = int(qint64(i) * count / s_asked);
+        members.append(Core::ItemPath(
+            archive.text() + QStringLiteral("|dir%1/file%2").arg(member % 100).arg(member)));
+    }
+    Core::FileResolver::instance().clear();
+    for (auto _ : state) {
+        for (const Core::ItemPath& member : members) {
+            const auto entry = Core::FileItem(member).entry();
+            benchmark::DoNotOptimize(entry);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * s_asked);
+}
+BENCHMARK(statMembersOfAnArchive)
+    ->ArgName("entries")
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

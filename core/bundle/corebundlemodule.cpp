@@ -5,10 +5,10 @@
 #include <core/compare/differdescriptor.h>
 #include <core/compare/differregistry.h>
 #include <core/compare/fileassociations.h>
-#include <core/services/plugin/settingsinterface.h>
 #include <core/services/util/failures.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/tree/local/localfilesystemtype.h>
+#include <core/tree/ui/localfilesystemeditors.h>
 
 namespace Kelvane::Core {
 
@@ -19,28 +19,21 @@ const QLatin1String s_differStepLeadIn("Storing the settings of the differ '");
 const QLatin1String s_close("'");
 const QLatin1String s_notStored("The settings could not be written.");
 
-void store(SettingsInterface& settings)
-{
-    // A failed write has been reported by the settings; the step fails so that the stop
-    // names it too.
-    if (!settings.storeSettings())
-        throw CoreFailure(s_notStored);
-}
-
 } // namespace
 
 CoreBundleModule::CoreBundleModule()
 {
     registerClass<Tree::LocalFileSystemType>(QStringLiteral("LocalFileSystemType"));
     registerClass<App::ApplicationEntry>(QStringLiteral("ApplicationEntry"));
+    TreeUi::LocalFileSystemEditors::registerEditors();
 }
 
 CoreBundleModule::~CoreBundleModule() = default;
 
 void CoreBundleModule::stop(Platform::BundleContext& context)
 {
-    // The core bundle stops last: the file systems that the bundles contributed go before
-    // their modules unload, also when a saving step failed.
+    // The core bundle stops last: what the bundles contributed goes before their modules
+    // unload, also when a saving step failed.
     struct EmptyRegistries
     {
         ~EmptyRegistries()
@@ -60,16 +53,22 @@ CoreBundleModule::savingSteps(Platform::BundleContext& /*context*/)
     // In this order: save the remembered file lists (once their layer exists), store the
     // file associations, store the settings of every differ type in the registry's order.
     // Only what this process loaded is written: a process that only forwarded its command
-    // line made no associations and read no differ types.
+    // line made no associations, read no differ types and wrote none of their settings.
     std::vector<StopStep> steps;
-    steps.push_back({s_associationsStep, [] {
-                         if (const auto associations = Compare::FileAssociations::instance())
-                             store(*associations);
+    steps.push_back({s_associationsStep,
+                     [] {
+                         // A failed write has been reported by the associations; the step
+                         // fails so that the stop names it too.
+                         if (!Compare::FileAssociations::instance()->storeSettings())
+                             throw CoreFailure(s_notStored);
+                     },
+                     [] {
+                         return Compare::FileAssociations::instance() != nullptr;
                      }});
     for (const auto& descriptor : Compare::DifferRegistry::loadedDiffers()) {
-        steps.push_back({s_differStepLeadIn + descriptor->id() + s_close, [descriptor] {
-                             store(descriptor->differ().settings());
-                         }});
+        if (auto* type = dynamic_cast<PluginType*>(&descriptor->differ()))
+            steps.push_back(
+                settingsSavingStep(s_differStepLeadIn + descriptor->id() + s_close, *type));
     }
     return steps;
 }

@@ -30,8 +30,6 @@ const QLatin1String s_missingTail(
     "' is not installed. Its settings are kept unchanged until it is installed again:");
 
 std::mutex s_hookMutex;
-StoredDifferSettings::EditorBuilder s_storedEditor; // guarded by s_hookMutex
-DefaultDifferSettings::EditorBuilder s_defaultEditor; // guarded by s_hookMutex
 PanelClass::Factory s_contentEqualityFactory; // guarded by s_hookMutex
 PanelClass::Factory s_missingDifferFactory; // guarded by s_hookMutex
 
@@ -59,22 +57,6 @@ void StoredDifferSettings::write(Core::StructuredWriter& writer)
         return;
     }
     m_rawContent.writeElement(writer);
-}
-
-void StoredDifferSettings::createEditors(QWidget* parent, const QVariant& /*context*/)
-{
-    buildEditor(parent);
-}
-
-void StoredDifferSettings::buildEditor(QWidget* parent)
-{
-    EditorBuilder builder;
-    {
-        const std::lock_guard lock(s_hookMutex);
-        builder = s_storedEditor;
-    }
-    if (builder)
-        builder(parent, *this);
 }
 
 std::unique_ptr<Core::SettingsInterface> StoredDifferSettings::copy() const
@@ -111,12 +93,6 @@ QString StoredDifferSettings::missingMessage() const
     return s_missingLeadIn + m_differId + s_missingTail;
 }
 
-void StoredDifferSettings::setEditorBuilder(EditorBuilder builder)
-{
-    const std::lock_guard lock(s_hookMutex);
-    s_storedEditor = std::move(builder);
-}
-
 DefaultDifferSettings::DefaultDifferSettings()
     : StoredDifferSettings(DifferRegistry::DEFAULT_ID, s_defaultRoot)
 { }
@@ -128,23 +104,6 @@ std::unique_ptr<Core::SettingsInterface> DefaultDifferSettings::copy() const
     auto copy = std::make_unique<DefaultDifferSettings>();
     copy->copyContentFrom(*this);
     return copy;
-}
-
-void DefaultDifferSettings::buildEditor(QWidget* parent)
-{
-    EditorBuilder builder;
-    {
-        const std::lock_guard lock(s_hookMutex);
-        builder = s_defaultEditor;
-    }
-    if (builder)
-        builder(parent);
-}
-
-void DefaultDifferSettings::setEditorBuilder(EditorBuilder builder)
-{
-    const std::lock_guard lock(s_hookMutex);
-    s_defaultEditor = std::move(builder);
 }
 
 DefaultDifferType::DefaultDifferType() = default;

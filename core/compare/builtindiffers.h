@@ -15,10 +15,6 @@ namespace Kelvane::Compare {
 class KELVANE_CORE_COMPARE_EXPORT StoredDifferSettings : public Settings::StoredSettings
 {
 public:
-    /// Builds the editor of stored settings in a panel; installed by the widget layer.
-    using EditorBuilder
-        = std::function<void(QWidget* parent, const StoredDifferSettings& settings)>;
-
     /// Empty settings of that differ; `rootName` is the element written while nothing has
     /// been read.
     StoredDifferSettings(const QString& differId, const QString& rootName);
@@ -28,8 +24,6 @@ public:
     void read(Core::StructuredReader& reader) override;
     /// Writes the recorded element back unchanged (an empty root element before any read).
     void write(Core::StructuredWriter& writer) override;
-    /// The editor installed with setEditorBuilder; nothing without one.
-    void createEditors(QWidget* parent, const QVariant& context) override;
     /// The same id and a copy of the recording, unbound.
     std::unique_ptr<Core::SettingsInterface> copy() const override;
 
@@ -42,10 +36,7 @@ public:
     /// The editor's message naming the differ.
     QString missingMessage() const;
 
-    static void setEditorBuilder(EditorBuilder builder);
-
 protected:
-    virtual void buildEditor(QWidget* parent);
     /// Takes a copy of the other's recording.
     void copyContentFrom(const StoredDifferSettings& other);
 
@@ -55,22 +46,16 @@ private:
     Core::ElementRecording m_rawContent;
 };
 
-/// The built-in default's settings: stored settings under its fixed id whose editor is one
-/// message; installed by the widget layer like the stored settings' editor.
+/// The built-in default's settings: stored settings under its fixed id, whose editor (a
+/// class of its own, so that the widget layer registers another editor for it) is one
+/// message.
 class KELVANE_CORE_COMPARE_EXPORT DefaultDifferSettings : public StoredDifferSettings
 {
 public:
-    using EditorBuilder = std::function<void(QWidget* parent)>;
-
     DefaultDifferSettings();
     ~DefaultDifferSettings() override;
 
     std::unique_ptr<Core::SettingsInterface> copy() const override;
-
-    static void setEditorBuilder(EditorBuilder builder);
-
-protected:
-    void buildEditor(QWidget* parent) override;
 };
 
 /// The registry's built-in default: takes any inputs and shows whether their contents are

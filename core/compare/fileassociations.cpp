@@ -5,6 +5,7 @@
 #include "differregistry.h"
 
 #include <core/services/plugin/settingsinterface.h>
+#include <core/services/text/datafile.h>
 #include <core/services/text/elementrecording.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
@@ -14,10 +15,6 @@
 #include <core/services/util/problemhook.h>
 
 #include <platform/version.h>
-
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 
 namespace Kelvane::Compare {
 
@@ -37,19 +34,24 @@ const QLatin1String s_noCopy("The file associations cannot be copied.");
 const QLatin1String s_duplicateTitle("Rule exists");
 const QLatin1String s_duplicateLeadIn("There already is a rule '");
 const QLatin1String s_duplicateTail("'. Edit that rule instead.");
-const QLatin1String s_damagedInfix(".damaged-");
+const QLatin1String s_keptLeadIn(" The file as it was is kept as '");
+const QLatin1String s_keptTail("'.");
+const QLatin1String s_notAFile("The file associations are not a regular file: ");
 
 std::mutex s_staticMutex;
 std::shared_ptr<FileAssociations> s_instance; // guarded by s_staticMutex
-FileAssociations::EditorBuilder s_editorBuilder; // guarded by s_staticMutex
 
-// Keeps a copy of a damaged file beside it, so that the rules after the fault can be
-// recovered by hand once the table has been written back without them.
-void keepAside(const QString& path)
+// Keeps the damaged file beside it, so that the rules after the fault can be recovered by
+// hand once the table has been written back without them; says so in the one report.
+void reportDamage(const QString& path, const std::exception& problem)
 {
-    const QString copy = path + s_damagedInfix
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QFile::copy(path, copy);
+    QString message = Core::failureMessage(problem);
+    try {
+        message += s_keptLeadIn + Core::DataFile::keepDamaged(path) + s_keptTail;
+    } catch (const Core::CoreFailure& failure) {
+        message += u' ' + failure.message();
+    }
+    Core::ProblemHook::report(std::make_exception_ptr(Core::CoreFailure(message)));
 }
 
 } // namespace
@@ -70,8 +72,13 @@ FileAssociations::FileAssociations(const QString& path,
     : FileAssociations()
 {
     bindFile(path);
-    if (!QFileInfo(path).isFile()) {
+    if (!Core::DataFile::exists(path)) {
         (void)storeSettings(); // a failure has been reported; the table stays empty
+        return;
+    }
+    if (!Core::DataFile::isRegularFile(path)) {
+        // Never opened: a FIFO in its place would block the start.
+        reportDamage(path, Core::CoreFailure(s_notAFile + path));
         return;
     }
     const Versions versions {previous, current};
@@ -88,10 +95,9 @@ FileAssociations::FileAssociations(const QString& path,
             // damage like any other, reported at its line, and start-up goes on.
             throw reader.problem(Core::failureMessage(failure));
         }
-    } catch (const Core::ParseProblem&) {
+    } catch (const Core::ParseProblem& problem) {
         replace(std::make_shared<const Table>(std::move(table)));
-        Core::ProblemHook::report(std::current_exception());
-        keepAside(path);
+        reportDamage(path, problem);
         return;
     }
     replace(std::make_shared<const Table>(std::move(table)));
@@ -284,26 +290,9 @@ void FileAssociations::write(Core::StructuredWriter& writer)
     writer.endElement(s_root);
 }
 
-void FileAssociations::createEditors(QWidget* parent, const QVariant& /*context*/)
-{
-    EditorBuilder builder;
-    {
-        const std::lock_guard lock(s_staticMutex);
-        builder = s_editorBuilder;
-    }
-    if (builder)
-        builder(parent, *this);
-}
-
 std::unique_ptr<Core::SettingsInterface> FileAssociations::copy() const
 {
     throw Core::IllegalArgument(s_noCopy);
-}
-
-void FileAssociations::setEditorBuilder(EditorBuilder builder)
-{
-    const std::lock_guard lock(s_staticMutex);
-    s_editorBuilder = std::move(builder);
 }
 
 } // namespace Kelvane::Compare

@@ -32,8 +32,6 @@ public:
     using Rule = Settings::AssociationRule;
     /// The rules in their natural order, each with its choice.
     using Table = std::map<Rule, std::shared_ptr<const DifferChoice>>;
-    /// Builds the rule editor in a panel; installed by the widget layer.
-    using EditorBuilder = std::function<void(QWidget* parent, FileAssociations& associations)>;
 
     /// The name of the file in the core bundle's folder.
     static const QString FILE_NAME;
@@ -81,12 +79,9 @@ public:
     /// for an unknown settings mode.
     void read(Core::StructuredReader& reader) override;
     void write(Core::StructuredWriter& writer) override;
-    /// The editor installed with setEditorBuilder; nothing without one.
-    void createEditors(QWidget* parent, const QVariant& context) override;
     /// Throws IllegalArgument: the table is never copied.
     std::unique_ptr<Core::SettingsInterface> copy() const override;
 
-    static void setEditorBuilder(EditorBuilder builder);
     /// Shows the error box of a rule that the table already holds.
     static void showDuplicate(const Rule& rule);
 

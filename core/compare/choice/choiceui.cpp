@@ -2,6 +2,7 @@
 
 #include <core/compare/builtindiffers.h>
 #include <core/compare/comparemessages.h>
+#include <core/settings/settings/settingseditors.h>
 #include <core/ui/kit/uikit.h>
 
 #include <QHBoxLayout>
@@ -17,8 +18,9 @@ namespace {
 const QLatin1String s_defaultMessage(
     "This differ shows only whether the contents of the files are equal byte for byte.");
 
-void storedSettingsEditor(QWidget* parent, const Compare::StoredDifferSettings& settings)
+void storedSettingsEditor(Core::SettingsInterface& any, QWidget* parent, const QVariant&)
 {
+    const auto& settings = dynamic_cast<const Compare::StoredDifferSettings&>(any);
     auto* layout = new QVBoxLayout(parent);
     auto* message = new QLabel(settings.missingMessage(), parent);
     message->setWordWrap(true);
@@ -30,7 +32,7 @@ void storedSettingsEditor(QWidget* parent, const Compare::StoredDifferSettings& 
     layout->addWidget(stored, 1);
 }
 
-void defaultSettingsEditor(QWidget* parent)
+void defaultSettingsEditor(Core::SettingsInterface&, QWidget* parent, const QVariant&)
 {
     auto* layout = new QHBoxLayout(parent);
     layout->setContentsMargins(5, 5, 5, 5);
@@ -44,8 +46,8 @@ void installChoiceUi()
     Compare::CompareMessages::setErrorBox([](const QString& title, const QString& message) {
         Ui::UiKit::showErrorBox(title, message);
     });
-    Compare::StoredDifferSettings::setEditorBuilder(storedSettingsEditor);
-    Compare::DefaultDifferSettings::setEditorBuilder(defaultSettingsEditor);
+    Settings::SettingsEditors::registerFor<Compare::StoredDifferSettings>(storedSettingsEditor);
+    Settings::SettingsEditors::registerFor<Compare::DefaultDifferSettings>(defaultSettingsEditor);
 }
 
 } // namespace Kelvane::Choice

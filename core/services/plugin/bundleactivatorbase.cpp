@@ -47,6 +47,7 @@ QString BundleActivatorBase::makeBundleFolder(const QString& dataFolder,
                                               const QString& symbolicName)
 {
     makeFolder(dataFolder, s_folderLeadIn, s_dataFolderTrailer);
+    DataFolder::secureFolder(dataFolder);
     const QString bundlesFolder = dataFolder + u'/' + DataFolder::bundlesFolderName();
     makeFolder(bundlesFolder, s_folderLeadIn, s_bundlesFolderTrailer);
     const QString bundleFolder = bundlesFolder + u'/' + symbolicName;

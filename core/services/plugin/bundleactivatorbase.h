@@ -47,7 +47,8 @@ protected:
     BundleActivatorBase();
 
     /// The folder-making part of start: makes the folders under the given data folder and
-    /// returns the bundle's folder. Throws as start.
+    /// returns the bundle's folder. Throws as start; refuses a data folder that another
+    /// user owns and tightens a loose one (DataFolder::secureFolder).
     static QString makeBundleFolder(const QString& dataFolder, const QString& symbolicName);
 
 private:

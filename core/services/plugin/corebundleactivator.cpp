@@ -3,6 +3,8 @@
 #include "coreplugin.h"
 #include "datafolder.h"
 #include "lastrunversion.h"
+#include "plugintype.h"
+#include "settingsinterface.h"
 
 #include <core/services/util/failures.h>
 
@@ -23,6 +25,7 @@ std::atomic<const Platform::BundleContext*> s_bundleContext = nullptr;
 
 const QLatin1String s_stopCorePlugin("stop the core plug-in object");
 const QLatin1String s_stopFailedLeadIn("The core bundle could not finish its work at exit:");
+const QLatin1String s_notStoredLeadIn("The settings were not stored (see the report before): '");
 
 } // namespace
 
@@ -85,6 +88,8 @@ void CoreBundleActivator::runStopSteps(const std::vector<StopStep>& steps)
     QStringList failures;
     for (const StopStep& step : steps) {
         try {
+            if (step.wasLoaded && !step.wasLoaded())
+                continue;
             step.run();
         } catch (...) {
             failures.append(step.name + QLatin1String(": ")
@@ -94,6 +99,20 @@ void CoreBundleActivator::runStopSteps(const std::vector<StopStep>& steps)
     if (!failures.isEmpty())
         throw CoreFailure(s_stopFailedLeadIn + QLatin1String("\n  ")
                           + failures.join(QLatin1String("\n  ")));
+}
+
+CoreBundleActivator::StopStep CoreBundleActivator::settingsSavingStep(const QString& name,
+                                                                      PluginType& type)
+{
+    return {name,
+            [&type, name] {
+                SettingsInterface* settings = type.loadedSettings();
+                if (settings && !settings->storeSettings())
+                    throw CoreFailure(s_notStoredLeadIn + name + QLatin1Char('\''));
+            },
+            [&type] {
+                return type.loadedSettings() != nullptr;
+            }};
 }
 
 QString CoreBundleActivator::coreFolder()
@@ -106,6 +125,7 @@ QString CoreBundleActivator::coreFolder()
     const QString folder
         = DataFolder::bundlesFolder() + u'/' + Platform::Framework::coreBundleName();
     DataFolder::makeFolder(DataFolder::path());
+    DataFolder::secureFolder(DataFolder::path());
     DataFolder::makeFolder(DataFolder::bundlesFolder());
     DataFolder::makeFolder(folder);
     return folder;

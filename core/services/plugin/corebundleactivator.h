@@ -13,6 +13,7 @@
 namespace Kelvane::Core {
 
 class CorePlugin;
+class PluginType;
 class LastRunVersion;
 
 /// The core bundle's activator, which the platform starts before every other bundle and
@@ -52,24 +53,36 @@ public:
     CorePlugin& corePlugin() const { return *m_corePlugin; }
 
 protected:
-    /// One step of the core's stop, named for the report when it fails.
+    /// One step of the core's stop, named for the report when it fails. A saving step
+    /// names the store it saves through wasLoaded: the step runs only when that answers
+    /// true, so that a process writes back only what it read (a process that only forwards
+    /// its command line to a running one writes nothing). A step without it always runs.
     struct StopStep
     {
         QString name;
         std::function<void()> run;
+        std::function<bool()> wasLoaded = {};
     };
+
+    /// The saving step of a contributed type's settings: stores them when this process has
+    /// loaded them (PluginType::loadedSettings), and never makes them for the purpose. A
+    /// store that fails has been reported by the settings; the step then fails too. The
+    /// type must outlive the step.
+    static StopStep settingsSavingStep(const QString& name, PluginType& type);
 
     /// Records the new activator as coreActivator and reads the last-run version.
     CoreBundleActivator();
 
     /// The steps that save the application-wide state when the core stops, in this order:
     /// the remembered file lists, the file associations, the settings of every differ type
-    /// in the differ registry's order. They belong to the layers above the core services,
-    /// so the core bundle's module supplies them; none here.
+    /// in the differ registry's order, each with the wasLoaded of its store. They belong to
+    /// the layers above the core services, so the core bundle's module supplies them; none
+    /// here.
     virtual std::vector<StopStep> savingSteps(Platform::BundleContext& context);
 
-    /// Runs every step in order, also after one failed. Throws one CoreFailure naming each
-    /// failed step and its failure when any failed.
+    /// Runs every step in order whose store was loaded (see StopStep), also after one
+    /// failed. Throws one CoreFailure naming each failed step and its failure when any
+    /// failed; a step whose wasLoaded throws counts as failed.
     static void runStopSteps(const std::vector<StopStep>& steps);
 
 private:

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace Kelvane::Core {
 
 /// The per-user data folder, ".kelvane" in the home folder, which holds the version file,
@@ -26,6 +28,13 @@ public:
     /// is. True when the path is a folder afterwards: only that test decides, so a folder
     /// that another process made at the same moment counts as made.
     static bool makeFolder(const QString& path);
+    /// Makes sure that the data folder at the path (after links) is the user's alone before
+    /// anything is written into it: one that another user owns is refused
+    /// with a CoreFailure saying so (the program then does not start); one that others may
+    /// enter is tightened to mode 0700, which is said through ProblemHook. The owner looked
+    /// for is the process's real user unless one is given. Nothing happens when the path
+    /// holds no folder.
+    static void secureFolder(const QString& path, std::optional<uint> owner = std::nullopt);
 };
 
 } // namespace Kelvane::Core

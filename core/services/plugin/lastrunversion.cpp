@@ -2,11 +2,10 @@
 
 #include "datafolder.h"
 
+#include <core/services/text/datafile.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/util/problemhook.h>
 #include <core/services/util/versionattribute.h>
-
-#include <QFileInfo>
 
 #include <exception>
 
@@ -16,6 +15,8 @@ namespace {
 
 const QLatin1String s_versionFileName("version.txt");
 const QLatin1String s_versionElement("lastRun");
+// The file holds one short line; anything longer is not ours.
+constexpr qint64 s_versionFileLimit = qint64(4) * 1024;
 
 } // namespace
 
@@ -26,10 +27,10 @@ LastRunVersion::LastRunVersion()
 LastRunVersion::LastRunVersion(const QString& versionFile)
     : m_previousVersion(Platform::Version())
 {
-    if (!QFileInfo::exists(versionFile))
+    if (!DataFile::exists(versionFile))
         return;
     try {
-        StructuredReader reader(versionFile);
+        StructuredReader reader(versionFile, s_versionFileLimit);
         const Platform::Version version = VersionAttribute::readVersion(reader, s_versionElement);
         reader.readEnd(s_versionElement);
         reader.close();

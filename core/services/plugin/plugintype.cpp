@@ -2,6 +2,7 @@
 
 #include "settingsinterface.h"
 
+#include <core/services/text/datafile.h>
 #include <core/services/text/settingsfileeditor.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/util/checks.h>
@@ -47,17 +48,27 @@ PluginType::~PluginType() = default;
 SettingsInterface& PluginType::settings()
 {
     std::exception_ptr fileFailure;
+    // The function never throws: a failure is recorded instead, so that once_flag is never
+    // left for a retry (which is not portable and hangs under ThreadSanitizer).
     std::call_once(m_settingsMade, [this, &fileFailure] {
-        // A failure up to here leaves the flag unset, so that the next call tries again.
-        std::unique_ptr<SettingsInterface> made = createSettings();
-        Preconditions::checkNotNull(made.get(), QStringLiteral("createSettings gave no settings"));
-        const QString file = settingsFile();
-        made->bindFile(file);
-        m_settings = std::move(made);
+        QString file;
+        try {
+            std::unique_ptr<SettingsInterface> made = createSettings();
+            Preconditions::checkNotNull(made.get(),
+                                        QStringLiteral("createSettings gave no settings"));
+            file = settingsFile();
+            made->bindFile(file);
+            m_settings = std::move(made);
+        } catch (...) {
+            m_makingFailure = std::current_exception();
+            return;
+        }
         // From here on the settings stay cached whatever the file does. Other threads wait
         // until the file work is over, so nobody sees settings that are not loaded yet.
         try {
-            if (QFileInfo(file).isFile()) {
+            // Whatever is at the path (also a link or a FIFO) is the user's file: the
+            // settings read it, or report it damaged and keep it aside before they write.
+            if (DataFile::exists(file) && !QFileInfo(file).isDir()) {
                 m_settings->loadSettings();
             } else {
                 // False means the write failed and the settings have reported it already;
@@ -67,10 +78,18 @@ SettingsInterface& PluginType::settings()
         } catch (...) {
             fileFailure = std::current_exception();
         }
+        m_settingsLoaded.store(true, std::memory_order_release);
     });
+    if (m_makingFailure)
+        std::rethrow_exception(m_makingFailure);
     if (fileFailure)
         std::rethrow_exception(fileFailure);
     return *m_settings;
+}
+
+SettingsInterface* PluginType::loadedSettings() const
+{
+    return m_settingsLoaded.load(std::memory_order_acquire) ? m_settings.get() : nullptr;
 }
 
 void PluginType::upgradeSettingsFile(const std::optional<Platform::Version>& previousVersion,

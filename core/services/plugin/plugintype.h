@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,15 +51,19 @@ public:
     PluginType& operator=(const PluginType&) = delete;
 
     /// The type's settings: on the first call they are made (createSettings), bound to
-    /// settingsFile, and loaded from it when it is a regular file, otherwise written to it
-    /// at once with their defaults. Later calls return the same object without touching
-    /// the file. Safe when first called from several threads at once: one makes the
-    /// settings, the others wait for it. A failure of making or binding them reaches the
-    /// caller, and the next call tries again. Once made, the settings stay: a failure that
-    /// the load throws reaches the first caller only, and a store that fails has been
-    /// reported by the settings themselves (the old file is kept, the settings hold their
-    /// defaults).
+    /// settingsFile, and loaded from it when something other than a folder is there,
+    /// otherwise written to it at once with their defaults. Later calls return the same
+    /// object without touching the file. Safe when first called from several threads at
+    /// once: one makes the settings, the others wait for it. A failure of making or binding
+    /// them reaches the caller and is recorded: every later call throws it again, without
+    /// a second attempt. Once made, the settings stay: a failure that the load throws
+    /// reaches the first caller only, and a store that fails has been reported by the
+    /// settings themselves (the old file is kept, the settings hold their defaults).
     virtual SettingsInterface& settings();
+    /// The settings when this process has made and loaded them (settings() finished once
+    /// with them), else null. Never makes them. Steps that save at the end use it, so that
+    /// a process writes back only the stores it read. Any thread.
+    SettingsInterface* loadedSettings() const;
     /// The absolute path of the type's settings file, normally in its bundle's folder.
     virtual QString settingsFile() const = 0;
     /// New settings holding their defaults; the caller owns them.
@@ -84,7 +90,10 @@ protected:
 
 private:
     std::once_flag m_settingsMade;
-    std::unique_ptr<SettingsInterface> m_settings; // written once, under m_settingsMade
+    // Written once, under m_settingsMade; read after it.
+    std::unique_ptr<SettingsInterface> m_settings;
+    std::exception_ptr m_makingFailure;
+    std::atomic<bool> m_settingsLoaded = false;
 };
 
 } // namespace Kelvane::Core

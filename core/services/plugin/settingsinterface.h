@@ -5,8 +5,6 @@
 #include <memory>
 
 class QString;
-class QVariant;
-class QWidget;
 
 namespace Kelvane::Core {
 
@@ -14,7 +12,8 @@ class StructuredReader;
 class StructuredWriter;
 
 /// What the rest of the program knows of a group of settings: it reads and writes itself
-/// in the tagged text format, is bound to a file, and fills a panel with its editors.
+/// in the tagged text format and is bound to a file. It knows no widgets: the editors of
+/// settings are a separate interface of the settings library (SettingsEditors).
 /// Preference pages and plug-in types hold settings only through this interface.
 /// Not synchronised: settings are loaded, edited and stored on the UI thread.
 class KELVANE_CORE_SERVICES_EXPORT SettingsInterface
@@ -28,11 +27,8 @@ public:
     virtual void write(StructuredWriter& writer) = 0;
     /// True when a file is bound.
     virtual bool isBound() const = 0;
-    /// Fills the parent with the editors of these settings. The context is absent (an
-    /// invalid QVariant) except where a differ edits the settings for given inputs.
-    virtual void createEditors(QWidget* parent, const QVariant& context) = 0;
     /// Reads the bound file; a damaged file is reported, never thrown. Throws
-    /// IllegalArgument when no file is bound or the file is not an existing regular file.
+    /// IllegalArgument when no file is bound or no file is at the path.
     virtual void loadSettings() = 0;
     /// Writes the bound file atomically; false (and reported) when the write failed, the
     /// old file then being kept. Throws IllegalArgument when no file is bound.

@@ -81,7 +81,8 @@ TEST_F(BundleFolderTest, LeavesExistingFoldersAsTheyAreAndMakesOnlyWhatIsMissing
     marker.close();
 
     EXPECT_EQ(FolderMaker::makeBundleFolder(dataFolder(), s_bundle), bundleFolder());
-    EXPECT_EQ(ownerPermissions(dataFolder()), shared);
+    // Only the data folder itself is made private (datafolder_test); what it holds stays.
+    EXPECT_EQ(ownerPermissions(dataFolder()), s_ownerOnly);
     EXPECT_EQ(ownerPermissions(bundlesFolder()), shared);
     EXPECT_EQ(ownerPermissions(bundleFolder()), s_ownerOnly);
     EXPECT_EQ(QDir(bundlesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

@@ -1,3 +1,4 @@
+#include <core/services/plugin/corebundleactivator.h>
 #include <core/services/plugin/plugintype.h>
 #include <core/services/plugin/settingsinterface.h>
 #include <core/services/text/elementrecording.h>
@@ -72,7 +73,6 @@ public:
         writer.endElement(s_root);
     }
     bool isBound() const override { return !m_file.isEmpty(); }
-    void createEditors(QWidget*, const QVariant&) override { }
     void loadSettings() override
     {
         if (m_counts) {
@@ -219,21 +219,26 @@ TEST_F(PluginTypeTest, FirstSettingsLoadAnExistingFileWithoutRewritingIt)
     EXPECT_EQ(contentOf(file()), handWritten);
 }
 
-TEST_F(PluginTypeTest, AFailureToMakeTheSettingsReachesTheCallerAndTheNextCallTriesAgain)
+// The failure is recorded rather than retried: a retry through the once flag after a throw
+// is not portable (it hangs under ThreadSanitizer).
+TEST_F(PluginTypeTest, AFailureToMakeTheSettingsReachesEveryCallerWithoutASecondAttempt)
 {
     SampleType type(file());
-    bool fail = true;
-    type.beforeCreating = [&fail] {
-        if (fail)
-            throw CoreFailure(QStringLiteral("cannot make the settings"));
+    type.beforeCreating = [] {
+        throw CoreFailure(QStringLiteral("cannot make the settings"));
     };
-    EXPECT_THROW(type.settings(), CoreFailure);
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE(call);
+        try {
+            type.settings();
+            ADD_FAILURE() << "made";
+        } catch (const CoreFailure& failure) {
+            EXPECT_EQ(failure.message(), QStringLiteral("cannot make the settings"));
+        }
+    }
+    EXPECT_EQ(type.created, 1);
+    EXPECT_EQ(type.loadedSettings(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(file()));
-
-    fail = false;
-    EXPECT_EQ(pairs(type.settings()).values, PairSettings().values);
-    EXPECT_EQ(type.created, 2);
-    EXPECT_TRUE(QFileInfo::exists(file()));
 }
 
 TEST_F(PluginTypeTest, AFailingLoadReachesTheFirstCallerAndTheSettingsStayCached)
@@ -353,6 +358,71 @@ TEST_F(PluginTypeTest, ReadSettingsCopyFillsACopyAndLeavesTheSettingsAlone)
     EXPECT_EQ(pairs(*copy).values.value(s_colour), QStringLiteral("green"));
     EXPECT_EQ(pairs(*copy).values.value(s_size), QStringLiteral("3"));
     EXPECT_EQ(pairs(type.settings()).values.value(s_colour), QStringLiteral("blue"));
+}
+
+// Reaches the protected stop steps of the core's activator; never instantiated.
+class SavingStepRunner : public CoreBundleActivator
+{
+public:
+    using CoreBundleActivator::runStopSteps;
+    using CoreBundleActivator::settingsSavingStep;
+    using CoreBundleActivator::StopStep;
+};
+
+TEST_F(PluginTypeTest, LoadedSettingsAreThereOnlyOnceTheyWereMadeAndLoaded)
+{
+    writeByHand("red");
+    SampleType type(file());
+    EXPECT_EQ(type.loadedSettings(), nullptr);
+    EXPECT_EQ(type.created, 0) << "asking does not make them";
+    SettingsInterface& settings = type.settings();
+    EXPECT_EQ(type.loadedSettings(), &settings);
+}
+
+// A process that never read a store (one that only forwards its command line to the running
+// program) must write nothing back at its stop.
+TEST_F(PluginTypeTest, TheSavingStepStoresOnlySettingsThisProcessLoaded)
+{
+    writeByHand("red");
+    const QByteArray handWritten = contentOf(file());
+    SampleType untouched(file());
+    SavingStepRunner::runStopSteps(
+        {SavingStepRunner::settingsSavingStep(QStringLiteral("untouched"), untouched)});
+    EXPECT_EQ(untouched.created, 0);
+    EXPECT_EQ(untouched.counts.stores, 0);
+    EXPECT_EQ(contentOf(file()), handWritten);
+
+    SampleType used(file());
+    pairs(used.settings()).values[s_colour] = QStringLiteral("edited");
+    SavingStepRunner::runStopSteps(
+        {SavingStepRunner::settingsSavingStep(QStringLiteral("used"), used)});
+    EXPECT_EQ(used.counts.stores, 1);
+    EXPECT_EQ(valuesIn(file()).value(s_colour), QStringLiteral("edited"));
+}
+
+TEST_F(PluginTypeTest, StopStepsRunOnlyWhenTheirStoreWasLoaded)
+{
+    QStringList ran;
+    const auto step = [&ran](const QString& name, std::function<bool()> wasLoaded) {
+        return SavingStepRunner::StopStep {name, [&ran, name] { ran.append(name); },
+                                           std::move(wasLoaded)};
+    };
+    SavingStepRunner::runStopSteps({
+        step(QStringLiteral("always"), {}),
+        step(QStringLiteral("loaded"), [] { return true; }),
+        step(QStringLiteral("never loaded"), [] { return false; }),
+    });
+    EXPECT_EQ(ran, QStringList({QStringLiteral("always"), QStringLiteral("loaded")}));
+
+    // A predicate that fails counts as a failed step; the others still run.
+    ran.clear();
+    EXPECT_THROW(SavingStepRunner::runStopSteps({
+                     step(QStringLiteral("unknowable"),
+                          []() -> bool { throw CoreFailure(QStringLiteral("cannot tell")); }),
+                     step(QStringLiteral("after"), {}),
+                 }),
+                 CoreFailure);
+    EXPECT_EQ(ran, QStringList({QStringLiteral("after")}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "structuredreader.h"
 
+#include "datafile.h"
 #include "tagreader.h"
 #include "tagscanner.h"
 
@@ -7,7 +8,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
 
 namespace Kelvane::Core {
@@ -26,8 +26,8 @@ QString quoted(const QString& text)
 
 } // namespace
 
-StructuredReader::StructuredReader(const QString& filePath)
-    : StructuredReader(openFile(filePath), QFileInfo(filePath).absoluteFilePath())
+StructuredReader::StructuredReader(const QString& filePath, qint64 limit)
+    : StructuredReader(openFile(filePath, limit), QFileInfo(filePath).absoluteFilePath())
 { }
 
 StructuredReader::StructuredReader(QIODevice& device, const QString& sourceName)
@@ -58,13 +58,17 @@ void StructuredReader::start(QIODevice& device)
     }
 }
 
-std::unique_ptr<QIODevice> StructuredReader::openFile(const QString& filePath)
+std::unique_ptr<QIODevice> StructuredReader::openFile(const QString& filePath, qint64 limit)
 {
-    auto file = std::make_unique<QFile>(filePath);
-    if (!file->open(QIODevice::ReadOnly))
-        throw ParseProblem(QLatin1String("Cannot open ") + quoted(filePath)
-                           + QLatin1String(" for reading: ") + file->errorString());
-    return file;
+    // Our files are small: read whole, and only when they are regular files (a FIFO or a
+    // link to a device in their place must neither block nor flood the program).
+    auto buffer = std::make_unique<QBuffer>();
+    try {
+        buffer->setData(DataFile::read(filePath, limit));
+    } catch (const CoreFailure& failure) {
+        throw ParseProblem(failure.message());
+    }
+    return buffer;
 }
 
 StructuredReader StructuredReader::fromText(const QString& text, const QString& sourceName)
@@ -99,7 +103,14 @@ const TagRecord& StructuredReader::fillLookahead()
 {
     if (!m_lookahead) {
         try {
-            m_lookahead.emplace(m_tagReader->nextRecord());
+            TagRecord record = m_tagReader->nextRecord();
+            if (record.kind() == TagKind::OPEN && ++m_depth > maxDepth)
+                throw problem(QLatin1String("Element ") + quoted(record.name())
+                              + QLatin1String(" is nested deeper than ") + QString::number(maxDepth)
+                              + QLatin1String(" elements"));
+            if (record.kind() == TagKind::CLOSE)
+                --m_depth;
+            m_lookahead.emplace(std::move(record));
         } catch (const TagSyntaxError& error) {
             throw syntaxProblem(error);
         } catch (const CoreFailure& failure) {

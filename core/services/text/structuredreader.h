@@ -31,8 +31,17 @@ class TagSyntaxError;
 class KELVANE_CORE_SERVICES_EXPORT StructuredReader
 {
 public:
-    /// Opens the file and reads its header; the source name is its absolute path.
-    explicit StructuredReader(const QString& filePath);
+    /// The most bytes a file is read up to when no limit is given (8 MiB).
+    static constexpr qint64 defaultFileLimit = qint64(8) * 1024 * 1024;
+    /// The deepest nesting of elements a text may have; deeper is a ParseProblem at the
+    /// line of the first element too deep. Keeps the work of readers that recurse, and of
+    /// the writer that indents by depth, in proportion to the text.
+    static constexpr int maxDepth = 256;
+
+    /// Reads the file and its header; the source name is its absolute path. The file is
+    /// read whole, and only when it is a regular file itself (not a link, FIFO or device)
+    /// of at most limit bytes; otherwise a ParseProblem without position says why.
+    explicit StructuredReader(const QString& filePath, qint64 limit = defaultFileLimit);
     /// Reads from the device (opened for reading if it is not open), which must outlive the
     /// reader; reads the header at once.
     StructuredReader(QIODevice& device, const QString& sourceName);
@@ -71,7 +80,7 @@ public:
 
 private:
     StructuredReader(std::unique_ptr<QIODevice> ownedDevice, const QString& sourceName);
-    static std::unique_ptr<QIODevice> openFile(const QString& filePath);
+    static std::unique_ptr<QIODevice> openFile(const QString& filePath, qint64 limit);
     void start(QIODevice& device);
 
     const TagRecord& fillLookahead();
@@ -83,6 +92,7 @@ private:
     std::optional<TagRecord> m_lookahead;
     QString m_sourceName;
     std::optional<TagRecord> m_currentTag;
+    int m_depth = 0;
 };
 
 } // namespace Kelvane::Core

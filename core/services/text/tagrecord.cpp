@@ -23,6 +23,9 @@ constexpr std::array<EscapePair, 5> s_escapes = {{
     {u'<', QLatin1String("&lt;")},
 }};
 
+// Up to this many attributes a scan beats hashing; the usual tag has one to five.
+constexpr qsizetype s_scanLimit = 16;
+
 const EscapePair* escapeFor(QChar character)
 {
     for (const EscapePair& pair : s_escapes) {
@@ -36,22 +39,38 @@ const EscapePair* escapeFor(QChar character)
 
 void TagAttributes::insert(const QString& name, const QString& value)
 {
-    for (Entry& entry : m_entries) {
-        if (entry.first == name) {
-            entry.second = value;
-            return;
-        }
+    const qsizetype position = find(name);
+    if (position >= 0) {
+        m_entries[position].second = value;
+        return;
     }
     m_entries.append({name, value});
+    if (!m_index.isEmpty()) {
+        m_index.insert(name, m_entries.size() - 1);
+    } else if (m_entries.size() > s_scanLimit) {
+        m_index.reserve(m_entries.size() * 2);
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            m_index.insert(m_entries[i].first, i);
+    }
 }
 
 std::optional<QString> TagAttributes::value(const QString& name) const
 {
-    for (const Entry& entry : m_entries) {
-        if (entry.first == name)
-            return entry.second;
+    const qsizetype position = find(name);
+    if (position < 0)
+        return std::nullopt;
+    return m_entries[position].second;
+}
+
+qsizetype TagAttributes::find(const QString& name) const
+{
+    if (!m_index.isEmpty())
+        return m_index.value(name, -1);
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].first == name)
+            return i;
     }
-    return std::nullopt;
+    return -1;
 }
 
 TagRecord::TagRecord(const QString& name, TagKind kind)

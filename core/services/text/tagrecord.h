@@ -3,6 +3,7 @@
 #include <core/services/services_export.h>
 #include <core/services/util/enums.h>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -15,7 +16,8 @@ namespace Kelvane::Core {
 KELVANE_ENUM(TagKind, OPEN, CLOSE, EMPTY)
 
 /// The attributes of one tag: names with their values, in the order in which each name first
-/// appeared. Setting a name again replaces its value and keeps its position.
+/// appeared. Setting a name again replaces its value and keeps its position. Finding a name
+/// takes constant time also in a tag with very many attributes.
 class KELVANE_CORE_SERVICES_EXPORT TagAttributes
 {
 public:
@@ -28,16 +30,24 @@ public:
 
     bool isEmpty() const { return m_entries.isEmpty(); }
     qsizetype size() const { return m_entries.size(); }
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        m_entries.clear();
+        m_index.clear();
+    }
     /// The entries in order.
     const QList<Entry>& entries() const { return m_entries; }
     QList<Entry>::const_iterator begin() const { return m_entries.cbegin(); }
     QList<Entry>::const_iterator end() const { return m_entries.cend(); }
 
-    bool operator==(const TagAttributes& other) const = default;
+    bool operator==(const TagAttributes& other) const { return m_entries == other.m_entries; }
 
 private:
+    qsizetype find(const QString& name) const;
+
     QList<Entry> m_entries;
+    // Positions by name, kept only once a tag has more attributes than a scan finds fast.
+    QHash<QString, qsizetype> m_index;
 };
 
 /// One scanned tag: its name, its kind and its attributes with unescaped values. The end

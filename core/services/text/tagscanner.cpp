@@ -2,7 +2,6 @@
 
 #include <core/services/util/checks.h>
 
-
 namespace Kelvane::Core {
 
 namespace {
@@ -116,6 +115,11 @@ TagRecord TagScanner::scanLine(const std::optional<QString>& line)
                 m_emptyMarked = false;
                 m_machine.transitionTo(ScanState::AFTER_TAG);
             } else {
+                if (attributes.size() >= maxAttributes)
+                    throw TagSyntaxError(QLatin1String("More than ")
+                                             + QString::number(maxAttributes)
+                                             + QLatin1String(" attributes in one tag"),
+                                         column);
                 m_buffer.clear();
                 m_buffer.append(character);
                 m_machine.transitionTo(ScanState::IN_ATTRIBUTE_NAME);

@@ -32,16 +32,21 @@ private:
     int m_column;
 };
 
-/// Turns one line of the tagged text format into one tag record.
+/// Turns one line of the tagged text format into one tag record, in time linear in the
+/// line's length.
 class KELVANE_CORE_SERVICES_EXPORT TagScanner
 {
 public:
+    /// The most attributes one tag may hold; the program's own tags hold a handful.
+    static constexpr qsizetype maxAttributes = 1024;
+
     TagScanner();
     ~TagScanner();
 
     /// Scans one line; none stands for the end of the text. Throws TagSyntaxError for a
-    /// malformed tag, and IllegalArgument when the line completes no element name (an empty
-    /// or blank line, or one that ends inside the name).
+    /// malformed tag or one with more than maxAttributes attributes (at the column of the
+    /// first attribute too many), and IllegalArgument when the line completes no element name (an
+    /// empty or blank line, or one that ends inside the name).
     TagRecord scanLine(const std::optional<QString>& line);
 
 private:

@@ -1,5 +1,6 @@
 #include "storedsettings.h"
 
+#include <core/services/text/datafile.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
@@ -19,6 +20,14 @@ const QLatin1String s_storeUnbound("Cannot store settings: no settings file is b
 const QLatin1String s_notAFileLeadIn("Cannot load settings: no settings file at '");
 const QLatin1String s_close("'");
 
+void throwIfMissing(const QString& file)
+{
+    // A folder is no settings file; anything else at the path (a link, a FIFO) is a damaged
+    // one, which the reader refuses to open.
+    if (!Core::DataFile::exists(file) || QFileInfo(file).isDir())
+        throw Core::IllegalArgument(s_notAFileLeadIn + file + s_close);
+}
+
 } // namespace
 
 StoredSettings::StoredSettings() = default;
@@ -28,6 +37,7 @@ StoredSettings::~StoredSettings() = default;
 void StoredSettings::bindFile(const QString& file)
 {
     m_file = file;
+    m_damaged = false;
 }
 
 bool StoredSettings::isBound() const
@@ -37,30 +47,43 @@ bool StoredSettings::isBound() const
 
 void StoredSettings::loadSettings()
 {
-    if (!isBound())
-        throw Core::IllegalArgument(s_loadUnbound);
-    if (!QFileInfo(m_file).isFile())
-        throw Core::IllegalArgument(s_notAFileLeadIn + m_file + s_close);
     try {
-        Core::StructuredReader reader(m_file);
-        try {
-            read(reader);
-            reader.close();
-        } catch (const Core::IllegalArgument& failure) {
-            // The reader's failure for a blank line has no position: give it the file and
-            // line, so that a damaged file is reported like any other.
-            throw reader.problem(Core::failureMessage(failure));
-        }
+        loadSettingsStrictly();
     } catch (const Core::ParseProblem&) {
-        // A damaged file never stops the program: what was read before the fault stays.
+        // A damaged file never stops the program: what was read before the fault stays,
+        // and the file is kept aside before the next store writes over it.
         Core::ProblemHook::report(std::current_exception());
     }
+}
+
+void StoredSettings::loadSettingsStrictly()
+{
+    if (!isBound())
+        throw Core::IllegalArgument(s_loadUnbound);
+    throwIfMissing(m_file);
+    // Until the whole file has been read, it counts as damaged.
+    m_damaged = true;
+    Core::StructuredReader reader(m_file);
+    try {
+        read(reader);
+        reader.close();
+    } catch (const Core::IllegalArgument& failure) {
+        // The reader's failure for a blank line has no position: give it the file and
+        // line, so that a damaged file is reported like any other.
+        throw reader.problem(Core::failureMessage(failure));
+    }
+    m_damaged = false;
 }
 
 bool StoredSettings::storeSettings()
 {
     if (!isBound())
         throw Core::IllegalArgument(s_storeUnbound);
+    if (m_damaged) {
+        if (!Core::DataFile::setDamagedAside(m_file))
+            return false;
+        m_damaged = false;
+    }
     try {
         Core::StructuredWriter writer(m_file);
         write(writer);

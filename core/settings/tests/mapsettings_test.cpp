@@ -40,7 +40,6 @@ public:
         : MapSettings(reader)
     { }
 
-    void createEditors(QWidget*, const QVariant&) override { }
     std::unique_ptr<Core::SettingsInterface> copy() const override
     {
         return std::make_unique<SampleSettings>(copyTable(table()));

@@ -16,8 +16,6 @@
 #include <tests/support/qtprinters.h>
 
 #include <QFileInfo>
-#include <QLabel>
-#include <QWidget>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -373,16 +371,11 @@ TEST_F(LocalFileSystemTest, TextsResolveToLocalPathsUnlessTheyNameARegisteredFil
     EXPECT_TRUE(listed);
 }
 
-TEST_F(LocalFileSystemTest, SettingsLiveInTheCoreBundleFolderAndExplainThemselves)
+// The page that explains the settings is in the tree's widget library (its own tests).
+TEST_F(LocalFileSystemTest, SettingsLiveInTheCoreBundleFolder)
 {
     EXPECT_TRUE(m_local->settingsFile().endsWith(u"/kelvane.core/localfilesystem.settings"_s));
     const auto settings = m_local->createSettings();
-    QWidget page;
-    settings->createEditors(&page, QVariant());
-    const auto labels = page.findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_TRUE(labels[0]->wordWrap());
-    EXPECT_FALSE(labels[0]->text().isEmpty());
     EXPECT_NE(settings->copy(), nullptr);
 }
 

@@ -1,6 +1,9 @@
 #include "filelistpanel.h"
 
 #include "filelistmodel.h"
+#include "filemenusource.h"
+
+#include <core/ui/actions/menumodelrenderer.h>
 
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
@@ -47,6 +50,17 @@ bool onUiThread()
     const QCoreApplication* application = QCoreApplication::instance();
     return application && QThread::currentThread() == application->thread();
 }
+
+/// Keeps a table's menu source for as long as the table lives.
+class MenuSourceHolder : public QObject
+{
+public:
+    MenuSourceHolder(std::unique_ptr<PanelMenuSource> menuSource, QObject* parent)
+        : QObject(parent)
+        , source(std::move(menuSource))
+    { }
+    std::unique_ptr<PanelMenuSource> source;
+};
 
 /// The keys and the mouse of one table, as its style asks.
 class TableFilter : public QObject
@@ -368,13 +382,13 @@ QWidget* FileListPanel::createControl(QWidget* parent, FileListStyle style)
 
     const Hooks current = hooks();
     new TableFilter(table, *this, features);
-    if (features.menuContext && current.showMenu) {
-        table->setContextMenuPolicy(Qt::CustomContextMenu);
-        const MenuContext context = *features.menuContext;
-        connect(table, &QWidget::customContextMenuRequested, this,
-                [this, table, context, show = current.showMenu] {
-                    show(table, context, selectedItems());
-                });
+    if (features.menuContext) {
+        // The source lives as long as the table: its holder is a child of the table made
+        // after the renderer, and children go in the order they came, so it goes last.
+        auto* renderer = new Ui::MenuModelRenderer(table);
+        auto* holder = new MenuSourceHolder(
+            std::make_unique<PanelMenuSource>(*this, *features.menuContext), table);
+        renderer->createMenu(*holder->source, table);
     }
     if (features.opensAndDrags) {
         if (current.open) {

@@ -64,9 +64,6 @@ public:
     /// What the window layer plugs in; each is absent until its layer sets it.
     struct Hooks
     {
-        /// Fills the pop-up menu of a table for the selected items in the context.
-        std::function<void(QWidget* table, MenuContext context, const QList<Core::FileItem>& items)>
-            showMenu;
         /// Opens a comparison of the items (a double click).
         std::function<void(const QList<Core::FileItem>& items)> open;
         /// Makes the table a drag source of the panel's selection, and a drop target.

@@ -1,5 +1,7 @@
 #include <core/compare/choice/filelistmodel.h>
 #include <core/compare/choice/filelistpanel.h>
+#include <core/compare/choice/filemenusource.h>
+#include <core/ui/actions/menumodelrenderer.h>
 
 #include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
@@ -164,6 +166,31 @@ TEST_F(FileListTableTest, ItemsAddedFromAnotherThreadReachTheTables)
     std::thread link([&] { panel.addItems(numbered(0, 3), false); });
     link.join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel.tables().front()->model()->rowCount() == 3; }));
+}
+
+TEST_F(FileListTableTest, AFileListTableOffersTheProvidersMenuForItsSelection)
+{
+    QList<MenuContext> contexts;
+    QList<QList<Core::FileItem>> asked;
+    FileMenuSource::setProvider({[&](MenuContext context, const QList<Core::FileItem>& items) {
+                                     contexts.append(context);
+                                     asked.append(items);
+                                     std::vector<std::unique_ptr<Link::MenuModel>> models;
+                                     return models;
+                                 },
+                                 {}});
+    FileListPanel panel(numbered(0, 3));
+    QWidget window;
+    panel.createControl(&window, FileListStyle::RECENT);
+    panel.createControl(&window, FileListStyle::PICKER); // no menu
+    panel.selectItems(numbered(1, 1));
+    auto* renderer = panel.tables()[0]->findChild<Ui::MenuModelRenderer*>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(panel.tables()[1]->findChild<Ui::MenuModelRenderer*>(), nullptr);
+    renderer->rebuildMenu();
+    FileMenuSource::setProvider({});
+    ASSERT_EQ(contexts, QList<MenuContext> {MenuContext::FILE_LIST});
+    EXPECT_EQ(asked.front(), numbered(1, 1));
 }
 
 } // namespace

@@ -148,11 +148,16 @@ void registerLocalFileSystem()
         local->name(), local->id(), QString(), local)});
 }
 
+// The text comparison compares files of up to a million bytes; the tool reads a little more
+// so that the files of its benchmark pair always fit.
+constexpr qint64 s_byteLimit = 4'000'000;
+
 std::shared_ptr<TextInput> readInput(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     return std::make_shared<TextInput>(
-        Kelvane::Core::FileItem(Kelvane::Tree::LocalFileSystemType::localItemPath(absolute)));
+        Kelvane::Core::FileItem(Kelvane::Tree::LocalFileSystemType::localItemPath(absolute)),
+        s_byteLimit);
 }
 
 // What the worker hands to the UI thread.

@@ -351,7 +351,7 @@ TEST(TextCompareViewTest, AReadOnlyFileIsNotWritable)
     file.setPermissions(QFileDevice::ReadOwner);
     if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
         GTEST_SKIP() << "this user may write read-only files";
-    const Text::TextInput input(Kelvane::Testing::LocalFileSystemScope::item(path));
+    const Text::TextInput input(Kelvane::Testing::LocalFileSystemScope::item(path), 1'000);
     EXPECT_FALSE(TextCompareView::probeWritable(input));
 }
 

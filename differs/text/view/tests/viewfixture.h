@@ -29,6 +29,9 @@ inline QStringList lines(std::initializer_list<const char*> texts)
     return result;
 }
 
+/// Fixture files are small; the limit only has to be there.
+constexpr qint64 s_byteLimit = 1'000'000;
+
 /// Two texts compared and shown in a window of the standard layout. With `files` the texts
 /// are written to local files and read through their items, so that blocks can be copied.
 class ViewFixture
@@ -38,9 +41,10 @@ public:
     {
         if (files) {
             m_local = std::make_unique<Kelvane::Testing::LocalFileSystemScope>();
-            leftInput = std::make_shared<Text::TextInput>(write(QStringLiteral("left.txt"), left));
-            rightInput
-                = std::make_shared<Text::TextInput>(write(QStringLiteral("right.txt"), right));
+            leftInput = std::make_shared<Text::TextInput>(write(QStringLiteral("left.txt"), left),
+                                                          s_byteLimit);
+            rightInput = std::make_shared<Text::TextInput>(
+                write(QStringLiteral("right.txt"), right), s_byteLimit);
         } else {
             leftInput = std::make_shared<Text::TextInput>(left.join(u'\n'));
             rightInput = std::make_shared<Text::TextInput>(right.join(u'\n'));

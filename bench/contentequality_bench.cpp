@@ -146,6 +146,7 @@ void BM_LockstepEquality(benchmark::State& state)
 }
 BENCHMARK(BM_LockstepEquality)
     ->Arg(64 << 10)
+    ->Arg(128 << 10)
     ->Arg(256 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMillisecond)

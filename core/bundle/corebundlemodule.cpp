@@ -5,7 +5,7 @@
 #include <core/compare/differdescriptor.h>
 #include <core/compare/differregistry.h>
 #include <core/compare/fileassociations.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/tree/ui/localfilesystemeditors.h>

@@ -2,11 +2,11 @@
 
 #include "differregistry.h"
 
+#include <core/services/failures/failures.h>
 #include <core/services/plugin/corebundleactivator.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/failures.h>
 
 #include <QBuffer>
 

@@ -3,9 +3,9 @@
 #include "contentsource.h"
 #include "fileitemcontent.h"
 
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/taskcontrol.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
 
 #include <QByteArray>

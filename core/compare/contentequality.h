@@ -3,8 +3,8 @@
 #include "differ.h"
 
 #include <core/compare/compare_export.h>
+#include <core/services/failures/enums.h>
 #include <core/services/tasks/backgroundtask.h>
-#include <core/services/util/enums.h>
 
 #include <QList>
 #include <QString>

@@ -4,10 +4,10 @@
 #include "comparisoninput.h"
 #include "differchoice.h"
 
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/plugin/settingsinterface.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
 #include <core/services/vfs/fileentry.h>
 
 #include <QCoreApplication>

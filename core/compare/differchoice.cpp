@@ -2,8 +2,8 @@
 
 #include "differdescriptor.h"
 
+#include <core/services/failures/checks.h>
 #include <core/services/plugin/settingsinterface.h>
-#include <core/services/util/checks.h>
 
 namespace Kelvane::Compare {
 

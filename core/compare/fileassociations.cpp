@@ -4,15 +4,15 @@
 #include "differdescriptor.h"
 #include "differregistry.h"
 
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/plugin/settingsinterface.h>
 #include <core/services/text/datafile.h>
 #include <core/services/text/elementrecording.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
 
 #include <platform/version.h>
 

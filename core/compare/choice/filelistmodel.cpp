@@ -1,8 +1,8 @@
 #include "filelistmodel.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/services/util/datetext.h>
-#include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/filesystemtype.h>

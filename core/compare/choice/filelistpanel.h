@@ -1,7 +1,7 @@
 #pragma once
 
 #include <core/compare/choice/choice_export.h>
-#include <core/services/util/enums.h>
+#include <core/services/failures/enums.h>
 #include <core/services/vfs/fileitem.h>
 
 #include <QList>

@@ -5,9 +5,9 @@
 #include <core/compare/differdescriptor.h>
 #include <core/compare/differregistry.h>
 #include <core/compare/fileassociations.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/settings/settings/inputpattern.h>
 #include <core/ui/kit/uikit.h>

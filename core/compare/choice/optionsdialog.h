@@ -3,7 +3,7 @@
 #include <core/compare/choice/choice_export.h>
 #include <core/compare/differ.h>
 #include <core/compare/differchoice.h>
-#include <core/services/util/enums.h>
+#include <core/services/failures/enums.h>
 #include <core/ui/kit/shelldialogvariant.h>
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include <core/compare/contentequality.h>
 #include <core/compare/contentsource.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/localfilesystem.h>
 #include <tests/support/qtprinters.h>

@@ -1,10 +1,10 @@
 #include <core/compare/differ.h>
 #include <core/compare/differdescriptor.h>
 #include <core/compare/differregistry.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/plugin/corebundleactivator.h>
 #include <core/services/plugin/settingsinterface.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
 #include <core/services/vfs/fileentry.h>
 
 #include <platform/bundle.h>

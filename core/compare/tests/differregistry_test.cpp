@@ -1,8 +1,8 @@
 #include "testdiffers.h"
 
 #include <core/compare/differregistry.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 
 #include <platform/contribution.h>
 

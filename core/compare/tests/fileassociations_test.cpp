@@ -3,10 +3,10 @@
 #include <core/compare/comparemessages.h>
 #include <core/compare/differregistry.h>
 #include <core/compare/fileassociations.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
 
 #include <platform/contribution.h>
 #include <platform/version.h>

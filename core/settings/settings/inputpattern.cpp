@@ -1,5 +1,6 @@
 #include "inputpattern.h"
 
+#include <core/services/util/textsplit.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 
@@ -14,19 +15,6 @@ const QLatin1String s_middle("..");
 const QLatin1String s_closing("}");
 const QLatin1String s_noLimitWord("*");
 const QChar s_ending = u'*';
-
-// TODO: replace with the shared split helper of core/services/util once it lands.
-// Splits as Java's String.split does: pieces between matches, trailing empty pieces
-// dropped (a text without a match is one piece, even when empty).
-QStringList splitDroppingTrailingEmpty(const QString& text, const QRegularExpression& separator)
-{
-    QStringList pieces = text.split(separator);
-    if (pieces.size() == 1)
-        return pieces;
-    while (!pieces.isEmpty() && pieces.back().isEmpty())
-        pieces.removeLast();
-    return pieces;
-}
 
 const QRegularExpression& partSeparator()
 {
@@ -108,8 +96,8 @@ InputPattern InputPattern::parseSettingText(const QString& text)
     QStringList names;
     QList<int> minimum;
     QList<int> maximum;
-    for (const QString& part : splitDroppingTrailingEmpty(text, partSeparator())) {
-        const QStringList pieces = splitDroppingTrailingEmpty(part, countSeparator());
+    for (const QString& part : Core::splitDroppingTrailingEmpty(text, partSeparator())) {
+        const QStringList pieces = Core::splitDroppingTrailingEmpty(part, countSeparator());
         int low = 1;
         int high = 1;
         bool valid = true;

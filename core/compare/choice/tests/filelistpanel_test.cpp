@@ -3,7 +3,7 @@
 #include <core/compare/choice/filemenusource.h>
 #include <core/ui/actions/menumodelrenderer.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
 
 #include <tests/support/localfilesystem.h>

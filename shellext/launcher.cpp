@@ -36,15 +36,18 @@ void launchJob(void* argument)
 
 } // namespace
 
-void Launcher::launchWithoutServer(const std::vector<std::u16string>& files,
-                                   const std::u16string& selection)
+std::u16string Launcher::commandFor(const std::u16string& selection)
 {
     using Link::MenuVocabulary;
     const std::u16string startPath = std::u16string(MenuVocabulary::ROOT_TITLE)
         + std::u16string(MenuVocabulary::SEPARATOR) + std::u16string(MenuVocabulary::START_ENTRY);
-    const std::u16string command
-        = selection == startPath ? std::u16string(MenuVocabulary::JUST_START) : selection;
-    buildAndLaunch({}, files, command);
+    return selection == startPath ? std::u16string(MenuVocabulary::JUST_START) : selection;
+}
+
+void Launcher::launchWithoutServer(const std::vector<std::u16string>& files,
+                                   const std::u16string& selection)
+{
+    buildAndLaunch({}, files, commandFor(selection));
 }
 
 void Launcher::buildAndLaunch(const std::vector<std::u16string>& options,

@@ -19,6 +19,8 @@ public:
     /// selection is the command itself.
     static void launchWithoutServer(const std::vector<std::u16string>& files,
                                     const std::u16string& selection);
+    /// The command for a selection, as launchWithoutServer maps it.
+    static std::u16string commandFor(const std::u16string& selection);
     static void buildAndLaunch(const std::vector<std::u16string>& options,
                                const std::vector<std::u16string>& files,
                                const std::u16string& command);

@@ -259,10 +259,10 @@ HRESULT CQuillShellEx::queryContextMenu(HMENU menu, UINT indexMenu, UINT idCmdFi
 {
     if (!menu)
         return E_INVALIDARG;
-    // Too few ids for the separator, the entries, the submenu and its placeholder: adding
-    // them would hand out ids twice.
+    // Too few ids for the separator, the entries, the placeholder, the closing entry and the
+    // submenu: adding them would hand out ids twice.
     if ((flags & CMF_DEFAULTONLY) || idCmdLast < idCmdFirst
-        || idCmdLast - idCmdFirst < s_topLevelCount + 2)
+        || idCmdLast - idCmdFirst < s_topLevelCount + 3)
         return MAKE_HRESULT(SEVERITY_SUCCESS, 0, 0);
 
     m_commandMap.clear();

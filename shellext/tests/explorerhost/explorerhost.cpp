@@ -151,9 +151,9 @@ public:
                   S_OK);
         if (!factory)
             return;
-        EXPECT_EQ(factory->CreateInstance(nullptr, IID_IShellExtInit,
-                                          reinterpret_cast<void**>(&m_init)),
-                  S_OK);
+        EXPECT_EQ(
+            factory->CreateInstance(nullptr, IID_IShellExtInit, reinterpret_cast<void**>(&m_init)),
+            S_OK);
         factory->Release();
         if (!m_init)
             return;
@@ -179,8 +179,8 @@ public:
     void open()
     {
         LRESULT result = 0;
-        EXPECT_EQ(m_menu->HandleMenuMsg2(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu()),
-                                         3, &result),
+        EXPECT_EQ(m_menu->HandleMenuMsg2(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu()), 3,
+                                         &result),
                   S_OK);
     }
     HRESULT invoke(UINT offset)
@@ -284,7 +284,8 @@ TEST_F(ExplorerHostTest, TheMenuHoldsTheServersNestedEntriesAndAChoiceRunsThere)
         session.open();
         EXPECT_EQ(outline(session.host()), filled);
         EXPECT_EQ(session.invoke(7), S_OK);
-        const QString expected = QStringLiteral("Kelvane...,Compare,Nested,Deep A for ") + joinedPaths();
+        const QString expected
+            = QStringLiteral("Kelvane...,Compare,Nested,Deep A for ") + joinedPaths();
         EXPECT_TRUE(pumpUntil([&] { return link.provider().runs().contains(expected); }))
             << link.provider().runs().join(u'\n').toStdString();
     }
@@ -344,12 +345,12 @@ TEST_F(ExplorerHostTest, ANewSelectionWhileTheWorkerWaitsAbortsThePreviousOne)
     EXPECT_EQ(session.query(), 101);
     session.open();
     EXPECT_EQ(session.init()->Initialize(nullptr, &data, nullptr), S_OK);
-    EXPECT_TRUE(pumpUntil(
-        [&] { return link.out().lines().contains(QStringLiteral("Served 'Abort'.")); }));
+    EXPECT_TRUE(
+        pumpUntil([&] { return link.out().lines().contains(QStringLiteral("Served 'Abort'.")); }));
     session.release();
-    EXPECT_TRUE(pumpUntil(
-        [&] { return link.out().lines().count(QStringLiteral("Served 'Abort'.")) == 2; }))
-        << link.out().lines().join(u'\n').toStdString();
+    EXPECT_TRUE(pumpUntil([&] {
+        return link.out().lines().count(QStringLiteral("Served 'Abort'.")) == 2;
+    })) << link.out().lines().join(u'\n').toStdString();
 }
 
 TEST_F(ExplorerHostTest, TheRealProgramWithoutExtrasGetsAbortWhenTheMenuClosesUnchosen)
@@ -428,10 +429,10 @@ TEST_F(ExplorerHostTest, WithoutAServerTheSubmenuShowsTheErrorTree)
         EXPECT_EQ(session.query(), 101);
         session.open();
         EXPECT_LT(timer.elapsed(), 1200);
-        EXPECT_EQ(outline(session.submenu()),
-                  (std::vector<std::string> {"Problem finding Inkwell #4 bitmap8",
-                                             "  " + test.message + " #5 grayed",
-                                             "Start Inkwell #6"}));
+        EXPECT_EQ(
+            outline(session.submenu()),
+            (std::vector<std::string> {"Problem finding Inkwell #4 bitmap8",
+                                       "  " + test.message + " #5 grayed", "Start Inkwell #6"}));
     }
 }
 
@@ -455,6 +456,11 @@ TEST_F(ExplorerHostTest, NullArgumentsAndForeignRequestsAreRefused)
 
     // Fewer ids than the submenu wants: it gets the last one, and the count shrinks.
     EXPECT_EQ(session.query(FIRST_ID + 50), 51);
+    EXPECT_EQ(session.query(FIRST_ID + 4), 5);
+    // Too few for every entry an id of its own: nothing is added.
+    const int items = GetMenuItemCount(session.host());
+    EXPECT_EQ(session.query(FIRST_ID + 3), 0);
+    EXPECT_EQ(GetMenuItemCount(session.host()), items);
     CMINVOKECOMMANDINFOEX verb = invocation(1);
     verb.lpVerb = "open";
     EXPECT_EQ(menu->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&verb)), E_FAIL);
@@ -477,9 +483,9 @@ TEST_F(ExplorerHostTest, NullArgumentsAndForeignRequestsAreRefused)
     ASSERT_EQ(m_library->getClassObject(CLSID_QuillShellEx, IID_IClassFactory,
                                         reinterpret_cast<void**>(&factory)),
               S_OK);
-    EXPECT_EQ(factory->CreateInstance(session.init(), IID_IContextMenu,
-                                      reinterpret_cast<void**>(&other)),
-              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(
+        factory->CreateInstance(session.init(), IID_IContextMenu, reinterpret_cast<void**>(&other)),
+        CLASS_E_NOAGGREGATION);
     factory->Release();
 }
 
@@ -537,7 +543,10 @@ public:
         ::chmod(path.toLocal8Bit().constData(), 0755);
     }
 
-    std::string library() const { return m_root.filePath(QStringLiteral("lib/libQuillShellEx.so")).toStdString(); }
+    std::string library() const
+    {
+        return m_root.filePath(QStringLiteral("lib/libQuillShellEx.so")).toStdString();
+    }
 
 private:
     QTemporaryDir m_root;
@@ -573,11 +582,11 @@ TEST_F(ExplorerHostTest, WithoutAServerTheStartEntrySpawnsTheInstalledProgramWit
     ASSERT_NE(::getcwd(savedFolder, sizeof savedFolder), nullptr);
     const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     ASSERT_EQ(::chdir(work.filePath(QStringLiteral("cwd")).toLocal8Bit().constData()), 0);
-    ::setenv("PATH", (work.filePath(QStringLiteral("path")).toStdString() + ":.:" + savedPath).c_str(), 1);
+    ::setenv("PATH",
+             (work.filePath(QStringLiteral("path")).toStdString() + ":.:" + savedPath).c_str(), 1);
 
-    const std::vector<std::u16string> paths {
-        m_paths[0], m_paths[1], u"/tmp/quote\".txt", u"/tmp/$(touch pwned) `x`.txt",
-        u"/tmp/trailing\\"};
+    const std::vector<std::u16string> paths {m_paths[0], m_paths[1], u"/tmp/quote\".txt",
+                                             u"/tmp/$(touch pwned) `x`.txt", u"/tmp/trailing\\"};
     struct Case
     {
         const char* name;
@@ -635,8 +644,9 @@ TEST(ExplorerHostLibraryTest, TheLibraryNeedsNoQtAndShowsExactlyFiveExports)
     EXPECT_EQ(libraries.find("Kelvane"), std::string::npos) << libraries;
     const std::string symbols
         = commandOutput("nm -D --defined-only '" + libraryPath() + "' | awk '{print $3}' | sort");
-    EXPECT_EQ(symbols, "DllCanUnloadNow\nDllGetClassObject\nDllInstall\nDllRegisterServer\n"
-                       "DllUnregisterServer\n");
+    EXPECT_EQ(symbols,
+              "DllCanUnloadNow\nDllGetClassObject\nDllInstall\nDllRegisterServer\n"
+              "DllUnregisterServer\n");
 }
 
 class RegistrationTest : public ExplorerHostTest
@@ -708,9 +718,10 @@ protected:
     /// Keys that other programs own below the shared keys.
     static void plantSharedKeys(HKEY hive)
     {
-        for (const char16_t* key : {u"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers\\Other",
-                                    u"Software\\Classes\\Folder\\ShellEx\\ContextMenuHandlers\\Other",
-                                    u"Software\\Classes\\CLSID\\{00000000-1111-2222-3333-444444444444}"}) {
+        for (const char16_t* key :
+             {u"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers\\Other",
+              u"Software\\Classes\\Folder\\ShellEx\\ContextMenuHandlers\\Other",
+              u"Software\\Classes\\CLSID\\{00000000-1111-2222-3333-444444444444}"}) {
             HKEY created = nullptr;
             ASSERT_EQ(RegCreateKeyW(hive, key, &created), ERROR_SUCCESS);
             RegCloseKey(created);
@@ -719,8 +730,9 @@ protected:
     static void expectSharedKeys(HKEY hive)
     {
         std::vector<std::u16string> names;
-        EXPECT_EQ(registrySubkeys(hive, u"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers", names),
-                  ERROR_SUCCESS);
+        EXPECT_EQ(
+            registrySubkeys(hive, u"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers", names),
+            ERROR_SUCCESS);
         EXPECT_EQ(names, std::vector<std::u16string> {u"Other"});
         EXPECT_EQ(registrySubkeys(hive, u"Software\\Classes\\Folder\\ShellEx\\ContextMenuHandlers",
                                   names),
@@ -753,7 +765,9 @@ TEST_F(RegistrationTest, InstallingForTheUserWritesOnlyTheUsersHive)
     EXPECT_EQ(m_library->install(TRUE, u"USER"), S_OK);
     EXPECT_EQ(table(HKEY_CURRENT_USER), expectedTable());
     EXPECT_TRUE(table(HKEY_LOCAL_MACHINE).empty());
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(userHivePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     // A later per-machine registration in the same process goes to the machine again.

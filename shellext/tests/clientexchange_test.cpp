@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 namespace Kelvane::ShellEx {
 namespace {
 
@@ -208,6 +210,84 @@ TEST_F(ClientExchangeTest, ARefusedPortAndAnUnansweredBacklogGiveTheErrorTree)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
         exchange->releaseByShell();
     }
+}
+
+TEST_F(ClientExchangeTest, OneDeadlineBoundsAServerThatAnswersEachLineJustInTime)
+{
+    // Every line comes within its own read limit, but all of them take far longer than the
+    // file manager may wait.
+    std::string bytes = lineBytes(MenuVocabulary::ANSWER) + lineBytes(MenuVocabulary::VERSION)
+        + lineBytes(u"40") + lineBytes(u"Kelvane...,Nu1l$#@,enabled");
+    std::vector<std::size_t> chunks {bytes.size()};
+    for (int i = 0; i < 39; ++i) {
+        const std::string line = lineBytes(u"*Entry,Nu1l$#@,enabled");
+        bytes += line;
+        chunks.push_back(line.size());
+    }
+    DribbleServer server({bytes, chunks, false, true, 80});
+    const auto start = std::chrono::steady_clock::now();
+    ClientExchange* exchange = startExchange(server.port(), m_paths);
+    EXPECT_EQ(problemOf(*exchange->waitForMenus()),
+              "ClientSocket could not read from socket. port=" + std::to_string(server.port()));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::milliseconds(1200));
+    exchange->releaseByShell();
+}
+
+TEST_F(ClientExchangeTest, APortHeldByAnotherUserGetsNoPaths)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs to run a listener as another user";
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls from here: the listener of another user.
+        ::close(pipeEnds[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(1);
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(listener, 1) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ::_exit(1);
+        const int port = ntohs(address.sin_port);
+        if (::write(pipeEnds[1], &port, sizeof port) != sizeof port)
+            ::_exit(1);
+        const int client = ::accept(listener, nullptr, nullptr);
+        pollfd entry {client, POLLIN, 0};
+        int received = 0;
+        while (::poll(&entry, 1, 500) > 0) {
+            char buffer[256];
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            received += static_cast<int>(n);
+        }
+        ::write(pipeEnds[1], &received, sizeof received);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    int port = 0;
+    ASSERT_EQ(::read(pipeEnds[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    ClientExchange* exchange = startExchange(port, m_paths);
+    EXPECT_EQ(problemOf(*exchange->waitForMenus()),
+              "The server on this port belongs to another user. port=" + std::to_string(port));
+    exchange->releaseByShell();
+    int received = -1;
+    EXPECT_EQ(::read(pipeEnds[0], &received, sizeof received),
+              static_cast<ssize_t>(sizeof received));
+    EXPECT_EQ(received, 0) << "nothing was sent";
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(ClientExchangeTest, ARejectedChoiceEndsInTheErrorTree)

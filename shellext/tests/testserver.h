@@ -47,6 +47,8 @@ public:
         bool close = true;
         /// Accept at all (else connections wait in the backlog, unanswered).
         bool accept = true;
+        /// The pause after each chunk, in milliseconds.
+        int pauseMs = 15;
     };
 
     explicit DribbleServer(Script script)
@@ -114,7 +116,7 @@ private:
             ::send(client, bytes.data() + sent, size, MSG_NOSIGNAL);
             sent += size;
             drain(client);
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_script.pauseMs));
         }
         if (!m_script.close) {
             while (!m_stop)

@@ -58,6 +58,7 @@ ClientExchange::ClientExchange(int port, bool confirmationRequired)
 ClientExchange::ClientExchange(const std::string& failureMessage)
     : ClientExchange(-1, false)
 {
+    m_failedAtStart = true;
     setServerProblem(failureMessage);
 }
 
@@ -179,7 +180,7 @@ void ClientExchange::workerMain(void* exchange)
 
 void ClientExchange::runProtocol()
 {
-    if (m_port == -1)
+    if (m_failedAtStart)
         return;
     try {
         converse();

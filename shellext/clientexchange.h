@@ -88,6 +88,8 @@ private:
     bool m_shellReleased = false; // guarded by m_mutex
     const int m_port;
     const Clock::time_point m_deadline;
+    /// Made by the failure construction: there is no conversation to hold.
+    bool m_failedAtStart = false;
 };
 
 } // namespace Kelvane::ShellEx

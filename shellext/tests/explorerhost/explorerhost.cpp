@@ -409,6 +409,7 @@ TEST_F(ExplorerHostTest, WithoutAServerTheSubmenuShowsTheErrorTree)
          "No Inkwell lock file found at expected location " + dataFolder + "/.lock"},
         {"refused port", std::to_string(refusedPort) + "\r\n",
          "ClientSocket could not bind to port. port=" + std::to_string(refusedPort)},
+        {"negative port", std::string("-1"), "ClientSocket could not bind to port. port=-1"},
         {"stalled server", std::to_string(stalled.port()),
          "ClientSocket could not read from socket. port=" + std::to_string(stalled.port())},
     };
@@ -603,11 +604,15 @@ TEST_F(ExplorerHostTest, WithoutAServerTheStartEntrySpawnsTheInstalledProgramWit
             const QString record = work.filePath(QString::fromLatin1(test.name));
             ::setenv("KELVANE_STUB_RECORD", record.toLocal8Bit().constData(), 1);
             HostDataObject data(paths);
-            MenuSession session(library, data);
-            EXPECT_EQ(session.query(), 101);
-            session.open();
-            EXPECT_EQ(session.invoke(test.offset), S_OK);
-            EXPECT_TRUE(pumpUntil([&] { return QFileInfo::exists(record); }));
+            {
+                MenuSession session(library, data);
+                EXPECT_EQ(session.query(), 101);
+                session.open();
+                EXPECT_EQ(session.invoke(test.offset), S_OK);
+                EXPECT_TRUE(pumpUntil([&] { return QFileInfo::exists(record); }));
+            }
+            // The start's thread has read the environment before the next case changes it.
+            EXPECT_TRUE(pumpUntil([&] { return library.canUnloadNow() == S_OK; }));
             std::vector<std::string> expected;
             for (const std::u16string& path : paths)
                 expected.push_back(narrowUtf8(path));

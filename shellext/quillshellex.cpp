@@ -217,6 +217,10 @@ HRESULT CQuillShellEx::initialize(IDataObject* data)
         return E_INVALIDARG;
 
     m_submenuFilled = false;
+    // The entries of the last menu point into the trees of the exchange that goes now; a
+    // new selection gets a new menu.
+    m_commandMap.clear();
+    m_submenu = nullptr;
     letExchangeGo();
     const std::u16string portFile
         = m_dataFolder + u"/" + std::u16string(MenuVocabulary::PORT_FILE_NAME);

@@ -347,6 +347,13 @@ TEST_F(ExplorerHostTest, ANewSelectionWhileTheWorkerWaitsAbortsThePreviousOne)
     EXPECT_EQ(session.init()->Initialize(nullptr, &data, nullptr), S_OK);
     EXPECT_TRUE(
         pumpUntil([&] { return link.out().lines().contains(QStringLiteral("Served 'Abort'.")); }));
+    // The old menu's entries are gone with their exchange.
+    EXPECT_EQ(session.invoke(7), E_FAIL);
+    // A new menu for the new selection, inserted before the old one.
+    EXPECT_EQ(session.query(), 101);
+    EXPECT_EQ(GetMenuItemCount(session.submenu()), 1);
+    session.open();
+    EXPECT_EQ(GetMenuItemCount(session.submenu()), 2);
     session.release();
     EXPECT_TRUE(pumpUntil([&] {
         return link.out().lines().count(QStringLiteral("Served 'Abort'.")) == 2;

@@ -19,10 +19,10 @@ namespace {
 
 constexpr qsizetype s_errorBodyCap = 64 * 1024;
 
-const QLatin1String s_uiThread("Network requests are not made on the UI thread: ");
-const QLatin1String s_notHttp("Only http and https addresses can be opened: ");
-const QLatin1String s_plainHttp("Plain http is only used with this machine: ");
-const QLatin1String s_tooLarge("The answer is larger than the limit of %1 bytes: ");
+const QLatin1String s_uiThread("network requests are not made on the UI thread");
+const QLatin1String s_notHttp("only http and https addresses can be opened");
+const QLatin1String s_plainHttp("plain http is only used with this machine");
+const QLatin1String s_tooLarge("the answer is larger than the limit of %1 bytes");
 const QLatin1String s_failed("Could not read %1: %2");
 
 struct CurlDeleter
@@ -109,10 +109,16 @@ int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 [[noreturn]] void fail(const QString& address, const QString& cause)
 {
-    throw Core::CoreFailure(QString(s_failed).arg(address, cause));
+    throw HttpFailure(address, cause);
 }
 
 } // namespace
+
+HttpFailure::HttpFailure(const QString& address, const QString& reason)
+    : CoreFailure(QString(s_failed).arg(address, reason))
+    , m_address(address)
+    , m_reason(reason)
+{ }
 
 QByteArray HttpResponse::header(const QByteArray& name) const
 {
@@ -126,7 +132,7 @@ void HttpClient::requireWorkerThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
     if (application && QThread::currentThread() == application->thread())
-        throw Core::CoreFailure(s_uiThread + QCoreApplication::applicationName());
+        fail(QCoreApplication::applicationName(), s_uiThread);
 }
 
 HttpResponse HttpClient::send(const HttpRequest& request, QIODevice& sink)
@@ -151,13 +157,13 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
     if (!request.url.isValid()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || request.url.host().isEmpty())
-        throw Core::CoreFailure(s_notHttp + shown);
+        fail(shown, s_notHttp);
     if (request.requireTls && scheme == QLatin1String("http")
         && !UrlText::isLoopback(request.url.host()))
-        throw Core::CoreFailure(s_plainHttp + shown);
+        fail(shown, s_plainHttp);
     if (const QCoreApplication* application = QCoreApplication::instance();
         application && QThread::currentThread() == application->thread())
-        throw Core::CoreFailure(s_uiThread + shown);
+        fail(shown, s_uiThread);
 
     initialiseOnce();
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
@@ -199,6 +205,8 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(limits.stallSeconds));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Object keys may hold "." and ".." segments: send the path as it is.
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     if (method == "HEAD")
@@ -215,7 +223,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
 
     const CURLcode result = curl_easy_perform(curl);
     if (transfer.tooLarge)
-        throw Core::CoreFailure(QString(s_tooLarge).arg(limits.maxBodyBytes) + shown);
+        fail(shown, QString(s_tooLarge).arg(limits.maxBodyBytes));
     if (transfer.sinkFailed)
         fail(shown, QStringLiteral("the received bytes could not be stored"));
     if (transfer.stopped)

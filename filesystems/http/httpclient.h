@@ -2,6 +2,8 @@
 
 #include <filesystems/http/http_export.h>
 
+#include <core/services/util/failures.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -13,6 +15,21 @@
 class QIODevice;
 
 namespace Kelvane::Remote {
+
+/// A transfer that failed: the address as messages show it (without user-info and query)
+/// and the cause.
+class KELVANE_REMOTE_HTTP_EXPORT HttpFailure : public Core::CoreFailure
+{
+public:
+    HttpFailure(const QString& address, const QString& reason);
+
+    QString address() const { return m_address; }
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_address;
+    QString m_reason;
+};
 
 /// The bounds of one transfer.
 struct KELVANE_REMOTE_HTTP_EXPORT HttpLimits
@@ -75,7 +92,7 @@ public:
 
     /// Sends the request and writes a successful response's body to the sink as it
     /// arrives. A response with status 300 or above (after redirects) is returned with its
-    /// error body: the caller judges it. Throws CoreFailure naming the address and the cause
+    /// error body: the caller judges it. Throws HttpFailure naming the address and the cause
     /// for a refused address, a failed connection or certificate check, a time-out, a body
     /// above the cap, a failed write to the sink, and a call on the UI thread.
     static HttpResponse send(const HttpRequest& request, QIODevice& sink);

@@ -205,6 +205,8 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(limits.stallSeconds));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Large bodies arrive in fewer, larger pieces.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
     // Object keys may hold "." and ".." segments: send the path as it is.
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);

@@ -7,7 +7,8 @@
 //   node s3testserver.js KEY_ID SECRET SEED_JSON LOG_FILE
 //
 // SEED_JSON: {"buckets": [{"name": "b", "objects": {"key": "text", ...},
-//             "generated": [{"prefix": "dir/k", "count": 450, "size": 10}]}]}
+//             "generated": [{"prefix": "dir/k", "count": 450, "size": 10}],
+//             "sized": {"big.bin": 104857600}}]}
 // Prints "READY <port>" on standard output once the seeded server listens, and one line
 // per request that reached the server ("METHOD PATH") to LOG_FILE. Ends on SIGTERM or when
 // standard input closes, deleting its store.
@@ -133,6 +134,7 @@ async function seedBuckets(port) {
   for (const bucket of seed.buckets || []) {
     const jobs = [];
     for (const [key, text] of Object.entries(bucket.objects || {})) jobs.push([key, Buffer.from(text)]);
+    for (const [key, size] of Object.entries(bucket.sized || {})) jobs.push([key, Buffer.alloc(size, 'z')]);
     for (const set of bucket.generated || []) {
       const width = String(set.count).length;
       for (let i = 0; i < set.count; i++) {

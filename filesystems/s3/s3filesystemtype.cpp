@@ -7,6 +7,8 @@
 #include "s3secretsource.h"
 #include "s3settings.h"
 
+#include <filesystems/http/httpclient.h>
+
 #include <core/services/tasks/progressmonitor.h>
 #include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
@@ -104,6 +106,8 @@ void S3FileSystemType::setSecretSource(std::shared_ptr<S3SecretSource> source)
 
 std::shared_ptr<S3Client> S3FileSystemType::clientFor()
 {
+    // Before the secure store may ask the user anything: S3 is never asked on the UI thread.
+    Remote::HttpClient::requireWorkerThread();
     if (const std::shared_ptr<CachedClient> cached = m_client.load())
         return cached->client;
 

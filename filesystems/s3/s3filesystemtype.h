@@ -59,7 +59,8 @@ public:
     /// False.
     bool canBrowse() const override;
 
-    /// The cached client, built on first use. Throws CoreFailure when the access key id is
+    /// The cached client, built on first use. Throws CoreFailure on the UI thread, when the
+    /// access key id is
     /// not 20 characters (before the secret is asked), when there is no secret source, when
     /// the secret is not 40 characters (before any request), and what the secret source
     /// throws.

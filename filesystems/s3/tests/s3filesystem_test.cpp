@@ -68,11 +68,20 @@ QJsonObject seed()
 class S3FileSystemTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_server = std::make_unique<S3TestServer>(seed()); }
+    static void SetUpTestSuite()
+    {
+        try {
+            s_server = std::make_unique<S3TestServer>(seed());
+        } catch (const std::exception& failure) {
+            s_startFailure = failure.what();
+        }
+    }
     static void TearDownTestSuite() { s_server.reset(); }
 
     void SetUp() override
     {
+        // Without the server the tests fail, saying why; they are never skipped.
+        ASSERT_TRUE(s_server) << s_startFailure;
         m_type = std::make_shared<S3FileSystemType>();
         m_secrets = std::make_shared<SecretSourceDouble>();
         m_type->setSecretSource(m_secrets);
@@ -118,12 +127,14 @@ protected:
     }
 
     static std::unique_ptr<S3TestServer> s_server;
+    static std::string s_startFailure;
     std::shared_ptr<S3FileSystemType> m_type;
     std::shared_ptr<SecretSourceDouble> m_secrets;
     std::shared_ptr<Tree::LocalFileSystemType> m_local;
 };
 
 std::unique_ptr<S3TestServer> S3FileSystemTest::s_server;
+std::string S3FileSystemTest::s_startFailure;
 
 TEST_F(S3FileSystemTest, TheRootIsAFolderListingTheBuckets)
 {
@@ -248,8 +259,10 @@ TEST_F(S3FileSystemTest, AChangedSecretBuildsANewClient)
 
 TEST_F(S3FileSystemTest, NothingIsAskedOnTheUiThread)
 {
+    const int askedBefore = m_secrets->asked();
     EXPECT_THROW(m_type->stat(QStringLiteral("bucket/a"), Core::NoProgress::instance()),
                  Core::CoreFailure);
+    EXPECT_EQ(m_secrets->asked(), askedBefore);
     EXPECT_TRUE(s_server->requests().isEmpty());
 }
 

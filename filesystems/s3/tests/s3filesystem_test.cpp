@@ -48,6 +48,7 @@ QJsonObject seed()
     QJsonObject objects {{QStringLiteral("a"), QStringLiteral("plain a")},
                          {QStringLiteral("a.txt"), QStringLiteral("one\ntwo\nthree\n")},
                          {QStringLiteral("a/b"), QStringLiteral("under a")},
+                         {QStringLiteral("with space/ü+é~.txt"), QStringLiteral("encoded")},
                          {QStringLiteral("marked/"), QString()},
                          {QStringLiteral("marked/in.txt"), QStringLiteral("in")},
                          {QStringLiteral("badmarker/"), QStringLiteral("content")},
@@ -154,11 +155,18 @@ TEST_F(S3FileSystemTest, EntriesOfPaths)
         bool folder;
         qint64 size;
     } cases[] = {
-        {"bucket", true, true, -1},        {"bucket/", true, true, -1},
-        {"nobucket", false, false, -1},    {"other/deep", true, true, -1},
-        {"other/deep/x", true, true, -1},  {"bucket/a", true, false, 7},
-        {"bucket/a.txt", true, false, 14}, {"bucket/a/b", true, false, 7},
-        {"bucket/marked", true, true, -1}, {"bucket/none", false, false, -1},
+        {"bucket", true, true, -1},
+        {"bucket/", true, true, -1},
+        {"nobucket", false, false, -1},
+        {"other/deep", true, true, -1},
+        {"other/deep/x", true, true, -1},
+        {"bucket/a", true, false, 7},
+        {"bucket/a.txt", true, false, 14},
+        {"bucket/a/b", true, false, 7},
+        {"bucket/marked", true, true, -1},
+        {"bucket/none", false, false, -1},
+        {"bucket/with space", true, true, -1},
+        {"bucket/with space/ü+é~.txt", true, false, 7},
         {"other/de", false, false, -1},
     };
     for (const auto& item : cases) {
@@ -179,7 +187,7 @@ TEST_F(S3FileSystemTest, ListingsSplitAtTheDelimiter)
     const auto top = list(QStringLiteral("bucket"));
     EXPECT_EQ(top->folderNames(),
               QStringList({QStringLiteral("a"), QStringLiteral("badmarker"), QStringLiteral("many"),
-                           QStringLiteral("marked")}));
+                           QStringLiteral("marked"), QStringLiteral("with space")}));
     EXPECT_EQ(top->fileNames(), QStringList({QStringLiteral("a"), QStringLiteral("a.txt")}));
     const auto marked = list(QStringLiteral("bucket/marked"));
     EXPECT_TRUE(marked->folderNames().isEmpty());

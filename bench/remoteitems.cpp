@@ -11,8 +11,8 @@
 #include <filesystems/s3/s3settings.h>
 #include <filesystems/web/webfilesystemtype.h>
 
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/noprogress.h>
-#include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/filesystemdescriptor.h>

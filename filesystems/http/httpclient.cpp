@@ -2,7 +2,7 @@
 
 #include "urltext.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <QCoreApplication>
 #include <QIODevice>

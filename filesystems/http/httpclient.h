@@ -2,7 +2,7 @@
 
 #include <filesystems/http/http_export.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <QByteArray>
 #include <QList>

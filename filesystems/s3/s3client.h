@@ -2,7 +2,7 @@
 
 #include <filesystems/s3/s3_export.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <filesystems/http/httpclient.h>
 
 #include <QList>

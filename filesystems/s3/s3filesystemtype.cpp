@@ -9,8 +9,8 @@
 
 #include <filesystems/http/httpclient.h>
 
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/progressmonitor.h>
-#include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileresolver.h>
 #include <core/services/vfs/foldercontents.h>

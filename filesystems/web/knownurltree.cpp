@@ -1,9 +1,9 @@
 #include "knownurltree.h"
 
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/foldercontents.h>
 

@@ -3,9 +3,9 @@
 #include "webplugin.h"
 #include "websettings.h"
 
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/progressmonitor.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileresolver.h>
 #include <core/services/vfs/linkentry.h>

@@ -1,9 +1,9 @@
 #include "weburlstore.h"
 
+#include <core/services/failures/checks.h>
 #include <core/services/text/structuredfileloader.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/checks.h>
 #include <core/services/vfs/filesystemerrors.h>
 #include <core/services/vfs/itempath.h>
 

@@ -6,8 +6,8 @@
 #include <filesystems/s3/s3secretsource.h>
 #include <filesystems/s3/s3settings.h>
 
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/noprogress.h>
-#include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/fileresolver.h>

@@ -2,7 +2,7 @@
 
 #include <filesystems/s3/s3secretsource.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <QHash>
 #include <QString>

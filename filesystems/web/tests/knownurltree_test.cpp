@@ -1,9 +1,9 @@
 #include <filesystems/web/knownurltree.h>
 #include <filesystems/web/weburlstore.h>
 
+#include <core/services/failures/failures.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/failures.h>
 #include <core/services/vfs/foldercontents.h>
 
 #include <gtest/gtest.h>

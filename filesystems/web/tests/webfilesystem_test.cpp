@@ -2,8 +2,8 @@
 
 #include <filesystems/web/webfilesystemtype.h>
 
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/noprogress.h>
-#include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileresolver.h>
 #include <core/services/vfs/streamentry.h>

@@ -119,10 +119,8 @@ std::optional<PairTable> ContentEquality::compare(const std::vector<Input>& inpu
         return std::nullopt;
 
     for (const auto& [length, group] : byLength) {
-        if (group.size() == 1 || length == 0) {
-            const int shared = nextClass++;
-            for (const int i : group)
-                classOf[static_cast<size_t>(i)] = group.size() == 1 ? nextClass++ : shared;
+        if (group.size() == 1) {
+            classOf[static_cast<size_t>(group.front())] = nextClass++;
             continue;
         }
         std::vector<std::vector<Member>> classes(1);
@@ -176,6 +174,23 @@ std::optional<PairTable> ContentEquality::compare(const std::vector<Input>& inpu
             if (std::all_of(classes.begin(), classes.end(),
                             [](const auto& members) { return members.size() < 2; }))
                 break;
+        }
+        // A content that goes on past its length has changed since it was measured: its
+        // first bytes matching says nothing. One byte past the end tells.
+        for (auto& members : classes) {
+            if (members.size() < 2)
+                continue;
+            std::erase_if(members, [&unreadable](Member& member) {
+                bool ended = false;
+                try {
+                    char extra = 0;
+                    ended = member.stream->read(&extra, 1) <= 0;
+                } catch (const Core::CoreFailure&) { }
+                member.stream.reset();
+                if (!ended)
+                    unreadable[static_cast<size_t>(member.input)] = true;
+                return !ended;
+            });
         }
         for (const auto& members : classes) {
             const int shared = nextClass++;

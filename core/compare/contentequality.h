@@ -69,7 +69,7 @@ public:
 
     /// The table of every pair; none when `progress` asked to stop. A content that fails
     /// (CoreFailure) while its length is asked, it is opened or read makes its pairs
-    /// UNREADABLE; a content shorter than its length is UNREADABLE too.
+    /// UNREADABLE; a content shorter or longer than its length is UNREADABLE too.
     static std::optional<PairTable> compare(const std::vector<Input>& inputs,
                                             const Progress& progress = {},
                                             int chunkSize = CHUNK_SIZE);

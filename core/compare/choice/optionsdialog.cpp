@@ -265,18 +265,24 @@ void OptionsDialog::confirm()
                                   chosen->copy());
     }
     Compare::Differ& differ = chosen->descriptor().differ();
-    switch (m_kind) {
-    case OptionKind::COMPARE_TOGETHER:
-        differ.openComparisonPart(Core::FileEntry::toFileItems(m_entries), *chosen);
-        break;
-    case OptionKind::COMPARE_EACH:
-        for (const auto& entry : m_entries)
-            differ.openComparisonPart(Core::FileEntry::toFileItems({entry}), *chosen);
-        break;
-    case OptionKind::CHOOSE_ONLY:
-        break;
-    default:
-        throw Core::Checks::unhandledValue(m_kind);
+    // Called from the button's click: a failure must end here, not in the event loop (inputs
+    // whose entries could not be read arrive as none, which opening refuses).
+    try {
+        switch (m_kind) {
+        case OptionKind::COMPARE_TOGETHER:
+            differ.openComparisonPart(Core::FileEntry::toFileItems(m_entries), *chosen);
+            break;
+        case OptionKind::COMPARE_EACH:
+            for (const auto& entry : m_entries)
+                differ.openComparisonPart(Core::FileEntry::toFileItems({entry}), *chosen);
+            break;
+        case OptionKind::CHOOSE_ONLY:
+            break;
+        default:
+            throw Core::Checks::unhandledValue(m_kind);
+        }
+    } catch (...) {
+        Core::ProblemHook::report(std::current_exception());
     }
     resultAction(QVariant::fromValue(OptionScope::CONFIRMED))();
 }

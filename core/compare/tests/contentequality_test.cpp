@@ -119,6 +119,46 @@ TEST(ContentEqualityTest, AFailingReadMarksOnlyItsPairsUnreadable)
     EXPECT_EQ(table->at(1, 3), PairEquality::UNREADABLE);
 }
 
+// A content measured before it grew: its length tells fewer bytes than its stream gives.
+class GrownSource : public CountingSource
+{
+public:
+    GrownSource(QByteArray bytes, qint64 measured, qint64& counter)
+        : CountingSource(std::move(bytes), counter)
+        , m_measured(measured)
+    { }
+    qint64 length() const override { return m_measured; }
+
+private:
+    qint64 m_measured;
+};
+
+TEST(ContentEqualityTest, AContentLongerThanItsLengthIsNotEqualToItsPrefix)
+{
+    struct Case
+    {
+        QByteArray grown;
+        qint64 measured;
+    };
+    const QByteArray bytes(3000, 'a');
+    for (const Case& c : {Case {bytes + "tail", 3000}, Case {"not empty", 0}}) {
+        SCOPED_TRACE(c.grown.left(20).toStdString());
+        qint64 read = 0;
+        const QByteArray prefix = c.grown.left(c.measured);
+        const auto table = ContentEquality::compare(
+            {file(std::make_shared<CountingSource>(prefix, read)),
+             file(std::make_shared<GrownSource>(c.grown, c.measured, read)),
+             file(std::make_shared<CountingSource>(prefix, read))},
+            {}, 1000);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->at(0, 1), PairEquality::UNREADABLE);
+        EXPECT_EQ(table->at(1, 2), PairEquality::UNREADABLE);
+        EXPECT_EQ(table->at(0, 2), PairEquality::EQUAL);
+        // The end is found with one byte past the length, not by reading on.
+        EXPECT_LE(read, 3 * c.measured + 3);
+    }
+}
+
 TEST(ContentEqualityTest, AStopRequestEndsWithoutAResult)
 {
     qint64 read = 0;

@@ -272,7 +272,9 @@ TEST_F(FileAssociationsTest, ChoosersOnOtherThreadsWhileTheUiThreadEditsRules)
             }
         });
     }
-    for (int i = 0; i < 300; ++i) {
+    // The edits go on until the choosers have run alongside them: on a busy machine the
+    // threads may start only after 300 edits are done.
+    for (int i = 0; i < 300 || (chosen.load() < 100 && i < 1'000'000); ++i) {
         const auto rule
             = AssociationRule::parseSettingText(u"*.txt{2},"_s + QString::number(i % 7));
         associations.addRule(rule, DifferChoice(m_text, m_text->differ().settings().copy()));

@@ -6,6 +6,8 @@
 #include <core/compare/differregistry.h>
 #include <core/compare/fileassociations.h>
 #include <core/compare/tests/testdiffers.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/vfs/fileentry.h>
 
 #include <platform/contribution.h>
@@ -170,6 +172,22 @@ TEST_F(OptionsDialogTest, CompareTogetherOpensOneComparisonOfAllInputs)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].size(), 2);
     EXPECT_EQ(openedIds, QStringList {u"kelvane.text"_s});
+}
+
+TEST_F(OptionsDialogTest, AnOpeningThatFailsIsReportedAndNeverLeavesTheButton)
+{
+    // Inputs whose entries could not be read reach the dialog as none at all.
+    QStringList reports;
+    Core::ProblemHook::install(
+        [&reports](std::exception_ptr failure) { reports.append(Core::failureText(failure)); });
+    OptionsDialog dialog(OptionKind::COMPARE_TOGETHER, Compare::FileEntries {}, nullptr);
+    dialog.buildShellDialog();
+    dialog.setChoice(Compare::DifferChoice(m_text, nullptr));
+    EXPECT_NO_THROW(dialog.confirm());
+    Core::ProblemHook::install({});
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(dialog.scope(), OptionScope::CONFIRMED);
 }
 
 } // namespace

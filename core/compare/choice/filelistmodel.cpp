@@ -74,8 +74,10 @@ void EntryLoader::process(std::any request)
     const auto flush = [&] {
         if (results.isEmpty())
             return;
+        // Posted to the application, not to the model: the model may go on the UI thread at any
+        // moment, and only there can the pointer be checked without a race.
         QMetaObject::invokeMethod(
-            m_model.data(),
+            QCoreApplication::instance(),
             [model = m_model, results] {
                 if (model)
                     model->deliver(results);

@@ -81,7 +81,7 @@ constexpr qint64 s_blockSize = qint64(64) * 1024;
 // What the index costs, in about bytes: an entry's time and size; a name kept in a hash
 // (its UTF-16 characters, the string's header and the hash node); a folder's record.
 constexpr qint64 s_entryWeight = 16;
-constexpr qint64 s_nameWeight = 48;
+constexpr qint64 s_nameWeight = 64;
 constexpr qint64 s_folderWeight = 64;
 
 qint64 nameWeight(const QString& name)

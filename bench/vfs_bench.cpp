@@ -184,6 +184,7 @@ BENCHMARK(statMembersOfAnArchive)
     ->ArgName("entries")
     ->Arg(1'000)
     ->Arg(10'000)
+    ->Arg(100'000)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

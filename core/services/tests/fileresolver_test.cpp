@@ -129,6 +129,64 @@ TEST_F(FileResolverTest, TheLeastRecentlyUsedEntryGoesFirstAndTheBudgetHolds)
     EXPECT_EQ(resolver().cacheUsed(), 0);
 }
 
+// A derived record of a given weight.
+class Weighed : public EntryInfo
+{
+public:
+    explicit Weighed(qint64 weight)
+        : EntryInfo(0)
+        , m_weight(weight)
+    { }
+    qint64 weight() const override { return m_weight; }
+
+private:
+    qint64 m_weight;
+};
+
+TEST_F(FileResolverTest, DerivedRecordsHeavierThanTheBudgetAreKeptApartAndCapped)
+{
+    constexpr qint64 s_heavy = 2 * FileResolver::BUDGET_LIMIT;
+    static_assert(FileResolver::LARGE_RECORD_COUNT == 2);
+    for (const QString& name : {u"a.zip"_s, u"b.zip"_s, u"c.zip"_s})
+        m_fake->putFile(name, "x", 1000);
+    const auto a = std::make_shared<Weighed>(s_heavy);
+    const auto b = std::make_shared<Weighed>(s_heavy);
+    const auto c = std::make_shared<Weighed>(s_heavy);
+    for (const QString& name : {u"a.zip"_s, u"b.zip"_s, u"c.zip"_s})
+        resolver().stat(path(name), monitor());
+    const qint64 used = resolver().cacheUsed();
+    resolver().putDerived(path(u"a.zip"_s), a);
+    resolver().putDerived(path(u"b.zip"_s), b);
+    EXPECT_EQ(resolver().cachedDerived(path(u"a.zip"_s)), a);
+    // The third goes in, the least recently used one out; the budget's records all stay.
+    resolver().putDerived(path(u"c.zip"_s), c);
+    EXPECT_EQ(resolver().cachedDerived(path(u"a.zip"_s)), a);
+    EXPECT_EQ(resolver().cachedDerived(path(u"b.zip"_s)), nullptr);
+    EXPECT_EQ(resolver().cachedDerived(path(u"c.zip"_s)), c);
+    EXPECT_EQ(resolver().largeRecordsUsed(), 2 * s_heavy);
+    EXPECT_EQ(resolver().cacheUsed(), used);
+
+    // A lighter record for the same path replaces the heavy one in the budget.
+    const auto light = std::make_shared<Weighed>(100);
+    resolver().putDerived(path(u"a.zip"_s), light);
+    EXPECT_EQ(resolver().cachedDerived(path(u"a.zip"_s)), light);
+    EXPECT_EQ(resolver().largeRecordsUsed(), s_heavy);
+    EXPECT_EQ(resolver().cacheUsed(), used + 100);
+
+    // Dropped when its item changes; one heavier than the large records' limit is never kept.
+    m_fake->putFile(u"c.zip"_s, "y", 2000);
+    resolver().stat(path(u"c.zip"_s), monitor());
+    EXPECT_EQ(resolver().cachedDerived(path(u"c.zip"_s)), nullptr);
+    EXPECT_EQ(resolver().largeRecordsUsed(), 0);
+    resolver().putDerived(path(u"b.zip"_s),
+                          std::make_shared<Weighed>(FileResolver::LARGE_RECORD_LIMIT + 1));
+    EXPECT_EQ(resolver().cachedDerived(path(u"b.zip"_s)), nullptr);
+    EXPECT_EQ(resolver().largeRecordsUsed(), 0);
+
+    resolver().clear();
+    EXPECT_EQ(resolver().cacheUsed(), 0);
+}
+
 TEST_F(FileResolverTest, ARecordCachedTwiceByRacingThreadsIsCountedOnce)
 {
     m_fake->putFile(u"r.txt"_s, "12345");

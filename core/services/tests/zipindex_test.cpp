@@ -175,5 +175,46 @@ TEST_F(ZipIndexTest, TheIndexIsKeptPerArchiveContentWithinTheResolversBudget)
     EXPECT_THROW(handler.listing(*content, u""_s, m_monitor), CoreFailure);
 }
 
+TEST_F(ZipIndexTest, AnArchiveOfAHundredThousandEntriesIsIndexedOnce)
+{
+    constexpr int s_count = 100'000;
+    std::vector<std::string> names;
+    names.reserve(s_count);
+    for (int i = 0; i < s_count; ++i)
+        names.push_back("dir" + std::to_string(i % 100) + "/file" + std::to_string(i));
+    std::vector<Member> members;
+    members.reserve(s_count);
+    for (const std::string& name : names)
+        members.push_back({name.c_str(), "x"});
+    const auto content = archive(members);
+    content->setPath(ItemPath(u"fake|/big.zip"_s));
+    ZipArchiveHandler handler;
+    FileResolver& resolver = FileResolver::instance();
+    resolver.clear();
+
+    EXPECT_EQ(handler.listing(*content, u"dir7"_s, m_monitor)->fileNames().size(), s_count / 100);
+    // Heavier than the whole budget, the index is kept apart from it.
+    EXPECT_GT(resolver.largeRecordsUsed(), FileResolver::BUDGET_LIMIT);
+    EXPECT_LE(resolver.largeRecordsUsed(), FileResolver::LARGE_RECORD_LIMIT);
+    EXPECT_LE(resolver.cacheUsed(), FileResolver::BUDGET_LIMIT);
+
+    // Every member is answered from the kept index: with the archive emptied, a request
+    // that opened it would fail.
+    QFile::resize(content->localFile()->path(), 0);
+    for (int i = 0; i < s_count; i += 997) {
+        const QString member = QString::fromStdString(names[size_t(i)]);
+        SCOPED_TRACE(member.toStdString());
+        const auto entry = handler.stat(*content, member, m_monitor);
+        EXPECT_TRUE(entry->isFile());
+        EXPECT_EQ(entry->size(), 1);
+    }
+    EXPECT_EQ(handler.listing(*content, u""_s, m_monitor)->folderNames().size(), 100);
+
+    // Forgotten with the archive's other records.
+    resolver.clear();
+    EXPECT_EQ(resolver.largeRecordsUsed(), 0);
+    EXPECT_THROW(handler.listing(*content, u""_s, m_monitor), CoreFailure);
+}
+
 } // namespace
 } // namespace Kelvane::Core

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <limits>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -52,8 +53,9 @@ struct CacheNode
 class CacheBudget
 {
 public:
-    explicit CacheBudget(qint64 limit)
+    explicit CacheBudget(qint64 limit, size_t maxCount = std::numeric_limits<size_t>::max())
         : m_limit(limit)
+        , m_maxCount(maxCount)
     { }
 
     void touch(CacheNode& node) { m_recency.splice(m_recency.end(), m_recency, node.position); }
@@ -71,13 +73,14 @@ public:
     qint64 used() const { return m_used; }
 
 private:
-    // Evicts the least recently used nodes until the caches are within the limit again. A
+    // Evicts the least recently used nodes until the caches are within the limits again. A
     // record larger than the whole budget so stays uncached.
     void evict();
 
     std::list<CacheNode*> m_recency;
     qint64 m_used = 0;
     qint64 m_limit;
+    size_t m_maxCount;
 };
 
 // One of the three caches: records by path, and for each top-level item the inner paths
@@ -148,6 +151,9 @@ public:
         m_byPath.erase(path);
     }
 
+    // Forgets the path's record, if any.
+    void remove(const ItemPath& path) { removePath(path); }
+
     void clear()
     {
         for (auto& [path, node] : m_byPath)
@@ -189,7 +195,7 @@ private:
 
 void CacheBudget::evict()
 {
-    while (m_used > m_limit && !m_recency.empty()) {
+    while ((m_used > m_limit || m_recency.size() > m_maxCount) && !m_recency.empty()) {
         CacheNode& oldest = *m_recency.front();
         oldest.owner->evicted(oldest);
     }
@@ -226,6 +232,9 @@ struct FileResolver::Private
     EntryCache contents {budget};
     EntryCache listings {budget};
     EntryCache derived {budget};
+    // Derived records too heavy for the budget, apart from it.
+    CacheBudget largeBudget {LARGE_RECORD_LIMIT, size_t(LARGE_RECORD_COUNT)};
+    EntryCache largeDerived {largeBudget};
 
     std::shared_ptr<EntryInfo> get(EntryCache& cache, const ItemPath& path)
     {
@@ -263,6 +272,7 @@ struct FileResolver::Private
         contents.invalidate(root);
         listings.invalidate(root);
         derived.invalidate(root);
+        largeDerived.invalidate(root);
         if (fresh)
             entries.put(root, std::move(fresh));
     }
@@ -456,26 +466,40 @@ void FileResolver::clear()
     d->contents.clear();
     d->listings.clear();
     d->derived.clear();
+    d->largeDerived.clear();
 }
 
 std::shared_ptr<EntryInfo> FileResolver::cachedDerived(const ItemPath& path)
 {
-    return d->get(d->derived, path);
+    const std::lock_guard lock(d->mutex);
+    if (auto record = d->derived.get(path))
+        return record;
+    return d->largeDerived.get(path);
 }
 
 void FileResolver::putDerived(const ItemPath& path, std::shared_ptr<EntryInfo> record)
 {
     const std::lock_guard lock(d->mutex);
+    // One record per path: a new one replaces the old in whichever cache held it.
+    d->derived.remove(path);
+    d->largeDerived.remove(path);
+    EntryCache& cache = record->cacheWeight() > BUDGET_LIMIT ? d->largeDerived : d->derived;
     if (path.isTopLevel())
-        d->derived.put(path, std::move(record));
+        cache.put(path, std::move(record));
     else
-        d->derived.putInner(path.prefix(0), path, std::move(record));
+        cache.putInner(path.prefix(0), path, std::move(record));
 }
 
 qint64 FileResolver::cacheUsed() const
 {
     const std::lock_guard lock(d->mutex);
     return d->budget.used();
+}
+
+qint64 FileResolver::largeRecordsUsed() const
+{
+    const std::lock_guard lock(d->mutex);
+    return d->largeBudget.used();
 }
 
 } // namespace Kelvane::Core

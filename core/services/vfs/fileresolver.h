@@ -38,6 +38,12 @@ class KELVANE_CORE_SERVICES_EXPORT FileResolver
 public:
     /// The weight budget of the caches.
     static constexpr qint64 BUDGET_LIMIT = 1'000'000;
+    /// A derived record heavier than the whole budget (the index of a large archive) is
+    /// kept apart, so that it neither empties the caches nor is dropped at once: at most
+    /// LARGE_RECORD_COUNT such records, of LARGE_RECORD_LIMIT weight units together, least
+    /// recently used first out. A weight unit is about one byte.
+    static constexpr qint64 LARGE_RECORD_LIMIT = 64'000'000;
+    static constexpr int LARGE_RECORD_COUNT = 2;
 
     /// The process's resolver, made on first use, with its temporary folder in the core
     /// bundle's folder.
@@ -83,14 +89,17 @@ public:
     /// putDerived; null when none is kept. Never asks a file system.
     std::shared_ptr<EntryInfo> cachedDerived(const ItemPath& path);
     /// Keeps a record derived from the item's content beside the item's other records:
-    /// within the same budget, and forgotten with them when the top-level item changes.
-    /// Whoever reads it back checks that it still matches the content it has.
+    /// within the same budget (or, heavier than all of it, among the large records), and
+    /// forgotten with them when the top-level item changes. Whoever reads it back checks
+    /// that it still matches the content it has.
     void putDerived(const ItemPath& path, std::shared_ptr<EntryInfo> record);
 
     /// Forgets everything cached.
     void clear();
     /// The weight the caches hold now.
     qint64 cacheUsed() const;
+    /// The weight the large derived records hold now.
+    qint64 largeRecordsUsed() const;
 
 private:
     struct Private;

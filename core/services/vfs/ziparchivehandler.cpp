@@ -78,10 +78,16 @@ const QLatin1String s_close(")");
 
 constexpr QChar s_slash = u'/';
 constexpr qint64 s_blockSize = qint64(64) * 1024;
-// What one entry of the index costs beyond its name: its time, size and position, and the
-// hash node that finds it.
-constexpr qint64 s_entryWeight = 32;
-constexpr qint64 s_childWeight = 8;
+// What the index costs, in about bytes: an entry's time and size; a name kept in a hash
+// (its UTF-16 characters, the string's header and the hash node); a folder's record.
+constexpr qint64 s_entryWeight = 16;
+constexpr qint64 s_nameWeight = 64;
+constexpr qint64 s_folderWeight = 64;
+
+qint64 nameWeight(const QString& name)
+{
+    return 2 * name.size() + s_nameWeight;
+}
 
 QString zipErrorText(int code)
 {
@@ -179,9 +185,10 @@ public:
             if (!raw)
                 continue;
             const QString name = QString::fromUtf8(raw);
-            weight += name.size();
-            if (!index->m_positions.contains(name))
+            if (!index->m_positions.contains(name)) {
                 index->m_positions.insert(name, i);
+                weight += nameWeight(name);
+            }
             weight += index->addToFolders(name, i);
         }
         index->m_count = count;
@@ -214,7 +221,7 @@ private:
             const QString child = slash >= 1 ? rest.left(slash) : rest;
             if (!names.contains(child)) {
                 names.insert(child);
-                added += child.size() + s_childWeight;
+                added += nameWeight(child);
             }
         };
         // The root lists every name by its part before the first "/".
@@ -224,7 +231,7 @@ private:
             auto found = m_folders.find(key);
             if (found == m_folders.end()) {
                 found = m_folders.insert(key, Folder());
-                added += key.size() + s_childWeight;
+                added += nameWeight(key) + s_folderWeight;
             }
             if (found->first < 0)
                 found->first = position;

@@ -18,7 +18,8 @@ namespace Kelvane::Core {
 ///
 /// The archive's index (its names decoded once, entry times and sizes, and what each
 /// folder holds) is made once per archive content and kept by the resolver beside that
-/// content, weighed in its budget, so that entries and listings are answered without
+/// content, weighed in about bytes in its budget (an index heavier than all of it, among
+/// the resolver's few large records), so that entries and listings are answered without
 /// reading the archive again; reading an entry's bytes opens the archive. Making the index
 /// asks the monitor once per entry, and copying an entry every 64 KiB: a cancelled request
 /// stops with a CoreFailure.

@@ -52,7 +52,9 @@ SocketLines::SocketLines(LineSocket& socket)
 
 void SocketLines::printLine(const QString& line)
 {
-    m_socket.writeLine(MenuNames::toU16(line));
+    // A line can't carry a line feed: a text of several lines goes as several lines.
+    for (const QString& piece : line.split(u'\n'))
+        m_socket.writeLine(MenuNames::toU16(piece));
 }
 
 } // namespace Kelvane::Link

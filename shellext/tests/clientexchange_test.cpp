@@ -106,6 +106,20 @@ TEST_F(ClientExchangeTest, MenusFromTheServerAndTheChosenEntryRunThere)
         << link.provider().runs().join(u'\n').toStdString();
 }
 
+TEST_F(ClientExchangeTest, AFileNameHoldingALineFeedEndsInTheErrorTreeAndRunsNothing)
+{
+    // Sent as it is, the part after the line feed would be read as the choice.
+    LinkFixture link;
+    ClientExchange* exchange
+        = startExchange(link.port(), {m_paths[0] + u"\nKelvane...,Compare,Side by side"});
+    EXPECT_FALSE(problemOf(*exchange->waitForMenus()).empty());
+    exchange->abort();
+    exchange->releaseByShell();
+    EXPECT_TRUE(workersEnded());
+    EXPECT_TRUE(link.provider().runs().isEmpty())
+        << link.provider().runs().join(u'\n').toStdString();
+}
+
 TEST_F(ClientExchangeTest, ClosingWithoutAChoiceSendsAbortAndTheWorkerFreesTheExchange)
 {
     LinkFixture link;

@@ -1,5 +1,6 @@
 #include "linecodec.h"
 
+#include "illegalargument.h"
 #include "linkioerror.h"
 
 #include <climits>
@@ -24,6 +25,10 @@ LineEncoder::LineEncoder(bool byteOrderMark)
 
 std::string LineEncoder::encode(std::u16string_view line)
 {
+    // A line feed would end the line early and turn its rest into the next line, which the
+    // peer reads as whatever it expects next: a path could become the command.
+    if (line.find(u'\n') != std::u16string_view::npos)
+        throw IllegalArgument(u"A text holding a line feed can't be sent as one line.");
     std::string bytes;
     bytes.reserve(2 * line.size() + 6);
     if (m_markPending) {

@@ -19,6 +19,7 @@ public:
     explicit LineEncoder(bool byteOrderMark);
 
     /// The bytes of one line with its CR LF, the mark in front of the first one when asked.
+    /// Throws IllegalArgument for a line holding a line feed.
     std::string encode(std::u16string_view line);
 
 private:

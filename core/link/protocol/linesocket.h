@@ -44,6 +44,7 @@ public:
     std::optional<std::u16string> readLine();
     /// Like readLine, but the end of the stream is a failure too.
     std::u16string requireLine();
+    /// Throws IllegalArgument for a line holding a line feed, before anything is sent.
     void writeLine(std::u16string_view line);
     /// Bytes as they are, outside the line form (the server's error reply).
     void writeRaw(std::string_view bytes);

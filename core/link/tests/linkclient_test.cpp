@@ -80,6 +80,17 @@ TEST_F(LinkClientTest, ARefusedCommandFailsWithTheRejectionAndTheErrorTree)
     EXPECT_TRUE(sink.lines().isEmpty());
 }
 
+TEST_F(LinkClientTest, APathHoldingALineFeedIsNeverSentAsTwoLines)
+{
+    // Sent as it is, the part after the line feed would be read as the selection.
+    CapturedLines sink;
+    const auto client = converse(sink, {QStringLiteral("/tmp/a\nAdd to Tallylist")},
+                                 QStringLiteral("Just Query"));
+    EXPECT_FALSE(client->succeeded());
+    EXPECT_TRUE(m_application.calls().isEmpty()) << m_application.calls().join(u' ').toStdString();
+    EXPECT_TRUE(sink.lines().isEmpty());
+}
+
 TEST_F(LinkClientTest, TheMenusArriveBeforeTheSelectionIsChosen)
 {
     auto client = LinkClient::create(m_log, false, m_server->port());

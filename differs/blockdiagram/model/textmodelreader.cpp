@@ -72,11 +72,30 @@ std::optional<QString> recordedCharset(const QByteArray& head)
 
 enum class Charset { Bom, Recorded, Utf8, Fallback };
 
+// True when the stream's last bytes begin a UTF-8 sequence that they do not finish. The
+// decoder keeps such bytes for the next chunk and never reports them, so at the end of the
+// stream they would be dropped without an error.
+bool endsInsideUtf8Sequence(const QByteArray& tail)
+{
+    for (qsizetype i = tail.size() - 1, following = 1; i >= 0; --i, ++following) {
+        const auto byte = static_cast<unsigned char>(tail[i]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = (byte & 0xE0) == 0xC0 ? 2
+            : (byte & 0xF0) == 0xE0                    ? 3
+            : (byte & 0xF8) == 0xF0                    ? 4
+                                                       : 1;
+        return following < length;
+    }
+    return false;
+}
+
 // One pass over the stream with one decoder. Returns false when the bytes turned out not to
 // be UTF-8 while UTF-8 was only assumed, so that the caller reads again.
 bool parsePass(QIODevice& device, QStringDecoder& decoder, bool strictUtf8, ModelTextParser& parser)
 {
     QString pending;
+    QByteArray tail; // the stream's last bytes, enough for one UTF-8 sequence
     qsizetype scanned = 0;
     qint64 total = 0;
     bool atEnd = false;
@@ -94,6 +113,11 @@ bool parsePass(QIODevice& device, QStringDecoder& decoder, bool strictUtf8, Mode
         pending += decoder(bytes);
         if (strictUtf8 && decoder.hasError())
             return false;
+        if (strictUtf8) {
+            tail = QByteArray(tail + bytes).right(3);
+            if (atEnd && endsInsideUtf8Sequence(tail))
+                return false;
+        }
         // Lines end at LF, CR or CR LF; a CR at the end waits for the next chunk.
         qsizetype start = 0;
         for (qsizetype i = scanned; i < pending.size(); ++i) {

@@ -1,3 +1,4 @@
+#include <core/link/protocol/illegalargument.h>
 #include <core/link/protocol/linecodec.h>
 #include <core/link/protocol/linkioerror.h>
 
@@ -36,6 +37,15 @@ TEST(LineEncoder, WritesBigEndianUnitsAndCrLfWithTheMarkOnlyOnce)
     EXPECT_EQ(marked.encode(u""), bytesOf({0x00, 0x0D, 0x00, 0x0A}));
     LineEncoder plain(false);
     EXPECT_EQ(plain.encode(u"v1"), bytesOf({0x00, 'v', 0x00, '1', 0x00, 0x0D, 0x00, 0x0A}));
+}
+
+TEST(LineEncoder, RefusesALineHoldingALineFeed)
+{
+    LineEncoder encoder(false);
+    EXPECT_THROW(encoder.encode(u"a\nb"), IllegalArgument);
+    EXPECT_THROW(encoder.encode(u"\n"), IllegalArgument);
+    // A carriage return alone ends no line.
+    EXPECT_EQ(encoder.encode(u"\r"), bytesOf({0x00, 0x0D, 0x00, 0x0D, 0x00, 0x0A}));
 }
 
 TEST(LineDecoder, ReadsLinesWhateverTheSplitOfTheBytes)

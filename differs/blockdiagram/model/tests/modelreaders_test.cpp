@@ -169,6 +169,8 @@ TEST(TextModelReaderTest, ChoosesTheCharset)
     const std::vector<CharsetCase> cases = {
         {"UTF-8", "K \"\xc3\xa9\"\n", QStringLiteral("\"\u00e9\"")},
         {"not UTF-8: Windows-1252", "K \"\xe9\x80\"\n", QStringLiteral("\"\u00e9\u20ac\"")},
+        {"not UTF-8 in the last byte alone", "K a\xe9", QStringLiteral("a\u00e9")},
+        {"not UTF-8 in the last bytes alone", "K a\xe2\x82", QStringLiteral("a\u00e2\u201a")},
         {"a byte-order mark", utf16(QStringLiteral("K \"\u65e5\"\n")),
          QStringLiteral("\"\u65e5\"")},
         {"the charset the model records",

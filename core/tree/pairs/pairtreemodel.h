@@ -65,7 +65,8 @@ public:
                   ChildMatcher* matcher, const ContentEquality& equality);
     /// The same with a NodeMatcherRun over the item matcher as the child matcher.
     PairTreeModel(Element leftRoot, Element rightRoot, const ChildrenFunction& children,
-                  const Compare::ItemMatcher<Element>& itemMatcher, const ContentEquality& equality);
+                  const Compare::ItemMatcher<Element>& itemMatcher,
+                  const ContentEquality& equality);
     virtual ~PairTreeModel();
     PairTreeModel(const PairTreeModel&) = delete;
     PairTreeModel& operator=(const PairTreeModel&) = delete;

@@ -103,9 +103,8 @@ std::size_t ScoreMatrixMatcher::slotOf(std::uint64_t key, std::int32_t left,
                                        std::int32_t right) const
 {
     const std::size_t mask = m_table.size() - 1;
-    std::size_t slot = mix(key ^ mix((std::uint64_t(std::uint32_t(left)) << 32)
-                                     | std::uint32_t(right)))
-        & mask;
+    std::size_t slot
+        = mix(key ^ mix((std::uint64_t(std::uint32_t(left)) << 32) | std::uint32_t(right))) & mask;
     for (;;) {
         const std::uint32_t held = m_table[slot];
         if (held == 0)

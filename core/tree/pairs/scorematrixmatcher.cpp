@@ -18,6 +18,8 @@ using Compare::DiffKind;
 namespace {
 
 constexpr std::uint64_t signBit = std::uint64_t(1) << 63;
+// Matrices of up to this many positions index their cells in a dense table (4 bytes each).
+constexpr std::size_t denseLimit = std::size_t(1) << 22;
 constexpr std::uint64_t nanKey = std::numeric_limits<std::uint64_t>::max();
 
 double scoreOfKey(std::uint64_t key)
@@ -77,6 +79,9 @@ ScoreMatrixMatcher::ScoreMatrixMatcher(int leftCount, int rightCount)
     m_rightAssigned.assign(static_cast<std::size_t>(rightCount), false);
     m_leftTaken.assign(static_cast<std::size_t>(leftCount), 0);
     m_rightTaken.assign(static_cast<std::size_t>(rightCount), 0);
+    const std::size_t positions = std::size_t(leftCount) * std::size_t(rightCount);
+    if (positions <= denseLimit)
+        m_cells.reserve(positions);
 }
 
 ScoreMatrixMatcher::~ScoreMatrixMatcher() = default;
@@ -99,39 +104,42 @@ bool ScoreMatrixMatcher::isDropped(const Entry& entry) const
         || m_rightTaken[static_cast<std::size_t>(entry.right)] > entry.added;
 }
 
-std::size_t ScoreMatrixMatcher::slotOf(std::uint64_t key, std::int32_t left,
-                                       std::int32_t right) const
+std::uint32_t& ScoreMatrixMatcher::headAt(std::int32_t left, std::int32_t right)
 {
-    const std::size_t mask = m_table.size() - 1;
-    std::size_t slot
-        = mix(key ^ mix((std::uint64_t(std::uint32_t(left)) << 32) | std::uint32_t(right))) & mask;
-    for (;;) {
-        const std::uint32_t held = m_table[slot];
-        if (held == 0)
-            return slot;
-        const Entry& entry = m_cells[held - 1];
-        if (entry.key == key && entry.left == left && entry.right == right)
-            return slot;
-        slot = (slot + 1) & mask;
+    if (m_dense)
+        return m_heads[std::size_t(left) * m_rightAssigned.size() + std::size_t(right)];
+    const std::size_t mask = m_heads.size() - 1;
+    const std::uint64_t position
+        = (std::uint64_t(std::uint32_t(left)) << 32) | std::uint32_t(right);
+    for (std::size_t slot = mix(position) & mask;; slot = (slot + 1) & mask) {
+        std::uint32_t& head = m_heads[slot];
+        if (head == 0)
+            return head;
+        const Entry& entry = m_cells[head - 1];
+        if (entry.left == left && entry.right == right)
+            return head;
     }
 }
 
-void ScoreMatrixMatcher::rebuildTable()
+void ScoreMatrixMatcher::rebuildIndex()
 {
-    std::size_t size = 64;
-    while (size < m_cells.size() * 2)
-        size *= 2;
-    m_table.assign(size, 0);
+    const std::size_t positions = m_leftAssigned.size() * m_rightAssigned.size();
+    m_dense = positions <= denseLimit;
+    if (m_dense) {
+        m_heads.assign(positions, 0);
+    } else {
+        std::size_t size = 64;
+        while (size < m_cells.size() * 2 + 2)
+            size *= 2;
+        m_heads.assign(size, 0);
+    }
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
-        const Entry& entry = m_cells[i];
-        m_table[slotOf(entry.key, entry.left, entry.right)] = static_cast<std::uint32_t>(i + 1);
+        Entry& entry = m_cells[i];
+        std::uint32_t& head = headAt(entry.left, entry.right);
+        entry.previous = head;
+        head = static_cast<std::uint32_t>(i + 1);
     }
-}
-
-void ScoreMatrixMatcher::growTable()
-{
-    if (m_table.empty() || (m_cells.size() + 1) * 2 > m_table.size())
-        rebuildTable();
+    m_indexStale = false;
 }
 
 void ScoreMatrixMatcher::setScore(int left, int right, double score)
@@ -142,19 +150,25 @@ void ScoreMatrixMatcher::setScore(int left, int right, double score)
         throw Core::Checks::badIndex(right);
     if (m_cells.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
         throw Core::IllegalArgument(QStringLiteral("Too many cells for one score matrix."));
-    growTable();
+    if (m_indexStale)
+        rebuildIndex();
+    else if (!m_dense && (m_cells.size() + 1) * 2 > m_heads.size())
+        rebuildIndex();
     const std::uint64_t key = ScoreCell::scoreKey(score);
-    const std::size_t slot = slotOf(key, left, right);
-    if (m_table[slot] != 0 && !isDropped(m_cells[m_table[slot] - 1])) {
-        throw Core::IllegalArgument(QStringLiteral("The score matrix already holds the cell "
-                                                   "(%1, %2) with the score %3.")
-                                        .arg(left)
-                                        .arg(right)
-                                        .arg(score));
+    std::uint32_t& head = headAt(left, right);
+    for (std::uint32_t held = head; held != 0; held = m_cells[held - 1].previous) {
+        const Entry& entry = m_cells[held - 1];
+        if (entry.key == key && !isDropped(entry)) {
+            throw Core::IllegalArgument(QStringLiteral("The score matrix already holds the cell "
+                                                       "(%1, %2) with the score %3.")
+                                            .arg(left)
+                                            .arg(right)
+                                            .arg(score));
+        }
     }
     ++m_clock;
-    m_cells.push_back(Entry {key, left, right, m_clock});
-    m_table[slot] = static_cast<std::uint32_t>(m_cells.size());
+    m_cells.push_back(Entry {key, left, right, m_clock, head});
+    head = static_cast<std::uint32_t>(m_cells.size());
     m_sorted = false;
 }
 
@@ -171,7 +185,8 @@ void ScoreMatrixMatcher::sortCells()
     });
     m_cursor = 0;
     m_sorted = true;
-    rebuildTable();
+    // Indices have moved; the index is rebuilt only if another cell comes.
+    m_indexStale = true;
 }
 
 bool ScoreMatrixMatcher::hasNext()

@@ -82,16 +82,21 @@ private:
         std::int32_t left;
         std::int32_t right;
         std::uint32_t added; // the clock when it was added
+        std::uint32_t previous; // index + 1 of the cell added before it at its position
     };
 
     bool isDropped(const Entry& entry) const;
     void sortCells();
-    std::size_t slotOf(std::uint64_t key, std::int32_t left, std::int32_t right) const;
-    void growTable();
-    void rebuildTable();
+    /// The head of the chain of cells at a position (index + 1, 0 for none).
+    std::uint32_t& headAt(std::int32_t left, std::int32_t right);
+    void rebuildIndex();
 
     std::vector<Entry> m_cells;
-    std::vector<std::uint32_t> m_table; // index + 1 of a cell, 0 for an empty slot
+    // The cells by position: a dense table of chain heads for matrices of up to
+    // denseLimit positions, else an open-addressing hash of chain heads.
+    std::vector<std::uint32_t> m_heads;
+    bool m_dense = false;
+    bool m_indexStale = true;
     std::vector<bool> m_leftAssigned;
     std::vector<bool> m_rightAssigned;
     std::vector<std::uint32_t> m_leftTaken; // the clock of the last take of each row

@@ -69,8 +69,11 @@ std::unique_ptr<InputTree> InputTree::parse(const QByteArray& text, const QStrin
         }
         if (!current->folder)
             fail("a file has no children");
-        tree->m_nodes.push_back(InputNode {QString::fromUtf8(parts[2]), QString::fromUtf8(parts[3]),
-                                           parts[1] == "D", current, {}});
+        tree->m_nodes.push_back(InputNode {QString::fromUtf8(parts[2]),
+                                           QString::fromUtf8(parts[3]),
+                                           parts[1] == "D",
+                                           current,
+                                           {}});
         current->children.push_back(&tree->m_nodes.back());
         current = &tree->m_nodes.back();
         currentDepth = depth;

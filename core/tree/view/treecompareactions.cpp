@@ -38,8 +38,10 @@ ExpandAllAction::ExpandAllAction(TreeCompareView& view, QObject* parent)
                         KeyStroke::CTRL | KeyStroke::SHIFT | '=', QStringLiteral("tree-expand-all"),
                         parent)
 {
-    // Shift+= arrives as '+' on most layouts: the same command answers Ctrl++.
-    setShortcuts({shortcut(), KeyStroke::toKeySequence(KeyStroke::CTRL | '+')});
+    // Shift+= arrives as '+' on most layouts, with or without Shift still set: the same
+    // command answers Ctrl++ and Ctrl+Shift++.
+    setShortcuts({shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)});
 }
 
 ExpandAllAction::~ExpandAllAction() = default;

@@ -663,9 +663,12 @@ void TreeCompareView::setSelectedNodes(const QList<PairNode*>& nodes)
 void TreeCompareView::alignScrolling(DiffSide side)
 {
     Quiet quiet(m_quiet);
-    tree(Compare::other(side))
-        ->verticalScrollBar()
-        ->setValue(tree(side)->verticalScrollBar()->value());
+    const int value = tree(side)->verticalScrollBar()->value();
+    PairTreeWidget* target = tree(Compare::other(side));
+    // The other tree may not have laid out its new rows yet, and its scroll range with them.
+    if (target->verticalScrollBar()->maximum() < value)
+        target->doItemsLayout();
+    target->verticalScrollBar()->setValue(value);
 }
 
 void TreeCompareView::refresh()
@@ -717,11 +720,12 @@ void TreeCompareView::refresh()
         states.swap(pending);
     }
 
-    // 5. The anchor row on top, the other tree following.
-    if (QTreeWidgetItem* row = rowOf(anchor, anchorSide)) {
+    // 5. The anchor row on top, the other tree following; no row before it shown: the top.
+    if (QTreeWidgetItem* row = rowOf(anchor, anchorSide))
         tree(anchorSide)->scrollToItem(row, QAbstractItemView::PositionAtTop);
-        alignScrolling(anchorSide);
-    }
+    else
+        tree(anchorSide)->scrollToTop();
+    alignScrolling(anchorSide);
 
     // 6. The selection.
     QList<SelectionEntry> restored;

@@ -18,6 +18,8 @@ public:
 
     using QTreeWidget::indexFromItem;
     using QTreeWidget::itemFromIndex;
+    /// Lays the rows out once, later, instead of after every change: for many expansions.
+    using QTreeWidget::scheduleDelayedItemsLayout;
 };
 
 /// Paints a row's text in the row's foreground colour also while the row is selected, so

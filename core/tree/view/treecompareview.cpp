@@ -798,6 +798,9 @@ std::vector<QTreeWidgetItem*> childrenFirst(QTreeWidget& tree)
 
 void TreeCompareView::expansionPasses(const Ui::ItemPredicate& predicate)
 {
+    // One layout after all the expansions, not one per expansion.
+    m_left->scheduleDelayedItemsLayout();
+    m_right->scheduleDelayedItemsLayout();
     for (PairTreeWidget* treeWidget : {m_left, m_right}) {
         for (;;) {
             const QModelIndexList indexes = Ui::TreePaths::collectTreeItems(predicate, *treeWidget);

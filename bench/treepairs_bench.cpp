@@ -18,8 +18,8 @@ using Kelvane::Compare::DiffKind;
 using Kelvane::Tree::Element;
 using Kelvane::Tree::PairNode;
 
-/// The two trees of treepairs_generate.py's defaults: 1,000 folders of 100 files, 1% of the
-/// files changed, 0.5% on one side only, some renamed.
+/// Trees like treepairs_generate.py's defaults: 1,000 folders of 100 files, 1% of the files
+/// changed, 0.5% on one side only, some renamed, a few folders on one side only.
 std::pair<QByteArray, QByteArray> generatedTrees()
 {
     std::mt19937 random(18);
@@ -28,11 +28,19 @@ std::pair<QByteArray, QByteArray> generatedTrees()
     QByteArray right;
     for (int f = 0; f < 1000; ++f) {
         const QByteArray folder = "1 D folder_" + QByteArray::number(f) + " -\n";
-        left += folder;
-        right += folder;
+        const bool onlyLeft = f % 250 == 7;
+        const bool onlyRight = f % 250 == 13;
+        if (!onlyRight)
+            left += folder;
+        if (!onlyLeft)
+            right += folder;
         for (int i = 0; i < 100; ++i) {
             const QByteArray name = "file_" + QByteArray::number(f) + "_" + QByteArray::number(i);
             const QByteArray token = QByteArray::number(random(), 16);
+            if (onlyLeft || onlyRight) {
+                (onlyLeft ? left : right) += "2 F " + name + " " + token + "\n";
+                continue;
+            }
             const double r = roll(random);
             const QByteArray line = "2 F " + name + " " + token + "\n";
             if (r < 0.0025) {

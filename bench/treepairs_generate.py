@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes two tree files for treepairs and treeview: FOLDERS folders of FILES files each under
-the root (100,000 nodes by default), with 1% of the files changed, 0.5% on one side only and
-some renamed on the right.
+the root (100,000 nodes by default), with 1% of the files changed, 0.5% on one side only,
+some renamed on the right, and a few whole folders on one side only.
 
 usage: treepairs_generate.py LEFT RIGHT [FOLDERS FILES [SEED]]
 """
@@ -19,9 +19,17 @@ def main():
     left, right = [], []
     for f in range(folders):
         name = "folder_%04d" % f
-        left.append("1 D %s -" % name)
-        right.append("1 D %s -" % name)
+        only_left = f % 250 == 7
+        only_right = f % 250 == 13
+        if not only_right:
+            left.append("1 D %s -" % name)
+        if not only_left:
+            right.append("1 D %s -" % name)
         for i in range(files):
+            if only_left or only_right:
+                line = "2 F file_%04d_%03d.dat %08x" % (f, i, rng.getrandbits(32))
+                (left if only_left else right).append(line)
+                continue
             file_name = "file_%04d_%03d.dat" % (f, i)
             token = "%08x" % rng.getrandbits(32)
             roll = rng.random()

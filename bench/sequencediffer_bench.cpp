@@ -1,15 +1,19 @@
 // The whole line comparison of the text differ (read, decode, compare, blocks) on generated
-// pairs, side by side with GNU diff (`diff` and `diff --minimal`) on the same files.
+// pairs, side by side with GNU diff (`diff` and `diff --minimal`) on the same files; and its
+// phases apart, the comparison model over blocks computed once among them.
 //
 //   sequencediffer_bench [benchmark flags]
 //   sequencediffer_bench --generate=DIR     writes the pairs to DIR (for textblocks) and exits
 //
-// Pairs: about 25,000 lines and 1,000,000 bytes with 1% and 30% of the lines changed and with
-// no line in common; and adversarial pairs within the text differ's 1,000,000-byte limit,
-// which must finish or stop at the work bound without exhausting memory.
+// Pairs: about 25,000 lines and 1,000,000 bytes with 1% and 30% of the lines changed, with 250
+// single lines changed at even distances (`spread_250_changes`, the pair that `textblocks` is
+// timed on against `diff --minimal`) and with no line in common; and adversarial pairs within the
+// text differ's 1,000,000-byte limit, which must finish or stop at the work bound without
+// exhausting memory.
 
 #include <differs/text/exactlinematcher.h>
 #include <differs/text/lineblockbuilder.h>
+#include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 
 #include <core/compare/comparisontoolarge.h>
@@ -39,6 +43,9 @@ extern char** environ;
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// The limit on one input read here; every generated file stays within it.
+constexpr qint64 s_byteLimit = 1 << 20;
 
 struct Pair
 {
@@ -107,6 +114,16 @@ public:
         return result;
     }
 
+    // Replaces `count` lines spread evenly over the list, each by a new line.
+    Lines spread(const Lines& base, int count)
+    {
+        Lines result = base;
+        const std::size_t step = base.size() / static_cast<std::size_t>(count);
+        for (std::size_t i = step / 2; i < result.size(); i += step)
+            result[i] = line() + " changed";
+        return result;
+    }
+
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     double chance() { return std::uniform_real_distribution<double>(0, 1)(m_random); }
 
@@ -137,6 +154,7 @@ std::vector<Pair> makePairs()
     std::vector<Pair> pairs;
     pairs.push_back({"changed_1pct", base, generator.mutate(base, 0.01), true});
     pairs.push_back({"changed_30pct", base, generator.mutate(base, 0.30), true});
+    pairs.push_back({"spread_250_changes", base, generator.spread(base, 250), true});
     Lines foreign = Generator(77).lines(25000);
     for (std::string& text : foreign)
         text = "# " + text;
@@ -215,8 +233,8 @@ void lineComparison(benchmark::State& state, const PairFiles& files)
     std::size_t blocks = 0;
     bool stopped = false;
     for (auto _ : state) {
-        const Text::TextInput left(localItem(files.left));
-        const Text::TextInput right(localItem(files.right));
+        const Text::TextInput left(localItem(files.left), s_byteLimit);
+        const Text::TextInput right(localItem(files.right), s_byteLimit);
         try {
             blocks = Text::LineBlockBuilder::compute(left.lines(), right.lines(), matcher).size();
         } catch (const Compare::ComparisonTooLarge&) {
@@ -233,8 +251,8 @@ void readPhase(benchmark::State& state, const PairFiles& files)
 {
     using namespace Kelvane;
     for (auto _ : state) {
-        const Text::TextInput left(localItem(files.left));
-        const Text::TextInput right(localItem(files.right));
+        const Text::TextInput left(localItem(files.left), s_byteLimit);
+        const Text::TextInput right(localItem(files.right), s_byteLimit);
         benchmark::DoNotOptimize(left.lines().size() + right.lines().size());
     }
 }
@@ -242,8 +260,8 @@ void readPhase(benchmark::State& state, const PairFiles& files)
 void comparePhase(benchmark::State& state, const PairFiles& files)
 {
     using namespace Kelvane;
-    const Text::TextInput left(localItem(files.left));
-    const Text::TextInput right(localItem(files.right));
+    const Text::TextInput left(localItem(files.left), s_byteLimit);
+    const Text::TextInput right(localItem(files.right), s_byteLimit);
     const Text::ExactLineMatcher matcher;
     for (auto _ : state) {
         try {
@@ -252,6 +270,21 @@ void comparePhase(benchmark::State& state, const PairFiles& files)
         } catch (const Compare::ComparisonTooLarge&) {
             state.SetLabel("stopped at the work bound");
         }
+    }
+}
+
+// The comparison model over blocks computed before: its stores and documents, no second
+// comparison of the lines.
+void modelPhase(benchmark::State& state, const PairFiles& files)
+{
+    using namespace Kelvane;
+    const auto left = std::make_shared<Text::TextInput>(localItem(files.left), s_byteLimit);
+    const auto right = std::make_shared<Text::TextInput>(localItem(files.right), s_byteLimit);
+    const std::vector<Text::TextBlock> blocks
+        = Text::LineBlockBuilder::compute(left->lines(), right->lines(), Text::ExactLineMatcher());
+    for (auto _ : state) {
+        const Text::TextCompareModel model(false, left, right, blocks);
+        benchmark::DoNotOptimize(model.alignedLineCount());
     }
 }
 
@@ -305,6 +338,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("ReadPhase/" + files.name).c_str(), readPhase, files)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("ComparePhase/" + files.name).c_str(), comparePhase, files)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ModelPhase/" + files.name).c_str(), modelPhase, files)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("GnuDiff/" + files.name).c_str(), gnuDiff, files, false)
             ->Unit(benchmark::kMillisecond);

@@ -1,27 +1,33 @@
-// textblocks [--ignore-whitespace] LEFT RIGHT
+// textblocks [--ignore-whitespace] [--byte-limit=BYTES] LEFT RIGHT
 //
-// Reads two files exactly as the text comparison does (as items of the local file system,
-// through the resolver) and prints its line blocks, one per line: kind, side (LEFT, RIGHT or -),
-// left start, left end, right start, right end (0-based, ends exclusive). The time of each phase
-// goes to standard error. Exit status 0 on success, 2 when the comparison stops at its bound, 1 on
-// any other failure.
+// Reads two files as the text comparison reads its inputs (one capped pass each, decoded and
+// split by TextInput) and prints their line blocks, computed once as the comparison model gets
+// them, one per line: kind, side (LEFT, RIGHT or -), left start, left end, right start, right
+// end (0-based, ends exclusive). The time of each phase goes to standard error. Exit status 0
+// on success, 2 when the comparison stops at its bound, 1 on any other failure (also a file
+// larger than the byte limit, 64 MiB unless given).
+//
+// The tool loads Qt Core and the core services only: its start-up counts in every figure it
+// is compared by, so it takes the line comparison from the libraries' objects (see
+// bench/CMakeLists.txt) instead of loading the comparison libraries with Qt Gui.
 
 #include <differs/text/exactlinematcher.h>
 #include <differs/text/lineblockbuilder.h>
-#include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 #include <differs/text/trimmedlinematcher.h>
 
 #include <core/compare/comparisontoolarge.h>
-#include <core/services/vfs/fileitem.h>
-#include <core/services/vfs/filesystemdescriptor.h>
-#include <core/tree/local/localfilesystemtype.h>
+#include <core/compare/contentsource.h>
+#include <core/services/util/checks.h>
+#include <core/services/util/enums.h>
+#include <core/services/util/failures.h>
 
-#include <QFileInfo>
+#include <QFile>
 #include <QString>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,49 +44,65 @@ double secondsSince(Clock::time_point start)
 
 int usage()
 {
-    std::fputs("usage: textblocks [--ignore-whitespace] LEFT RIGHT\n", stderr);
+    std::fputs("usage: textblocks [--ignore-whitespace] [--byte-limit=BYTES] LEFT RIGHT\n", stderr);
     return 1;
 }
 
-// The local disk as the only file system; the program needs nothing else of the platform.
-void registerLocalFileSystem()
+// A local file as a comparison input, for reading only.
+class FileContent : public Kelvane::Compare::ContentSource
 {
-    using Kelvane::Core::FileSystemDescriptor;
-    const auto local = std::make_shared<Kelvane::Tree::LocalFileSystemType>();
-    FileSystemDescriptor::replaceAll({std::make_shared<const FileSystemDescriptor>(
-        local->name(), local->id(), QString(), local)});
-}
+public:
+    explicit FileContent(const char* path)
+        : m_path(QString::fromLocal8Bit(path))
+    { }
+    QString displayName() const override { return m_path; }
+    qint64 length() const override { return QFile(m_path).size(); }
+    std::unique_ptr<QIODevice> openInput() const override
+    {
+        auto file = std::make_unique<QFile>(m_path);
+        if (!file->open(QIODevice::ReadOnly))
+            throw Kelvane::Core::CoreFailure(QStringLiteral("Could not open '") + m_path
+                                             + QStringLiteral("': ") + file->errorString());
+        return file;
+    }
+    void replaceContent(const std::function<void(QIODevice&)>&) override
+    {
+        throw Kelvane::Core::Checks::unsupported();
+    }
 
-std::shared_ptr<TextInput> readInput(const char* path)
-{
-    const QString absolute = QFileInfo(QString::fromLocal8Bit(path)).absoluteFilePath();
-    return std::make_shared<TextInput>(
-        Kelvane::Core::FileItem(Kelvane::Tree::LocalFileSystemType::localItemPath(absolute)));
-}
+private:
+    QString m_path;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool ignoreWhitespace = false;
+    qint64 byteLimit = qint64(64) << 20;
     const char* paths[2] = {nullptr, nullptr};
     int pathCount = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--ignore-whitespace") == 0)
+        if (std::strcmp(argv[i], "--ignore-whitespace") == 0) {
             ignoreWhitespace = true;
-        else if (pathCount < 2 && argv[i][0] != '-')
+        } else if (std::strncmp(argv[i], "--byte-limit=", 13) == 0) {
+            char* end = nullptr;
+            byteLimit = std::strtoll(argv[i] + 13, &end, 10);
+            if (*end != '\0' || byteLimit < 0)
+                return usage();
+        } else if (pathCount < 2 && argv[i][0] != '-') {
             paths[pathCount++] = argv[i];
-        else
+        } else {
             return usage();
+        }
     }
     if (pathCount != 2)
         return usage();
 
     try {
-        registerLocalFileSystem();
         Clock::time_point start = Clock::now();
-        const std::shared_ptr<TextInput> left = readInput(paths[0]);
-        const std::shared_ptr<TextInput> right = readInput(paths[1]);
+        const TextInput left(std::make_shared<FileContent>(paths[0]), byteLimit);
+        const TextInput right(std::make_shared<FileContent>(paths[1]), byteLimit);
         const double readTime = secondsSince(start);
 
         start = Clock::now();
@@ -90,16 +112,12 @@ int main(int argc, char** argv)
             ? static_cast<const Kelvane::Compare::ItemMatcher<Kelvane::Text::TextLine>&>(trimmed)
             : exact;
         const std::vector<Kelvane::Text::TextBlock> blocks
-            = Kelvane::Text::LineBlockBuilder::compute(left->lines(), right->lines(), matcher);
+            = Kelvane::Text::LineBlockBuilder::compute(left.lines(), right.lines(), matcher);
         const double compareTime = secondsSince(start);
 
-        start = Clock::now();
-        const Kelvane::Text::TextCompareModel model(ignoreWhitespace, left, right);
-        const double modelTime = secondsSince(start);
-
         std::string out;
-        out.reserve(model.blocks().size() * 32);
-        for (const Kelvane::Text::TextBlock& block : model.blocks()) {
+        out.reserve(blocks.size() * 32);
+        for (const Kelvane::Text::TextBlock& block : blocks) {
             out += Kelvane::Core::enumName(block.kind());
             out += ' ';
             out += block.side() ? std::string(Kelvane::Core::enumName(*block.side())) : "-";
@@ -111,11 +129,9 @@ int main(int argc, char** argv)
             out += '\n';
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fprintf(stderr,
-                     "read %.4f s\ncompare %.4f s\nmodel %.4f s\n"
-                     "(%lld and %lld lines, %zu blocks)\n",
-                     readTime, compareTime, modelTime, static_cast<long long>(left->lines().size()),
-                     static_cast<long long>(right->lines().size()), blocks.size());
+        std::fprintf(stderr, "read %.4f s\ncompare %.4f s\n(%lld and %lld lines, %zu blocks)\n",
+                     readTime, compareTime, static_cast<long long>(left.lines().size()),
+                     static_cast<long long>(right.lines().size()), blocks.size());
         return 0;
     } catch (const Kelvane::Compare::ComparisonTooLarge& failure) {
         std::fprintf(stderr, "%s\n", failure.what());

@@ -1,5 +1,10 @@
 #include "applicationentry.h"
 
+#include <core/link/lineoutput.h>
+#include <core/link/linkclient.h>
+#include <core/link/linkquerythread.h>
+#include <core/link/linkrequest.h>
+#include <core/link/linkserver.h>
 #include <core/services/util/failures.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/problems/uiapplication.h>
@@ -8,13 +13,16 @@
 #include <platform/workbench/workbenchadvisor.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <future>
 #include <memory>
+#include <thread>
 
 namespace Kelvane::App {
 
@@ -42,15 +50,84 @@ struct CloseRequest
     bool answered = false;
 };
 
+std::atomic<Link::LinkServer*> s_linkServer {nullptr};
+
 } // namespace
+
+const QString ApplicationEntry::PROGRAM_ARGUMENT = QStringLiteral("Kelvane-desktop");
+const QString ApplicationEntry::DEFAULT_ARGUMENT = QStringLiteral("--Just Start");
 
 ApplicationEntry::ApplicationEntry() = default;
 
 ApplicationEntry::~ApplicationEntry() = default;
 
-int ApplicationEntry::start(const Platform::ApplicationContext& /*context*/)
+Link::LinkServer* ApplicationEntry::linkServer()
 {
+    return s_linkServer;
+}
+
+void ApplicationEntry::setLinkServer(Link::LinkServer* server)
+{
+    s_linkServer = server;
+}
+
+int ApplicationEntry::start(const Platform::ApplicationContext& context)
+{
+    QStringList arguments {PROGRAM_ARGUMENT};
+    arguments.append(context.arguments());
+    if (arguments.size() == 1)
+        arguments.append(DEFAULT_ARGUMENT);
+    m_request = std::make_unique<Link::LinkRequest>();
+    if (!m_request->tryParse(arguments))
+        return EXIT_USAGE;
+
+    // A second start hands its command line over before it touches anything of its own.
+    if (const std::unique_ptr<Link::LinkClient> client = Link::findRunningInstance()) {
+        m_request->forwardTo(*client);
+        client->awaitFinished();
+        if (!client->succeeded())
+            return EXIT_FORWARD_FAILED;
+        Link::StandardLines::error().printLine(
+            QStringLiteral("The running Kelvane handled the command."));
+        return EXIT_OK;
+    }
+    if (m_request->runsWithoutWindow())
+        return runWithoutWindow();
     return runWorkbench();
+}
+
+int ApplicationEntry::runWithoutWindow()
+{
+    int argc = 1;
+    QByteArray programName(s_programName);
+    char* argv[] = {programName.data(), nullptr};
+    QCoreApplication application(argc, argv);
+
+    std::unique_ptr<Link::LinkServer> server;
+    try {
+        server = Link::LinkServer::consoleServer();
+    } catch (const std::exception& failure) {
+        Link::StandardLines::error().printLine(QStringLiteral("The link can't be served: ")
+                                               + QString::fromUtf8(failure.what()));
+        return EXIT_FORWARD_FAILED;
+    }
+    setLinkServer(server.get());
+    server->startService();
+    server->waitUntilUp();
+    std::unique_ptr<Link::LinkQueryThread> query = m_request->startQuery(*server);
+    if (m_request->stopsAfterQuery())
+        server->stopServer();
+    // The commands run on this thread: it serves them until the server has stopped and the
+    // request has been served.
+    std::thread watcher([&] {
+        server->waitUntilActive(false);
+        query->join();
+        QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    QCoreApplication::exec();
+    watcher.join();
+    setLinkServer(nullptr);
+    return EXIT_OK;
 }
 
 void ApplicationEntry::stop()

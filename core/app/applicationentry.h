@@ -4,17 +4,28 @@
 
 #include <platform/application.h>
 
+#include <QString>
+
+#include <memory>
 #include <mutex>
 
 namespace Kelvane::Workbench {
 class Workbench;
 } // namespace Kelvane::Workbench
 
+namespace Kelvane::Link {
+class LinkRequest;
+class LinkServer;
+} // namespace Kelvane::Link
+
 namespace Kelvane::App {
 
 /// The application of Kelvane-desktop, which the core bundle contributes and the platform
 /// runs once every bundle has started. Its start runs on the program's main thread, which
-/// becomes the UI thread: it opens the main window and returns when the window closes.
+/// becomes the UI thread. It reads the command line first: a command line that another
+/// running instance answers for is handed to it; otherwise it opens the main window and
+/// returns when the window closes, or, asked to run without a window, serves the link on
+/// standard output until its server stops.
 class KELVANE_CORE_APP_EXPORT ApplicationEntry : public Platform::Application
 {
 public:
@@ -22,11 +33,23 @@ public:
     static constexpr int EXIT_OK = 0;
     /// What start returns when the workbench closed to be started again.
     static constexpr int EXIT_RESTART = 23;
+    /// What start returns when a forwarded command was refused or its conversation broke.
+    static constexpr int EXIT_FORWARD_FAILED = 1;
+    /// What start returns when the command line was refused or asked for the usage.
+    static constexpr int EXIT_USAGE = -1;
+    /// The first argument put in front of the program's arguments, and the command of a
+    /// start without arguments.
+    static const QString PROGRAM_ARGUMENT;
+    static const QString DEFAULT_ARGUMENT;
 
     ApplicationEntry();
     ~ApplicationEntry() override;
 
-    /// Runs the workbench window (runWorkbench) and returns its result.
+    /// Parses the arguments (EXIT_USAGE when refused or for help); hands them to a running
+    /// instance when one answers (EXIT_OK when it handled the command, else
+    /// EXIT_FORWARD_FAILED), without creating any application-wide object or writing into
+    /// the data folder; otherwise runs without a window when asked (runWithoutWindow) or
+    /// runs the workbench window (runWorkbench), and returns its result.
     int start(const Platform::ApplicationContext& context) override;
     /// Closes the running workbench on the UI thread and returns once that has run, or once
     /// the workbench has gone meanwhile. Any thread. Without a running workbench: an
@@ -38,8 +61,21 @@ public:
     /// EXIT_RESTART when the workbench closed asking for a restart, else EXIT_OK. On the
     /// thread that is to be the UI thread, with no application object yet.
     int runWorkbench();
+    /// Serves the link on standard output: creates the console server (its port file in
+    /// the data folder), serves the request on a thread of its own, and runs an event loop
+    /// on this thread, where the commands run, until the server has stopped and the request
+    /// has been served. With the exit-after option the server stops at once. EXIT_OK, or
+    /// EXIT_FORWARD_FAILED when the server can't be created.
+    int runWithoutWindow();
+
+    /// The parsed command line; null before start parsed it.
+    const Link::LinkRequest* request() const { return m_request.get(); }
+    /// The server that serves the link in this process, or null. Any thread.
+    static Link::LinkServer* linkServer();
+    static void setLinkServer(Link::LinkServer* server);
 
 private:
+    std::unique_ptr<Link::LinkRequest> m_request;
     std::mutex m_mutex;
     Workbench::Workbench* m_workbench = nullptr; // guarded by m_mutex; while it runs
 };

@@ -44,9 +44,13 @@ std::optional<QString> CharsetSniffer::detect(QIODevice& input)
         count += read;
     }
     input.close();
-    const QByteArrayView start(buffer, count);
+    return detect(QByteArrayView(buffer, count));
+}
+
+std::optional<QString> CharsetSniffer::detect(QByteArrayView bytes)
+{
     for (const Mark& mark : s_byteOrderMarks) {
-        if (start.startsWith(mark.bytes))
+        if (bytes.startsWith(mark.bytes))
             return QString::fromLatin1(mark.charset);
     }
     return std::nullopt;

@@ -21,6 +21,8 @@ public:
     /// The charset whose mark begins the stream, or none; reads at most 4 bytes and closes
     /// the stream. A read failure is a CoreFailure.
     static std::optional<QString> detect(QIODevice& input);
+    /// The charset whose mark begins the bytes, or none.
+    static std::optional<QString> detect(QByteArrayView bytes);
     /// The charset of a file without a mark (when its bytes are valid UTF-8) and of texts
     /// held in memory: "UTF-8".
     static QString defaultCharset();

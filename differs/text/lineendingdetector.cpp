@@ -44,7 +44,30 @@ LineEnding scan(QIODevice& input, const QString& charset)
     return afterCr ? LineEnding::CR : LineEnding::LF;
 }
 
+// The ending of the first terminator among `units`.
+template<typename Unit>
+LineEnding firstEnding(const Unit* units, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        if (units[i] == Unit('\n'))
+            return LineEnding::LF;
+        if (units[i] == Unit('\r'))
+            return i + 1 < size && units[i + 1] == Unit('\n') ? LineEnding::CRLF : LineEnding::CR;
+    }
+    return LineEnding::LF;
+}
+
 } // namespace
+
+LineEnding LineEndingDetector::detect(QStringView text)
+{
+    return firstEnding(text.utf16(), text.size());
+}
+
+LineEnding LineEndingDetector::detect(QByteArrayView bytes)
+{
+    return firstEnding(bytes.data(), bytes.size());
+}
 
 LineEnding LineEndingDetector::detect(QIODevice& input, const QString& charset)
 {

@@ -4,7 +4,9 @@
 
 #include <differs/text/text_export.h>
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 class QIODevice;
 
@@ -21,6 +23,11 @@ public:
     /// Closes the stream. When reading fails, the failure is shown to the user
     /// (ProblemHook) and the platform's line ending is the result.
     static LineEnding detect(QIODevice& input, const QString& charset);
+    /// The same decision over a text held in memory.
+    static LineEnding detect(QStringView text);
+    /// The same over bytes of a charset in which CR and LF are those single bytes and never
+    /// part of another character (UTF-8, ISO-8859-1).
+    static LineEnding detect(QByteArrayView bytes);
     /// The line ending of this platform's line separator.
     static LineEnding platformLineEnding();
 };

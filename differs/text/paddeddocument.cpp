@@ -3,7 +3,6 @@
 #include "alignedviewer.h"
 #include "sidetextstore.h"
 #include "textcomparemodel.h"
-#include "textinput.h"
 
 namespace Kelvane::Text {
 
@@ -32,22 +31,18 @@ const TextStore& PaddedDocument::store() const
 
 void PaddedDocument::replace(int offset, int length, const QString& text)
 {
-    const QString normalized = normalizeLineBreaks(text);
-    m_store.replace(offset, length, normalized);
-    mirrorReplace(offset, length, normalized);
-    repaintSegment(m_store.changedSegments().front());
+    // The model makes the edit and calls segmentReplaced on both documents.
+    m_store.replace(offset, length, normalizeLineBreaks(text));
 }
 
-void PaddedDocument::repaintSegment(int segmentIndex)
+void PaddedDocument::segmentReplaced(int segmentIndex, int offset, int oldLength, bool edited)
 {
-    if (m_viewer) {
-        const SideTextStore::Region region = m_store.segmentRegion(segmentIndex);
+    const SideTextStore::Region region = m_store.segmentRegion(segmentIndex);
+    // The other side's segment changes only when it is padding whose count followed the edit.
+    if (edited || region.length != oldLength)
+        mirrorReplace(offset, oldLength, m_store.text(region.offset, region.length));
+    if (m_viewer)
         m_viewer->repaintRange(region.offset, region.length);
-    }
-    if (m_partner && m_partner->m_viewer) {
-        const SideTextStore::Region region = m_partner->m_store.segmentRegion(segmentIndex);
-        m_partner->m_viewer->repaintRange(region.offset, region.length);
-    }
 }
 
 void PaddedDocument::selectSegment(int segmentIndex)
@@ -68,14 +63,13 @@ void PaddedDocument::replaceSegment(int segmentIndex, const QString& text)
 
 void PaddedDocument::copyFromPartner(int blockIndex, std::optional<DiffSide> blockSide)
 {
-    PaddedDocument& partner = *m_partner;
     if (blockSide == side()) {
-        // This side's lines go, and with them the partner's padding.
+        // This side's lines go; the partner's padding goes with them, so the block becomes an
+        // empty SAME block.
         replaceSegment(blockIndex, QString());
-        partner.replaceSegment(blockIndex, QString());
     } else {
-        const SideTextStore::Region theirs = partner.m_store.segmentRegion(blockIndex);
-        replaceSegment(blockIndex, partner.text(theirs.offset, theirs.length));
+        const SideTextStore::Region theirs = m_partner->m_store.segmentRegion(blockIndex);
+        replaceSegment(blockIndex, m_partner->text(theirs.offset, theirs.length));
     }
     selectSegment(blockIndex);
 }
@@ -83,28 +77,14 @@ void PaddedDocument::copyFromPartner(int blockIndex, std::optional<DiffSide> blo
 void PaddedDocument::restoreBlock(int blockIndex, std::optional<DiffSide> blockSide,
                                   const QString& savedText)
 {
-    PaddedDocument& partner = *m_partner;
-    TextCompareModel& model = m_store.model();
-    // Turns the lines just written on a side into padding again: the side's segment already
-    // shows them as empty lines, so the text stays as it is.
-    const auto makePadding = [&model, blockIndex](DiffSide paddedSide, int lineCount) {
-        TextBlock& block = model.mutableBlock(blockIndex);
-        const int start = block.start(paddedSide);
-        model.input(paddedSide).lines().remove(start, lineCount);
-        block.setEnd(paddedSide, start);
-    };
-    const int lineCount = static_cast<int>(savedText.count(u'\n'));
-    replaceSegment(blockIndex, savedText);
-    if (blockSide) {
-        if (*blockSide == side()) {
-            partner.replaceSegment(blockIndex, QString(lineCount, u'\n'));
-            makePadding(partner.side(), lineCount);
-        } else {
-            makePadding(side(), lineCount);
-        }
-        m_store.refreshFrom(blockIndex);
-        partner.m_store.refreshFrom(blockIndex);
-        repaintSegment(blockIndex);
+    if (blockSide && *blockSide != side()) {
+        // This side was padding before the copy: its copied lines go, and the segment shows
+        // the partner's lines as padding again, which is the saved text.
+        m_store.model().replaceBlockLines(blockIndex, side(), QStringList());
+    } else {
+        // The saved lines come back; when the block was one-sided here, the partner shows
+        // padding for them again.
+        replaceSegment(blockIndex, savedText);
     }
     selectSegment(blockIndex);
 }

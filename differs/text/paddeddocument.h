@@ -14,7 +14,8 @@ class AlignedViewer;
 class SideTextStore;
 
 /// One side's aligned document: the same number of lines as its partner, block by block.
-/// Edits replace the whole text of one block on this side.
+/// Edits replace the whole text of one block on this side; the model makes them and then
+/// tells both documents which segment changed.
 class KELVANE_DIFFERS_TEXT_EXPORT PaddedDocument : public TextDocument
 {
 public:
@@ -32,8 +33,8 @@ public:
     /// The viewer that shows this document (not owned; none to detach).
     void setViewer(AlignedViewer* viewer) { m_viewer = viewer; }
 
-    /// Replaces one whole segment (see SideTextStore::replace), then asks the viewers of both
-    /// sides to repaint the touched segment.
+    /// Replaces one whole segment (see SideTextStore::replace); the viewers of both sides then
+    /// repaint the touched segment. A refused edit changes nothing.
     void replace(int offset, int length, const QString& text) override;
 
     /// Copies block `blockIndex` from the partner to this side. `blockSide` is the block's
@@ -50,9 +51,13 @@ public:
     int lineOfOffset(int offset) const override;
 
 private:
+    friend class TextCompareModel;
+    /// Called by the model after an edit of block `segmentIndex`: the segment was at
+    /// [offset, offset + oldLength) before it. Brings the mirror up to date when the text
+    /// changed (always on the `edited` side) and repaints the segment.
+    void segmentReplaced(int segmentIndex, int offset, int oldLength, bool edited);
     /// Replaces the whole text of one segment, also an empty one.
     void replaceSegment(int segmentIndex, const QString& text);
-    void repaintSegment(int segmentIndex);
     void selectSegment(int segmentIndex);
 
     SideTextStore& m_store;

@@ -83,11 +83,7 @@ void BlockSegment::replace(int offset, int length, const QString& text)
         throw Core::Checks::badText(text);
     QStringList pieces = text.split(u'\n');
     pieces.removeLast();
-    Internal::LineRun::replaceLines(m_store->lines(), m_firstLine, m_endLine - m_firstLine, pieces);
-    m_store->model()
-        .mutableBlock(m_blockIndex)
-        .setEnd(m_store->side(), m_firstLine + static_cast<int>(pieces.size()));
-    refresh();
+    m_store->model().replaceBlockLines(m_blockIndex, m_store->side(), pieces);
 }
 
 void BlockSegment::setText(const QString& text)
@@ -111,7 +107,7 @@ SideTextStore::SideTextStore(TextCompareModel& model, DiffSide side)
 
 SideTextStore::~SideTextStore() = default;
 
-QList<TextLine>& SideTextStore::lines() const
+const QList<TextLine>& SideTextStore::lines() const
 {
     return m_model.input(m_side).lines();
 }
@@ -214,11 +210,10 @@ void SideTextStore::replace(int offset, int length, const QString& text)
                 .arg(target)
                 .arg(region.offset)
                 .arg(region.offset + region.length));
-    // The segment refuses a bad text before it changes anything: only a made edit counts.
+    // The segment and the model refuse a bad edit before anything changes; the model then
+    // brings both stores up to date.
     m_segments[static_cast<std::size_t>(target)]->replace(0, length, text);
-    m_model.input(m_side).markDirty();
     m_changedSegments.assign(1, target);
-    refreshFrom(target);
 }
 
 void SideTextStore::setText(const QString& text)
@@ -231,6 +226,11 @@ void SideTextStore::setText(const QString& text)
 void SideTextStore::refreshFrom(int segmentIndex)
 {
     m_model.refreshBlock(segment(segmentIndex).blockIndex());
+    resyncFrom(segmentIndex);
+}
+
+void SideTextStore::resyncFrom(int segmentIndex)
+{
     for (std::size_t i = static_cast<std::size_t>(segmentIndex); i < m_segments.size(); ++i)
         m_segments[i]->refresh();
     recomputeOffsets();

@@ -36,7 +36,8 @@ public:
     QString text(int offset, int length) const override;
     int length() const override { return m_length; }
     /// Replaces the whole segment (offset 0, its whole length; anything else is an illegal
-    /// argument) with LF-terminated lines: the side's lines of the block become those lines.
+    /// argument) with LF-terminated lines: asks the model to make the side's lines of the
+    /// block those lines (TextCompareModel::replaceBlockLines).
     void replace(int offset, int length, const QString& text) override;
     /// Not supported (Checks::unsupported).
     void setText(const QString& text) override;
@@ -59,8 +60,8 @@ private:
 };
 
 /// The text store of one side's aligned document: the segments of all blocks, in order. Only
-/// whole segments can be replaced; every replace updates the side's input, re-classifies the
-/// block and shifts the later ones.
+/// whole segments can be replaced; every replace is an edit that the model checks and makes
+/// (it updates the side's input, re-classifies the block and shifts the later ones).
 class KELVANE_DIFFERS_TEXT_EXPORT SideTextStore : public TextStore
 {
 public:
@@ -99,11 +100,14 @@ public:
 
     TextCompareModel& model() const { return m_model; }
     Compare::DiffSide side() const { return m_side; }
-    QList<TextLine>& lines() const;
+    const QList<TextLine>& lines() const;
     const std::vector<int>& changedSegments() const { return m_changedSegments; }
     int pendingSegment() const { return m_pendingSegment; }
 
 private:
+    friend class TextCompareModel;
+    /// Reads segment `segmentIndex` and every later one again from the model.
+    void resyncFrom(int segmentIndex);
     void recomputeOffsets();
 
     TextCompareModel& m_model;

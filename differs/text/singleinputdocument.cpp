@@ -80,6 +80,14 @@ void LineListTextStore::replace(int offset, int length, const QString& text)
     recomputeFrom(first);
 }
 
+// Made here rather than beside the reading, so that reading texts needs no document code.
+SingleInputDocument& TextInput::document()
+{
+    if (!m_document)
+        m_document = std::make_unique<SingleInputDocument>(*this);
+    return *m_document;
+}
+
 void LineListTextStore::setText(const QString& text)
 {
     Q_UNUSED(text);

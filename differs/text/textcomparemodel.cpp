@@ -2,6 +2,7 @@
 
 #include "exactlinematcher.h"
 #include "lineblockbuilder.h"
+#include "linerun_p.h"
 #include "paddeddocument.h"
 #include "sidetextstore.h"
 #include "textinput.h"
@@ -28,6 +29,63 @@ TextCompareModel::TextCompareModel(bool ignoreWhitespace, std::shared_ptr<TextIn
     else
         m_matcher = std::make_unique<ExactLineMatcher>();
     m_blocks = LineBlockBuilder::compute(m_left->lines(), m_right->lines(), *m_matcher, workLimit);
+    buildDocuments();
+}
+
+TextCompareModel::TextCompareModel(bool ignoreWhitespace, std::shared_ptr<TextInput> left,
+                                   std::shared_ptr<TextInput> right, std::vector<TextBlock> blocks)
+    : m_left(std::move(left))
+    , m_right(std::move(right))
+    , m_blocks(std::move(blocks))
+{
+    if (!m_left || !m_right)
+        throw Core::Checks::badNullArgument();
+    if (ignoreWhitespace)
+        m_matcher = std::make_unique<TrimmedLineMatcher>();
+    else
+        m_matcher = std::make_unique<ExactLineMatcher>();
+    checkTiling();
+    buildDocuments();
+}
+
+void TextCompareModel::checkTiling() const
+{
+    int left = 0;
+    int right = 0;
+    int aligned = 0;
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        const TextBlock& block = m_blocks[i];
+        const int leftCount = block.leftEnd() - block.leftStart();
+        const int rightCount = block.rightEnd() - block.rightStart();
+        bool sound = block.leftStart() == left && block.rightStart() == right
+            && block.alignedStart() == aligned && leftCount >= 0 && rightCount >= 0
+            && block.alignedEnd() - aligned == std::max(leftCount, rightCount);
+        if (block.kind() == DiffKind::ONE_SIDED)
+            sound = sound && block.side()
+                && (*block.side() == DiffSide::LEFT ? rightCount : leftCount) == 0;
+        else
+            sound = sound && block.kind() != DiffKind::CONTAINS_CHANGES && !block.side()
+                && leftCount == rightCount;
+        if (!sound)
+            throw Core::IllegalArgument(QStringLiteral("Block %1 (%2) does not follow the blocks "
+                                                       "before it over both line lists.")
+                                            .arg(i)
+                                            .arg(block.toString()));
+        left = block.leftEnd();
+        right = block.rightEnd();
+        aligned = block.alignedEnd();
+    }
+    if (left != m_left->lines().size() || right != m_right->lines().size())
+        throw Core::IllegalArgument(QStringLiteral("The blocks cover %1 and %2 lines, the inputs "
+                                                   "hold %3 and %4.")
+                                        .arg(left)
+                                        .arg(right)
+                                        .arg(m_left->lines().size())
+                                        .arg(m_right->lines().size()));
+}
+
+void TextCompareModel::buildDocuments()
+{
     m_leftStore = std::make_unique<SideTextStore>(*this, DiffSide::LEFT);
     m_rightStore = std::make_unique<SideTextStore>(*this, DiffSide::RIGHT);
     m_leftDocument = std::make_unique<PaddedDocument>(*m_leftStore);
@@ -104,6 +162,12 @@ void TextCompareModel::refreshBlock(int blockIndex)
     TextBlock& block = mutableBlock(blockIndex);
     const int leftCount = block.leftEnd() - block.leftStart();
     const int rightCount = block.rightEnd() - block.rightStart();
+    if (leftCount != rightCount && leftCount != 0 && rightCount != 0)
+        throw Core::IllegalArgument(QStringLiteral("Block %1 has %2 lines on the left and %3 on "
+                                                   "the right; a block edit never leaves that.")
+                                        .arg(blockIndex)
+                                        .arg(leftCount)
+                                        .arg(rightCount));
     if (leftCount == rightCount) {
         block.setKind(DiffKind::SAME);
         block.setSide(std::nullopt);
@@ -116,18 +180,9 @@ void TextCompareModel::refreshBlock(int blockIndex)
                 break;
             }
         }
-    } else if (leftCount == 0) {
-        block.setKind(DiffKind::ONE_SIDED);
-        block.setSide(DiffSide::RIGHT);
-    } else if (rightCount == 0) {
-        block.setKind(DiffKind::ONE_SIDED);
-        block.setSide(DiffSide::LEFT);
     } else {
-        throw Core::IllegalArgument(QStringLiteral("Block %1 has %2 lines on the left and %3 on "
-                                                   "the right; a block edit never leaves that.")
-                                        .arg(blockIndex)
-                                        .arg(leftCount)
-                                        .arg(rightCount));
+        block.setKind(DiffKind::ONE_SIDED);
+        block.setSide(leftCount == 0 ? DiffSide::RIGHT : DiffSide::LEFT);
     }
     const int alignedLength = std::max(leftCount, rightCount);
     if (block.alignedEnd() - block.alignedStart() != alignedLength)
@@ -138,6 +193,8 @@ void TextCompareModel::refreshBlock(int blockIndex)
     const int leftShift = block.leftEnd() - next.leftStart();
     const int rightShift = block.rightEnd() - next.rightStart();
     const int alignedShift = block.alignedEnd() - next.alignedStart();
+    if (leftShift == 0 && rightShift == 0 && alignedShift == 0)
+        return;
     for (std::size_t i = static_cast<std::size_t>(blockIndex) + 1; i < m_blocks.size(); ++i) {
         TextBlock& later = m_blocks[i];
         later.setStart(DiffSide::LEFT, later.leftStart() + leftShift);
@@ -147,6 +204,39 @@ void TextCompareModel::refreshBlock(int blockIndex)
         later.setAlignedStart(later.alignedStart() + alignedShift);
         later.setAlignedEnd(later.alignedEnd() + alignedShift);
     }
+}
+
+void TextCompareModel::replaceBlockLines(int blockIndex, DiffSide side, const QStringList& texts)
+{
+    TextBlock& block = mutableBlock(blockIndex);
+    const DiffSide otherSide = Compare::other(side);
+    const int count = static_cast<int>(texts.size());
+    const int otherCount = block.end(otherSide) - block.start(otherSide);
+    // Checked before anything changes: a refused edit leaves lines, blocks and documents whole.
+    if (count != otherCount && count != 0 && otherCount != 0) {
+        const int leftCount = side == DiffSide::LEFT ? count : otherCount;
+        const int rightCount = side == DiffSide::LEFT ? otherCount : count;
+        throw Core::IllegalArgument(
+            QStringLiteral("Block %1 would have %2 lines on the left and %3 on the right; a "
+                           "block holds as many lines on both sides, or lines on one side only.")
+                .arg(blockIndex)
+                .arg(leftCount)
+                .arg(rightCount));
+    }
+    const SideTextStore::Region before[2]
+        = {m_leftStore->segmentRegion(blockIndex), m_rightStore->segmentRegion(blockIndex)};
+    const int first = block.start(side);
+    QList<TextLine>& lines = input(side).lines();
+    Internal::LineRun::replaceLines(lines, first, block.end(side) - first, texts);
+    block.setEnd(side, first + count);
+    input(side).markDirty();
+    refreshBlock(blockIndex);
+    m_leftStore->resyncFrom(blockIndex);
+    m_rightStore->resyncFrom(blockIndex);
+    m_leftDocument->segmentReplaced(blockIndex, before[0].offset, before[0].length,
+                                    side == DiffSide::LEFT);
+    m_rightDocument->segmentReplaced(blockIndex, before[1].offset, before[1].length,
+                                     side == DiffSide::RIGHT);
 }
 
 } // namespace Kelvane::Text

@@ -8,7 +8,6 @@
 #include <core/compare/fileitemcontent.h>
 #include <core/services/util/checks.h>
 #include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
 
 #include <QIODevice>
 #include <QStringDecoder>
@@ -20,7 +19,9 @@ namespace Kelvane::Text {
 
 namespace {
 
-QStringConverter::Flags s_exactFlags = QStringConverter::Flag::ConvertInitialBom;
+// A mark inside the text is kept as text; a sequence cut off at the end is an error, not dropped.
+QStringConverter::Flags s_exactFlags
+    = QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless;
 
 Core::CoreFailure readFailure(const Compare::ContentSource& source, const QString& reason)
 {
@@ -28,12 +29,29 @@ Core::CoreFailure readFailure(const Compare::ContentSource& source, const QStrin
                              + QStringLiteral("': ") + reason);
 }
 
-QByteArray readAll(QIODevice& input, const Compare::ContentSource& source)
+// Reads the whole stream, but never more than `limit` bytes: a longer stream, also one that
+// grows while it is read, stops the reading.
+QByteArray readAll(QIODevice& input, const Compare::ContentSource& source, qint64 limit)
 {
+    const auto tooLarge = [&source, limit] {
+        return readFailure(source,
+                           QStringLiteral("it is larger than %1 bytes, the most that is read as "
+                                          "a text here.")
+                               .arg(limit));
+    };
     QByteArray bytes;
-    char buffer[65536];
+    // Room for what the stream says it holds (up to the limit) and one byte more, which shows
+    // a stream that goes on beyond the limit.
+    const qint64 expected = input.isSequential() ? 0 : std::clamp<qint64>(input.size(), 0, limit);
+    bytes.resize(std::max<qint64>(expected + 1, 65536));
+    qint64 filled = 0;
     for (;;) {
-        const qint64 count = input.read(buffer, sizeof buffer);
+        if (filled == bytes.size()) {
+            if (filled > limit)
+                throw tooLarge();
+            bytes.resize(std::min<qint64>(filled * 2, limit + 1));
+        }
+        const qint64 count = input.read(bytes.data() + filled, bytes.size() - filled);
         if (count < 0)
             throw readFailure(source, input.errorString());
         if (count == 0) {
@@ -41,25 +59,73 @@ QByteArray readAll(QIODevice& input, const Compare::ContentSource& source)
                 break;
             continue;
         }
-        bytes.append(buffer, count);
+        filled += count;
     }
     input.close();
+    if (filled > limit)
+        throw tooLarge();
+    bytes.truncate(filled);
+    bytes.squeeze();
     return bytes;
+}
+
+// Splits a text at CR and LF. `find` gives the next index of a unit at or after an index, or
+// the size. With `pairs`, CR LF is one terminator and every other terminator is a mix.
+template<typename Find, typename Line>
+bool splitAt(qsizetype size, const Find& find, const Line& line, bool pairs, const auto* data)
+{
+    bool mixed = false;
+    qsizetype nextCr = find(u'\r', 0);
+    qsizetype nextLf = find(u'\n', 0);
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype i = std::min(nextCr, nextLf);
+        if (i == size)
+            break;
+        const bool isCr = i == nextCr;
+        line(start, i - start);
+        ++i;
+        if (pairs) {
+            if (!isCr || i == size)
+                mixed = true;
+            else if (data[i] == u'\n')
+                ++i;
+            else
+                mixed = true; // a lone CR; what follows is read as usual
+        }
+        start = i;
+        if (nextCr < i)
+            nextCr = find(u'\r', i);
+        if (nextLf < i)
+            nextLf = find(u'\n', i);
+    }
+    line(start, size - start);
+    return mixed;
 }
 
 } // namespace
 
-TextInput::TextInput(std::shared_ptr<Compare::ContentSource> source)
+TextInput::TextInput(std::shared_ptr<Compare::ContentSource> source, qint64 byteLimit)
     : m_source(std::move(source))
 {
     if (!m_source)
         throw Core::Checks::badNullArgument();
-    read();
+    if (byteLimit < 0)
+        throw Core::Checks::badIndex(byteLimit);
+    decode(readAll(*m_source->openInput(), *m_source, byteLimit));
 }
 
-TextInput::TextInput(const Core::FileItem& item)
-    : TextInput(std::make_shared<Compare::FileItemContent>(item))
+TextInput::TextInput(const Core::FileItem& item, qint64 byteLimit)
+    : TextInput(std::make_shared<Compare::FileItemContent>(item), byteLimit)
 { }
+
+TextInput::TextInput(std::shared_ptr<Compare::ContentSource> source, const QByteArray& content)
+    : m_source(std::move(source))
+{
+    if (!m_source)
+        throw Core::Checks::badNullArgument();
+    decode(content);
+}
 
 TextInput::TextInput(const QString& text)
     : m_charset(CharsetSniffer::defaultCharset())
@@ -69,91 +135,67 @@ TextInput::TextInput(const QString& text)
 
 TextInput::~TextInput() = default;
 
-SingleInputDocument& TextInput::document()
+void TextInput::decode(QByteArray bytes)
 {
-    if (!m_document)
-        m_document = std::make_unique<SingleInputDocument>(*this);
-    return *m_document;
-}
-
-void TextInput::read()
-{
-    // Three passes over fresh streams: the mark, the line ending, then the lines.
-    const std::optional<QString> marked = CharsetSniffer::detect(*m_source->openInput());
+    // The bytes are read once; the mark, the line ending and the lines all come from them.
+    const std::optional<QString> marked = CharsetSniffer::detect(bytes);
     m_hasByteOrderMark = marked.has_value();
-    // Without a mark the bytes decide between UTF-8 and ISO-8859-1 below; CR and LF are the
-    // same single bytes in both, so the line ending does not depend on that choice.
     m_charset = marked.value_or(CharsetSniffer::defaultCharset());
-    try {
-        const std::unique_ptr<QIODevice> input = m_source->openInput();
-        m_lineEnding = LineEndingDetector::detect(*input, m_charset);
-    } catch (const Core::CoreFailure&) {
-        Core::ProblemHook::report(std::current_exception());
-        m_lineEnding = LineEndingDetector::platformLineEnding();
-    }
-
-    QByteArray bytes = readAll(*m_source->openInput(), *m_source);
     if (m_hasByteOrderMark)
         bytes.remove(0, CharsetSniffer::byteOrderMark(m_charset).size());
-    if (m_charset == CharsetSniffer::defaultCharset() && !bytes.isValidUtf8()) {
+    QStringDecoder decoder(m_charset.toLatin1().constData(), s_exactFlags);
+    if (!decoder.isValid())
+        throw readFailure(*m_source,
+                          QStringLiteral("the charset ") + m_charset
+                              + QStringLiteral(" is not supported."));
+    QString text = decoder(bytes);
+    if (decoder.hasError() && m_charset == CharsetSniffer::defaultCharset()) {
         // Not UTF-8 after all: read every byte as one character, so that saving writes the
         // same bytes back. A UTF-8 mark then becomes the first three characters of the text.
         if (m_hasByteOrderMark)
             bytes.prepend(CharsetSniffer::byteOrderMark(m_charset));
         m_hasByteOrderMark = false;
         m_charset = CharsetSniffer::fallbackCharset();
+        text = QString::fromLatin1(bytes);
     }
-    QStringDecoder decoder(m_charset.toLatin1().constData(), s_exactFlags);
-    if (!decoder.isValid())
-        throw readFailure(*m_source,
-                          QStringLiteral("the charset ") + m_charset
-                              + QStringLiteral(" is not supported."));
-    const QString text = decoder(bytes);
-    bytes.clear();
-    split(text, true);
+    bytes = QByteArray();
+    m_lineEnding = LineEndingDetector::detect(QStringView(text));
+    split(std::move(text), true);
 }
 
-void TextInput::split(const QString& text, bool terminatorsByEnding)
+void TextInput::split(QString text, bool terminatorsByEnding)
 {
     m_lines.clear();
-    m_mixedLineEndings = false;
+    // The lines share the buffer of the whole text instead of holding a copy each: a line
+    // costs its entry in the list and nothing more. The terminator after each line becomes
+    // '\0', so that every line ends as a QString does; that writes into our own copy.
+    char16_t* data = reinterpret_cast<char16_t*>(text.data());
     const QStringView view(text);
-    const QChar* data = text.constData();
     const qsizetype size = text.size();
     // A text given in memory treats CR LF as one break, like a CR LF file.
     const bool pairs = !terminatorsByEnding || m_lineEnding == LineEnding::CRLF;
-    const bool reportMixed = terminatorsByEnding && pairs;
-    m_lines.reserve(std::count(text.cbegin(), text.cend(), u'\n') + 1);
+    const char16_t counted = terminatorsByEnding && m_lineEnding == LineEnding::CR ? u'\r' : u'\n';
+    m_lines.reserve(std::count(data, data + size, counted) + 1);
     // The next CR and the next LF, each found by a vectorised search and kept until passed.
-    const auto next = [&view, size](char16_t terminator, qsizetype from) {
+    const auto find = [&view, size](char16_t terminator, qsizetype from) {
         const qsizetype found = view.indexOf(QChar(terminator), from);
         return found < 0 ? size : found;
     };
-    qsizetype nextCr = next(u'\r', 0);
-    qsizetype nextLf = next(u'\n', 0);
-    qsizetype start = 0;
-    for (;;) {
-        qsizetype i = std::min(nextCr, nextLf);
-        if (i == size)
-            break;
-        const bool isCr = i == nextCr;
-        m_lines.append(TextLine(text.mid(start, i - start)));
-        ++i;
-        if (pairs) {
-            if (!isCr || i == size)
-                m_mixedLineEndings = reportMixed;
-            else if (data[i] == u'\n')
-                ++i;
-            else
-                m_mixedLineEndings = reportMixed; // a lone CR; what follows is read as usual
+    QString::DataPointer& whole = text.data_ptr();
+    const auto line = [this, &whole, data](qsizetype start, qsizetype length) {
+        if (length == 0) {
+            m_lines.append(TextLine());
+            return;
         }
-        start = i;
-        if (nextCr < i)
-            nextCr = next(u'\r', i);
-        if (nextLf < i)
-            nextLf = next(u'\n', i);
-    }
-    m_lines.append(TextLine(text.mid(start)));
+        QString::DataPointer part = whole; // one more holder of the buffer
+        part.ptr = data + start;
+        part.size = length;
+        // splitAt reads on after the terminator, never at it again.
+        data[start + length] = u'\0';
+        m_lines.append(TextLine(QString(std::move(part))));
+    };
+    const bool mixed = splitAt(size, find, line, pairs, data);
+    m_mixedLineEndings = terminatorsByEnding && pairs && mixed;
 }
 
 void TextInput::write(QIODevice& output) const

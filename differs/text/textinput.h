@@ -30,13 +30,18 @@ class SingleInputDocument;
 class KELVANE_DIFFERS_TEXT_EXPORT TextInput
 {
 public:
-    /// Reads the content at once: the byte-order mark names the charset; without one the
-    /// bytes are UTF-8 when they are valid UTF-8 and ISO-8859-1 (lossless) otherwise. The line
-    /// ending comes from the first terminator. A failure to read is a CoreFailure.
-    explicit TextInput(std::shared_ptr<Compare::ContentSource> source);
+    /// Reads the content at once, in one pass over one stream, and at most `byteLimit` bytes
+    /// of it: a longer content (also one that grows while it is read) stops the reading with
+    /// a CoreFailure that names the content and the limit. A failure to read is a CoreFailure.
+    TextInput(std::shared_ptr<Compare::ContentSource> source, qint64 byteLimit);
     /// The same over a file of any file system, read through the item and saved through its
     /// output operation (a Compare::FileItemContent becomes the source).
-    explicit TextInput(const Core::FileItem& item);
+    TextInput(const Core::FileItem& item, qint64 byteLimit);
+    /// The text of `content`, the bytes already read from `source` by the caller (within its
+    /// own limit); `source` names the text and receives it on saving. The byte-order mark
+    /// names the charset; without one the bytes are UTF-8 when they are valid UTF-8 and
+    /// ISO-8859-1 (lossless) otherwise. The line ending comes from the first terminator.
+    TextInput(std::shared_ptr<Compare::ContentSource> source, const QByteArray& content);
     /// A text held in memory: UTF-8, LF, no mark, no source. Split at CR LF, CR and LF,
     /// keeping empty pieces, so a text ending with a line break has an empty last line and
     /// the empty text has one empty line.
@@ -72,8 +77,8 @@ public:
     void save();
 
 private:
-    void read();
-    void split(const QString& text, bool terminatorsByEnding);
+    void decode(QByteArray bytes);
+    void split(QString text, bool terminatorsByEnding);
     void write(QIODevice& output) const;
 
     std::shared_ptr<Compare::ContentSource> m_source;

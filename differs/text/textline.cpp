@@ -2,8 +2,11 @@
 
 namespace Kelvane::Text {
 
-TextLine::TextLine(const QString& text)
-    : m_text(text)
+TextLine::TextLine(QString text)
+    : m_text(std::move(text))
+{ }
+
+QStringView TextLine::trimmedText() const
 {
     const QChar* data = m_text.constData();
     qsizetype start = 0;
@@ -12,8 +15,7 @@ TextLine::TextLine(const QString& text)
         ++start;
     while (end > start && data[end - 1].unicode() <= 0x20)
         --end;
-    m_trimmedStart = static_cast<int>(start);
-    m_trimmedLength = static_cast<int>(end - start);
+    return QStringView(data + start, end - start);
 }
 
 } // namespace Kelvane::Text

@@ -29,6 +29,20 @@ bool LoopService::waitUntilActive(bool flag)
     return m_active == flag;
 }
 
+void LoopService::waitUntilUp()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_ended || m_active || !m_started; });
+    if (!m_cameUp && m_failure)
+        std::rethrow_exception(m_failure);
+}
+
+std::exception_ptr LoopService::failure() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_failure;
+}
+
 bool LoopService::isActive() const
 {
     const std::lock_guard lock(m_mutex);
@@ -81,6 +95,7 @@ void LoopService::runLoop() noexcept
         {
             const std::lock_guard lock(m_mutex);
             m_active = true;
+            m_cameUp = true;
             m_changed.notify_all();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -88,7 +103,12 @@ void LoopService::runLoop() noexcept
             runOnce();
         shutDown();
     } catch (...) {
-        reportFromThread(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_failure = failure;
+        }
+        reportFromThread(failure);
     }
     const std::lock_guard lock(m_mutex);
     m_active = false;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -17,7 +18,8 @@ namespace Kelvane::Core {
 /// elsewhere (an accept on a socket) is woken by the subclass, which overrides stopService
 /// to unblock it and calls the base. Every failure of the thread is caught at its top and
 /// reported through the ProblemHook; it ends the thread without shutDown, clears the
-/// active flag and releases every waiter.
+/// active flag and releases every waiter. The failure is also kept, so that the one who
+/// started the service can tell why it never came up (waitUntilUp, failure).
 ///
 /// The loop thread calls the subclass, so a subclass stops its service and waits for it
 /// (stopService, then waitUntilActive(false)) before its own members go; the base
@@ -36,6 +38,13 @@ public:
     /// once the loop thread has ended, at once for a service never started. Answers whether
     /// the active flag then equals `flag`. Any thread.
     virtual bool waitUntilActive(bool flag);
+    /// Waits until startUp has returned, or until the loop thread has ended without getting
+    /// there; in that case rethrows the failure that ended it (a service that ended without
+    /// a failure before it came up, because it was stopped, returns). Any thread.
+    void waitUntilUp();
+    /// The failure that ended the loop thread (in startUp, a cycle or shutDown), or null.
+    /// Any thread.
+    std::exception_ptr failure() const;
     /// Whether startUp has returned and the loop has not ended yet. Any thread.
     virtual bool isActive() const;
     /// Sets the running flag and starts the loop thread; returns at once. A second start
@@ -71,6 +80,8 @@ private:
     bool m_active = false; // guarded by m_mutex
     bool m_started = false; // guarded by m_mutex
     bool m_ended = false; // guarded by m_mutex: the loop thread has finished
+    bool m_cameUp = false; // guarded by m_mutex: startUp returned
+    std::exception_ptr m_failure; // guarded by m_mutex
     std::thread m_thread;
 };
 

@@ -153,5 +153,50 @@ TEST(LoopServiceTest, FailuresEndTheThreadReleaseWaitersAndAreReported)
     }
 }
 
+TEST(LoopServiceTest, TheWaiterReceivesTheFailureThatEndedTheStart)
+{
+    const ProblemRecorder problems;
+    ScriptedService service;
+    service.onStartUp = [] {
+        throw CoreFailure(QStringLiteral("port taken"));
+    };
+    service.startService();
+    try {
+        service.waitUntilUp();
+        ADD_FAILURE() << "a failed start must not look like a running service";
+    } catch (const CoreFailure& failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("port taken"));
+    }
+    EXPECT_TRUE(service.failure()) << "kept for later waiters too";
+    EXPECT_THROW(service.waitUntilUp(), CoreFailure);
+    EXPECT_FALSE(service.waitUntilActive(true));
+}
+
+TEST(LoopServiceTest, AServiceThatCameUpAndStoppedCleanlyKeepsNoFailure)
+{
+    ScriptedService service;
+    service.blockInCycle = true;
+    service.startService();
+    EXPECT_NO_THROW(service.waitUntilUp());
+    service.stopService();
+    ASSERT_TRUE(service.waitUntilActive(false));
+    EXPECT_FALSE(service.failure());
+    EXPECT_NO_THROW(service.waitUntilUp()) << "it did come up; its end is no failure";
+}
+
+TEST(LoopServiceTest, AFailedCycleIsKeptButDoesNotUndoTheStart)
+{
+    const ProblemRecorder problems;
+    ScriptedService service;
+    service.onCycle = [] {
+        throw CoreFailure(QStringLiteral("accept broke"));
+    };
+    service.startService();
+    ASSERT_TRUE(service.waitUntilActive(false));
+    EXPECT_NO_THROW(service.waitUntilUp());
+    ASSERT_TRUE(service.failure());
+    EXPECT_THROW(std::rethrow_exception(service.failure()), CoreFailure);
+}
+
 } // namespace
 } // namespace Kelvane::Core

@@ -1,7 +1,11 @@
 #include "treenode.h"
 
+#include "checks.h"
+
 #include <QStringList>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace Kelvane::Core {
 
@@ -89,6 +93,41 @@ void TreeNode::setName(const QString& name)
 void TreeNode::setParent(TreeNode* parent)
 {
     m_parent = parent;
+}
+
+TreeNode* TreeNode::insertFirst(std::unique_ptr<TreeNode> child)
+{
+    if (!child)
+        throw Checks::badNullArgument();
+    if (child->m_parent)
+        throw Checks::badText(child->path());
+    child->m_parent = this;
+    m_children.insert(m_children.begin(), std::move(child));
+    return m_children.front().get();
+}
+
+std::unique_ptr<TreeNode> TreeNode::takeChild(const TreeNode* child)
+{
+    const auto found = std::find_if(m_children.begin(), m_children.end(),
+                                    [child](const auto& kid) { return kid.get() == child; });
+    if (!child || found == m_children.end())
+        throw Checks::badText(child ? child->path() : QString());
+    std::unique_ptr<TreeNode> taken = std::move(*found);
+    m_children.erase(found);
+    taken->m_parent = nullptr;
+    return taken;
+}
+
+void TreeNode::moveChild(const TreeNode* child, TreeNode& newParent)
+{
+    // Moving a node below itself would leave the subtree owned by nobody reachable.
+    for (const TreeNode* above = &newParent; above; above = above->m_parent) {
+        if (above == child)
+            throw Checks::badText(newParent.path());
+    }
+    std::unique_ptr<TreeNode> taken = takeChild(child);
+    taken->m_parent = &newParent;
+    newParent.m_children.push_back(std::move(taken));
 }
 
 void TreeNode::print(int depth, QTextStream& stream) const

@@ -40,6 +40,17 @@ public:
     virtual void setName(const QString& name);
     /// Changes only the field: the node stays in the children list it is in.
     virtual void setParent(TreeNode* parent);
+    /// Puts `child` first among the children and makes this node its parent and owner.
+    /// Returns it. Throws IllegalArgument for a null child or one that has a parent (take it
+    /// out first).
+    TreeNode* insertFirst(std::unique_ptr<TreeNode> child);
+    /// Removes `child` from the children and hands it over without a parent; the rest keep
+    /// their order. Throws IllegalArgument when it is not a child of this node.
+    std::unique_ptr<TreeNode> takeChild(const TreeNode* child);
+    /// Takes `child` out of this node's children and appends it to those of `newParent`,
+    /// which then owns it. Throws IllegalArgument when it is not a child of this node or
+    /// when `newParent` is the child itself or lies below it.
+    void moveChild(const TreeNode* child, TreeNode& newParent);
     /// Writes the subtree indented by `depth` tabs, one name per line, a node with children
     /// as its name, " {", the children one level deeper and a closing "}". Names are written
     /// as they are, so the form serves for logs and cannot always be read back.

@@ -54,10 +54,11 @@ public:
     /// True.
     bool canBrowse() const override;
 
-    /// The item path of a text that arrives as text (a path field, the running-instance
-    /// link): an item path text when the part before its first "|" is the id of a
-    /// registered file system, otherwise a local path ("|" is legal in POSIX names).
-    /// Throws IllegalArgument for a malformed item path text.
+    /// The item path of a text that the user typed (a path field): an item path text when
+    /// the part before its first "|" is the id of a registered file system, otherwise a
+    /// local path ("|" is legal in POSIX names). Such a text may name a remote item, so
+    /// paths from outside the program (the running-instance link, the command line) go
+    /// through localItemPath instead. Throws IllegalArgument for a malformed item path text.
     static Core::ItemPath resolvePath(const QString& text);
     /// The item path of a local path, taken whole (for dropped files and chosen files).
     static Core::ItemPath localItemPath(const QString& localPath);

@@ -235,9 +235,80 @@ TEST(TextCompareModelTest, RefusesWhatAnAlignedDocumentCannotDo)
     EXPECT_THROW(TextCompareModel(false, nullptr, input({"a"})), Core::IllegalArgument);
 }
 
-// Random block copies with an undo history: after every step the documents stay aligned, an
-// undo restores the exact lines and blocks of before, and a redo those of after.
-TEST(TextCompareModelTest, RandomCopiesUndosAndRedosKeepTheAlignment)
+// A block edit that would leave unequal, non-zero line counts is refused before anything
+// changes: the lines, the dirty flag, the blocks and both documents with their mirrors.
+TEST(TextCompareModelTest, RefusedBlockEditChangesNothing)
+{
+    TextCompareModel model(false, input({"a", "b", "c"}), input({"a", "b", "c"}));
+    PaddedDocument& left = model.document(DiffSide::LEFT);
+    PaddedDocument& right = model.document(DiffSide::RIGHT);
+    ASSERT_EQ(left.textDocument()->toPlainText(), QStringLiteral("a\nb\nc\n"));
+    const std::vector<TextBlock> before = model.blocks();
+    ASSERT_EQ(before.size(), 1u);
+
+    EXPECT_THROW(left.replace(0, 6, QStringLiteral("x\ny\nz\nw\n")), Core::IllegalArgument);
+    EXPECT_EQ(textsOf(model.input(DiffSide::LEFT)), texts({"a", "b", "c"}));
+    EXPECT_FALSE(model.input(DiffSide::LEFT).isDirty());
+    EXPECT_EQ(model.blocks(), before);
+    EXPECT_EQ(left.text(), QStringLiteral("a\nb\nc\n"));
+    expectAligned(model);
+    EXPECT_THROW(model.replaceBlockLines(0, DiffSide::RIGHT, texts({"x"})), Core::IllegalArgument);
+    expectAligned(model);
+
+    // The model still works: a balanced edit, then a copy back.
+    left.replace(0, 6, QStringLiteral("a\ny\nc\n"));
+    EXPECT_EQ(model.blocks()[0].kind(), DiffKind::CHANGED);
+    expectAligned(model);
+    right.copyFromPartner(0, std::nullopt);
+    EXPECT_EQ(textsOf(model.input(DiffSide::RIGHT)), texts({"a", "y", "c"}));
+    EXPECT_TRUE(model.isIdentical());
+    expectAligned(model);
+}
+
+// Editing the lines of a one-sided block changes the padding the partner shows, and the
+// partner's mirror follows.
+TEST(TextCompareModelTest, PaddingFollowsTheLinesOfAOneSidedBlock)
+{
+    TextCompareModel model(false, input({"a", "b"}), input({"a", "x", "b"}));
+    PaddedDocument& left = model.document(DiffSide::LEFT);
+    PaddedDocument& right = model.document(DiffSide::RIGHT);
+    left.textDocument();
+    right.textDocument();
+    RecordingViewer leftViewer;
+    left.setViewer(&leftViewer);
+    const SideTextStore::Region region = right.sideStore().segmentRegion(1);
+    right.replace(region.offset, region.length, QStringLiteral("x\ny\nz\n"));
+    EXPECT_EQ(model.blocks()[1].alignedEnd() - model.blocks()[1].alignedStart(), 3);
+    EXPECT_EQ(left.text(), QStringLiteral("a\n\n\n\nb\n"));
+    EXPECT_EQ(leftViewer.repaints.last(), std::make_pair(2, 3)) << "the partner repaints too";
+    expectAligned(model);
+}
+
+TEST(TextCompareModelTest, BuildsOverBlocksComputedBefore)
+{
+    const auto left = input({"a", "b", "c"});
+    const auto right = input({"a", "x", "c", "d"});
+    const TextCompareModel compared(false, left, right);
+    const TextCompareModel reused(false, left, right, compared.blocks());
+    EXPECT_EQ(reused.blocks(), compared.blocks());
+    expectAligned(reused);
+
+    std::vector<TextBlock> gap = compared.blocks();
+    gap.erase(gap.begin() + 1);
+    EXPECT_THROW(TextCompareModel(false, left, right, gap), Core::IllegalArgument);
+    std::vector<TextBlock> short_ = compared.blocks();
+    short_.pop_back();
+    EXPECT_THROW(TextCompareModel(false, left, right, short_), Core::IllegalArgument);
+    std::vector<TextBlock> unbalanced = compared.blocks();
+    unbalanced[1].setEnd(DiffSide::LEFT, 1);
+    EXPECT_THROW(TextCompareModel(false, left, right, unbalanced), Core::IllegalArgument);
+}
+
+// Random block copies and whole-block replaces (well-formed texts of any line count, so some
+// leave a block unbalanced and are refused) with an undo history: after every step the
+// documents stay aligned, a refused replace changes nothing, an undo restores the exact lines
+// and blocks of before, and a redo those of after.
+TEST(TextCompareModelTest, RandomCopiesReplacesUndosAndRedosKeepTheAlignment)
 {
     struct Edit
     {
@@ -245,6 +316,7 @@ TEST(TextCompareModelTest, RandomCopiesUndosAndRedosKeepTheAlignment)
         int block;
         std::optional<DiffSide> blockSide;
         QString saved;
+        std::optional<QString> replacement; // none for a copy from the partner
     };
     std::mt19937 random(3);
     const QStringList pool = {QStringLiteral("a"), QStringLiteral(" a"), QStringLiteral("b"),
@@ -252,6 +324,8 @@ TEST(TextCompareModelTest, RandomCopiesUndosAndRedosKeepTheAlignment)
     const auto pick = [&random](int count) {
         return std::uniform_int_distribution<int>(0, count - 1)(random);
     };
+    int refused = 0;
+    int replaced = 0;
     for (int round = 0; round < 40; ++round) {
         QStringList sides[2];
         for (QStringList& side : sides) {
@@ -263,39 +337,78 @@ TEST(TextCompareModelTest, RandomCopiesUndosAndRedosKeepTheAlignment)
             return State {textsOf(model.input(DiffSide::LEFT)),
                           textsOf(model.input(DiffSide::RIGHT)), model.blocks()};
         };
+        const auto apply = [&model](const Edit& edit) {
+            PaddedDocument& document = model.document(edit.side);
+            if (!edit.replacement) {
+                document.copyFromPartner(edit.block, edit.blockSide);
+                return;
+            }
+            const SideTextStore::Region region = document.sideStore().segmentRegion(edit.block);
+            document.sideStore().setPendingSegment(edit.block);
+            document.replace(region.offset, region.length, *edit.replacement);
+        };
         std::vector<std::pair<Edit, std::pair<State, State>>> history;
         std::size_t position = 0;
         for (int step = 0; step < 60; ++step) {
             SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
-            const int action = pick(4);
+            const int action = pick(5);
             if (action == 0 && position > 0) {
                 const auto& [edit, states] = history[--position];
                 model.document(edit.side).restoreBlock(edit.block, edit.blockSide, edit.saved);
                 ASSERT_EQ(state(), states.first) << "undo restores the exact lines";
             } else if (action == 1 && position < history.size()) {
                 const auto& [edit, states] = history[position++];
-                model.document(edit.side).copyFromPartner(edit.block, edit.blockSide);
-                ASSERT_EQ(state(), states.second) << "redo repeats the copy";
+                apply(edit);
+                ASSERT_EQ(state(), states.second) << "redo repeats the edit";
             } else {
                 const DiffSide side = pick(2) ? DiffSide::LEFT : DiffSide::RIGHT;
                 const int block = pick(int(model.blocks().size()));
                 PaddedDocument& document = model.document(side);
                 const SideTextStore::Region region = document.sideStore().segmentRegion(block);
-                const Edit edit {side, block, model.blocks()[std::size_t(block)].side(),
-                                 document.text(region.offset, region.length)};
+                Edit edit {side, block, model.blocks()[std::size_t(block)].side(),
+                           document.text(region.offset, region.length), std::nullopt};
+                if (action >= 3) {
+                    QString text;
+                    for (int i = pick(5); i > 0; --i)
+                        text += pool[pick(int(pool.size()))] + u'\n';
+                    if (pick(2))
+                        text.replace(u'\n', QStringLiteral("\r\n"));
+                    edit.replacement = text;
+                }
+                const TextBlock& target = model.blocks()[std::size_t(block)];
+                const int lines = edit.replacement ? int(edit.replacement->count(u'\n')) : 0;
+                const int others
+                    = target.end(Compare::other(side)) - target.start(Compare::other(side));
+                const bool balanced
+                    = !edit.replacement || lines == others || lines == 0 || others == 0;
                 const State before = state();
-                document.copyFromPartner(edit.block, edit.blockSide);
-                const TextBlock& copied = model.blocks()[std::size_t(block)];
-                ASSERT_TRUE(copied.kind() == DiffKind::SAME) << copied.toString().toStdString();
-                history.resize(position);
-                history.push_back({edit, {before, state()}});
-                position = history.size();
+                const bool wasDirty = model.input(side).isDirty();
+                if (!balanced) {
+                    ASSERT_THROW(apply(edit), Core::IllegalArgument);
+                    ASSERT_EQ(state(), before) << "a refused replace changes nothing";
+                    ASSERT_EQ(model.input(side).isDirty(), wasDirty);
+                    ++refused;
+                } else {
+                    apply(edit);
+                    if (!edit.replacement) {
+                        const TextBlock& copied = model.blocks()[std::size_t(block)];
+                        ASSERT_TRUE(copied.kind() == DiffKind::SAME)
+                            << copied.toString().toStdString();
+                    } else {
+                        ++replaced;
+                    }
+                    history.resize(position);
+                    history.push_back({edit, {before, state()}});
+                    position = history.size();
+                }
             }
             expectAligned(model);
             if (HasFatalFailure())
                 return;
         }
     }
+    EXPECT_GT(refused, 50);
+    EXPECT_GT(replaced, 50);
 }
 
 } // namespace

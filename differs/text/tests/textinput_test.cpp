@@ -27,6 +27,9 @@ namespace {
 
 using Compare::MemoryContent;
 
+// The byte limit of the inputs read here; each test text is far below it.
+constexpr qint64 s_limit = 1 << 20;
+
 QStringList textsOf(const TextInput& input)
 {
     QStringList texts;
@@ -145,7 +148,7 @@ TEST(TextInputTest, ReadsLinesEndingsAndMixedTerminators)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TextInput input(content(c.bytes));
+        TextInput input(content(c.bytes), s_limit);
         EXPECT_EQ(textsOf(input), texts(c.lines));
         EXPECT_EQ(input.lineEnding(), c.ending);
         EXPECT_EQ(input.hasMixedLineEndings(), c.mixed);
@@ -170,7 +173,7 @@ TEST(TextInputTest, EveryMarkAndLineEndingWritesBackTheSameBytes)
             const QString text = lines.join(QLatin1String(separators[e]));
             const QByteArray bytes
                 = CharsetSniffer::byteOrderMark(QLatin1String(charset)) + encoded(charset, text);
-            TextInput input(content(bytes));
+            TextInput input(content(bytes), s_limit);
             EXPECT_EQ(input.charset(), QLatin1String(charset));
             EXPECT_TRUE(input.hasByteOrderMark());
             EXPECT_EQ(input.lineEnding(), endings[e]);
@@ -179,7 +182,7 @@ TEST(TextInputTest, EveryMarkAndLineEndingWritesBackTheSameBytes)
 
             // The same through a file on disk, saved back to it.
             const QString name = QString::fromLatin1(charset) + QString::number(e);
-            TextInput fromFile(files.write(name, bytes));
+            TextInput fromFile(files.write(name, bytes), s_limit);
             EXPECT_EQ(textsOf(fromFile), lines);
             EXPECT_EQ(fromFile.lineEnding(), endings[e]);
             fromFile.save();
@@ -209,12 +212,16 @@ TEST(TextInputTest, BytesWithoutMarkAreUtf8WhenValidElseLatin1)
          QStringLiteral("ISO-8859-1"), false,
          QStringLiteral("\u00ef\u00bb\u00bf"
                         "caf\u00e9")},
+        {"UTF-8 cut off inside its last character", "caf\xc3", QStringLiteral("ISO-8859-1"), false,
+         QStringLiteral("caf\u00c3")},
+        {"an encoded surrogate", "a\xed\xa0\x80", QStringLiteral("ISO-8859-1"), false,
+         QStringLiteral("a\u00ed\u00a0\u0080")},
         {"marks in the order of the table", QByteArray("\xff\xfe\x00\x00", 4),
          QStringLiteral("UTF-32LE"), true, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TextInput input(content(c.bytes));
+        TextInput input(content(c.bytes), s_limit);
         EXPECT_EQ(input.charset(), c.charset);
         EXPECT_EQ(input.hasByteOrderMark(), c.mark);
         EXPECT_EQ(input.lines().front().text(), c.firstLine);
@@ -291,25 +298,92 @@ private:
     bool m_failReplace;
 };
 
-TEST(TextInputTest, ReadFailuresPropagateButTheLineEndingFallsBack)
+// A stream whose reads fail, or that never ends (a file that grows while it is read).
+class EndlessDevice : public QIODevice
 {
-    EXPECT_THROW(TextInput(std::make_shared<FailingContent>("a\r\nb", 1, false)),
-                 Core::CoreFailure);
-    EXPECT_THROW(TextInput(std::make_shared<FailingContent>("a\r\nb", 3, false)),
+public:
+    explicit EndlessDevice(bool failing)
+        : m_failing(failing)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        if (m_failing) {
+            setErrorString(QStringLiteral("the disk went away"));
+            return -1;
+        }
+        std::fill(data, data + size, 'x');
+        data[size - 1] = '\n';
+        return size;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    bool m_failing;
+};
+
+class EndlessContent : public FailingContent
+{
+public:
+    EndlessContent()
+        : FailingContent(QByteArray(), 0, false)
+    { }
+    std::unique_ptr<QIODevice> openInput() const override
+    {
+        return std::make_unique<EndlessDevice>(false);
+    }
+};
+
+TEST(TextInputTest, ReadsItsSourceOnceAndFailuresPropagate)
+{
+    const auto once = std::make_shared<FailingContent>("a\r\nb", 2, false);
+    const TextInput input(once, s_limit);
+    EXPECT_EQ(textsOf(input), texts({"a", "b"})) << "the second open would have failed";
+    EXPECT_EQ(input.lineEnding(), LineEnding::CRLF);
+    EXPECT_THROW(TextInput(std::make_shared<FailingContent>("a\r\nb", 1, false), s_limit),
                  Core::CoreFailure);
 
+    // The detector over a stream shows a read failure and falls back to the platform's ending.
     int reported = 0;
     Core::ProblemHook::install([&reported](std::exception_ptr) { ++reported; });
-    const TextInput input(std::make_shared<FailingContent>("a\r\nb", 2, false));
+    EndlessDevice failing(true);
+    const LineEnding ending = LineEndingDetector::detect(failing, QStringLiteral("UTF-8"));
     Core::ProblemHook::install({});
     EXPECT_EQ(reported, 1) << "the failure is shown";
-    EXPECT_EQ(input.lineEnding(), LineEndingDetector::platformLineEnding());
+    EXPECT_EQ(ending, LineEndingDetector::platformLineEnding());
+}
+
+TEST(TextInputTest, ReadsAtMostTheByteLimit)
+{
+    const QByteArray bytes(100, '\n');
+    EXPECT_EQ(TextInput(content(bytes), 100).lines().size(), 101) << "exactly the limit";
+    EXPECT_EQ(
+        TextInput(std::shared_ptr<Compare::ContentSource>(content(bytes)), bytes).lines().size(),
+        101)
+        << "bytes read by the caller";
+    for (const qint64 limit : {qint64(0), qint64(99)}) {
+        try {
+            TextInput(content(bytes), limit);
+            ADD_FAILURE() << "read beyond " << limit;
+        } catch (const Core::CoreFailure& failure) {
+            const QString message = failure.message();
+            EXPECT_TRUE(message.contains(QLatin1String("test.txt"))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::number(limit))) << message.toStdString();
+        }
+    }
+    // A stream that never ends stops at the limit instead of filling the memory.
+    EXPECT_THROW(TextInput(std::make_shared<EndlessContent>(), 1 << 22), Core::CoreFailure);
+    EXPECT_THROW(TextInput(content(bytes), -1), Core::IllegalArgument);
 }
 
 TEST(TextInputTest, AFailedSaveKeepsTheOldContentAndTheInputDirty)
 {
     auto source = std::make_shared<FailingContent>("a\nb", 0, true);
-    TextInput input(source);
+    TextInput input(source, s_limit);
     input.markDirty();
     EXPECT_THROW(input.save(), Core::CoreFailure);
     EXPECT_TRUE(input.isDirty());
@@ -317,7 +391,7 @@ TEST(TextInputTest, AFailedSaveKeepsTheOldContentAndTheInputDirty)
 
     // A character the file's charset cannot hold is refused, not written as '?'.
     auto latin1 = std::make_shared<MemoryContent>(QStringLiteral("l.txt"), "caf\xe9\n");
-    TextInput narrow(latin1);
+    TextInput narrow(latin1, s_limit);
     narrow.document().replace(0, 0, QStringLiteral("\u20ac"));
     EXPECT_THROW(narrow.save(), Core::CoreFailure);
     EXPECT_TRUE(narrow.isDirty());
@@ -328,7 +402,7 @@ TEST(TextInputTest, SavesAtomicallyToAFileThroughItsItem)
 {
     const LocalTextFiles files;
     const Core::FileItem item = files.write(QStringLiteral("t.txt"), "\xef\xbb\xbfone\r\ntwo\r\n");
-    TextInput input(item);
+    TextInput input(item, s_limit);
     const auto* source = dynamic_cast<const Compare::FileItemContent*>(input.source().get());
     ASSERT_TRUE(source);
     EXPECT_EQ(source->item(), item);
@@ -339,14 +413,15 @@ TEST(TextInputTest, SavesAtomicallyToAFileThroughItsItem)
     EXPECT_EQ(files.read(QStringLiteral("t.txt")),
               QByteArray("\xef\xbb\xbf"
                          "1\r\ntwo\r\n"));
-    EXPECT_EQ(TextInput(item).lines().front().text(), QStringLiteral("1")) << "read afresh";
+    EXPECT_EQ(TextInput(item, s_limit).lines().front().text(), QStringLiteral("1"))
+        << "read afresh";
 
     // A save that fails after part of the text went out leaves the file whole: a long
     // ISO-8859-1 text whose last line gains a character that the charset can't hold.
     QByteArray latin1;
     for (int i = 0; i < 20000; ++i)
         latin1 += "caf\xe9 line\n";
-    TextInput narrow(files.write(QStringLiteral("l.txt"), latin1));
+    TextInput narrow(files.write(QStringLiteral("l.txt"), latin1), s_limit);
     ASSERT_EQ(narrow.charset(), QStringLiteral("ISO-8859-1"));
     SingleInputDocument& document = narrow.document();
     document.replace(document.length(), 0, QStringLiteral("\u20ac"));
@@ -359,7 +434,7 @@ TEST(TextInputTest, SavesAtomicallyToAFileThroughItsItem)
 
 TEST(SingleInputDocumentTest, EditsAnywhereChangeTheLinesAsTheTextShows)
 {
-    TextInput input(content("ab\r\ncd\r\nef"));
+    TextInput input(content("ab\r\ncd\r\nef"), s_limit);
     SingleInputDocument& document = input.document();
     EXPECT_EQ(&document, &input.document()) << "made once";
     EXPECT_EQ(document.text(), QStringLiteral("ab\ncd\nef"));

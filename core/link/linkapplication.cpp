@@ -1,0 +1,7 @@
+#include "linkapplication.h"
+
+namespace Kelvane::Link {
+
+LinkApplication::~LinkApplication() = default;
+
+} // namespace Kelvane::Link

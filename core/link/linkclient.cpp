@@ -1,0 +1,394 @@
+#include "linkclient.h"
+
+#include "lineoutput.h"
+#include "linkserver.h"
+#include "menunames.h"
+
+#include <core/link/protocol/linecodec.h>
+#include <core/link/protocol/linesocket.h>
+#include <core/link/protocol/linkioerror.h>
+#include <core/link/protocol/menuvocabulary.h>
+#include <core/link/protocol/portfile.h>
+#include <core/services/util/failures.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace Kelvane::Link {
+
+namespace {
+
+using V = MenuVocabulary;
+
+QString text(std::u16string_view value)
+{
+    return MenuNames::toQString(value);
+}
+
+std::shared_ptr<const MenuModel> errorTree(const QString& message)
+{
+    std::shared_ptr<MenuModel> root = MenuModel::create(std::u16string(V::ROOT_TITLE));
+    MenuModel& problem
+        = root->addChild(std::u16string(V::PROBLEM_ENTRY), std::u16string(V::PROBLEM_IMAGE));
+    // The message becomes a menu text: it can hold neither the separator nor a leading mark.
+    QString entry = message;
+    entry.replace(text(V::SEPARATOR), QStringLiteral(";"));
+    while (entry.startsWith(QChar(V::DEPTH_MARK)))
+        entry.remove(0, 1);
+    if (entry.isEmpty())
+        entry = QStringLiteral("Unknown failure");
+    problem.addChild(MenuNames::toU16(entry), false);
+    root->addChild(std::u16string(V::START_ENTRY));
+    return root;
+}
+
+/// A failure of the conversation's own rules (a wrong answer, a refused command).
+struct ConversationFailure
+{
+    QString message;
+};
+
+QString expected(std::u16string_view wanted, const QString& got)
+{
+    return QStringLiteral("Expected '") + text(wanted) + QStringLiteral("', got '") + got + u'\'';
+}
+
+} // namespace
+
+std::unique_ptr<LinkClient> LinkClient::create(LineOutput& sink, bool confirmationRequired,
+                                               int port)
+{
+    return std::make_unique<LinkClient>(sink, confirmationRequired, port);
+}
+
+std::unique_ptr<LinkClient> LinkClient::createQuiet(int port)
+{
+    auto captured = std::make_unique<CapturedLines>();
+    auto client = std::make_unique<LinkClient>(*captured, false, port);
+    client->m_ownSink = std::move(captured);
+    return client;
+}
+
+std::unique_ptr<LinkClient> LinkClient::failed(const QString& message)
+{
+    std::unique_ptr<LinkClient> client = createQuiet(-1);
+    client->fail(message);
+    return client;
+}
+
+LinkClient::LinkClient(LineOutput& sink, bool confirmationRequired, int port)
+    : m_sink(sink)
+    , m_port(port)
+    , m_confirmationRequired(confirmationRequired)
+{ }
+
+LinkClient::~LinkClient()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        m_closing = true;
+        if (m_socket)
+            m_socket->shutdown();
+        m_changed.notify_all();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void LinkClient::start()
+{
+    if (m_port == -1)
+        return;
+    m_thread = std::thread(&LinkClient::run, this);
+}
+
+bool LinkClient::serverFound()
+{
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [&] { return m_state != LinkState::UNDECIDED; });
+    return m_state == LinkState::FOUND;
+}
+
+std::shared_ptr<const MenuModel> LinkClient::waitForMenus()
+{
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [&] { return m_menusReady; });
+    return m_menus;
+}
+
+void LinkClient::setFiles(const QStringList& paths)
+{
+    const std::lock_guard lock(m_lock);
+    m_files = paths;
+    m_changed.notify_all();
+}
+
+void LinkClient::submitSelection(const QString& selection)
+{
+    QStringList files;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_state == LinkState::UNDECIDED)
+            throw Core::IllegalArgument(
+                QStringLiteral("A selection can't be sent while the server state is UNDECIDED."));
+        if (m_state == LinkState::FOUND) {
+            m_selection = selection;
+            m_changed.notify_all();
+            return;
+        }
+        // A server that answered and then failed has had its say: the failure is reported.
+        if (m_everFound)
+            return;
+        files = m_files.value_or(QStringList());
+    }
+    const QString startPath = text(V::ROOT_TITLE) + text(V::SEPARATOR) + text(V::START_ENTRY);
+    buildAndLaunch(selection == startPath ? text(V::JUST_START) : selection, files, {});
+}
+
+void LinkClient::abort()
+{
+    const std::lock_guard lock(m_lock);
+    m_selection = text(V::ABORT);
+    m_confirmationRequired = false;
+    if (!m_files)
+        m_files = QStringList();
+    m_changed.notify_all();
+}
+
+void LinkClient::setVerbose(bool verbose)
+{
+    const std::lock_guard lock(m_lock);
+    m_verbose = verbose;
+}
+
+void LinkClient::awaitFinished()
+{
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [&] { return m_finished; });
+}
+
+LinkState LinkClient::state() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_state;
+}
+
+bool LinkClient::succeeded() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_succeeded;
+}
+
+QString LinkClient::failureMessage() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_failure;
+}
+
+void LinkClient::progress(const QString& line)
+{
+    bool verbose = false;
+    {
+        const std::lock_guard lock(m_lock);
+        verbose = m_verbose;
+    }
+    if (verbose)
+        StandardLines::error().printLine(line);
+}
+
+void LinkClient::fail(const QString& message)
+{
+    std::shared_ptr<const MenuModel> tree = errorTree(message);
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_finished)
+            return;
+        m_menus = std::move(tree);
+        m_menusReady = true;
+        m_finished = true;
+        m_failure = message;
+        m_state = LinkState::NOT_FOUND;
+        if (m_socket)
+            m_socket->shutdown();
+        m_changed.notify_all();
+    }
+    StandardLines::error().printLine(message);
+}
+
+void LinkClient::run() noexcept
+{
+    try {
+        converse();
+    } catch (const ConversationFailure& failure) {
+        fail(failure.message);
+    } catch (const LinkIoError& failure) {
+        fail(failure.kind() == LinkIoError::Kind::TimedOut
+                 ? QStringLiteral("The server did not answer in time.")
+                 : QString::fromStdString(failure.what())
+                     + QStringLiteral(" - the conversation with the server broke off."));
+    } catch (const std::exception& failure) {
+        fail(QString::fromStdString(failure.what()));
+    } catch (...) {
+        fail(QStringLiteral("The conversation with the server failed."));
+    }
+    const std::lock_guard lock(m_lock);
+    m_socket = nullptr;
+}
+
+void LinkClient::converse()
+{
+    LineSocket socket = LineSocket::connectLoopback(m_port, V::CONNECT_TIMEOUT_MS);
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_closing)
+            return;
+        m_socket = &socket;
+    }
+    struct Detach
+    {
+        LinkClient& client;
+        ~Detach()
+        {
+            const std::lock_guard lock(client.m_lock);
+            client.m_socket = nullptr;
+        }
+    } detach {*this};
+    if (!socket.peerIsOwnUser())
+        throw ConversationFailure {QStringLiteral("The server on port ") + QString::number(m_port)
+                                   + QStringLiteral(" belongs to another user.")};
+    socket.setWritesByteOrderMark(true);
+    socket.setReadTimeout(V::CONNECT_TIMEOUT_MS);
+    socket.writeLine(V::GREETING);
+    QString line = text(socket.requireLine());
+    if (line != text(V::ANSWER))
+        throw ConversationFailure {expected(V::ANSWER, line)};
+    socket.writeLine(V::VERSION);
+    line = text(socket.requireLine());
+    if (line != text(V::VERSION))
+        throw ConversationFailure {expected(V::VERSION, line)};
+    progress(QStringLiteral("Found the running Kelvane on port ") + QString::number(m_port) + u'.');
+    setState(LinkState::FOUND);
+
+    QStringList files;
+    bool confirm = false;
+    {
+        std::unique_lock lock(m_lock);
+        confirm = m_confirmationRequired;
+    }
+    socket.writeLine(confirm ? V::CONFIRMATION_REQUIRED : V::CONFIRMATION_NOT_REQUIRED);
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [&] { return m_files.has_value() || m_closing; });
+        if (m_closing)
+            return;
+        files = *m_files;
+    }
+    progress(QStringLiteral("Sending %1 path(s).").arg(files.size()));
+    socket.writeLine(MenuNames::toU16(QString::number(files.size())));
+    for (const QString& file : files)
+        socket.writeLine(MenuNames::toU16(file));
+    progress(QStringLiteral("Paths sent."));
+
+    socket.setReadTimeout(V::VERDICT_TIMEOUT_MS);
+    const std::optional<int> count = parseCount(socket.requireLine());
+    if (!count)
+        throw ConversationFailure {QStringLiteral("The server sent no menu line count.")};
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < *count; ++i)
+        lines.push_back(socket.requireLine());
+    progress(QStringLiteral("Received %1 menu line(s).").arg(*count));
+    std::shared_ptr<const MenuModel> menus;
+    try {
+        menus = MenuModel::fromLines(lines);
+    } catch (const std::invalid_argument& malformed) {
+        throw ConversationFailure {QString::fromStdString(malformed.what())};
+    }
+    QString selection;
+    {
+        std::unique_lock lock(m_lock);
+        m_menus = menus;
+        m_menusReady = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_selection.has_value() || m_closing; });
+        if (m_closing)
+            return;
+        selection = *m_selection;
+        confirm = m_confirmationRequired && confirm;
+    }
+    progress(QStringLiteral("Sending the command '") + selection + QStringLiteral("'."));
+    socket.writeLine(MenuNames::toU16(selection));
+    progress(QStringLiteral("Command sent."));
+
+    line = text(socket.requireLine());
+    if (line == text(V::INVALID_COMMAND))
+        throw ConversationFailure {QStringLiteral("The server rejected the command")};
+    if (line != text(V::VALID_COMMAND))
+        throw ConversationFailure {QStringLiteral("Unexpected command confirmation '") + line
+                                   + u'\''};
+    progress(QStringLiteral("The server accepted the command."));
+    if (confirm) {
+        socket.setReadTimeout(0);
+        for (;;) {
+            const std::optional<std::u16string> output = socket.readLine();
+            if (!output)
+                throw ConversationFailure {
+                    QStringLiteral("Server stopped sending text before it sent the '")
+                    + text(V::COMMAND_HANDLED) + QStringLiteral("' token.")};
+            if (*output == V::COMMAND_HANDLED)
+                break;
+            m_sink.printLine(text(*output));
+        }
+    }
+    const std::lock_guard lock(m_lock);
+    m_succeeded = true;
+    m_finished = true;
+    m_changed.notify_all();
+}
+
+void LinkClient::setState(LinkState state)
+{
+    const std::lock_guard lock(m_lock);
+    m_state = state;
+    if (state == LinkState::FOUND)
+        m_everFound = true;
+    m_changed.notify_all();
+}
+
+bool LinkClient::buildAndLaunch(const QString& command, const QStringList& files,
+                                const QStringList& options)
+{
+    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString program
+        = QFileInfo(executable).absoluteDir().filePath(QStringLiteral("Kelvane-desktop"));
+    QStringList arguments;
+    for (const QString& option : options)
+        arguments.append(u'-' + option);
+    arguments.append(files);
+    arguments.append(QStringLiteral("--") + command);
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+std::unique_ptr<LinkClient> findRunningInstance()
+{
+    const std::optional<int> port
+        = PortFile::readFirstLine(QFile::encodeName(LinkServer::lockFile()).toStdString());
+    if (!port)
+        return nullptr;
+    StandardLines::error().printLine(QStringLiteral("Looking for a running Kelvane on port ")
+                                     + QString::number(*port) + u'.');
+    std::unique_ptr<LinkClient> client = LinkClient::create(StandardLines::output(), true, *port);
+    client->start();
+    if (!client->serverFound())
+        return nullptr;
+    return client;
+}
+
+} // namespace Kelvane::Link

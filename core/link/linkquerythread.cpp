@@ -1,0 +1,90 @@
+#include "linkquerythread.h"
+
+#include "lineoutput.h"
+#include "linkexception.h"
+#include "linkrequest.h"
+#include "linkserver.h"
+#include "menunames.h"
+
+#include <core/link/protocol/linesocket.h>
+#include <core/link/protocol/linkioerror.h>
+#include <core/link/protocol/menuvocabulary.h>
+#include <core/services/tasks/threads.h>
+#include <core/tree/local/localfilesystemtype.h>
+
+namespace Kelvane::Link {
+
+LinkQueryThread::LinkQueryThread(const LinkRequest& request, LinkServer& server)
+    : m_server(server)
+    , m_files(request.files())
+    , m_command(request.command())
+    , m_port(request.port())
+{ }
+
+LinkQueryThread::~LinkQueryThread()
+{
+    join();
+}
+
+void LinkQueryThread::start()
+{
+    m_thread = std::thread(&LinkQueryThread::run, this);
+}
+
+void LinkQueryThread::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void LinkQueryThread::serve(LineOutput& out)
+{
+    std::vector<Core::FileItem> items;
+    for (const QString& file : m_files)
+        items.emplace_back(Tree::LocalFileSystemType::localItemPath(file));
+    const std::shared_ptr<MenuModel> root = m_server.buildMenus(items);
+    struct Release
+    {
+        LinkServer& server;
+        const MenuModel& root;
+        ~Release() { server.releaseMenus(root); }
+    } release {m_server, *root};
+    try {
+        const ResolvedCommand command = m_server.resolveCommand(m_command, root);
+        command.run(out, items);
+    } catch (const LinkException& refusal) {
+        out.printLine(LinkRequest::usageText(refusal.message(), root.get()));
+    }
+}
+
+void LinkQueryThread::run() noexcept
+{
+    try {
+        if (m_port < 0) {
+            serve(StandardLines::output());
+            return;
+        }
+        try {
+            LineSocket socket
+                = LineSocket::connectLoopback(m_port, MenuVocabulary::CALLBACK_TIMEOUT_MS);
+            // The command's output goes only to a listener of the own user.
+            if (!socket.peerIsOwnUser())
+                throw LinkIoError(LinkIoError::Kind::System,
+                                  "The port " + std::to_string(m_port)
+                                      + " belongs to another user");
+            socket.setWritesByteOrderMark(true);
+            SocketLines out(socket);
+            serve(out);
+            socket.writeLine(MenuVocabulary::COMMAND_HANDLED);
+            socket.shutdown();
+        } catch (const LinkIoError& failure) {
+            LinkRequest request(StandardLines::output());
+            request.usageError(QString::fromStdString(failure.what())
+                               + QStringLiteral(" - the answer could not be sent."));
+        }
+    } catch (...) {
+        Core::reportFromThread(std::current_exception());
+    }
+}
+
+} // namespace Kelvane::Link

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <core/link/link_export.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <thread>
+
+namespace Kelvane::Link {
+
+class LineOutput;
+class LinkRequest;
+class LinkServer;
+
+/// Serves one command-line request against a server in a run without a window, on a
+/// thread of its own: builds the menus for the request's files, resolves its command and
+/// runs it, printing on standard output or, when the request names a port, on a
+/// connection to that port (ended by "Command handled."). A command that names nothing
+/// prints the usage text instead.
+class KELVANE_LINK_EXPORT LinkQueryThread
+{
+public:
+    /// Copies what it needs of the request; the server must outlive the thread.
+    LinkQueryThread(const LinkRequest& request, LinkServer& server);
+    LinkQueryThread(const LinkQueryThread&) = delete;
+    LinkQueryThread& operator=(const LinkQueryThread&) = delete;
+    /// Joins the thread.
+    ~LinkQueryThread();
+
+    void start();
+    void join();
+    /// The body of the thread; also callable directly.
+    void run() noexcept;
+
+private:
+    void serve(LineOutput& out);
+
+    LinkServer& m_server;
+    QStringList m_files;
+    QString m_command;
+    int m_port;
+    std::thread m_thread;
+};
+
+} // namespace Kelvane::Link

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <core/link/link_export.h>
+#include <core/link/menuprovider.h>
+
+#include <core/link/protocol/menuvocabulary.h>
+#include <core/services/tasks/loopservice.h>
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Kelvane::Link {
+
+class LineListener;
+class LineOutput;
+class LinkApplication;
+class LinkConnection;
+class LinkServer;
+
+/// A selection resolved to the entry that names it and the provider that runs it.
+class KELVANE_LINK_EXPORT ResolvedCommand
+{
+public:
+    ResolvedCommand(std::shared_ptr<const MenuModel> entry, MenuProvider& provider);
+
+    const MenuModel& entry() const { return *m_entry; }
+    MenuProvider& provider() const { return m_provider; }
+
+    /// Runs the entry's command on the UI thread (the application object's thread): at once
+    /// when called there or when there is no application object, otherwise handed over and
+    /// waited for. A hand-over that has not begun yet is dropped once `cancelled` is set,
+    /// which fails with a LinkIoError. The command's failure is rethrown here.
+    void run(LineOutput& out, const std::vector<Core::FileItem>& files,
+             const std::atomic<bool>* cancelled = nullptr) const;
+
+private:
+    std::shared_ptr<const MenuModel> m_entry;
+    MenuProvider& m_provider;
+};
+
+/// Makes a running program reachable over the link: it listens on 127.0.0.1 on a port the
+/// system chooses, writes that port into the port file, accepts connections on its loop
+/// thread and runs each conversation on a pool of POOL_SIZE threads. A connection whose
+/// other end belongs to another user is closed at once. It builds the menu tree for a set
+/// of files from its providers, resolves a client's selection, and runs the built-in
+/// commands itself, asking the application window (when there is one) to act.
+///
+/// The port file is written at construction (atomically, for the user alone) and removed
+/// when the process ends, also on SIGINT and SIGTERM, unless a later server of any process
+/// has written its own port meanwhile.
+class KELVANE_LINK_EXPORT LinkServer : public Core::LoopService, public MenuProvider
+{
+public:
+    static constexpr int POOL_SIZE = 5;
+    static constexpr int BACKLOG = 5;
+
+    struct Limits
+    {
+        /// The limit of each line of the greeting up to the paths, in milliseconds.
+        int readTimeoutMs = MenuVocabulary::SERVER_READ_TIMEOUT_MS;
+        /// The limit of the selection line.
+        int selectionTimeoutMs = MenuVocabulary::SELECTION_TIMEOUT_MS;
+        int maxPaths = MenuVocabulary::MAX_PATHS;
+        std::size_t maxLineUnits = MenuVocabulary::MAX_LINE_UNITS;
+    };
+
+    /// Binds the server socket and writes the port into `portFile`. `out` and `err` receive
+    /// the log lines and must outlive the server; `application` is the window the built-in
+    /// commands act on, null in a run without a window. Throws LinkIoError when the socket
+    /// is refused and Core::CoreFailure when the port file can't be written.
+    LinkServer(LineOutput& out, LineOutput& err, const QString& portFile,
+               LinkApplication* application, Limits limits);
+    LinkServer(LineOutput& out, LineOutput& err, const QString& portFile,
+               LinkApplication* application);
+    /// Stops the service and waits for its threads.
+    ~LinkServer() override;
+
+    /// The port file of the user's data folder.
+    static QString lockFile();
+    /// A server of a run without a window: logs on standard output (failures on standard
+    /// error), port file in the data folder, built-in commands only.
+    static std::unique_ptr<LinkServer> consoleServer();
+
+    int port() const;
+    LineOutput& out() const { return m_out; }
+    LineOutput& err() const { return m_err; }
+    const Limits& limits() const { return m_limits; }
+
+    void addProvider(MenuProvider& provider);
+    void removeProvider(MenuProvider& provider);
+
+    /// The menu tree for the files: the root "Kelvane..." with every provider's entries.
+    std::shared_ptr<MenuModel> buildMenus(const std::vector<Core::FileItem>& files);
+    /// Forgets which provider made the entries of a tree that buildMenus returned.
+    void releaseMenus(const MenuModel& root);
+    /// A built-in command name (in any spelling that matches) or a text path of `root`.
+    /// Throws UnknownCommandException for a selection that names nothing (also the root
+    /// alone) and CommandRefusedException for a disabled entry.
+    ResolvedCommand resolveCommand(const QString& selection,
+                                   const std::shared_ptr<const MenuModel>& root);
+
+    /// Stops accepting, closes the server socket, cancels every conversation and waits for
+    /// the pool's threads to end. Returns at once when called on a pool thread. Any thread.
+    void stopService() override;
+    /// The same.
+    void stopServer() { stopService(); }
+
+    /// The built-in commands: adds nothing.
+    std::vector<const MenuModel*> menus(MenuModel& root,
+                                        const std::vector<Core::FileItem>& files) override;
+    /// Runs a built-in command by its name.
+    void run(const MenuModel& entry, const std::vector<Core::FileItem>& files,
+             LineOutput& out) override;
+
+    /// A conversation ended; called by the conversation on its pool thread.
+    void conversationEnded(LinkConnection& connection);
+
+protected:
+    void startUp() override;
+    void runOnce() override;
+    void shutDown() override;
+
+private:
+    void openOrAdd(bool open, const std::vector<Core::FileItem>& files, LineOutput& out);
+    void poolLoop();
+    void writePortFile();
+
+    LineOutput& m_out;
+    LineOutput& m_err;
+    LinkApplication* m_application;
+    Limits m_limits;
+    QString m_portFile;
+    std::unique_ptr<LineListener> m_listener;
+
+    std::mutex m_providersLock;
+    std::vector<MenuProvider*> m_providers; // guarded by m_providersLock
+
+    std::mutex m_menusLock; // serialises buildMenus and resolveCommand
+    std::map<const MenuModel*, MenuProvider*> m_itemOwners; // guarded by m_menusLock
+
+    std::mutex m_poolLock;
+    std::condition_variable m_poolChanged;
+    std::deque<std::shared_ptr<LinkConnection>> m_queue; // guarded by m_poolLock
+    std::vector<std::shared_ptr<LinkConnection>> m_live; // guarded by m_poolLock
+    std::shared_ptr<LinkConnection> m_current; // guarded by m_poolLock
+    bool m_poolStopping = false; // guarded by m_poolLock
+    std::vector<std::thread> m_pool;
+    std::once_flag m_stopOnce;
+};
+
+} // namespace Kelvane::Link

@@ -1,0 +1,7 @@
+#include "menuprovider.h"
+
+namespace Kelvane::Link {
+
+MenuProvider::~MenuProvider() = default;
+
+} // namespace Kelvane::Link

@@ -1,0 +1,344 @@
+#include "linkdoubles.h"
+#include "rawclient.h"
+
+#include <core/link/linkconnection.h>
+#include <core/link/linkexception.h>
+#include <core/link/protocol/menuvocabulary.h>
+#include <core/link/protocol/portfile.h>
+#include <core/tree/local/localfilesystemtype.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace Kelvane::Link {
+namespace {
+
+using Testing::ApplicationDouble;
+using Testing::decodeServerLines;
+using Testing::ProviderDouble;
+using Testing::RawClientOptions;
+using Testing::rawConversation;
+
+using V = MenuVocabulary;
+
+std::u16string u16(std::u16string_view text)
+{
+    return std::u16string(text);
+}
+
+class LinkServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { start(LinkServer::Limits()); }
+
+    void start(LinkServer::Limits limits)
+    {
+        m_server.reset();
+        m_server = std::make_unique<LinkServer>(m_out, m_err, portFile(), &m_application, limits);
+        m_server->addProvider(m_provider);
+        m_server->startService();
+        m_server->waitUntilUp();
+    }
+
+    QString portFile() const { return m_folder.filePath(QStringLiteral(".lock")); }
+
+    /// A whole conversation from another thread while this one serves the commands.
+    std::vector<std::u16string> converse(const std::vector<std::u16string>& lines,
+                                         RawClientOptions options = {}, bool* marked = nullptr)
+    {
+        const int port = m_server->port();
+        std::future<std::string> bytes
+            = std::async(std::launch::async, [=] { return rawConversation(port, lines, options); });
+        return decodeServerLines(Testing::pumpUntilReady(bytes), marked);
+    }
+
+    static std::vector<std::u16string> opening(bool confirm, std::vector<std::u16string> paths)
+    {
+        std::vector<std::u16string> lines {
+            u16(V::GREETING), u16(V::VERSION),
+            u16(confirm ? V::CONFIRMATION_REQUIRED : V::CONFIRMATION_NOT_REQUIRED)};
+        lines.push_back(MenuNames::toU16(QString::number(paths.size())));
+        lines.insert(lines.end(), paths.begin(), paths.end());
+        return lines;
+    }
+
+    QTemporaryDir m_folder;
+    CapturedLines m_out;
+    CapturedLines m_err;
+    ApplicationDouble m_application;
+    ProviderDouble m_provider;
+    std::unique_ptr<LinkServer> m_server;
+};
+
+TEST_F(LinkServerTest, ConversationTable)
+{
+    const std::u16string cjk = u"/tmp/dir with blanks/\u4e2d\u6587 a.txt";
+    const std::u16string root = u"Kelvane...,Nu1l$#@,enabled";
+    const std::u16string locked = u"*Locked,Nu1l$#@,disabled";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::u16string> sent;
+        RawClientOptions options;
+        std::vector<std::u16string> answer;
+    };
+    std::vector<std::u16string> queryWithConfirmation = opening(true, {cjk});
+    queryWithConfirmation.push_back(u"Just Query");
+    std::vector<std::u16string> abortBytewise = opening(false, {u"/tmp/a"});
+    abortBytewise.push_back(u"abort");
+    std::vector<std::u16string> entryPath = opening(true, {u"/tmp/a"});
+    entryPath.push_back(u"Kelvane...,a");
+    std::vector<std::u16string> rootAlone = opening(true, {u"/tmp/a"});
+    rootAlone.push_back(u"Kelvane...");
+    std::vector<std::u16string> disabledEntry = opening(true, {u"/tmp/a"});
+    disabledEntry.push_back(u"Kelvane...,Locked");
+    std::vector<std::u16string> relative = opening(true, {u"dir/a"});
+    relative.push_back(u"Just Query");
+    std::vector<std::u16string> itemText = opening(true, {u"s3|b/k"});
+    itemText.push_back(u"Open");
+
+    const std::vector<std::u16string> queryAnswer {
+        u16(V::ANSWER),
+        u16(V::VERSION),
+        u"3",
+        root,
+        u"*\u4e2d\u6587 a.txt,Nu1l$#@,enabled",
+        locked,
+        u16(V::VALID_COMMAND),
+        u"Commands and menu entries for the given files:",
+        u"\tOpen",
+        u"\tAdd to Tallylist",
+        u"\tJust Start",
+        u"\tJust Query",
+        u"\tKelvane...,\u4e2d\u6587 a.txt",
+        u"\t(disabled) Kelvane...,Locked",
+        u16(V::COMMAND_HANDLED)};
+    const std::vector<std::u16string> menusOfA {u16(V::ANSWER), u16(V::VERSION),       u"3",
+                                                root,           u"*a,Nu1l$#@,enabled", locked};
+    const auto then = [](std::vector<std::u16string> lines, std::vector<std::u16string> more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    const std::vector<std::u16string> refusedMenus {
+        u16(V::ANSWER), u16(V::VERSION), u"2", root, locked, u16(V::INVALID_COMMAND)};
+
+    const Case cases[] = {
+        {"query with a client mark", queryWithConfirmation, {true, false}, queryAnswer},
+        {"query without a client mark", queryWithConfirmation, {false, false}, queryAnswer},
+        {"one byte per write, abort in lower case",
+         abortBytewise,
+         {false, true},
+         then(menusOfA, {u16(V::VALID_COMMAND)})},
+        {"an entry's text path",
+         entryPath,
+         {},
+         then(menusOfA, {u16(V::VALID_COMMAND), u"ran a for 1", u16(V::COMMAND_HANDLED)})},
+        {"the root alone", rootAlone, {}, then(menusOfA, {u16(V::INVALID_COMMAND)})},
+        {"a disabled entry", disabledEntry, {}, then(menusOfA, {u16(V::INVALID_COMMAND)})},
+        {"a relative path", relative, {}, refusedMenus},
+        {"an item path text", itemText, {}, refusedMenus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool marked = false;
+        EXPECT_EQ(converse(c.sent, c.options, &marked), c.answer);
+        EXPECT_TRUE(marked) << "the server always starts with the byte-order mark";
+    }
+    EXPECT_TRUE(m_application.calls().isEmpty()) << "no case opens or adds anything";
+}
+
+TEST_F(LinkServerTest, OpenAndAddReachTheWindowOnTheUiThread)
+{
+    for (const char16_t* command : {u"Open", u"add-to-TALLYLIST"}) {
+        std::vector<std::u16string> lines = opening(true, {u"/tmp/x y", u"/tmp/b|c"});
+        lines.push_back(command);
+        const std::vector<std::u16string> answer = converse(lines);
+        ASSERT_GE(answer.size(), 3u);
+        EXPECT_EQ(answer[answer.size() - 3 - 1], u16(V::VALID_COMMAND));
+        EXPECT_EQ(answer.back(), u16(V::COMMAND_HANDLED));
+    }
+    EXPECT_EQ(m_application.calls(),
+              (QStringList {QStringLiteral("activate"), QStringLiteral("open /tmp/x y;/tmp/b|c"),
+                            QStringLiteral("activate"), QStringLiteral("list view"),
+                            QStringLiteral("add /tmp/x y;/tmp/b|c")}));
+}
+
+TEST_F(LinkServerTest, AWrongGreetingGetsRawTextThenTheEndAndOneErrorLine)
+{
+    const int port = m_server->port();
+    std::future<std::string> bytes
+        = std::async(std::launch::async, [=] { return rawConversation(port, {u"HelloKelvane"}); });
+    const std::string received = Testing::pumpUntilReady(bytes);
+    EXPECT_EQ(received, "Expected the greeting 'KelvaneHello', got 'HelloKelvane'");
+    EXPECT_EQ(m_err.lines(), QStringList {QString::fromStdString(received)});
+}
+
+TEST_F(LinkServerTest, CountsOutOfBoundsEndTheConversationWithoutMenus)
+{
+    for (const char16_t* count : {u"10001", u"99999999999", u"-1", u"1e3"}) {
+        SCOPED_TRACE(MenuNames::toQString(count).toStdString());
+        const std::vector<std::u16string> sent {u16(V::GREETING), u16(V::VERSION),
+                                                u16(V::CONFIRMATION_REQUIRED), count};
+        EXPECT_EQ(converse(sent), (std::vector<std::u16string> {u16(V::ANSWER), u16(V::VERSION)}));
+    }
+}
+
+TEST_F(LinkServerTest, WritesItsPortForTheUserAlone)
+{
+    EXPECT_EQ(PortFile::readFirstLine(QFile::encodeName(portFile()).toStdString()),
+              m_server->port());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(portFile()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(LinkServerTest, SilentClientsTimeOutAndASeventhIsServed)
+{
+    LinkServer::Limits limits;
+    limits.readTimeoutMs = 1000;
+    start(limits);
+    std::vector<int> silent;
+    for (int i = 0; i < 6; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(m_server->port()));
+        ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        silent.push_back(fd);
+    }
+    std::vector<std::u16string> lines = opening(false, {});
+    lines.push_back(u"Abort");
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<std::u16string> answer = converse(lines);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(answer.back(), u16(V::VALID_COMMAND));
+    EXPECT_LT(took, std::chrono::milliseconds(2 * limits.readTimeoutMs));
+    for (const int fd : silent)
+        ::close(fd);
+}
+
+/// The threads of this process, from the kernel's view.
+int threadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return -1;
+}
+
+TEST_F(LinkServerTest, StopEndsEveryConversationAndThePool)
+{
+    m_server.reset();
+    const int threadsBefore = threadCount();
+    start(LinkServer::Limits());
+    EXPECT_EQ(threadCount(), threadsBefore + LinkServer::POOL_SIZE + 1) << "the pool and the loop";
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(m_server->port()));
+        ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        silent.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto started = std::chrono::steady_clock::now();
+    m_server->stopService();
+    EXPECT_TRUE(m_server->waitUntilActive(false));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2))
+        << "stop does not wait for the read time-out";
+    // The loop thread ends right after it said so; the pool was joined by the stop.
+    for (int i = 0; i < 200 && threadCount() > threadsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(threadCount(), threadsBefore);
+    for (const int fd : silent) {
+        char byte = 0;
+        EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "the conversation's socket was closed";
+        ::close(fd);
+    }
+    EXPECT_TRUE(m_err.lines().isEmpty()) << "a cancelled conversation logs nothing";
+}
+
+TEST_F(LinkServerTest, AClientOfAnotherUserIsClosedBeforeTheAnswer)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the client as another user";
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        GTEST_SKIP() << "setpriv is not installed";
+    const QString client
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/link_test_client");
+    const QStringList conversation {QString::number(m_server->port()),
+                                    QStringLiteral("KelvaneHello"),
+                                    QStringLiteral("v1"),
+                                    QStringLiteral("Confirmation not required"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("Abort")};
+    QProcess process;
+    process.start(setpriv,
+                  QStringList {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                               QStringLiteral("--clear-groups"), client}
+                      + conversation);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    if (process.exitCode() == 126 || process.exitCode() == 127)
+        GTEST_SKIP() << "the client can't run as another user here";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(m_err.lines(),
+              QStringList {QStringLiteral("Closed a connection from another user.")});
+
+    // The same client as the own user is answered.
+    QProcess own;
+    own.start(client, conversation);
+    std::future<void> finished
+        = std::async(std::launch::async, [&] { own.waitForFinished(20000); });
+    Testing::pumpUntilReady(finished);
+    const std::vector<std::u16string> answer
+        = decodeServerLines(own.readAllStandardOutput().toStdString());
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer.back(), u16(V::VALID_COMMAND));
+}
+
+TEST_F(LinkServerTest, ResolvesBuiltInNamesInAnySpellingAndRefusesTheRest)
+{
+    const std::shared_ptr<MenuModel> root = m_server->buildMenus({});
+    for (const char* name : {"abort", "JUST_QUERY", "just-start", "Add to Tallylist", "open"}) {
+        SCOPED_TRACE(name);
+        const ResolvedCommand command = m_server->resolveCommand(QString::fromLatin1(name), root);
+        EXPECT_EQ(&command.provider(), m_server.get());
+    }
+    EXPECT_THROW(m_server->resolveCommand(QStringLiteral("Kelvane..."), root),
+                 UnknownCommandException);
+    EXPECT_THROW(m_server->resolveCommand(QStringLiteral("Kelvane...,Locked"), root),
+                 CommandRefusedException);
+    EXPECT_THROW(m_server->resolveCommand(QStringLiteral("NoSuchCommand"), root),
+                 UnknownCommandException);
+    const std::shared_ptr<MenuModel> withFile = m_server->buildMenus(
+        {Core::FileItem(Tree::LocalFileSystemType::localItemPath(QStringLiteral("/tmp/a b")))});
+    const ResolvedCommand entry
+        = m_server->resolveCommand(QStringLiteral("KELVANE...,a_b"), withFile);
+    EXPECT_EQ(&entry.provider(), &m_provider);
+    EXPECT_EQ(entry.entry().text(), u"a b");
+    m_server->releaseMenus(*withFile);
+    EXPECT_THROW(m_server->resolveCommand(QStringLiteral("Kelvane...,a b"), withFile),
+                 UnknownCommandException)
+        << "a released tree's entries are no longer anybody's";
+}
+
+} // namespace
+} // namespace Kelvane::Link

@@ -1,13 +1,14 @@
 // treeview [--measure] [--screenshots PREFIX] LEFT RIGHT
 //
 // Shows the pair tree of two tree files (the input of treepairs) in the two-tree comparison
-// view, with its five actions on a tool bar. --measure prints the time from setInput to the
+// view, with its five actions and the difference navigation on a tool bar. --measure prints the time from setInput to the
 // first painted frame and of expand differences, then quits. --screenshots writes
 // PREFIX-colours.png (differences expanded), PREFIX-padding.png (a one-sided folder opened)
 // and PREFIX-hidden.png (unchanged pairs hidden), then quits.
 
 #include "treepairsinput.h"
 
+#include <core/compare/ui/comparisonactionset.h>
 #include <core/tree/pairs/pairnode.h>
 #include <core/tree/view/pairtreewidget.h>
 #include <core/tree/view/treecompareview.h>
@@ -147,6 +148,8 @@ int main(int argc, char** argv)
     QAction* hide = view->createHideUnchangedAction(&window);
     bar->addAction(hide);
     bar->addAction(view->createLinkTreesAction(&window));
+    bar->addSeparator();
+    bar->addActions(view->actionSet().navigationActions());
     window.resize(900, 600);
 
     QElapsedTimer clock;

@@ -242,6 +242,4 @@ void TreeCompareNavigator::selectDiff(Difference difference)
     m_view.handleSelection(rightOnly ? DiffSide::RIGHT : DiffSide::LEFT);
 }
 
-void TreeCompareNavigator::refreshActions() { }
-
 } // namespace Kelvane::TreeView

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/compare/ui/diffnavigation.h>
 #include <core/tree/view/treeview_export.h>
 
 namespace Kelvane::Tree {
@@ -14,34 +15,30 @@ class TreeCompareView;
 /// ONE_SIDED pair nodes, found in pre-order of the pair tree without entering SAME nodes
 /// (nothing differs below them). A difference is handed out as the address of its pair node.
 /// UI thread only; lives as long as its view.
-class KELVANE_CORE_TREE_VIEW_EXPORT TreeCompareNavigator
+class KELVANE_CORE_TREE_VIEW_EXPORT TreeCompareNavigator : public CompareUi::DiffNavigation
 {
 public:
-    using Difference = const void*;
+    using Difference = CompareUi::Difference;
 
     explicit TreeCompareNavigator(TreeCompareView& view);
-    virtual ~TreeCompareNavigator();
+    ~TreeCompareNavigator() override;
 
     /// The first selected pair node, null when no pair is selected.
-    virtual Difference currentDiff() const;
+    Difference currentDiff() const override;
     /// The first difference in pre-order from the input root (root included); null when
     /// there is none or no input.
-    virtual Difference firstDiff() const;
+    Difference firstDiff() const override;
     /// The last difference in pre-order.
-    virtual Difference lastDiff() const;
+    Difference lastDiff() const override;
     /// The difference after the selection (the later of two selected differences, or the next
     /// one after the last selected row of the focused tree); the last difference when nothing
     /// follows, the first when nothing is selected.
-    virtual Difference nextDiff() const;
+    Difference nextDiff() const override;
     /// The backward case of nextDiff; the first difference when nothing comes before.
-    virtual Difference previousDiff() const;
+    Difference previousDiff() const override;
     /// Expands the rows above the difference, selects it and tells as a user's selection
     /// would. Null fails Preconditions::checkArgument.
-    virtual void selectDiff(Difference difference);
-
-    /// Re-evaluates the navigation actions, if the view has them; the view calls it whenever
-    /// its differences change.
-    virtual void refreshActions();
+    void selectDiff(Difference difference) override;
 
     /// The difference nearest after (before) the node in pre-order; null for none.
     static Tree::PairNode* findDifference(Tree::PairNode* from, bool forward);

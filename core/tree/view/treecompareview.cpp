@@ -7,6 +7,7 @@
 #include "treelabelprovider.h"
 
 #include <core/compare/diffcolors.h>
+#include <core/compare/ui/comparisonactionset.h>
 #include <core/services/util/checks.h>
 #include <core/tree/pairs/pairnode.h>
 #include <core/ui/actions/treepaths.h>
@@ -130,9 +131,18 @@ TreeCompareView::TreeCompareView(QWidget* parent, QAbstractItemView::SelectionMo
     }
     m_navigator = std::make_unique<TreeCompareNavigator>(*this);
     m_findTarget = std::make_unique<TreeCompareFindTarget>(*this);
+    m_actionSet = new CompareUi::ComparisonActionSet(*m_navigator, this);
+    m_actionSet->installOn(*this);
 }
 
-TreeCompareView::~TreeCompareView() = default;
+TreeCompareView::~TreeCompareView()
+{
+    // The trees and the action set go while the maps and the navigator they reach still exist.
+    ++m_quiet;
+    delete m_actionSet;
+    delete m_left;
+    delete m_right;
+}
 
 PairTreeWidget* TreeCompareView::tree(DiffSide side) const
 {
@@ -256,7 +266,7 @@ void TreeCompareView::setInput(PairNode* root)
         fillChildren(shown, nullptr, nullptr);
     m_left->setUpdatesEnabled(true);
     m_right->setUpdatesEnabled(true);
-    m_navigator->refreshActions();
+    m_actionSet->refreshActions();
 }
 
 QTreeWidgetItem* TreeCompareView::makePairRow(PairNode* node, DiffSide side)

@@ -28,6 +28,10 @@ namespace Kelvane::Ui {
 class ItemPredicate;
 }
 
+namespace Kelvane::CompareUi {
+class ComparisonActionSet;
+}
+
 namespace Kelvane::TreeView {
 
 class PairTreeWidget;
@@ -79,6 +83,9 @@ public:
     QAction* createHideUnchangedAction(QObject* parent);
     QAction* createLinkTreesAction(QObject* parent);
 
+    /// The difference commands over the view's navigation (without copying); their keys work
+    /// while the focus is inside the view. The view owns the set.
+    CompareUi::ComparisonActionSet& actionSet() const { return *m_actionSet; }
     TreeCompareNavigator& navigator() const { return *m_navigator; }
     TreeCompareFindTarget& findTarget() const { return *m_findTarget; }
     PairTreeWidget* focusedTree() const;
@@ -183,6 +190,7 @@ private:
     QList<SelectionEntry> m_selection; // guarded by m_selectionMutex
     std::unique_ptr<TreeCompareNavigator> m_navigator;
     std::unique_ptr<TreeCompareFindTarget> m_findTarget;
+    CompareUi::ComparisonActionSet* m_actionSet = nullptr;
     bool m_hideUnchanged = false;
     bool m_linkTrees = true;
     int m_quiet = 0; // set while the view itself changes expansion, selection or scrolling

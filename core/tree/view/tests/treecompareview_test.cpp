@@ -1,6 +1,7 @@
 #include "viewtesting.h"
 
 #include <core/compare/diffcolors.h>
+#include <core/compare/ui/comparisonactionset.h>
 #include <core/services/util/failures.h>
 #include <core/tree/view/treecompareactions.h>
 #include <core/tree/view/treecomparefindtarget.h>
@@ -447,6 +448,44 @@ TEST_F(ViewTest, ActionKeysActOncePerPressAndOnlyInTheView)
     }
     EXPECT_TRUE(view->hideUnchanged());
     EXPECT_FALSE(view->linkTrees());
+}
+
+} // namespace
+} // namespace Kelvane::TreeView
+
+namespace Kelvane::TreeView {
+namespace {
+
+TEST(TreeCompareView, DifferenceCommandsFollowTheInput)
+{
+    Testing::Comparison equal("1 F a 1", "1 F a 1");
+    Testing::Comparison changed("1 F a 1\n1 F b 1", "1 F a 2\n1 F b 2");
+    Testing::ItemAccessor contents;
+    Testing::ItemLabels labels;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new TreeCompareView(&window, QAbstractItemView::SingleSelection, contents, labels);
+    layout->addWidget(view);
+    view->setInput(equal.root());
+    const QList<QAction*> navigation = view->actionSet().navigationActions();
+    for (QAction* action : navigation)
+        EXPECT_FALSE(action->isEnabled());
+    view->setInput(changed.root());
+    for (QAction* action : navigation)
+        EXPECT_TRUE(action->isEnabled());
+
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->leftTree()->setFocus();
+    QTest::keyClick(view->leftTree(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_TRUE(view->leftTree()->topLevelItem(0)->isSelected());
+    QTest::keyClick(view->leftTree(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_TRUE(view->leftTree()->topLevelItem(1)->isSelected());
+    EXPECT_TRUE(view->rightTree()->topLevelItem(1)->isSelected());
+    QTest::keyClick(view->leftTree(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(view->leftTree()->topLevelItem(0)->isSelected());
+    EXPECT_FALSE(view->leftTree()->topLevelItem(1)->isSelected());
 }
 
 } // namespace

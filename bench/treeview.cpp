@@ -187,8 +187,12 @@ int main(int argc, char** argv)
                         = Element::of(static_cast<const Kelvane::Tree::PairNode*>(node));
                     view->expandTo(element);
                     view->setExpanded(true, element);
-                    if (QTreeWidgetItem* row = view->rowOf(element))
+                    if (QTreeWidgetItem* row = view->rowOf(element)) {
+                        // Two rows of context above the folder.
                         view->rightTree()->scrollToItem(row, QAbstractItemView::PositionAtTop);
+                        QScrollBar* scroll = view->rightTree()->verticalScrollBar();
+                        scroll->setValue(scroll->value() - 2);
+                    }
                     break;
                 }
             }

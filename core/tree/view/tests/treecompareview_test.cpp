@@ -490,3 +490,44 @@ TEST(TreeCompareView, DifferenceCommandsFollowTheInput)
 
 } // namespace
 } // namespace Kelvane::TreeView
+
+namespace Kelvane::TreeView {
+namespace {
+
+TEST(TreeCompareView, CheckBoxActionsCopyTheirStateIntoTheView)
+{
+    Testing::Comparison comparison("1 F a 1\n1 F b 1", "1 F a 1\n1 F b 2");
+    Testing::ItemAccessor contents;
+    Testing::ItemLabels labels;
+    QWidget window;
+    auto* view = new TreeCompareView(&window, QAbstractItemView::SingleSelection, contents, labels);
+    view->setInput(comparison.root());
+    QAction* hide = view->createHideUnchangedAction(&window);
+    QAction* link = view->createLinkTreesAction(&window);
+    EXPECT_FALSE(hide->isChecked());
+    EXPECT_TRUE(link->isChecked());
+
+    // The view already hides: the action's run finds nothing to change and rebuilds nothing.
+    view->setHideUnchanged(true);
+    hide->trigger();
+    EXPECT_TRUE(view->hideUnchanged());
+    EXPECT_EQ(view->leftTree()->topLevelItemCount(), 2);
+    hide->trigger();
+    EXPECT_FALSE(view->hideUnchanged());
+    EXPECT_EQ(view->leftTree()->topLevelItemCount(), 2);
+    hide->trigger();
+    EXPECT_EQ(view->leftTree()->topLevelItemCount(), 1);
+
+    // Unlinking clears the right selection; linking again copies the left one across.
+    view->leftTree()->topLevelItem(0)->setSelected(true);
+    ASSERT_TRUE(view->rightTree()->topLevelItem(0)->isSelected());
+    link->trigger();
+    EXPECT_FALSE(view->linkTrees());
+    EXPECT_FALSE(view->rightTree()->topLevelItem(0)->isSelected());
+    link->trigger();
+    EXPECT_TRUE(view->rightTree()->topLevelItem(0)->isSelected());
+    EXPECT_EQ(view->selectionList().size(), 1);
+}
+
+} // namespace
+} // namespace Kelvane::TreeView

@@ -12,7 +12,7 @@
 #include <differs/blockdiagram/model/modelelement.h>
 #include <differs/blockdiagram/model/systemelement.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/resultholder.h>

@@ -179,12 +179,23 @@ void Framework::start()
         return bundle->symbolicName() == coreBundleName();
     });
 
+    bool coreFailed = false;
     for (Bundle* bundle : order) {
+        const bool isCore = bundle->symbolicName() == coreBundleName();
         const auto fail = [&](const QString& message) {
             report(message);
             bundle->fail(message);
             d->registry->withdraw(bundle->symbolicName());
+            coreFailed = coreFailed || isCore;
         };
+        // Every other bundle builds on the core: after the core's one reported failure they
+        // stay unstarted, so the user reads that reason once rather than once per bundle.
+        if (coreFailed) {
+            bundle->fail(
+                QStringLiteral("The core bundle '%1' did not start.").arg(coreBundleName()));
+            d->registry->withdraw(bundle->symbolicName());
+            continue;
+        }
         try {
             bundle->load();
         } catch (...) {

@@ -26,7 +26,30 @@ if ! command -v node >/dev/null 2>&1; then
     missing+=(nodejs npm)
 fi
 
+# The S3 test server and AWS's own request signer, pinned by the committed lock file, go into
+# the build tree (npm/s3server), where the S3 tests and benchmarks look for them. Quiet when
+# they are there already with the same lock file.
+install_s3_test_server() {
+    local root
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    local source_dir="$root/filesystems/s3/tests/server"
+    local build_dir="${KELVANE_BUILD_DIR:-${BUILD_DIR:-build}}"
+    case "$build_dir" in /*) ;; *) build_dir="$root/$build_dir" ;; esac
+    local target_dir="$build_dir/npm/s3server"
+    if cmp -s "$source_dir/package-lock.json" "$target_dir/package-lock.json" \
+        && [ -f "$target_dir/node_modules/s3rver/package.json" ] \
+        && [ -f "$target_dir/node_modules/@smithy/signature-v4/package.json" ]; then
+        return 0
+    fi
+    echo "install-deps: installing the S3 test server into $target_dir"
+    mkdir -p "$target_dir"
+    cp "$source_dir/package.json" "$target_dir/package.json"
+    cp "$source_dir/package-lock.json" "$target_dir/package-lock.json"
+    (cd "$target_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+    install_s3_test_server
     exit 0
 fi
 
@@ -44,3 +67,4 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${run_as_root[@]}" apt-get update -qq
 "${run_as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_s3_test_server

@@ -4,7 +4,7 @@
 #include "comparisontoolarge.h"
 #include "internal/lcsengine_p.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QHashFunctions>
 

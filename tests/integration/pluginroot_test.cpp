@@ -122,13 +122,15 @@ TEST_F(PluginRootTest, APlainFileWhereTheBundlesFolderShouldBeFailsEveryBundlesS
 
     Framework framework(folder());
     framework.start();
-    for (const QString& name : {Framework::coreBundleName(), s_plugin}) {
-        SCOPED_TRACE(name.toStdString());
-        const Bundle* bundle = framework.findBundle(name);
-        EXPECT_EQ(bundle->state(), BundleState::Failed);
-        EXPECT_TRUE(bundle->failure().contains(u'\'' + DataFolder::bundlesFolder() + u'\''))
-            << bundle->failure().toStdString();
-    }
+    const Bundle* core = framework.findBundle(Framework::coreBundleName());
+    EXPECT_EQ(core->state(), BundleState::Failed);
+    EXPECT_TRUE(core->failure().contains(u'\'' + DataFolder::bundlesFolder() + u'\''))
+        << core->failure().toStdString();
+    // The others build on the core: they are not started, and only the core's reason is told.
+    const Bundle* plugin = framework.findBundle(s_plugin);
+    EXPECT_EQ(plugin->state(), BundleState::Failed);
+    EXPECT_TRUE(plugin->failure().contains(Framework::coreBundleName()))
+        << plugin->failure().toStdString();
     EXPECT_EQ(CoreBundleActivator::coreActivator(), nullptr) << "the failed core is unloaded";
     EXPECT_EQ(CoreBundleActivator::bundleContext(), nullptr);
     framework.stop();

@@ -2,8 +2,8 @@
 
 #include "diffnavigation.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/ui/resources/namedresource.h>
 
 #include <QWidget>

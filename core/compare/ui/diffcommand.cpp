@@ -1,6 +1,6 @@
 #include "diffcommand.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/ui/actions/keystroke.h>
 
 namespace Kelvane::CompareUi {

@@ -2,7 +2,7 @@
 
 #include <core/compare/ui/compareui_export.h>
 
-#include <core/services/util/enums.h>
+#include <core/services/failures/enums.h>
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include <core/services/util/failures.h>
-#include <core/services/util/keyvalueleaf.h>
-#include <core/services/util/treenode.h>
+#include <core/services/collections/keyvalueleaf.h>
+#include <core/services/collections/treenode.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 

@@ -3,8 +3,8 @@
 #include "localfiles.h"
 #include "tempfile.h"
 
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include <core/compare/diffkind.h>
 #include <core/compare/diffside.h>
-#include <core/services/util/treeaccessor.h>
+#include <core/services/collections/treeaccessor.h>
 #include <core/tree/tree_export.h>
 
 #include <memory>

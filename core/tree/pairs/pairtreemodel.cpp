@@ -3,7 +3,7 @@
 #include "pairnode.h"
 
 #include <core/compare/sequencediffer.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <QHash>
 

@@ -4,7 +4,7 @@
 #include "element.h"
 
 #include <core/compare/itemmatcher.h>
-#include <core/services/util/keyedvalue.h>
+#include <core/services/collections/keyedvalue.h>
 #include <core/tree/tree_export.h>
 
 #include <QString>

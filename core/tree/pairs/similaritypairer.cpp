@@ -3,7 +3,7 @@
 #include "scorematrixmatcher.h"
 
 #include <core/compare/chardiffer.h>
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "childmatcher.h"
 #include "element.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/tree/tree_export.h>
 
 #include <QRect>

@@ -1,6 +1,6 @@
 #include "pairtesting.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/tree/pairs/pairtreemodel.h>
 
 #include <gtest/gtest.h>

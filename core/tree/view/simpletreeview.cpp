@@ -4,7 +4,7 @@
 #include "treecomparefindtarget.h"
 #include "treelabelprovider.h"
 
-#include <core/services/util/treewalk.h>
+#include <core/services/collections/treewalk.h>
 #include <core/ui/actions/keystroke.h>
 #include <core/ui/actions/treepaths.h>
 #include <core/ui/kit/panelshortcuts.h>

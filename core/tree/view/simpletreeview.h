@@ -3,8 +3,8 @@
 // A Qt header before the tree accessor's: moc cannot read <concepts> on its own.
 #include <QAbstractItemView>
 
-#include <core/services/util/treeaccessor.h>
-#include <core/services/util/twowaymap.h>
+#include <core/services/collections/treeaccessor.h>
+#include <core/services/collections/twowaymap.h>
 #include <core/tree/pairs/element.h>
 #include <core/tree/view/treeview_export.h>
 #include <core/ui/actions/acceleratedaction.h>

@@ -4,8 +4,8 @@
 #include "treecompareview.h"
 #include "treelabelprovider.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/treewalk.h>
+#include <core/services/collections/treewalk.h>
+#include <core/services/failures/checks.h>
 #include <core/tree/pairs/pairnode.h>
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/services/util/treeaccessor.h>
+#include <core/services/collections/treeaccessor.h>
 #include <core/tree/pairs/element.h>
 #include <core/tree/view/treeview_export.h>
 

@@ -3,7 +3,7 @@
 #include "pairtreewidget.h"
 #include "treecompareview.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/tree/pairs/pairnode.h>
 
 #include <QTreeWidgetItem>

@@ -8,7 +8,7 @@
 
 #include <core/compare/diffcolors.h>
 #include <core/compare/ui/comparisonactionset.h>
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/tree/pairs/pairnode.h>
 #include <core/ui/actions/treepaths.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <core/compare/diffside.h>
-#include <core/services/util/keyedvalue.h>
-#include <core/services/util/treeaccessor.h>
-#include <core/services/util/twowaymap.h>
+#include <core/services/collections/keyedvalue.h>
+#include <core/services/collections/treeaccessor.h>
+#include <core/services/collections/twowaymap.h>
 #include <core/tree/pairs/element.h>
 #include <core/tree/view/treeview_export.h>
 

@@ -2,7 +2,7 @@
 
 #include "blockelement.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 namespace Kelvane::BlockDiagram {
 

@@ -5,7 +5,7 @@
 #include "modelformat.h"
 #include "systemelement.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 namespace Kelvane::BlockDiagram {
 

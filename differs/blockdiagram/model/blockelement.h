@@ -7,7 +7,7 @@
 
 #include <differs/blockdiagram/model/model_export.h>
 
-#include <core/services/util/enums.h>
+#include <core/services/failures/enums.h>
 
 #include <QRect>
 

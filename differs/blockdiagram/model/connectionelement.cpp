@@ -5,9 +5,9 @@
 #include "port.h"
 #include "systemelement.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/keyvalueleaf.h>
+#include <core/services/collections/keyvalueleaf.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 
 namespace Kelvane::BlockDiagram {
 

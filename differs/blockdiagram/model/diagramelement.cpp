@@ -5,10 +5,10 @@
 #include "parametervalue.h"
 #include "systemelement.h"
 
+#include <core/services/collections/keyvalueleaf.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/text/parseproblem.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/keyvalueleaf.h>
-#include <core/services/util/problemhook.h>
 
 #include <QLoggingCategory>
 #include <QTextStream>

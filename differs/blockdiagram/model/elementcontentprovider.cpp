@@ -7,7 +7,7 @@
 #include "modelelement.h"
 #include "systemelement.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 namespace Kelvane::BlockDiagram {
 

@@ -2,7 +2,7 @@
 
 #include <differs/blockdiagram/model/model_export.h>
 
-#include <core/services/util/treeaccessor.h>
+#include <core/services/collections/treeaccessor.h>
 
 #include <vector>
 

@@ -7,10 +7,10 @@
 #include "modelformat.h"
 #include "textmodelreader.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/treenode.h>
-#include <core/services/util/treewalk.h>
+#include <core/services/collections/treenode.h>
+#include <core/services/collections/treewalk.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/itempath.h>

@@ -7,7 +7,7 @@
 #include "modelformat.h"
 #include "systemelement.h"
 
-#include <core/services/util/keyvalueleaf.h>
+#include <core/services/collections/keyvalueleaf.h>
 #include <core/services/util/textsplit.h>
 #include <core/services/vfs/itempath.h>
 

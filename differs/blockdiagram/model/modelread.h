@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/services/util/treenode.h>
+#include <core/services/collections/treenode.h>
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #include "parametertable.h"
 
-#include <core/services/util/keyvalueleaf.h>
+#include <core/services/collections/keyvalueleaf.h>
 
 namespace Kelvane::BlockDiagram {
 

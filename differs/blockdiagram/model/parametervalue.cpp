@@ -2,8 +2,8 @@
 
 #include "modelformat.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/keyvalueleaf.h>
+#include <core/services/collections/keyvalueleaf.h>
+#include <core/services/failures/checks.h>
 #include <core/services/util/textsplit.h>
 
 #include <QRegularExpression>

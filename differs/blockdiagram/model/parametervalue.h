@@ -2,8 +2,8 @@
 
 #include <differs/blockdiagram/model/model_export.h>
 
-#include <core/services/util/enums.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/enums.h>
+#include <core/services/failures/failures.h>
 
 #include <platform/version.h>
 

@@ -3,8 +3,8 @@
 #include "modelformat.h"
 #include "modelread.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "modelformat.h"
 
+#include <core/services/collections/keyvalueleaf.h>
+#include <core/services/failures/failures.h>
 #include <core/services/text/parseproblem.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/keyvalueleaf.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/resultholder.h>
 #include <core/services/vfs/streamentry.h>

@@ -7,7 +7,7 @@
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/ui/actions/historyactions.h>
 
 namespace Kelvane::TextView {

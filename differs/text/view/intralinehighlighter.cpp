@@ -2,7 +2,7 @@
 
 #include "textdiffcolors.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <differs/text/textcomparemodel.h>
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QMouseEvent>
 #include <QPainter>

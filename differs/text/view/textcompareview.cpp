@@ -16,7 +16,7 @@
 
 #include <core/compare/fileitemcontent.h>
 #include <core/compare/ui/comparisonactionset.h>
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/ui/actions/historyactions.h>
 #include <core/ui/actions/historybackaction.h>

@@ -1,7 +1,7 @@
 #include <core/compare/ui/comparisonactionset.h>
 #include <core/compare/ui/diffnavigation.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/ui/actions/keystroke.h>
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include <core/compare/diffcolors.h>
 #include <core/compare/ui/comparisonactionset.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/tree/view/treecompareactions.h>
 #include <core/tree/view/treecomparefindtarget.h>
 #include <core/tree/view/treecomparenavigator.h>

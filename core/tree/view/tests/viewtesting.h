@@ -1,7 +1,7 @@
 #pragma once
 
 #include <core/compare/itemmatcher.h>
-#include <core/services/util/treeaccessor.h>
+#include <core/services/collections/treeaccessor.h>
 #include <core/tree/pairs/pairnode.h>
 #include <core/tree/pairs/pairtreemodel.h>
 #include <core/tree/view/pairtreewidget.h>

@@ -5,8 +5,8 @@
 #include <differs/blockdiagram/model/blockparameterdefaults.h>
 #include <differs/blockdiagram/model/modelformat.h>
 
-#include <core/services/util/failures.h>
-#include <core/services/util/keyvalueleaf.h>
+#include <core/services/collections/keyvalueleaf.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 

@@ -5,9 +5,9 @@
 #include <differs/blockdiagram/model/modelformat.h>
 #include <differs/blockdiagram/model/textmodelreader.h>
 
+#include <core/services/collections/keyvalueleaf.h>
+#include <core/services/failures/failures.h>
 #include <core/services/text/parseproblem.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/keyvalueleaf.h>
 
 #include <tests/support/qtprinters.h>
 

@@ -2,8 +2,8 @@
 #include <differs/blockdiagram/model/parametertable.h>
 #include <differs/blockdiagram/model/parametervalue.h>
 
-#include <core/services/util/failures.h>
-#include <core/services/util/keyvalueleaf.h>
+#include <core/services/collections/keyvalueleaf.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 

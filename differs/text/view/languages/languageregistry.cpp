@@ -1,10 +1,10 @@
 #include "languageregistry.h"
 
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
 
 #include <QDir>
 #include <QFile>

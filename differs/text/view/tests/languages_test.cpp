@@ -2,8 +2,8 @@
 #include <differs/text/view/languages/languagehighlighter.h>
 #include <differs/text/view/languages/languageregistry.h>
 
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,245 @@
+#include "httpclient.h"
+
+#include "urltext.h"
+
+#include <core/services/failures/failures.h>
+
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QThread>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace Kelvane::Remote {
+
+namespace {
+
+constexpr qsizetype s_errorBodyCap = 64 * 1024;
+
+const QLatin1String s_uiThread("network requests are not made on the UI thread");
+const QLatin1String s_notHttp("only http and https addresses can be opened");
+const QLatin1String s_plainHttp("plain http is only used with this machine");
+const QLatin1String s_tooLarge("the answer is larger than the limit of %1 bytes");
+const QLatin1String s_failed("Could not read %1: %2");
+
+struct CurlDeleter
+{
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void initialiseOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer
+{
+    CURL* handle = nullptr;
+    const std::function<bool(const char*, size_t)>* sink = nullptr;
+    const HttpRequest* request = nullptr;
+    HttpResponse response;
+    bool tooLarge = false;
+    bool sinkFailed = false;
+    bool stopped = false;
+
+    long currentStatus() const
+    {
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        return status;
+    }
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* context)
+{
+    auto* transfer = static_cast<Transfer*>(context);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    // A status line starts the headers of a new response (after a redirect or a 100).
+    if (line.startsWith("HTTP/")) {
+        transfer->response.headers.clear();
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        transfer->response.headers.append(
+            {line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+    }
+    return size * count;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* context)
+{
+    auto* transfer = static_cast<Transfer*>(context);
+    const size_t length = size * count;
+    const long status = transfer->currentStatus();
+    if (status >= 300) {
+        // Error pages and the bodies of redirects are never content.
+        HttpResponse& response = transfer->response;
+        const qsizetype room = s_errorBodyCap - response.errorBody.size();
+        if (room > 0)
+            response.errorBody.append(data, std::min(qsizetype(length), room));
+        return length;
+    }
+    if (transfer->response.bodyBytes + qint64(length) > transfer->request->limits.maxBodyBytes) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    if (!(*transfer->sink)(data, length)) {
+        transfer->sinkFailed = true;
+        return 0;
+    }
+    transfer->response.bodyBytes += qint64(length);
+    return length;
+}
+
+int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* transfer = static_cast<Transfer*>(context);
+    if (transfer->request->keepGoing && !transfer->request->keepGoing()) {
+        transfer->stopped = true;
+        return 1;
+    }
+    return 0;
+}
+
+[[noreturn]] void fail(const QString& address, const QString& cause)
+{
+    throw HttpFailure(address, cause);
+}
+
+} // namespace
+
+HttpFailure::HttpFailure(const QString& address, const QString& reason)
+    : CoreFailure(QString(s_failed).arg(address, reason))
+    , m_address(address)
+    , m_reason(reason)
+{ }
+
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key == name)
+            return value;
+    return QByteArray();
+}
+
+void HttpClient::requireWorkerThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        fail(QCoreApplication::applicationName(), s_uiThread);
+}
+
+HttpResponse HttpClient::send(const HttpRequest& request, QIODevice& sink)
+{
+    return perform(request, [&sink](const char* data, size_t length) {
+        return sink.write(data, qint64(length)) == qint64(length);
+    });
+}
+
+HttpResponse HttpClient::send(const HttpRequest& request, QByteArray& body)
+{
+    return perform(request, [&body](const char* data, size_t length) {
+        body.append(data, qsizetype(length));
+        return true;
+    });
+}
+
+HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
+{
+    const QString shown = UrlText::forMessage(request.url);
+    const QString scheme = request.url.scheme().toLower();
+    if (!request.url.isValid()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || request.url.host().isEmpty())
+        fail(shown, s_notHttp);
+    if (request.requireTls && scheme == QLatin1String("http")
+        && !UrlText::isLoopback(request.url.host()))
+        fail(shown, s_plainHttp);
+    if (const QCoreApplication* application = QCoreApplication::instance();
+        application && QThread::currentThread() == application->thread())
+        fail(shown, s_uiThread);
+
+    initialiseOnce();
+    std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    if (!handle)
+        fail(shown, QStringLiteral("no transfer could be set up"));
+    CURL* curl = handle.get();
+
+    Transfer transfer;
+    transfer.handle = curl;
+    transfer.sink = &sink;
+    transfer.request = &request;
+
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    for (const auto& [name, value] : request.headers) {
+        const QByteArray line = name + ": " + value;
+        curl_slist* appended = curl_slist_append(headers.get(), line.constData());
+        if (!appended)
+            fail(shown, QStringLiteral("out of memory"));
+        (void)headers.release();
+        headers.reset(appended);
+    }
+
+    const QByteArray url = request.url.toEncoded();
+    const QByteArray method = request.method;
+    const HttpLimits& limits = request.limits;
+    const QByteArray trusted = request.trustedCertificates.toLocal8Bit();
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, limits.maxRedirects > 0 ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(limits.maxRedirects));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!trusted.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, trusted.constData());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(limits.connectSeconds));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(limits.stallSeconds));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Large bodies arrive in fewer, larger pieces.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
+    // Object keys may hold "." and ".." segments: send the path as it is.
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    if (method == "HEAD")
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    else if (method != "GET")
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode result = curl_easy_perform(curl);
+    if (transfer.tooLarge)
+        fail(shown, QString(s_tooLarge).arg(limits.maxBodyBytes));
+    if (transfer.sinkFailed)
+        fail(shown, QStringLiteral("the received bytes could not be stored"));
+    if (transfer.stopped)
+        fail(shown, QStringLiteral("cancelled"));
+    if (result != CURLE_OK) {
+        QString cause = QString::fromUtf8(errorText).trimmed();
+        if (cause.isEmpty())
+            cause = QString::fromUtf8(curl_easy_strerror(result));
+        // libcurl's own texts may quote the address it was sent to (a redirect's target).
+        cause.replace(QString::fromUtf8(url), shown);
+        fail(shown, cause);
+    }
+    transfer.response.status = int(transfer.currentStatus());
+    return transfer.response;
+}
+
+} // namespace Kelvane::Remote

@@ -1,0 +1,198 @@
+#include "httptestservers.h"
+
+#include <filesystems/web/webfilesystemtype.h>
+
+#include <core/services/failures/failures.h>
+#include <core/services/tasks/noprogress.h>
+#include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/fileresolver.h>
+#include <core/services/vfs/streamentry.h>
+#include <core/services/vfs/tempfile.h>
+#include <core/services/vfs/tempfolder.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <future>
+
+namespace Kelvane::Web {
+namespace {
+
+using Testing::PlainHttpServer;
+using Testing::TlsHttpServer;
+
+template<class Function>
+auto onWorker(Function&& function)
+{
+    return std::async(std::launch::async, std::forward<Function>(function)).get();
+}
+
+// The message of the download failure inside the CoreFailure that a call threw.
+template<class Function>
+QString downloadFailure(Function&& function)
+{
+    try {
+        onWorker(std::forward<Function>(function));
+    } catch (const Core::CoreFailure& failure) {
+        try {
+            if (failure.cause())
+                std::rethrow_exception(failure.cause());
+        } catch (const WebDownloadFailure& download) {
+            return QString::fromStdString(download.what());
+        } catch (...) { }
+        return QStringLiteral("not a download failure: ") + failure.message();
+    }
+    return QStringLiteral("no failure");
+}
+
+qsizetype tempFileCount()
+{
+    return QDir(Core::FileResolver::instance().tempFolder().folder()).entryList(QDir::Files).size();
+}
+
+class WebFileSystemTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<Core::FileEntry> stat(const QString& address)
+    {
+        return onWorker([&] { return m_type.stat(address, Core::NoProgress::instance()); });
+    }
+    std::shared_ptr<Core::StreamEntry> read(const QString& address)
+    {
+        return onWorker([&] { return m_type.content(address, Core::NoProgress::instance()); });
+    }
+
+    PlainHttpServer m_server;
+    WebFileSystemType m_type;
+};
+
+TEST_F(WebFileSystemTest, StatDownloadsOnceAndReadsDownloadEachTime)
+{
+    const QString address = m_server.url("/a.txt");
+    const auto first = stat(address);
+    EXPECT_EQ(first->size(), qint64(strlen(PlainHttpServer::TEXT)));
+    EXPECT_FALSE(first->isFolder());
+    EXPECT_FALSE(first->isWritable());
+    const auto second = stat(address);
+    EXPECT_EQ(m_server.hits("/a.txt"), 1);
+    EXPECT_EQ(second->size(), first->size());
+    EXPECT_GE(second->time(), first->time());
+
+    const auto one = read(address);
+    const auto two = read(address);
+    EXPECT_EQ(m_server.hits("/a.txt"), 3);
+    ASSERT_TRUE(one->localFile() && two->localFile());
+    EXPECT_NE(one->localFile()->path(), two->localFile()->path());
+    EXPECT_EQ(two->openInput()->readAll(), QByteArray(PlainHttpServer::TEXT));
+    EXPECT_EQ(m_type.timeOf(address), two->time());
+}
+
+TEST_F(WebFileSystemTest, AnErrorStatusFailsNamingTheAddressWithoutSecrets)
+{
+    const QString address
+        = m_server.url("/missing")
+              .replace(QLatin1String("http://"), QLatin1String("http://user:password@"))
+        + QStringLiteral("?token=secret");
+    const qsizetype before = tempFileCount();
+    const QString message = downloadFailure([&] { return stat(address); });
+    EXPECT_TRUE(message.startsWith(WebFileSystemType::DOWNLOAD_FAILURE + m_server.url("/missing")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("404"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QLatin1String("password")));
+    EXPECT_FALSE(message.contains(QLatin1String("secret")));
+    EXPECT_EQ(tempFileCount(), before);
+}
+
+TEST_F(WebFileSystemTest, RefusedAddressesAndRedirects)
+{
+    const struct
+    {
+        QString address;
+        const char* cause;
+    } cases[] = {
+        {QStringLiteral("ftp://127.0.0.1/a.txt"), "http and https"},
+        {m_server.url("/to-file"), "file"},
+        {m_server.url("/loop"), "redirect"},
+        {QStringLiteral("not an address"), "http and https"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.address.toStdString());
+        const QString message = downloadFailure([&] { return read(item.address); });
+        EXPECT_TRUE(message.startsWith(WebFileSystemType::DOWNLOAD_FAILURE))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(item.cause), Qt::CaseInsensitive))
+            << message.toStdString();
+    }
+    EXPECT_EQ(read(m_server.url("/to-a"))->openInput()->readAll(),
+              QByteArray(PlainHttpServer::TEXT));
+}
+
+TEST_F(WebFileSystemTest, AStalledServerFailsWithinTheTimeOut)
+{
+    Remote::HttpLimits limits;
+    limits.stallSeconds = 2;
+    limits.maxRedirects = 5;
+    m_type.setLimits(limits);
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = downloadFailure([&] { return read(m_server.url("/stall")); });
+    EXPECT_TRUE(message.startsWith(WebFileSystemType::DOWNLOAD_FAILURE)) << message.toStdString();
+    EXPECT_LT(timer.elapsed(), 10000);
+}
+
+TEST_F(WebFileSystemTest, AnOversizeBodyFailsAndLeavesNoTemporaryFile)
+{
+    Remote::HttpLimits limits;
+    limits.maxBodyBytes = 1024 * 1024;
+    m_type.setLimits(limits);
+    const qsizetype before = tempFileCount();
+    const QString message = downloadFailure([&] { return read(m_server.url("/big")); });
+    EXPECT_TRUE(message.contains(QLatin1String("limit"))) << message.toStdString();
+    EXPECT_EQ(tempFileCount(), before);
+    EXPECT_THROW(m_type.sizeOf(m_server.url("/big"), Core::NoProgress::instance()),
+                 Core::CoreFailure); // nothing recorded; and on this thread nothing is sent
+}
+
+TEST_F(WebFileSystemTest, NothingListsAndNothingRunsOnTheUiThread)
+{
+    EXPECT_THROW(m_type.listing(m_server.url("/"), Core::NoProgress::instance()),
+                 Core::IllegalArgument);
+    EXPECT_FALSE(m_type.canList());
+    EXPECT_THROW(m_type.content(m_server.url("/a.txt"), Core::NoProgress::instance()),
+                 Core::CoreFailure);
+    EXPECT_EQ(m_server.hits("/a.txt"), 0);
+}
+
+TEST(WebFileSystemTls, ATrustedCertificateForTheHostIsAccepted)
+{
+    TlsHttpServer server(QStringLiteral("IP:127.0.0.1"));
+    WebFileSystemType type;
+    type.setTrustedCertificates(server.certificateFile());
+    const auto content = onWorker(
+        [&] { return type.content(server.url("/a.txt"), Core::NoProgress::instance()); });
+    EXPECT_EQ(content->openInput()->readAll(), QByteArray(TlsHttpServer::TEXT));
+}
+
+TEST(WebFileSystemTls, ACertificateForAnotherHostFails)
+{
+    TlsHttpServer server(QStringLiteral("DNS:other.example"));
+    WebFileSystemType type;
+    type.setTrustedCertificates(server.certificateFile());
+    const QString message = downloadFailure(
+        [&] { return type.content(server.url("/a.txt"), Core::NoProgress::instance()); });
+    EXPECT_TRUE(message.startsWith(WebFileSystemType::DOWNLOAD_FAILURE)) << message.toStdString();
+}
+
+TEST(WebFileSystemTls, AnUntrustedCertificateFails)
+{
+    TlsHttpServer server(QStringLiteral("IP:127.0.0.1"));
+    WebFileSystemType type;
+    const QString message = downloadFailure(
+        [&] { return type.content(server.url("/a.txt"), Core::NoProgress::instance()); });
+    EXPECT_TRUE(message.startsWith(WebFileSystemType::DOWNLOAD_FAILURE)) << message.toStdString();
+}
+
+} // namespace
+} // namespace Kelvane::Web

@@ -41,7 +41,6 @@ ContentComparisonPanel::ContentComparisonPanel(bool saveable, ComparisonHost& ho
                                                const FileItems& inputs, const DifferChoice& choice)
     : InputComparisonPanel(host, inputs, choice)
     , m_saveable(saveable)
-    , m_loaded(inputs.size())
 {
     const bool many = inputs.size() > 1;
     m_saveAction = new QAction(
@@ -87,31 +86,38 @@ void ContentComparisonPanel::setInputDirty(bool dirty, int index)
 
 std::shared_ptr<Core::StreamEntry> ContentComparisonPanel::loadedContent(int index) const
 {
-    std::lock_guard lock(m_contentMutex);
-    return m_loaded.value(index);
+    std::lock_guard lock(loadState()->mutex);
+    return loadState()->loaded.value(index);
 }
 
 std::shared_ptr<Core::TaskBase> ContentComparisonPanel::createLoadingTask()
 {
+    const auto state = loadState();
     {
-        std::lock_guard lock(m_contentMutex);
-        for (auto& content : m_loaded)
+        std::lock_guard lock(state->mutex);
+        for (auto& content : state->loaded)
             content.reset();
     }
     std::vector<std::shared_ptr<Core::TaskBase>> steps;
-    const QPointer<QObject> guard(this);
-    for (int i = 0; i < inputs().size(); ++i) {
-        const Core::FileItem input = inputs()[i];
-        steps.push_back(std::make_shared<Core::LoadingTask>([this, i, input] {
+    const FileItems items = inputs();
+    for (int i = 0; i < items.size(); ++i) {
+        steps.push_back(std::make_shared<Core::LoadingTask>([state, i, items] {
+            if (i == 0) {
+                // Every input gets its record now, so that one the load never reaches
+                // (an earlier one failed) is not taken for changed later.
+                for (int other = 1; other < items.size(); ++other)
+                    state->record(other, items[other]);
+            }
+            const Core::FileItem& input = items[i];
             const auto entry = input.entry();
             if (!entry || !entry->exists()) {
-                recordEntry(i, nullptr);
+                state->record(i, nullptr);
                 throw Core::CoreFailure(input.path().text() + u": "_s + s_missingInput);
             }
-            recordEntry(i, entry.get());
+            state->record(i, entry.get());
             const auto content = input.content();
-            std::lock_guard lock(m_contentMutex);
-            m_loaded[i] = content;
+            std::lock_guard lock(state->mutex);
+            state->loaded[i] = content;
         }));
     }
     steps.push_back(createLoader());

@@ -59,8 +59,6 @@ private:
     QAction* m_saveAction = nullptr;
     QAction* m_reviewAction = nullptr;
     QAction* m_separator = nullptr;
-    mutable std::mutex m_contentMutex;
-    QList<std::shared_ptr<Core::StreamEntry>> m_loaded; // guarded by m_contentMutex
 };
 
 } // namespace Kelvane::Compare

@@ -7,6 +7,7 @@
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/itempath.h>
+#include <core/services/vfs/streamentry.h>
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +82,7 @@ InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems
                                            const DifferChoice& choice)
     : ComparisonPanel(host, inputs, choice)
     , m_stopwatch([this] { return m_clock(); })
-    , m_records(inputs.size())
+    , m_state(std::make_shared<PanelLoadState>(inputs.size()))
 {
     m_reloadAction = new QAction(QIcon(u":/kelvane/compare/reload.png"_s), u"Reload"_s, this);
     m_reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
@@ -261,62 +262,81 @@ void InputComparisonPanel::checkInputsChanged()
     if (m_stopwatch.lap() <= RECHECK_SECONDS)
         return;
     runThenPost(
-        QPointer<QObject>(this), [this] { return scanInputs(); },
+        QPointer<QObject>(this), [state = m_state, items = inputs()] { return state->scan(items); },
         [this](const InputChangeScan& scan) {
             if (scan.anyChange() && !isLoading())
                 showChangeDialog(QString(), scan);
         });
 }
 
-InputChangeScan InputComparisonPanel::scanInputs() const
+PanelLoadState::PanelLoadState(qsizetype count)
+    : records(count)
+    , loaded(count)
+    , copies(count)
+{ }
+
+void PanelLoadState::record(int index, const Core::FileEntry* entry)
 {
-    const QList<InputRecord> recorded = records();
-    InputChangeScan scan;
-    for (qsizetype i = 0; i < inputs().size(); ++i) {
+    std::lock_guard lock(mutex);
+    InputRecord& recorded = records[index];
+    if (entry && entry->exists()) {
+        recorded.time = entry->time();
+        recorded.size = entry->isFolder() ? -1 : entry->size();
+    } else {
+        recorded.time = -1;
+        recorded.size = -1;
+    }
+}
+
+void PanelLoadState::record(int index, const Core::FileItem& item)
+{
+    std::shared_ptr<Core::FileEntry> entry;
+    try {
+        entry = item.entry();
+    } catch (const std::exception&) {
+        entry.reset();
+    }
+    record(index, entry.get());
+}
+
+InputChangeScan PanelLoadState::scan(const FileItems& inputs) const
+{
+    QList<InputRecord> recorded;
+    {
+        std::lock_guard lock(mutex);
+        recorded = records;
+    }
+    InputChangeScan result;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
         qint64 time = -1;
         try {
-            const auto entry = inputs()[i].entry();
+            const auto entry = inputs[i].entry();
             if (entry && entry->exists())
                 time = entry->time();
         } catch (const std::exception&) {
             time = -1;
         }
-        const bool wasMissing = recorded[i].time < 0;
         // An input missing at load is reported once, when it appears.
-        scan.missing.append(time < 0 && !wasMissing);
-        scan.changed.append(time >= 0 && time != recorded[i].time);
+        result.missing.append(time < 0 && recorded[i].time >= 0);
+        result.changed.append(time >= 0 && time != recorded[i].time);
     }
-    return scan;
+    return result;
+}
+
+InputChangeScan InputComparisonPanel::scanInputs() const
+{
+    return m_state->scan(inputs());
 }
 
 QList<InputRecord> InputComparisonPanel::records() const
 {
-    std::lock_guard lock(m_recordMutex);
-    return m_records;
-}
-
-void InputComparisonPanel::recordEntry(int index, const Core::FileEntry* entry)
-{
-    std::lock_guard lock(m_recordMutex);
-    InputRecord& record = m_records[index];
-    if (entry && entry->exists()) {
-        record.time = entry->time();
-        record.size = entry->size();
-    } else {
-        record.time = -1;
-        record.size = -1;
-    }
+    std::lock_guard lock(m_state->mutex);
+    return m_state->records;
 }
 
 void InputComparisonPanel::recordInput(int index)
 {
-    std::shared_ptr<Core::FileEntry> entry;
-    try {
-        entry = inputs()[index].entry();
-    } catch (const std::exception&) {
-        entry.reset();
-    }
-    recordEntry(index, entry.get());
+    m_state->record(index, inputs()[index]);
 }
 
 void InputComparisonPanel::refreshInputList()
@@ -335,9 +355,9 @@ void InputComparisonPanel::setInputDirty(bool dirty, int index)
 {
     bool any = false;
     {
-        std::lock_guard lock(m_recordMutex);
-        m_records[index].dirty = dirty;
-        for (const InputRecord& record : std::as_const(m_records))
+        std::lock_guard lock(m_state->mutex);
+        m_state->records[index].dirty = dirty;
+        for (const InputRecord& record : std::as_const(m_state->records))
             any = any || record.dirty;
     }
     host().setDirty(any);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -18,6 +19,8 @@ class QTreeWidget;
 
 namespace Kelvane::Core {
 class FileEntry;
+class FileItem;
+class StreamEntry;
 class TaskBase;
 } // namespace Kelvane::Core
 
@@ -39,6 +42,24 @@ struct KELVANE_COMPARE_CHOICE_EXPORT InputChangeScan
     QList<bool> missing;
     bool anyChange() const;
     bool anyMissing() const;
+};
+
+/// What a panel's background steps share with it: they hold it, so a panel closed while
+/// they run leaves them nothing dangling. Any thread; the lists are guarded by `mutex`.
+struct KELVANE_COMPARE_CHOICE_EXPORT PanelLoadState
+{
+    explicit PanelLoadState(qsizetype count);
+    /// Records the entry (none or a missing one: -1) as input `index`'s.
+    void record(int index, const Core::FileEntry* entry);
+    /// Reads the item's entry now and records it; a failure records -1.
+    void record(int index, const Core::FileItem& item);
+    /// Compares the inputs' current entries with the records.
+    InputChangeScan scan(const FileItems& inputs) const;
+
+    mutable std::mutex mutex;
+    QList<InputRecord> records;
+    QList<std::shared_ptr<Core::StreamEntry>> loaded;
+    QList<std::optional<Core::FileItem>> copies;
 };
 
 /// A panel that lists its inputs above its content, loads them in the background (progress
@@ -80,7 +101,7 @@ public:
     bool isLoading() const;
     /// The records of the inputs (UI thread).
     QList<InputRecord> records() const;
-    /// Reads the inputs' entries now and compares them with the records; any thread.
+    /// Reads the inputs' entries now and compares them with the records.
     InputChangeScan scanInputs() const;
 
     /// The clock of the change watch; tests give their own.
@@ -105,9 +126,9 @@ protected:
     /// Builds the layout and starts the first load; the last call of a concrete panel's
     /// constructor.
     void createPanelControls();
-    /// Reads input `index`'s entry and stores it as the input's record; any thread.
-    void recordEntry(int index, const Core::FileEntry* entry);
+    /// Reads input `index`'s entry now and stores it as the input's record.
     void recordInput(int index);
+    const std::shared_ptr<PanelLoadState>& loadState() const { return m_state; }
     void refreshInputList();
 
 private:
@@ -128,8 +149,7 @@ private:
     Core::Stopwatch m_stopwatch;
     std::shared_ptr<Core::TaskBase> m_loadingTask;
     quint64 m_loadNumber = 0;
-    mutable std::mutex m_recordMutex;
-    QList<InputRecord> m_records; // guarded by m_recordMutex
+    std::shared_ptr<PanelLoadState> m_state;
 };
 
 } // namespace Kelvane::Compare

@@ -25,15 +25,14 @@ const QString s_notLoaded = u": the input has not been loaded"_s;
 SplitComparisonPanel::SplitComparisonPanel(ComparisonHost& host, const FileItems& inputs,
                                            const DifferChoice& choice)
     : ContentComparisonPanel(false, host, inputs, choice)
-    , m_copies(inputs.size())
 { }
 
 SplitComparisonPanel::~SplitComparisonPanel() = default;
 
 std::optional<Core::FileItem> SplitComparisonPanel::localCopy(int index) const
 {
-    std::lock_guard lock(m_copyMutex);
-    return m_copies.value(index);
+    std::lock_guard lock(loadState()->mutex);
+    return loadState()->copies.value(index);
 }
 
 QString SplitComparisonPanel::localPath(int index) const
@@ -48,30 +47,39 @@ QString SplitComparisonPanel::localPath(int index) const
 
 void SplitComparisonPanel::makeLocalCopy(int index)
 {
-    const auto content = loadedContent(index);
+    copyInto(*loadState(), inputs(), index);
+}
+
+void SplitComparisonPanel::copyInto(PanelLoadState& state, const FileItems& inputs, int index)
+{
+    std::shared_ptr<Core::StreamEntry> content;
+    {
+        std::lock_guard lock(state.mutex);
+        content = state.loaded.value(index);
+    }
     if (!content)
-        throw Core::CoreFailure(inputs().at(index).path().text() + s_notLoaded);
+        throw Core::CoreFailure(inputs.at(index).path().text() + s_notLoaded);
     // A file of its own per input, so that inputs of the same name never share one.
-    const Core::ResolvedFileItem copy(u"local|"_s + inputs()[index].path().name());
+    const Core::ResolvedFileItem copy(u"local|"_s + inputs[index].path().name());
     Core::StreamUtil::copyContent(*content, copy);
-    std::lock_guard lock(m_copyMutex);
-    m_copies[index] = copy;
+    std::lock_guard lock(state.mutex);
+    state.copies[index] = copy;
 }
 
 std::shared_ptr<Core::TaskBase> SplitComparisonPanel::createLoader()
 {
+    const auto state = loadState();
     {
-        std::lock_guard lock(m_copyMutex);
-        for (auto& copy : m_copies)
+        std::lock_guard lock(state->mutex);
+        for (auto& copy : state->copies)
             copy.reset();
     }
     const bool embedded = choice().isEmbedded();
-    const int count = int(inputs().size());
-    auto copies = std::make_shared<Core::LoadingTask>([this, embedded, count] {
+    auto copies = std::make_shared<Core::LoadingTask>([state, embedded, items = inputs()] {
         if (embedded)
             return;
-        for (int i = 0; i < count; ++i)
-            makeLocalCopy(i);
+        for (int i = 0; i < items.size(); ++i)
+            copyInto(*state, items, i);
     });
     auto sequence = std::make_shared<Core::SequenceTask>();
     sequence->setSteps({copies, createContentLoader()});

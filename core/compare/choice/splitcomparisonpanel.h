@@ -29,8 +29,7 @@ protected:
     void writeContent(QIODevice& stream, int index) override;
 
 private:
-    mutable std::mutex m_copyMutex;
-    QList<std::optional<Core::FileItem>> m_copies; // guarded by m_copyMutex
+    static void copyInto(PanelLoadState& state, const FileItems& inputs, int index);
 };
 
 } // namespace Kelvane::Compare

@@ -181,6 +181,28 @@ TEST_F(ComparisonPanelTest, AFailedLoadShowsItsMessageAfterTheStatusDelay)
     EXPECT_TRUE(panel->statusLabel()->text().contains(u"gone.txt"_s));
 }
 
+TEST_F(ComparisonPanelTest, AnInputMissingAtOpenIsReportedOnlyWhenItAppears)
+{
+    TestHost host;
+    const QString gone = dir.filePath(u"gone.txt"_s);
+    const QString b = write(u"b.txt"_s, "b");
+    auto* panel = new TestContentPanel(
+        host, {LocalFileSystemScope::item(gone), LocalFileSystemScope::item(b)}, choice());
+    ASSERT_TRUE(waitLoaded(*panel));
+    EXPECT_EQ(panel->records()[0].time, -1);
+    EXPECT_EQ(panel->records()[0].size, -1);
+    EXPECT_EQ(panel->records()[1].size, 1); // recorded although the load stopped before it
+    EXPECT_FALSE(panel->scanInputs().anyChange());
+
+    write(u"gone.txt"_s, "now here");
+    const InputChangeScan scan = panel->scanInputs();
+    EXPECT_EQ(scan.changed, (QList<bool> {true, false}));
+    EXPECT_FALSE(scan.anyMissing());
+
+    QFile::remove(b);
+    EXPECT_EQ(panel->scanInputs().missing, (QList<bool> {false, true}));
+}
+
 TEST_F(ComparisonPanelTest, SaveWritesTheEditedInputAndClearsDirty)
 {
     TestHost host;

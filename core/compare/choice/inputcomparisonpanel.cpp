@@ -101,8 +101,19 @@ InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems
 
 InputComparisonPanel::~InputComparisonPanel()
 {
-    if (m_loadingTask && isLoading())
+    cancelLoad();
+}
+
+void InputComparisonPanel::cancelLoad()
+{
+    if (!isLoading())
+        return;
+    try {
+        // Never waits on the UI thread; the steps hold what they write to.
         m_loadingTask->cancelTask();
+    } catch (const std::exception&) {
+        // The load ended in the meantime.
+    }
 }
 
 void InputComparisonPanel::setClock(Core::WallClock::Source clock)
@@ -194,6 +205,7 @@ void InputComparisonPanel::reload(std::function<void()> completion)
     }
     delete m_contentArea->layout();
 
+    cancelLoad();
     const auto task = createLoadingTask();
     m_loadingTask = task;
     const quint64 number = ++m_loadNumber;

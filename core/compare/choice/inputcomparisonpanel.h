@@ -132,6 +132,7 @@ protected:
     void refreshInputList();
 
 private:
+    void cancelLoad();
     void showStatus();
     void loadFinished(const std::shared_ptr<Core::TaskBase>& task,
                       const std::function<void()>& completion);

@@ -203,6 +203,24 @@ TEST_F(ComparisonPanelTest, AnInputMissingAtOpenIsReportedOnlyWhenItAppears)
     EXPECT_EQ(panel->scanInputs().missing, (QList<bool> {false, true}));
 }
 
+TEST_F(ComparisonPanelTest, APanelClosedDuringItsLoadLeavesTheStepsNothingDangling)
+{
+    TestContentPanel::loaderDelayMs = 300;
+    {
+        TestHost host;
+        auto* panel = new TestContentPanel(
+            host, {LocalFileSystemScope::item(write(u"a.txt"_s, "a"))}, choice());
+        EXPECT_TRUE(panel->isLoading());
+        delete panel;
+    }
+    TestContentPanel::loaderDelayMs = 0;
+    QTest::qWait(500); // the steps end and their posted completion finds no panel
+    TestHost host;
+    auto* panel = new TestContentPanel(host, {LocalFileSystemScope::item(write(u"b.txt"_s, "b"))},
+                                       choice());
+    EXPECT_TRUE(waitLoaded(*panel));
+}
+
 TEST_F(ComparisonPanelTest, SaveWritesTheEditedInputAndClearsDirty)
 {
     TestHost host;

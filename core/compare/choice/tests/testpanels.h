@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMap>
+#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -84,7 +85,11 @@ protected:
     QString titleImage() const override { return u"test.png"_s; }
     std::shared_ptr<Core::TaskBase> createLoader() override
     {
-        return std::make_shared<Core::LoadingTask>([] {});
+        const int delay = loaderDelayMs;
+        return std::make_shared<Core::LoadingTask>([delay] {
+            if (delay > 0)
+                QThread::msleep(delay);
+        });
     }
     void writeContent(QIODevice& stream, int index) override
     {
@@ -95,6 +100,8 @@ protected:
 
 public:
     bool diskFull = false;
+    /// How long the differ's own loading takes in panels made from now on.
+    static inline int loaderDelayMs = 0;
 };
 
 class TestSplitPanel : public SplitComparisonPanel

@@ -1,0 +1,193 @@
+#include "contentcomparisonpanel.h"
+
+#include "comparisonhost.h"
+
+#include <core/services/failures/failures.h>
+#include <core/services/tasks/loadingtask.h>
+#include <core/services/tasks/noprogress.h>
+#include <core/services/tasks/sequencetask.h>
+#include <core/services/vfs/atomicfileoutput.h>
+#include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/itempath.h>
+#include <core/services/vfs/operationsignature.h>
+#include <core/services/vfs/resolvedfileitem.h>
+#include <core/services/vfs/streamentry.h>
+#include <core/ui/problems/showproblem.h>
+
+#include <QAction>
+#include <QIODevice>
+#include <QMetaObject>
+
+namespace Kelvane::Compare {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString s_changedOnSave
+    = u"Some inputs changed on disk since they were loaded; nothing was saved."_s;
+const QString s_noOutput = u": the file system gives no output stream"_s;
+const QString s_missingInput = u"input is missing"_s;
+
+} // namespace
+
+ContentComparisonPanel::ContentComparisonPanel(ComparisonHost& host, const FileItems& inputs,
+                                               const DifferChoice& choice)
+    : ContentComparisonPanel(true, host, inputs, choice)
+{ }
+
+ContentComparisonPanel::ContentComparisonPanel(bool saveable, ComparisonHost& host,
+                                               const FileItems& inputs, const DifferChoice& choice)
+    : InputComparisonPanel(host, inputs, choice)
+    , m_saveable(saveable)
+{
+    const bool many = inputs.size() > 1;
+    m_saveAction = new QAction(
+        QIcon(many ? u":/kelvane/compare/saveall.png"_s : u":/kelvane/compare/save.png"_s),
+        u"Save"_s, this);
+    m_saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_saveAction->setToolTip(many ? u"Save the changed inputs (Ctrl+S)"_s
+                                  : u"Save the input (Ctrl+S)"_s);
+    m_saveAction->setEnabled(false);
+    connect(m_saveAction, &QAction::triggered, this,
+            [this] { save(Core::NoProgress::instance()); });
+    m_reviewAction
+        = new QAction(QIcon(u":/kelvane/compare/review.png"_s), u"Review changes"_s, this);
+    m_reviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_reviewAction->setToolTip(u"Review unsaved and external changes (Ctrl+Shift+S)"_s);
+    connect(m_reviewAction, &QAction::triggered, this, &ContentComparisonPanel::review);
+    m_separator = new QAction(this);
+    m_separator->setSeparator(true);
+}
+
+ContentComparisonPanel::~ContentComparisonPanel() = default;
+
+void ContentComparisonPanel::setContributions(const QList<QAction*>& contributions)
+{
+    QList<QAction*> all;
+    if (!choice().isEmbedded()) {
+        if (m_saveable)
+            all.append(m_saveAction);
+        all.append(m_reviewAction);
+        all.append(m_separator);
+    }
+    InputComparisonPanel::setContributions(all + contributions);
+}
+
+void ContentComparisonPanel::setInputDirty(bool dirty, int index)
+{
+    InputComparisonPanel::setInputDirty(dirty, index);
+    bool any = false;
+    for (const InputRecord& record : records())
+        any = any || record.dirty;
+    m_saveAction->setEnabled(any);
+}
+
+std::shared_ptr<Core::StreamEntry> ContentComparisonPanel::loadedContent(int index) const
+{
+    std::lock_guard lock(loadState()->mutex);
+    return loadState()->loaded.value(index);
+}
+
+std::shared_ptr<Core::TaskBase> ContentComparisonPanel::createLoadingTask()
+{
+    const auto state = loadState();
+    {
+        std::lock_guard lock(state->mutex);
+        for (auto& content : state->loaded)
+            content.reset();
+    }
+    std::vector<std::shared_ptr<Core::TaskBase>> steps;
+    const FileItems items = inputs();
+    for (int i = 0; i < items.size(); ++i) {
+        steps.push_back(std::make_shared<Core::LoadingTask>([state, i, items] {
+            if (i == 0) {
+                // Every input gets its record now, so that one the load never reaches
+                // (an earlier one failed) is not taken for changed later.
+                for (int other = 1; other < items.size(); ++other)
+                    state->record(other, items[other]);
+            }
+            const Core::FileItem& input = items[i];
+            const auto entry = input.entry();
+            if (!entry || !entry->exists()) {
+                state->record(i, nullptr);
+                throw Core::CoreFailure(input.path().text() + u": "_s + s_missingInput);
+            }
+            state->record(i, entry.get());
+            const auto content = input.content();
+            std::lock_guard lock(state->mutex);
+            state->loaded[i] = content;
+        }));
+    }
+    steps.push_back(createLoader());
+    auto sequence = std::make_shared<Core::SequenceTask>();
+    sequence->setSteps(std::move(steps));
+    return sequence;
+}
+
+void ContentComparisonPanel::save(Core::ProgressMonitor&)
+{
+    const InputChangeScan scan = scanInputs();
+    if (scan.anyChange()) {
+        showChangeDialog(s_changedOnSave, scan);
+        return;
+    }
+    for (int i = 0; i < inputs().size(); ++i) {
+        if (records()[i].dirty)
+            saveInput(inputs()[i], i);
+    }
+}
+
+bool ContentComparisonPanel::saveInput(const Core::FileItem& target, int index)
+{
+    try {
+        const auto output
+            = target.runOperation(Core::OperationSignature::OPEN_OUTPUT.name(), QVariantHash())
+                  .value(Core::OperationSignature::OUTPUT_KEY)
+                  .value<std::shared_ptr<QIODevice>>();
+        if (!output)
+            throw Core::CoreFailure(target.path().text() + s_noOutput);
+        writeContent(*output, index);
+        Core::AtomicFileOutput::commitOrClose(*output);
+    } catch (...) {
+        Ui::showProblemUnder(this, std::current_exception());
+        panelTitle();
+        return false;
+    }
+    setInput(index, target);
+    recordInput(index);
+    setInputDirty(false, index);
+    panelTitle();
+    return true;
+}
+
+Core::FileItem ContentComparisonPanel::writeSnapshot(int index)
+{
+    const Core::ResolvedFileItem copy(u"snapshot|"_s + inputs()[index].path().name());
+    const auto output
+        = copy.runOperation(Core::OperationSignature::OPEN_OUTPUT.name(), QVariantHash())
+              .value(Core::OperationSignature::OUTPUT_KEY)
+              .value<std::shared_ptr<QIODevice>>();
+    if (!output)
+        throw Core::CoreFailure(copy.path().text() + s_noOutput);
+    writeContent(*output, index);
+    Core::AtomicFileOutput::commitOrClose(*output);
+    Core::ResolvedFileItem stamped = copy;
+    const qint64 time = records()[index].time;
+    if (time >= 0)
+        stamped.setTime(time);
+    return stamped;
+}
+
+void ContentComparisonPanel::review()
+{
+    InputChangeScan scan = scanInputs();
+    if (!scan.anyChange()) {
+        for (qsizetype i = 0; i < scan.changed.size(); ++i)
+            scan.changed[i] = records()[i].dirty;
+    }
+    showChangeDialog(QString(), scan);
+}
+
+} // namespace Kelvane::Compare

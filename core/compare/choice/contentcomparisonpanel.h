@@ -1,0 +1,64 @@
+#pragma once
+
+#include <core/compare/choice/inputcomparisonpanel.h>
+
+class QIODevice;
+
+namespace Kelvane::Core {
+class StreamEntry;
+}
+
+namespace Kelvane::Compare {
+
+/// A panel whose differ shows the inputs' content and may edit it: every load reads each
+/// input once (loadedContent) before the differ's own loader runs; save (Ctrl+S) writes the
+/// edited inputs back atomically, and never over an input that changed on disk since it
+/// was loaded; review (Ctrl+Shift+S) lets the user decide about changed inputs.
+class KELVANE_COMPARE_CHOICE_EXPORT ContentComparisonPanel : public InputComparisonPanel
+{
+    Q_OBJECT
+public:
+    ContentComparisonPanel(ComparisonHost& host, const FileItems& inputs,
+                           const DifferChoice& choice);
+    ContentComparisonPanel(bool saveable, ComparisonHost& host, const FileItems& inputs,
+                           const DifferChoice& choice);
+    ~ContentComparisonPanel() override;
+
+    /// Saves every input, unless one changed on disk: then the change dialog opens with a
+    /// message and nothing is written.
+    void save(Core::ProgressMonitor& monitor) override;
+    /// Save and review, a separator, then the given elements (nothing in front when
+    /// embedded).
+    void setContributions(const QList<QAction*>& contributions) override;
+    void setInputDirty(bool dirty, int index) override;
+    /// The content of input `index` as the current load read it; null before.
+    std::shared_ptr<Core::StreamEntry> loadedContent(int index) const;
+    /// Writes input `index` into `target` through its atomic output stream and makes
+    /// `target` the input. A failure is shown and leaves the input dirty and the file whole.
+    /// Returns whether it was written.
+    bool saveInput(const Core::FileItem& target, int index);
+    /// Writes the current content of input `index` into a new local temporary file of the
+    /// input's name, given the input's recorded time. Throws CoreFailure.
+    Core::FileItem writeSnapshot(int index);
+
+    bool isSaveable() const { return m_saveable; }
+    QAction* saveAction() const { return m_saveAction; }
+    QAction* reviewAction() const { return m_reviewAction; }
+
+protected:
+    /// The differ's own loading, run after every input has been read.
+    virtual std::shared_ptr<Core::TaskBase> createLoader() = 0;
+    /// Writes the current (possibly edited) content of input `index`. Throws CoreFailure.
+    virtual void writeContent(QIODevice& stream, int index) = 0;
+    std::shared_ptr<Core::TaskBase> createLoadingTask() override;
+    /// Opens the change dialog for the inputs changed on disk (all listed when none did).
+    void review();
+
+private:
+    bool m_saveable;
+    QAction* m_saveAction = nullptr;
+    QAction* m_reviewAction = nullptr;
+    QAction* m_separator = nullptr;
+};
+
+} // namespace Kelvane::Compare

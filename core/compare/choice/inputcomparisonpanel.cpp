@@ -1,0 +1,459 @@
+#include "inputcomparisonpanel.h"
+
+#include "comparisonhost.h"
+
+#include <core/services/tasks/taskbase.h>
+#include <core/services/tasks/taskstatus.h>
+#include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/itempath.h>
+#include <core/services/vfs/streamentry.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace Kelvane::Compare {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString s_noInputs = u"(no inputs)"_s;
+const QString s_toolTipSeparator = u"\ncompared with\n"_s;
+const QString s_moreOpen = u" / "_s;
+const QString s_moreClose = u" / …"_s;
+const QString s_discardTitle = u"Unsaved changes"_s;
+const QString s_discardQuestion = u"The comparison has unsaved changes. Discard them?"_s;
+const QString s_changedTitle = u"Inputs changed"_s;
+const QString s_changedText = u"These inputs changed on disk since they were loaded:"_s;
+const QString s_missingText = u" (missing)"_s;
+
+QString timeText(qint64 time)
+{
+    if (time < 0)
+        return QString();
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(time), QLocale::ShortFormat);
+}
+
+/// Runs `work` on a pool thread and then `done` on the UI thread, unless the panel is gone.
+template<typename Work, typename Done>
+void runThenPost(QPointer<QObject> panel, Work work, Done done)
+{
+    QThreadPool::globalInstance()->start(
+        [panel = std::move(panel), work = std::move(work), done = std::move(done)]() mutable {
+            auto result = work();
+            QMetaObject::invokeMethod(
+                qApp,
+                [panel = std::move(panel), done = std::move(done),
+                 result = std::move(result)]() mutable {
+                    if (panel)
+                        done(result);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+} // namespace
+
+bool InputChangeScan::anyChange() const
+{
+    return changed.contains(true) || missing.contains(true);
+}
+
+bool InputChangeScan::anyMissing() const
+{
+    return missing.contains(true);
+}
+
+InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems& inputs,
+                                           const DifferChoice& choice)
+    : ComparisonPanel(host, inputs, choice)
+    , m_stopwatch([this] { return m_clock(); })
+    , m_state(std::make_shared<PanelLoadState>(inputs.size()))
+{
+    m_reloadAction = new QAction(QIcon(u":/kelvane/compare/reload.png"_s), u"Reload"_s, this);
+    m_reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
+    m_reloadAction->setToolTip(u"Reload the inputs (F5)"_s);
+    connect(m_reloadAction, &QAction::triggered, this, [this] {
+        if (confirmDiscard())
+            reload();
+    });
+    m_optionsAction = new QAction(QIcon(u":/kelvane/compare/options.png"_s), u"Options"_s, this);
+    m_optionsAction->setShortcut(QKeySequence(Qt::Key_F12));
+    m_optionsAction->setToolTip(u"Options of this comparison (F12)"_s);
+    connect(m_optionsAction, &QAction::triggered, this, &InputComparisonPanel::optionsRequested);
+    m_separator = new QAction(this);
+    m_separator->setSeparator(true);
+}
+
+InputComparisonPanel::~InputComparisonPanel()
+{
+    cancelLoad();
+}
+
+void InputComparisonPanel::cancelLoad()
+{
+    if (!isLoading())
+        return;
+    try {
+        // Never waits on the UI thread; the steps hold what they write to.
+        m_loadingTask->cancelTask();
+    } catch (const std::exception&) {
+        // The load ended in the meantime.
+    }
+}
+
+void InputComparisonPanel::setClock(Core::WallClock::Source clock)
+{
+    m_clock = std::move(clock);
+}
+
+void InputComparisonPanel::activate()
+{
+    ComparisonPanel::activate();
+    contentShown();
+}
+
+void InputComparisonPanel::setContributions(const QList<QAction*>& contributions)
+{
+    ComparisonPanel::setContributions(
+        contributions + QList<QAction*> {m_separator, m_reloadAction, m_optionsAction});
+}
+
+void InputComparisonPanel::createPanelControls()
+{
+    // The title needs the concrete panel's image, so it is set here rather than in the
+    // constructor.
+    panelTitle();
+    auto* hostLayout = host().contentParent().layout();
+    if (!hostLayout) {
+        hostLayout = new QVBoxLayout(&host().contentParent());
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+    }
+    hostLayout->addWidget(this);
+
+    auto* layout = new QGridLayout(this);
+    layout->setVerticalSpacing(0);
+
+    m_inputList = new QTreeWidget(this);
+    m_inputList->setObjectName(u"inputList"_s);
+    m_inputList->setRootIsDecorated(false);
+    m_inputList->setHeaderLabels({u"Path"_s, u"Size"_s, u"Time"_s});
+    m_inputList->setFrameShape(choice().isEmbedded() ? QFrame::NoFrame : QFrame::StyledPanel);
+    for (const Core::FileItem& input : inputs())
+        m_inputList->addTopLevelItem(new QTreeWidgetItem({input.path().text()}));
+    m_inputList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    const int rowHeight = m_inputList->fontMetrics().height() + 6;
+    m_inputList->setFixedHeight(m_inputList->header()->sizeHint().height()
+                                + rowHeight * int(inputs().size()) + 4);
+    layout->addWidget(m_inputList, 0, 0);
+
+    auto* status = new QFrame(this);
+    status->setFrameShape(QFrame::StyledPanel);
+    auto* statusLayout = new QVBoxLayout(status);
+    m_statusLabel = new QLabel(status);
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_statusBar = new QProgressBar(status);
+    m_statusBar->setRange(0, 100);
+    statusLayout->addWidget(m_statusLabel);
+    statusLayout->addWidget(m_statusBar);
+    status->hide();
+    m_statusPanel = status;
+    layout->addWidget(status, 1, 0);
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setInterval(200);
+    connect(m_statusTimer, &QTimer::timeout, this, &InputComparisonPanel::showStatus);
+
+    m_contentArea = new QWidget(this);
+    m_contentArea->setObjectName(u"contentArea"_s);
+    layout->addWidget(m_contentArea, 2, 0);
+    layout->setRowStretch(2, 1);
+    reload();
+}
+
+bool InputComparisonPanel::isLoading() const
+{
+    return m_loadingTask && !Core::isTerminal(m_loadingTask->taskStatus().state);
+}
+
+void InputComparisonPanel::reload(std::function<void()> completion)
+{
+    m_reloadAction->setEnabled(false);
+    m_optionsAction->setEnabled(false);
+    refreshInputList();
+    setContributions({});
+    m_statusTimer->stop();
+    m_statusPanel->hide();
+    m_statusLabel->clear();
+    for (QObject* child : m_contentArea->children()) {
+        if (child->isWidgetType())
+            delete child;
+    }
+    delete m_contentArea->layout();
+
+    cancelLoad();
+    const auto task = createLoadingTask();
+    m_loadingTask = task;
+    const quint64 number = ++m_loadNumber;
+    task->startTask();
+    QTimer::singleShot(STATUS_DELAY_MS, this, [this, number] {
+        if (number == m_loadNumber && isLoading()) {
+            m_statusTimer->start();
+            showStatus();
+        }
+    });
+    runThenPost(
+        QPointer<QObject>(this),
+        [task] {
+            task->waitUntilDone();
+            return 0;
+        },
+        [this, task, completion = std::move(completion)](int) { loadFinished(task, completion); });
+}
+
+void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& task,
+                                        const std::function<void()>& completion)
+{
+    const Core::TaskStatus status = task->taskStatus();
+    const bool ok = status.state == Core::TaskState::FINISHED;
+    if (task == m_loadingTask) {
+        refreshInputList();
+        if (ok) {
+            m_statusTimer->stop();
+            m_statusPanel->hide();
+            m_contentArea->hide();
+            createContents(*m_contentArea);
+            m_contentArea->show();
+            contentShown();
+        } else {
+            // A failure always stays on the status panel; it shows at once when the
+            // progress was already visible, else when the status delay has passed.
+            m_statusTimer->stop();
+            m_statusBar->hide();
+            m_statusLabel->setText(status.text);
+            if (m_statusPanel->isVisible() || status.elapsed * 1000 >= STATUS_DELAY_MS)
+                m_statusPanel->show();
+            else
+                QTimer::singleShot(STATUS_DELAY_MS, this, [this] { m_statusPanel->show(); });
+        }
+    }
+    if (completion)
+        completion();
+    m_reloadAction->setEnabled(true);
+    m_optionsAction->setEnabled(true);
+    Q_EMIT loadEnded(ok);
+}
+
+void InputComparisonPanel::showStatus()
+{
+    if (!m_loadingTask)
+        return;
+    const Core::TaskStatus status = m_loadingTask->taskStatus();
+    m_statusLabel->setText(status.text);
+    m_statusBar->setVisible(status.progress >= 0);
+    m_statusBar->setValue(int(status.progress));
+    m_statusPanel->show();
+}
+
+void InputComparisonPanel::checkInputsChanged()
+{
+    if (m_stopwatch.lap() <= RECHECK_SECONDS)
+        return;
+    runThenPost(
+        QPointer<QObject>(this), [state = m_state, items = inputs()] { return state->scan(items); },
+        [this](const InputChangeScan& scan) {
+            if (scan.anyChange() && !isLoading())
+                showChangeDialog(QString(), scan);
+        });
+}
+
+PanelLoadState::PanelLoadState(qsizetype count)
+    : records(count)
+    , loaded(count)
+    , copies(count)
+{ }
+
+void PanelLoadState::record(int index, const Core::FileEntry* entry)
+{
+    std::lock_guard lock(mutex);
+    InputRecord& recorded = records[index];
+    if (entry && entry->exists()) {
+        recorded.time = entry->time();
+        recorded.size = entry->isFolder() ? -1 : entry->size();
+    } else {
+        recorded.time = -1;
+        recorded.size = -1;
+    }
+}
+
+void PanelLoadState::record(int index, const Core::FileItem& item)
+{
+    std::shared_ptr<Core::FileEntry> entry;
+    try {
+        entry = item.entry();
+    } catch (const std::exception&) {
+        entry.reset();
+    }
+    record(index, entry.get());
+}
+
+InputChangeScan PanelLoadState::scan(const FileItems& inputs) const
+{
+    QList<InputRecord> recorded;
+    {
+        std::lock_guard lock(mutex);
+        recorded = records;
+    }
+    InputChangeScan result;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        qint64 time = -1;
+        try {
+            const auto entry = inputs[i].entry();
+            if (entry && entry->exists())
+                time = entry->time();
+        } catch (const std::exception&) {
+            time = -1;
+        }
+        // An input missing at load is reported once, when it appears.
+        result.missing.append(time < 0 && recorded[i].time >= 0);
+        result.changed.append(time >= 0 && time != recorded[i].time);
+    }
+    return result;
+}
+
+InputChangeScan InputComparisonPanel::scanInputs() const
+{
+    return m_state->scan(inputs());
+}
+
+QList<InputRecord> InputComparisonPanel::records() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->records;
+}
+
+void InputComparisonPanel::recordInput(int index)
+{
+    m_state->record(index, inputs()[index]);
+}
+
+void InputComparisonPanel::refreshInputList()
+{
+    const QList<InputRecord> recorded = records();
+    for (int i = 0; i < m_inputList->topLevelItemCount() && i < recorded.size(); ++i) {
+        QTreeWidgetItem* row = m_inputList->topLevelItem(i);
+        const InputRecord& record = recorded[i];
+        row->setText(0, (record.dirty ? u"*"_s : QString()) + inputs()[i].path().text());
+        row->setText(1, record.size < 0 ? QString() : QLocale().toString(record.size));
+        row->setText(2, timeText(record.time));
+    }
+}
+
+void InputComparisonPanel::setInputDirty(bool dirty, int index)
+{
+    bool any = false;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->records[index].dirty = dirty;
+        for (const InputRecord& record : std::as_const(m_state->records))
+            any = any || record.dirty;
+    }
+    host().setDirty(any);
+    refreshInputList();
+}
+
+bool InputComparisonPanel::confirmDiscard()
+{
+    if (!host().isDirty())
+        return true;
+    return QMessageBox::question(this, s_discardTitle, s_discardQuestion,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+void InputComparisonPanel::showChangeDialog(const QString& message, const InputChangeScan& scan)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < inputs().size(); ++i) {
+        if (scan.changed[i] || scan.missing[i])
+            lines.append(inputs()[i].path().text() + (scan.missing[i] ? s_missingText : QString()));
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, s_changedTitle,
+                                (message.isEmpty() ? QString() : message + u"\n\n"_s)
+                                    + s_changedText + u"\n"_s + lines.join(u'\n'),
+                                QMessageBox::NoButton, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QPushButton* reloadButton = nullptr;
+    if (!scan.anyMissing())
+        reloadButton = box->addButton(u"Reload"_s, QMessageBox::AcceptRole);
+    QPushButton* keepButton = box->addButton(u"Keep"_s, QMessageBox::RejectRole);
+    QPushButton* closeButton = box->addButton(u"Close"_s, QMessageBox::DestructiveRole);
+    box->setDefaultButton(keepButton);
+    box->setEscapeButton(keepButton);
+    connect(box, &QMessageBox::finished, this, [this, box, scan, reloadButton, closeButton] {
+        QAbstractButton* clicked = box->clickedButton();
+        if (clicked && clicked == reloadButton) {
+            for (int i = 0; i < inputs().size(); ++i) {
+                setInputDirty(false, i);
+                recordInput(i);
+            }
+            refreshInputList();
+            reload();
+        } else if (clicked && clicked == closeButton) {
+            host().close();
+        } else {
+            for (int i = 0; i < inputs().size(); ++i) {
+                const bool changed = scan.changed[i] || scan.missing[i];
+                setInputDirty(changed || records()[i].dirty, i);
+                recordInput(i);
+            }
+            refreshInputList();
+        }
+    });
+    box->open();
+}
+
+void InputComparisonPanel::panelTitle()
+{
+    host().setTitleImage(titleImage());
+    QString title;
+    QString toolTip;
+    const FileItems& items = inputs();
+    if (items.isEmpty()) {
+        title = s_noInputs;
+        toolTip = s_noInputs;
+    } else if (items.size() == 1) {
+        title = items[0].path().name();
+        toolTip = items[0].path().text();
+    } else if (items.size() == 2) {
+        const QString first = items[0].path().name();
+        const QString second = items[1].path().name();
+        title = first == second ? first : first + u"/"_s + second;
+        toolTip = items[0].path().text() + s_toolTipSeparator + items[1].path().text();
+    } else {
+        title = items[0].path().name() + s_moreOpen + items[1].path().name() + s_moreClose;
+        QStringList texts;
+        for (const Core::FileItem& item : items)
+            texts.append(item.path().text());
+        toolTip = texts.join(u"/"_s);
+    }
+    host().setTitle(title);
+    host().setToolTip(toolTip);
+}
+
+} // namespace Kelvane::Compare

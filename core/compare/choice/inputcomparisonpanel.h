@@ -1,0 +1,156 @@
+#pragma once
+
+#include <core/compare/choice/comparisonpanel.h>
+#include <core/services/tasks/stopwatch.h>
+#include <core/services/tasks/wallclock.h>
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QTimer;
+class QTreeWidget;
+
+namespace Kelvane::Core {
+class FileEntry;
+class FileItem;
+class StreamEntry;
+class TaskBase;
+} // namespace Kelvane::Core
+
+namespace Kelvane::Compare {
+
+/// What an input looked like when it was loaded or saved, and whether the panel holds
+/// edits of it that are not saved. A missing input has the time -1.
+struct KELVANE_COMPARE_CHOICE_EXPORT InputRecord
+{
+    qint64 time = -1;
+    qint64 size = -1;
+    bool dirty = false;
+};
+
+/// The inputs whose files changed or went missing since they were recorded.
+struct KELVANE_COMPARE_CHOICE_EXPORT InputChangeScan
+{
+    QList<bool> changed;
+    QList<bool> missing;
+    bool anyChange() const;
+    bool anyMissing() const;
+};
+
+/// What a panel's background steps share with it: they hold it, so a panel closed while
+/// they run leaves them nothing dangling. Any thread; the lists are guarded by `mutex`.
+struct KELVANE_COMPARE_CHOICE_EXPORT PanelLoadState
+{
+    explicit PanelLoadState(qsizetype count);
+    /// Records the entry (none or a missing one: -1) as input `index`'s.
+    void record(int index, const Core::FileEntry* entry);
+    /// Reads the item's entry now and records it; a failure records -1.
+    void record(int index, const Core::FileItem& item);
+    /// Compares the inputs' current entries with the records.
+    InputChangeScan scan(const FileItems& inputs) const;
+
+    mutable std::mutex mutex;
+    QList<InputRecord> records;
+    QList<std::shared_ptr<Core::StreamEntry>> loaded;
+    QList<std::optional<Core::FileItem>> copies;
+};
+
+/// A panel that lists its inputs above its content, loads them in the background (progress
+/// shows only for loads longer than a second, and a failed load shows its message), offers
+/// reload (F5) and options (F12), and checks on every activation whether the inputs
+/// changed on disk.
+class KELVANE_COMPARE_CHOICE_EXPORT InputComparisonPanel : public ComparisonPanel,
+                                                           public ActivationAware
+{
+    Q_OBJECT
+public:
+    /// How long a load runs before its progress shows.
+    static constexpr int STATUS_DELAY_MS = 1000;
+    /// Activations closer together than this check the inputs once.
+    static constexpr double RECHECK_SECONDS = 0.1;
+
+    InputComparisonPanel(ComparisonHost& host, const FileItems& inputs, const DifferChoice& choice);
+    ~InputComparisonPanel() override;
+
+    void activate() override;
+    /// Stores the given elements, a separator, reload and options.
+    void setContributions(const QList<QAction*>& contributions) override;
+    /// Starts a check of the inputs on disk, unless one ran less than 0.1 s ago.
+    virtual void checkInputsChanged();
+    void onActivated() override { checkInputsChanged(); }
+    /// Reloads; `completion` runs on the UI thread after the load, however it ended.
+    virtual void reload(std::function<void()> completion = {});
+    /// Stores the input's dirty flag and gives the host whether any input is dirty.
+    virtual void setInputDirty(bool dirty, int index);
+    /// Asks whether to drop unsaved changes; true at once when there are none.
+    bool confirmDiscard();
+
+    QWidget* statusPanel() const { return m_statusPanel; }
+    QLabel* statusLabel() const { return m_statusLabel; }
+    QWidget* contentArea() const { return m_contentArea; }
+    QTreeWidget* inputList() const { return m_inputList; }
+    QAction* reloadAction() const { return m_reloadAction; }
+    QAction* optionsAction() const { return m_optionsAction; }
+    bool isLoading() const;
+    /// The records of the inputs (UI thread).
+    QList<InputRecord> records() const;
+    /// Reads the inputs' entries now and compares them with the records.
+    InputChangeScan scanInputs() const;
+
+    /// The clock of the change watch; tests give their own.
+    void setClock(Core::WallClock::Source clock);
+
+Q_SIGNALS:
+    /// The options action was triggered.
+    void optionsRequested();
+    /// A load ended; `ok` when the content was built.
+    void loadEnded(bool ok);
+
+protected:
+    /// Builds the differ's controls in the content area after a successful load.
+    virtual void createContents(QWidget& contentArea) = 0;
+    virtual QString titleImage() const = 0;
+    virtual std::shared_ptr<Core::TaskBase> createLoadingTask() = 0;
+    /// Tells the user that inputs changed on disk; `message` says why when not empty.
+    virtual void showChangeDialog(const QString& message, const InputChangeScan& scan);
+    /// Called after the content has been built and after each activation.
+    virtual void contentShown() { }
+    virtual void panelTitle();
+    /// Builds the layout and starts the first load; the last call of a concrete panel's
+    /// constructor.
+    void createPanelControls();
+    /// Reads input `index`'s entry now and stores it as the input's record.
+    void recordInput(int index);
+    const std::shared_ptr<PanelLoadState>& loadState() const { return m_state; }
+    void refreshInputList();
+
+private:
+    void cancelLoad();
+    void showStatus();
+    void loadFinished(const std::shared_ptr<Core::TaskBase>& task,
+                      const std::function<void()>& completion);
+
+    QTreeWidget* m_inputList = nullptr;
+    QWidget* m_statusPanel = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    QProgressBar* m_statusBar = nullptr;
+    QTimer* m_statusTimer = nullptr;
+    QWidget* m_contentArea = nullptr;
+    QAction* m_reloadAction = nullptr;
+    QAction* m_optionsAction = nullptr;
+    QAction* m_separator = nullptr;
+    Core::WallClock::Source m_clock = Core::WallClock::system();
+    Core::Stopwatch m_stopwatch;
+    std::shared_ptr<Core::TaskBase> m_loadingTask;
+    quint64 m_loadNumber = 0;
+    std::shared_ptr<PanelLoadState> m_state;
+};
+
+} // namespace Kelvane::Compare

@@ -1,0 +1,73 @@
+#include "testpanels.h"
+
+#include <core/compare/choice/comparisonhostpanel.h>
+#include <core/compare/differdescriptor.h>
+#include <core/compare/tests/testdiffers.h>
+
+#include <tests/support/localfilesystem.h>
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace Kelvane::Compare {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Kelvane::Testing::LocalFileSystemScope;
+using TestPanels::TestContentPanel;
+
+/// A differ type whose panel is the test content panel.
+class PanelDifferType : public TestDiffers::PredicateDifferType
+{
+public:
+    PanelDifferType()
+        : PredicateDifferType(u"test.panel"_s, TestDiffers::twoWithExtension(u".txt"_s))
+    { }
+    PanelClass panelClassFor(const FileItems&) const override
+    {
+        return {u"TestContentPanel"_s,
+                [](ComparisonHost& host, const FileItems& inputs, const DifferChoice& choice) {
+                    return new TestContentPanel(host, inputs, choice);
+                }};
+    }
+};
+
+TEST(ComparisonHostPanelTest, TheEmbeddedComparisonKeepsItsActionsAndTitleInThePanel)
+{
+    LocalFileSystemScope local;
+    QTemporaryDir dir;
+    FileItems inputs;
+    for (const QString& name : {u"a.txt"_s, u"b.txt"_s}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("text");
+        inputs.append(LocalFileSystemScope::item(file.fileName()));
+    }
+    const auto descriptor = std::make_shared<const DifferDescriptor>(
+        u"test.panel"_s, std::make_shared<PanelDifferType>(), u"test/panel"_s, true);
+    const DifferChoice choice(descriptor, nullptr);
+
+    QWidget window;
+    auto* host = new ComparisonHostPanel(&window, inputs, choice);
+    EXPECT_FALSE(choice.isEmbedded());
+    auto* panel = dynamic_cast<TestContentPanel*>(host->panel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->choice().isEmbedded());
+    EXPECT_TRUE(panel->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->reloadAction()->isEnabled(); }, 5000));
+
+    QStringList texts;
+    for (QAction* action : host->toolBar().actions())
+        texts.append(action->isSeparator() ? u"|"_s : action->text());
+    EXPECT_EQ(texts, (QStringList {u"Own"_s, u"|"_s, u"Reload"_s, u"Options"_s}));
+    EXPECT_TRUE(host->actions().contains(panel->reloadAction()));
+    EXPECT_EQ(host->title(), u"a.txt/b.txt"_s);
+}
+
+} // namespace
+} // namespace Kelvane::Compare

@@ -1,0 +1,124 @@
+#include "testpanels.h"
+
+#include <core/compare/choice/comparisonpart.h>
+#include <core/compare/comparisoninput.h>
+#include <core/compare/tests/testdiffers.h>
+#include <core/services/failures/failures.h>
+#include <platform/workbench/tests/testparts.h>
+#include <platform/workbench/workbench.h>
+#include <platform/workbench/workbenchpage.h>
+#include <platform/workbench/workbenchwindow.h>
+
+#include <tests/support/localfilesystem.h>
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace Kelvane::Compare {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Kelvane::Testing::LocalFileSystemScope;
+using TestPanels::TestContentPanel;
+
+class ComparisonPartTest : public ::testing::Test
+{
+protected:
+    ComparisonPartTest()
+    {
+        ComparisonPart::install(m_workbench);
+        m_window = m_workbench.start();
+        m_page = m_window->getActivePage();
+    }
+    ~ComparisonPartTest() override
+    {
+        m_workbench.close();
+        DifferType::setPartOpener({});
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    ComparisonPart* open(const QString& first, const QString& second)
+    {
+        const PanelClass panelClass {
+            u"TestContentPanel"_s,
+            [](ComparisonHost& host, const FileItems& inputs, const DifferChoice& choice) {
+                return new TestContentPanel(host, inputs, choice);
+            }};
+        auto input = std::make_shared<ComparisonInput>(
+            FileItems {LocalFileSystemScope::item(write(first, "one")),
+                       LocalFileSystemScope::item(write(second, "two"))},
+            DifferChoice(
+                TestDiffers::descriptor(u"test.text"_s, TestDiffers::twoWithExtension(u".txt"_s)),
+                nullptr),
+            panelClass);
+        auto* part = qobject_cast<ComparisonPart*>(
+            m_page->openEditor(std::make_unique<ComparisonEditorInput>(input), ComparisonPart::ID));
+        EXPECT_NE(part, nullptr);
+        auto* panel = static_cast<TestContentPanel*>(part->panel());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->reloadAction()->isEnabled(); }, 5000));
+        return part;
+    }
+    QToolBar& bar() { return ComparisonPart::panelToolBar(*m_window); }
+
+    LocalFileSystemScope m_local;
+    QTemporaryDir m_dir;
+    Workbench::Testing::LoggingWorkbenchAdvisor m_advisor;
+    Workbench::Workbench m_workbench {m_advisor};
+    Workbench::WorkbenchWindow* m_window = nullptr;
+    Workbench::WorkbenchPage* m_page = nullptr;
+};
+
+TEST_F(ComparisonPartTest, OnlyTheActiveTabShowsItsActionsAndKeys)
+{
+    ComparisonPart* first = open(u"a.txt"_s, u"b.txt"_s);
+    EXPECT_EQ(first->getPartName(), u"a.txt/b.txt"_s);
+    ComparisonPart* second = open(u"c.txt"_s, u"d.txt"_s);
+    auto* firstPanel = static_cast<TestContentPanel*>(first->panel());
+    auto* secondPanel = static_cast<TestContentPanel*>(second->panel());
+
+    EXPECT_EQ(m_page->getActivePart(), second);
+    EXPECT_TRUE(secondPanel->isActive());
+    EXPECT_FALSE(firstPanel->isActive());
+    EXPECT_TRUE(bar().actions().contains(secondPanel->reloadAction()));
+    EXPECT_FALSE(bar().actions().contains(firstPanel->reloadAction()));
+    EXPECT_TRUE(second->contentParent().actions().contains(secondPanel->reloadAction()));
+    EXPECT_EQ(secondPanel->reloadAction()->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+
+    m_page->activate(first);
+    EXPECT_TRUE(firstPanel->isActive());
+    EXPECT_FALSE(secondPanel->isActive());
+    EXPECT_TRUE(bar().actions().contains(firstPanel->own));
+    EXPECT_FALSE(bar().actions().contains(secondPanel->own));
+    EXPECT_FALSE(second->contentParent().actions().contains(secondPanel->reloadAction()));
+}
+
+TEST_F(ComparisonPartTest, DirtyStateAndSaveReachThePanel)
+{
+    const QString a = write(u"a.txt"_s, "one");
+    ComparisonPart* part = open(u"a.txt"_s, u"b.txt"_s);
+    auto* panel = static_cast<TestContentPanel*>(part->panel());
+    EXPECT_FALSE(part->isDirty());
+    panel->edit(0, "saved");
+    EXPECT_TRUE(part->isDirty());
+    part->doSave();
+    EXPECT_FALSE(part->isDirty());
+    QFile file(a);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "saved");
+    EXPECT_FALSE(part->isSaveAsAllowed());
+    EXPECT_THROW(part->doSaveAs(), Core::IllegalArgument);
+}
+
+} // namespace
+} // namespace Kelvane::Compare

@@ -1,0 +1,125 @@
+#pragma once
+// A host and panels over real inputs for the tests of the comparison panels and parts.
+#include <core/compare/choice/comparisonhost.h>
+#include <core/compare/choice/contentcomparisonpanel.h>
+#include <core/compare/choice/splitcomparisonpanel.h>
+
+#include <core/services/failures/failures.h>
+#include <core/services/tasks/loadingtask.h>
+#include <core/services/vfs/streamentry.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMap>
+#include <QThread>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace Kelvane::Compare::TestPanels {
+
+using namespace Qt::StringLiterals;
+
+/// A host that is a window with a tool bar above the content.
+class TestHost : public ComparisonHost
+{
+public:
+    TestHost()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(&bar);
+        layout->addWidget(&content);
+    }
+    void close() override { ++closed; }
+    QWidget& keyBindings() override { return window; }
+    QString title() const override { return shownTitle; }
+    QWidget& contentParent() override { return content; }
+    QToolBar& toolBar() override { return bar; }
+    bool isDirty() const override { return dirty; }
+    void setDirty(bool value) override { dirty = value; }
+    void setTitleImage(const QString& key) override { image = key; }
+    void setTitle(const QString& text) override { shownTitle = text; }
+    void bringToFront() override { }
+    void setToolTip(const QString& text) override { toolTip = text; }
+
+    QWidget window;
+    QToolBar bar {&window};
+    QWidget content {&window};
+    QString shownTitle;
+    QString toolTip;
+    QString image;
+    bool dirty = false;
+    int closed = 0;
+};
+
+/// A text panel whose content is the loaded bytes, which a test may edit.
+class TestContentPanel : public ContentComparisonPanel
+{
+public:
+    TestContentPanel(ComparisonHost& host, const FileItems& inputs, const DifferChoice& choice)
+        : ContentComparisonPanel(host, inputs, choice)
+        , own(new QAction(u"Own"_s, this))
+    {
+        own->setShortcut(QKeySequence(Qt::Key_F7));
+        createPanelControls();
+    }
+    QByteArray text(int index) const { return edited.value(index); }
+    void edit(int index, const QByteArray& bytes)
+    {
+        edited[index] = bytes;
+        setInputDirty(true, index);
+    }
+
+    QAction* own;
+    QMap<int, QByteArray> edited;
+
+protected:
+    void createContents(QWidget& area) override
+    {
+        new QLabel(u"content"_s, &area);
+        for (int i = 0; i < inputs().size(); ++i) {
+            const auto input = loadedContent(i)->openInput();
+            edited[i] = input->readAll();
+        }
+        setContributions({own});
+    }
+    QString titleImage() const override { return u"test.png"_s; }
+    std::shared_ptr<Core::TaskBase> createLoader() override
+    {
+        const int delay = loaderDelayMs;
+        return std::make_shared<Core::LoadingTask>([delay] {
+            if (delay > 0)
+                QThread::msleep(delay);
+        });
+    }
+    void writeContent(QIODevice& stream, int index) override
+    {
+        stream.write(edited[index]);
+        if (diskFull)
+            throw Core::CoreFailure(u"No space left on device"_s);
+    }
+
+public:
+    bool diskFull = false;
+    /// How long the differ's own loading takes in panels made from now on.
+    static inline int loaderDelayMs = 0;
+};
+
+class TestSplitPanel : public SplitComparisonPanel
+{
+public:
+    TestSplitPanel(ComparisonHost& host, const FileItems& inputs, const DifferChoice& choice)
+        : SplitComparisonPanel(host, inputs, choice)
+    {
+        createPanelControls();
+    }
+
+protected:
+    void createContents(QWidget&) override { }
+    QString titleImage() const override { return u"split.png"_s; }
+    std::shared_ptr<Core::TaskBase> createContentLoader() override
+    {
+        return std::make_shared<Core::LoadingTask>([] {});
+    }
+};
+
+} // namespace Kelvane::Compare::TestPanels

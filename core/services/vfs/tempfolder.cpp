@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace Kelvane::Core {
 
@@ -109,10 +110,13 @@ TempFolder::~TempFolder()
         } catch (const CoreFailure&) {
             // Left for the next start, which deletes it once this lock is free.
         }
-        // The lock file goes with the lock. Only when the parent folder went first (a
-        // test's home folder removed before the process's last objects) is there none left,
-        // and the unlock then warns once that it found nothing to remove.
-        m_lock.reset();
+        // When the parent folder went first (a test's home folder removed before the
+        // process's last objects), there is no lock file left, and unlocking would only warn
+        // that it found nothing to remove: the lock is kept, reachable, until the process ends.
+        if (!QFileInfo::exists(m_folder + s_lockSuffix)) {
+            static auto* const s_locksWithoutFile = new std::vector<std::unique_ptr<QLockFile>>;
+            s_locksWithoutFile->push_back(std::move(m_lock));
+        }
     }
     if (m_parentHandle >= 0)
         ::close(m_parentHandle);

@@ -1,0 +1,101 @@
+#include "securestoreui.h"
+
+#include "passworddialogs.h"
+#include "secretdialogs.h"
+#include "securestorepanel.h"
+
+#include <core/settings/securestore/securestore.h>
+#include <core/settings/settings/settingseditors.h>
+#include <core/ui/kit/fillboxlayout.h>
+#include <core/ui/kit/shellstyle.h>
+#include <core/ui/kit/uikit.h>
+#include <core/ui/resources/namedresource.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+
+namespace Kelvane::Settings {
+
+namespace {
+
+const QString s_windowTitle = QStringLiteral("Secure Store");
+
+QWidget* activeShell()
+{
+    return QApplication::activeWindow();
+}
+
+void fillWithPanel(SecureStore& store, QWidget* parent)
+{
+    auto* layout = new QHBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SecureStorePanel(parent, store));
+}
+
+} // namespace
+
+const QString SecureStoreWindows::WINDOW_NAME = QStringLiteral("secureStoreWindow");
+
+SecureStoreWindows::~SecureStoreWindows() = default;
+
+QObject* SecureStoreWindows::openRequestDialog(SecureStore& store, const QString& name,
+                                               const QString& prompt)
+{
+    auto* dialog = new SecretRequestDialog(activeShell(), store, name, prompt);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        dialog->buildShellDialog();
+    } catch (...) {
+        delete dialog;
+        throw;
+    }
+    return dialog;
+}
+
+void SecureStoreWindows::editSecret(SecureStore& store, const QString& name)
+{
+    runDialog(new SecretEditDialog(activeShell(), store, name));
+}
+
+void SecureStoreWindows::promptUnlock(SecureStore& store)
+{
+    if (store.state() == StoreState::LOCKED)
+        runDialog(new UnlockDialog(activeShell(), store));
+}
+
+void SecureStoreWindows::openWindow(SecureStore& store)
+{
+    makeWindow(store);
+}
+
+QWidget* SecureStoreWindows::makeWindow(SecureStore& store)
+{
+    auto* window = new QWidget(activeShell());
+    window->setObjectName(WINDOW_NAME);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    Ui::applyShellStyle(*window, Ui::SHELL_TRIM);
+    window->setWindowIcon(Ui::NamedResource::coreImageDescriptor(UnlockDialog::IMAGE_KEY));
+    window->setWindowTitle(s_windowTitle);
+    fillWithPanel(store, window);
+    // Every change is saved when it is made; writing once more on close keeps a file that
+    // somebody else changed meanwhile in step with what the user saw.
+    QObject::connect(window, &QObject::destroyed, [&store] { store.save(); });
+    window->show();
+    window->resize(450, 450);
+    return window;
+}
+
+void installSecureStoreUi()
+{
+    SecureStore::setDialogs(std::make_shared<SecureStoreWindows>());
+    SettingsEditors::registerFor<SecureStore>(
+        [](Core::SettingsInterface& settings, QWidget* parent, const QVariant&) {
+            fillWithPanel(static_cast<SecureStore&>(settings), parent);
+        });
+}
+
+} // namespace Kelvane::Settings

@@ -12,6 +12,7 @@
 #include <core/ui/resources/namedresource.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QVariant>
 #include <QWidget>
@@ -23,6 +24,28 @@ namespace Kelvane::Settings {
 namespace {
 
 const QString s_windowTitle = QStringLiteral("Secure Store");
+
+/// The manager's own window: it writes the store when the user closes it.
+class ManagerWindow : public QWidget
+{
+public:
+    ManagerWindow(QWidget* parent, SecureStore& store)
+        : QWidget(parent)
+        , m_store(store)
+    { }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        // Every change is saved when it is made; writing once more on close keeps the file
+        // in step with what the user saw.
+        m_store.save();
+        QWidget::closeEvent(event);
+    }
+
+private:
+    SecureStore& m_store;
+};
 
 QWidget* activeShell()
 {
@@ -74,16 +97,13 @@ void SecureStoreWindows::openWindow(SecureStore& store)
 
 QWidget* SecureStoreWindows::makeWindow(SecureStore& store)
 {
-    auto* window = new QWidget(activeShell());
+    auto* window = new ManagerWindow(activeShell(), store);
     window->setObjectName(WINDOW_NAME);
     window->setAttribute(Qt::WA_DeleteOnClose);
     Ui::applyShellStyle(*window, Ui::SHELL_TRIM);
     window->setWindowIcon(Ui::NamedResource::coreImageDescriptor(UnlockDialog::IMAGE_KEY));
     window->setWindowTitle(s_windowTitle);
     fillWithPanel(store, window);
-    // Every change is saved when it is made; writing once more on close keeps a file that
-    // somebody else changed meanwhile in step with what the user saw.
-    QObject::connect(window, &QObject::destroyed, [&store] { store.save(); });
     window->show();
     window->resize(450, 450);
     return window;

@@ -61,6 +61,15 @@ QFrame* separator(QWidget* parent)
     return line;
 }
 
+/// The secret field's cell: as wide as the dialog, at the top of the room it is given
+/// (the field is one line high).
+Ui::GridData secretFieldData()
+{
+    Ui::GridData data = UiKit::gridDataFillBoth();
+    data.verticalAlignment = Ui::GridAlignment::Beginning;
+    return data;
+}
+
 /// The name and secret rows in the grid of `area`: the name shown disabled, the secret
 /// masked, shown from the store when it is unlocked and holds it, editable only then.
 SecretField* addSecretRows(QWidget* area, Ui::GridFlowLayout* layout, SecureStore& store,
@@ -78,7 +87,7 @@ SecretField* addSecretRows(QWidget* area, Ui::GridFlowLayout* layout, SecureStor
     layout->add(caption, captionData);
     auto* secretField = new SecretField(area);
     secretField->setObjectName(QStringLiteral("secretField"));
-    layout->add(secretField, UiKit::gridDataFillBoth());
+    layout->add(secretField, secretFieldData());
     const bool unlocked = store.state() == StoreState::UNLOCKED;
     if (unlocked && store.contains(name))
         secretField->setText(store.getSecret(name).value_or(QString()));

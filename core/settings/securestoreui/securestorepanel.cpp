@@ -44,6 +44,15 @@ const QString s_overwriteTitle = QStringLiteral("Replace Secret");
 const QString s_overwriteLead = QStringLiteral("A secret named '");
 const QString s_overwriteEnd = QStringLiteral("' is stored already. Replace it?");
 
+/// The secret field's cell: as wide as the dialog, at the top of the room it is given
+/// (the field is one line high).
+Ui::GridData secretFieldData()
+{
+    Ui::GridData data = UiKit::gridDataFillBoth();
+    data.verticalAlignment = Ui::GridAlignment::Beginning;
+    return data;
+}
+
 } // namespace
 
 EntryTablePanel::EntryTablePanel(QWidget* parent, const QString& caption, SecureStore& store)
@@ -222,7 +231,7 @@ void EntryDialog::createContents(QWidget* area)
     layout->add(new QLabel(s_secretCaption, area), captionData);
     m_secretField = new SecretField(area);
     m_secretField->setObjectName(QStringLiteral("secretField"));
-    layout->add(m_secretField, UiKit::gridDataFillBoth());
+    layout->add(m_secretField, secretFieldData());
     if (m_name) {
         m_nameField->setText(*m_name);
         m_secretField->setText(m_store.getSecret(*m_name).value_or(QString()));

@@ -161,6 +161,8 @@ const QLatin1String s_copyRefused("The secure store cannot be copied.");
 const QLatin1String s_emptyPassword("The password of the secure store must not be empty.");
 const QLatin1String
     s_nulInPassword("The password of the secure store must not hold the character U+0000.");
+const QLatin1String
+    s_longPassword("The password of the secure store must not be longer than 72 bytes of UTF-8.");
 const QLatin1String s_noVerifier("The secure store has no password to check against.");
 const QLatin1String s_badSalt("The salt of the secure store is not Base64 of 8 bytes.");
 const QLatin1String s_badVerifier("The password verifier of the secure store is not a bcrypt "
@@ -246,6 +248,8 @@ void checkPasswordText(const QString& password)
         throw Core::IllegalArgument(s_emptyPassword);
     if (password.contains(QChar(0)))
         throw Core::IllegalArgument(s_nulInPassword);
+    if (password.toUtf8().size() > SecureStore::MAX_PASSWORD_BYTES)
+        throw Core::IllegalArgument(s_longPassword);
 }
 
 QByteArray decodeSalt(const QString& text, const Core::StructuredReader& reader)
@@ -302,6 +306,12 @@ void KeyListenerHandle::remove()
 }
 
 const QString SecureStore::FILE_NAME = QStringLiteral("securestore.dat");
+
+bool SecureStore::isValidPassword(const QString& password)
+{
+    return !password.isEmpty() && !password.contains(QChar(0))
+        && password.toUtf8().size() <= MAX_PASSWORD_BYTES;
+}
 
 SecureStore::SecureStore(const QString& path)
     : m_listeners(std::make_shared<Internal::KeyListeners>())
@@ -678,6 +688,8 @@ void SecureStore::unlock(const QString& password)
 {
     const std::lock_guard lock(m_mutex);
     m_machine.requireState(StoreState::LOCKED);
+    if (!isValidPassword(password))
+        throw Core::CoreFailure(s_wrongPassword);
     SecretBytes bytes = SecretBytes::fromText(password);
     const auto hash = bcrypt(bytes, m_verifier.toLatin1());
     if (!hash)

@@ -81,6 +81,13 @@ class KELVANE_SECURE_STORE_EXPORT SecureStore : public StoredSettings
 public:
     /// The store file's name in the core bundle's folder.
     static const QString FILE_NAME;
+    /// The longest password in UTF-8 bytes: bcrypt reads no further, so a longer one would
+    /// let a wrong password that shares its first 72 bytes unlock the store.
+    static constexpr int MAX_PASSWORD_BYTES = 72;
+
+    /// Whether the text can be the store's password: not empty, no U+0000, at most
+    /// MAX_PASSWORD_BYTES bytes of UTF-8.
+    static bool isValidPassword(const QString& password);
 
     /// Binds the file and reads it (strictly: a damaged file makes a damaged store, see
     /// above), or, when nothing is at the path, writes a new store without a password.
@@ -107,7 +114,8 @@ public:
     bool changePassword(const QString& newPassword);
     /// Sets a new password on a store in any state; every stored secret is discarded (the
     /// names' callbacks do not run) and the store is unlocked and saved. The one way out of
-    /// the damaged state. An empty password, or one holding U+0000, is an IllegalArgument.
+    /// the damaged state. A password that is not valid (isValidPassword) is an
+    /// IllegalArgument.
     /// A failed save is reported and changes nothing (false).
     bool setPassword(const QString& password);
     /// Runs the edit dialog of the name on the UI thread and returns when it has closed.

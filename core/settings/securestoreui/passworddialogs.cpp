@@ -194,7 +194,7 @@ void PasswordDialog::createContents(QWidget* area)
 void PasswordDialog::apply()
 {
     const QString value = m_newField->text();
-    if (!value.isEmpty() && value == m_confirmField->text()) {
+    if (SecureStore::isValidPassword(value) && value == m_confirmField->text()) {
         if (m_mode == PasswordDialogMode::CHANGE)
             m_store.changePassword(value);
         else

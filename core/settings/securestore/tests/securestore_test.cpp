@@ -212,6 +212,12 @@ TEST_F(SecureStoreTest, BadPasswordsAreRefused)
     EXPECT_THROW(store.setPassword(QString()), Core::IllegalArgument);
     EXPECT_THROW(store.setPassword(QStringLiteral("a") + QChar(0) + QStringLiteral("b")),
                  Core::IllegalArgument);
+    const QString longest = QString(70, QLatin1Char('a')) + QStringLiteral("ä");
+    EXPECT_THROW(store.setPassword(longest + QStringLiteral("b")), Core::IllegalArgument);
+    EXPECT_TRUE(store.setPassword(longest));
+    store.lock();
+    EXPECT_THROW(store.unlock(longest + QStringLiteral("b")), Core::CoreFailure);
+    store.unlock(longest);
     EXPECT_TRUE(store.setPassword(QStringLiteral("   ")));
     EXPECT_TRUE(store.checkPassword(QStringLiteral("   ")));
 }

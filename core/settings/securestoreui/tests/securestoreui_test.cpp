@@ -130,7 +130,8 @@ TEST_F(SecureStoreUiTest, PasswordDialogRefusesEmptyOrUnequalPasswords)
     PasswordDialog dialog(nullptr, secure, PasswordDialogMode::SET);
     dialog.buildShellDialog();
     for (const auto& [first, second] :
-         {std::pair(QString(), QString()), std::pair(QStringLiteral("a"), QStringLiteral("b"))}) {
+         {std::pair(QString(), QString()), std::pair(QStringLiteral("a"), QStringLiteral("b")),
+          std::pair(QString(73, QLatin1Char('x')), QString(73, QLatin1Char('x')))}) {
         dialog.newField()->setText(first);
         dialog.confirmField()->setText(second);
         dialog.apply();

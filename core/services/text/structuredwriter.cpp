@@ -70,6 +70,10 @@ void StructuredWriter::close()
         throw openElementProblem();
     writeBuffered();
     if (m_saveFile) {
+        // QSaveFile::commit does not see a failure of its last flush (a full disk, a file
+        // size limit) and would put the cut file in place: flush first and check.
+        if (!m_saveFile->flush())
+            throw fail(QLatin1String("Cannot write the output: ") + m_saveFile->errorString());
         if (!m_saveFile->commit())
             throw fail(QLatin1String("Cannot save the file: ") + m_saveFile->errorString());
         return;

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "secretbytes.h"
+#include "secretentry.h"
+#include "storestate.h"
+
+#include <core/services/util/statemachine.h>
+#include <core/settings/securestore/securestore_export.h>
+#include <core/settings/settings/storedsettings.h>
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QObject;
+
+namespace Kelvane::Settings {
+
+class SecureStoreDialogs;
+
+namespace Internal {
+class KeyListeners;
+struct PendingRequest;
+class ShellWatcher;
+} // namespace Internal
+
+/// Keeps a callback of SecureStore::addKeyListener registered while it lives: dropping the
+/// handle (or remove) unregisters it, and waits for a run of it on another thread to end,
+/// so that the callback of an owner that is gone never runs. Move-only.
+class KELVANE_SECURE_STORE_EXPORT KeyListenerHandle
+{
+public:
+    KeyListenerHandle();
+    KeyListenerHandle(KeyListenerHandle&& other) noexcept;
+    KeyListenerHandle& operator=(KeyListenerHandle&& other) noexcept;
+    ~KeyListenerHandle();
+
+    /// Unregisters the callback; nothing when it is not registered.
+    void remove();
+
+private:
+    friend class SecureStore;
+    KeyListenerHandle(std::weak_ptr<Internal::KeyListeners> listeners, quint64 id);
+
+    std::weak_ptr<Internal::KeyListeners> m_listeners;
+    quint64 m_id = 0;
+};
+
+/// The user's secrets, each encrypted (SecureStoreCipher) under a key of a password that
+/// only the user knows, in one file of the core bundle's folder. The file holds a bcrypt
+/// hash of the password (the verifier), never the password. The store is without a
+/// password, locked (the password not in memory) or unlocked; a store read from its file
+/// is locked, so the password is asked for in every run.
+///
+/// Every change that succeeds (putSecret, remove, setPassword, changePassword) is saved at
+/// once through an atomic write, mode 0600; when the save fails, it is reported, the old
+/// file stays and the change is undone, so that the store always shows what its file
+/// holds. Callers never need storeSettings. A file that does not read is damage: it is
+/// reported once, kept as "<file>.damaged-<time>", and the store goes on empty, without a
+/// password and read-only (isDamaged) until the user sets a new password.
+///
+/// The password is kept as UTF-8 bytes and wiped (OPENSSL_cleanse) when the store locks or
+/// goes; each operation derives its key once and wipes it afterwards. No message of the
+/// store quotes a secret or the password.
+///
+/// Threads: getSecretOrAsk, getSecret, contains, keys, state and addKeyListener may be
+/// called from any thread; the rest on the UI thread. The store's data is guarded by one
+/// lock of its own, never held while a callback runs or a dialog is waited for. Dialogs are
+/// opened through the installed SecureStoreDialogs, on the UI thread: at once when the
+/// caller is on it, otherwise the caller waits (a blocking queued call).
+class KELVANE_SECURE_STORE_EXPORT SecureStore : public StoredSettings
+{
+public:
+    /// The store file's name in the core bundle's folder.
+    static const QString FILE_NAME;
+    /// The longest password in UTF-8 bytes: bcrypt reads no further, so a longer one would
+    /// let a wrong password that shares its first 72 bytes unlock the store.
+    static constexpr int MAX_PASSWORD_BYTES = 72;
+
+    /// Whether the text can be the store's password: not empty, no U+0000, at most
+    /// MAX_PASSWORD_BYTES bytes of UTF-8.
+    static bool isValidPassword(const QString& password);
+
+    /// Binds the file and reads it (strictly: a damaged file makes a damaged store, see
+    /// above), or, when nothing is at the path, writes a new store without a password.
+    explicit SecureStore(const QString& path);
+    ~SecureStore() override;
+    SecureStore(const SecureStore&) = delete;
+    SecureStore& operator=(const SecureStore&) = delete;
+
+    /// Installs the store's windows for every store; replaces what was there.
+    static void setDialogs(std::shared_ptr<SecureStoreDialogs> dialogs);
+
+    void read(Core::StructuredReader& reader) override;
+    void write(Core::StructuredWriter& writer) override;
+    /// Refused: an IllegalArgument. A second store of the same file would overwrite it.
+    std::unique_ptr<Core::SettingsInterface> copy() const override;
+
+    /// Registers a callback, run (on the thread of the change) each time the secret of the
+    /// name is stored or removed, until the handle goes. Any thread.
+    [[nodiscard]] KeyListenerHandle addKeyListener(const QString& name,
+                                                   std::function<void()> callback);
+    /// Encrypts every secret under a new password, salt and verifier and saves. Requires
+    /// UNLOCKED. All or nothing: when any secret does not decrypt, or the save fails, the
+    /// failure is reported and nothing changes (false). Runs each name's callbacks after.
+    bool changePassword(const QString& newPassword);
+    /// Sets a new password on a store in any state; every stored secret is discarded (the
+    /// names' callbacks do not run) and the store is unlocked and saved. The one way out of
+    /// the damaged state. A password that is not valid (isValidPassword) is an
+    /// IllegalArgument.
+    /// A failed save is reported and changes nothing (false).
+    bool setPassword(const QString& password);
+    /// Runs the edit dialog of the name on the UI thread and returns when it has closed.
+    void editSecret(const QString& name);
+    /// The stored names in name order.
+    QStringList keys() const;
+    /// For every stored name that begins with the prefix, in order, the rest of the name.
+    QStringList keysWithPrefix(const QString& prefix) const;
+    /// The secret of the name. Requires UNLOCKED. None when it is not stored; none, with
+    /// the failure reported, when it does not decrypt.
+    std::optional<QString> getSecret(const QString& name);
+    StoreState state() const;
+    /// Whether a secret of the name is stored, in any state.
+    bool contains(const QString& name) const;
+    /// Whether the file did not read and the store is read-only until setPassword.
+    bool isDamaged() const;
+    /// Registers a dialog window (any QObject whose close() slot closes it) to be closed
+    /// when the store locks or is read again; it is forgotten when it closes or goes.
+    void registerShell(QObject* shell);
+    /// Keeps the password when it matches the verifier. Requires LOCKED. A wrong password
+    /// is a CoreFailure with a fixed message; the store stays locked.
+    void unlock(const QString& password);
+    /// When the store is LOCKED, runs the unlock dialog and returns when it has closed;
+    /// otherwise returns at once. UI thread.
+    void promptUnlock();
+    /// Drops the password and closes every registered dialog. Requires UNLOCKED.
+    void lock();
+    /// Opens the store manager in a window of its own and returns at once. UI thread.
+    void openWindow();
+    /// Whether the password's bcrypt hash under the verifier is the verifier. Throws
+    /// CoreFailure when there is no verifier.
+    bool checkPassword(const QString& password) const;
+    /// Encrypts and stores the secret under the name (replacing one of that name), saves,
+    /// and runs the name's callbacks. Requires UNLOCKED. A failure (of the cipher or the
+    /// save) is reported and stores nothing (false); no callback runs then.
+    bool putSecret(const QString& name, const QString& value);
+    /// Removes the name's secret, saves and runs the name's callbacks, also when nothing
+    /// was stored. Any state. False (reported, nothing removed) when the save failed.
+    bool remove(const QString& name);
+    /// The secret of the name; when the store cannot give it now (no password, locked, or
+    /// the name missing), asks the user in the request dialog on the UI thread while the
+    /// caller waits. Throws CoreFailure when no secret is obtained. Any thread.
+    QString getSecretOrAsk(const QString& name, const QString& prompt);
+    /// Writes the file now, unless the store is damaged (refused, false). The store saves
+    /// every change itself; this is for the manager window's close.
+    bool save();
+
+private:
+    struct Snapshot
+    {
+        StoreState state;
+        SecretBytes password;
+        QByteArray salt;
+        QString verifier;
+        std::map<QString, SecretEntry> entries;
+        bool damaged;
+    };
+
+    void wireMachine();
+    void checkInvariant(StoreState state) const;
+    void readDamaged(const QString& problem);
+    Snapshot snapshot() const;
+    void restore(Snapshot&& old);
+    /// Saves, undoing the change back to `old` when the save fails.
+    bool saveOrRestore(Snapshot&& old);
+    void runCallbacks(const QString& name);
+    void closeShellsIfAsked();
+    std::optional<QString> decryptLocked(const QString& name);
+    std::optional<QString> askOnUiThread(const QString& name, const QString& prompt,
+                                         std::shared_ptr<Internal::PendingRequest>* busy);
+    static bool onUiThread();
+    static void runOnUiThread(const std::function<void()>& task);
+    static void waitUntilClosed(QObject* window);
+
+    mutable std::recursive_mutex m_mutex;
+    SecretBytes m_password; // guarded by m_mutex
+    QByteArray m_salt; // guarded by m_mutex
+    QString m_verifier; // guarded by m_mutex
+    std::map<QString, SecretEntry> m_entries; // guarded by m_mutex
+    Core::StateMachine<StoreState> m_machine; // guarded by m_mutex
+    bool m_damaged = false; // guarded by m_mutex
+    bool m_closeShells = false; // guarded by m_mutex
+    std::vector<QPointer<QObject>> m_shells; // guarded by m_mutex
+    std::map<QString, std::shared_ptr<Internal::PendingRequest>> m_requests; // UI thread only
+    std::shared_ptr<Internal::KeyListeners> m_listeners;
+    std::unique_ptr<Internal::ShellWatcher> m_shellWatcher;
+};
+
+} // namespace Kelvane::Settings

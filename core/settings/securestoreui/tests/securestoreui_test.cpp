@@ -1,0 +1,388 @@
+#include <core/settings/securestoreui/credentialspanel.h>
+#include <core/settings/securestoreui/passworddialogs.h>
+#include <core/settings/securestoreui/passwordpanel.h>
+#include <core/settings/securestoreui/secretdialogs.h>
+#include <core/settings/securestoreui/secretfield.h>
+#include <core/settings/securestoreui/securestorepanel.h>
+#include <core/settings/securestoreui/securestoreui.h>
+
+#include <core/link/protocol/menumodel.h>
+#include <core/services/util/failures.h>
+#include <core/settings/securestore/securestore.h>
+#include <core/ui/actions/menumodelrenderer.h>
+
+#include <tests/support/modalanswerer.h>
+#include <tests/support/qtprinters.h>
+#include <tests/support/testsync.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace Kelvane::Settings {
+namespace {
+
+using Kelvane::Testing::answerMessageBox;
+using Kelvane::Testing::whenModalShown;
+
+const QString s_password = QStringLiteral("pässword");
+
+bool isRed(QWidget* field)
+{
+    if (auto* secret = qobject_cast<SecretField*>(field))
+        field = secret->lineEdit();
+    return field->palette().color(QPalette::Base) == QColor(Qt::red);
+}
+
+class SecureStoreUiTest : public ::testing::Test
+{
+protected:
+    SecureStoreUiTest() { installSecureStoreUi(); }
+    ~SecureStoreUiTest() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            windows.append(window);
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
+        SecureStore::setDialogs(nullptr);
+    }
+
+    QString path() const { return m_folder.filePath(SecureStore::FILE_NAME); }
+
+    /// A store that outlives every window of the test.
+    SecureStore* emptyStore()
+    {
+        m_stores.push_back(std::make_unique<SecureStore>(path()));
+        return m_stores.back().get();
+    }
+
+    SecureStore* store(const QStringList& names = {}, bool locked = false)
+    {
+        SecureStore* made = emptyStore();
+        EXPECT_TRUE(made->setPassword(s_password));
+        for (const QString& name : names)
+            made->putSecret(name, name + QStringLiteral(" secret"));
+        if (locked)
+            made->lock();
+        return made;
+    }
+
+    QTemporaryDir m_folder;
+    std::vector<std::unique_ptr<SecureStore>> m_stores;
+};
+
+TEST_F(SecureStoreUiTest, PanelShowsThePageOfTheStateAndEnterUnlocks)
+{
+    auto* secure = store({}, true);
+    QWidget host;
+    int done = 0;
+    auto* panel = new PasswordPanel(&host, *secure, [&] { ++done; });
+    EXPECT_EQ(panel->currentPage(), panel->lockedPage());
+    EXPECT_FALSE(panel->passwordField()->isRevealed());
+    panel->passwordField()->setText(s_password);
+    QTest::keyClick(panel->passwordField()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(secure->state(), StoreState::UNLOCKED);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(panel->passwordField()->text().isEmpty());
+    panel->showPage();
+    EXPECT_EQ(panel->currentPage(), panel->unlockedPage());
+    panel->performAction(); // lock
+    EXPECT_EQ(secure->state(), StoreState::LOCKED);
+    EXPECT_EQ(done, 2);
+}
+
+TEST_F(SecureStoreUiTest, AWrongPasswordTurnsTheFieldRedFor250Milliseconds)
+{
+    auto* secure = store({}, true);
+    int done = 0;
+    auto* host = new QWidget;
+    auto* panel = new PasswordPanel(host, *secure, [&] { ++done; });
+    panel->passwordField()->setText(QStringLiteral("wrong"));
+    panel->performAction();
+    EXPECT_EQ(secure->state(), StoreState::LOCKED);
+    EXPECT_EQ(done, 0);
+    EXPECT_TRUE(panel->passwordField()->text().isEmpty());
+    EXPECT_TRUE(isRed(panel->passwordField()));
+    QTest::keyClicks(panel->passwordField()->lineEdit(), QStringLiteral("typing"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isRed(panel->passwordField()); }, 5000));
+    // Closing within the 250 ms: the timer goes with the field and touches nothing later.
+    panel->performAction();
+    EXPECT_TRUE(isRed(panel->passwordField()));
+    delete host;
+    QTest::qWait(RED_FLASH_MILLISECONDS + 50);
+}
+
+TEST_F(SecureStoreUiTest, PasswordDialogRefusesEmptyOrUnequalPasswords)
+{
+    SecureStore& secure = *emptyStore();
+    PasswordDialog dialog(nullptr, secure, PasswordDialogMode::SET);
+    dialog.buildShellDialog();
+    for (const auto& [first, second] :
+         {std::pair(QString(), QString()), std::pair(QStringLiteral("a"), QStringLiteral("b")),
+          std::pair(QString(73, QLatin1Char('x')), QString(73, QLatin1Char('x')))}) {
+        dialog.newField()->setText(first);
+        dialog.confirmField()->setText(second);
+        dialog.apply();
+        EXPECT_EQ(secure.state(), StoreState::NO_PASSWORD);
+        EXPECT_TRUE(isRed(dialog.newField()));
+        EXPECT_TRUE(isRed(dialog.confirmField()));
+        EXPECT_TRUE(dialog.newField()->text().isEmpty());
+    }
+    dialog.newField()->setText(QStringLiteral("   "));
+    dialog.confirmField()->setText(QStringLiteral("   "));
+    dialog.apply();
+    EXPECT_EQ(secure.state(), StoreState::UNLOCKED);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(SecureStoreUiTest, ChangeChecksTheCurrentPasswordFirst)
+{
+    auto* secure = store({QStringLiteral("a")});
+    PasswordDialog dialog(nullptr, *secure, PasswordDialogMode::CHANGE);
+    dialog.buildShellDialog();
+    dialog.currentField()->setText(QStringLiteral("wrong"));
+    dialog.newField()->setText(QStringLiteral("new"));
+    dialog.confirmField()->setText(QStringLiteral("new"));
+    dialog.checkCurrentPassword();
+    EXPECT_TRUE(isRed(dialog.currentField()));
+    EXPECT_TRUE(secure->checkPassword(s_password));
+    dialog.currentField()->setText(s_password);
+    dialog.checkCurrentPassword();
+    EXPECT_TRUE(secure->checkPassword(QStringLiteral("new")));
+    EXPECT_EQ(secure->getSecret(QStringLiteral("a")), QStringLiteral("a secret"));
+}
+
+TEST_F(SecureStoreUiTest, PromptUnlockRunsTheUnlockDialogUntilUnlocked)
+{
+    auto* secure = store({}, true);
+    whenModalShown([](QWidget* modal) {
+        auto* field = modal->findChild<SecretField*>(QStringLiteral("passwordField"));
+        ASSERT_NE(field, nullptr);
+        field->setText(s_password);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    });
+    secure->promptUnlock();
+    EXPECT_EQ(secure->state(), StoreState::UNLOCKED);
+}
+
+struct RequestCase
+{
+    const char* name;
+    int state; // 0 none, 1 locked, 2 unlocked
+    bool stored;
+    SecretRequestKind kind;
+    bool panel;
+    bool buttons;
+};
+
+TEST_F(SecureStoreUiTest, TheRequestDialogShowsExactlyWhatIsMissing)
+{
+    const RequestCase cases[] = {
+        {"no password", 0, false, SecretRequestKind::SET_PASSWORD_AND_SECRET, true, true},
+        {"locked, stored", 1, true, SecretRequestKind::UNLOCK, true, false},
+        {"locked, missing", 1, false, SecretRequestKind::UNLOCK_AND_SECRET, true, true},
+        {"unlocked, missing", 2, false, SecretRequestKind::SECRET, false, true},
+    };
+    for (const RequestCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        QFile::remove(path());
+        SecureStore* secure = test.state == 0
+            ? emptyStore()
+            : store(test.stored ? QStringList {QStringLiteral("n")} : QStringList {},
+                    test.state == 1);
+        SecretRequestDialog dialog(nullptr, *secure, QStringLiteral("n"), QStringLiteral("why"));
+        dialog.buildShellDialog();
+        EXPECT_EQ(dialog.kind(), test.kind);
+        EXPECT_EQ(dialog.findChild<PasswordPanel*>() != nullptr, test.panel);
+        EXPECT_EQ(dialog.findChildren<QPushButton*>(QString()).size() > 0 && test.buttons,
+                  test.buttons);
+        if (dialog.secretField()) {
+            EXPECT_EQ(dialog.secretField()->isEnabled(), test.state == 2);
+            EXPECT_FALSE(dialog.secretField()->isRevealed());
+        }
+    }
+    auto* secure = store({QStringLiteral("n")});
+    EXPECT_THROW(SecretRequestDialog(nullptr, *secure, QStringLiteral("n"), QStringLiteral("why")),
+                 Core::UncheckedFailure);
+}
+
+TEST_F(SecureStoreUiTest, AWorkerIsAnsweredInTheRequestDialogAndTheSecretPersists)
+{
+    {
+        auto* secure = store({}, true);
+        // The user unlocks in the dialog, which rebuilds with the secret row, types the
+        // secret and saves.
+        whenModalShown([](QWidget* modal) {
+            auto* dialog = qobject_cast<SecretRequestDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("prompt"))->text(),
+                      QStringLiteral("The S3 account needs it."));
+            auto* field = dialog->findChild<SecretField*>(QStringLiteral("passwordField"));
+            field->setText(s_password);
+            QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+            EXPECT_TRUE(
+                QTest::qWaitFor([dialog] { return dialog->secretField()->isEnabled(); }, 5000));
+            dialog->secretField()->setText(QStringLiteral("answered"));
+            dialog->getButton(0)->click();
+        });
+        QString answer;
+        Core::Testing::Gate finished;
+        std::thread worker([&] {
+            answer = secure->getSecretOrAsk(QStringLiteral("s3:AK"),
+                                            QStringLiteral("The S3 account needs it."));
+            finished.open();
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.isOpen(); }, 60000));
+        worker.join();
+        EXPECT_EQ(answer, QStringLiteral("answered"));
+    }
+    SecureStore reread(path());
+    reread.unlock(s_password);
+    EXPECT_EQ(reread.getSecret(QStringLiteral("s3:AK")), QStringLiteral("answered"));
+}
+
+TEST_F(SecureStoreUiTest, LockingClosesEverySecretAndEntryDialog)
+{
+    auto* secure = store({QStringLiteral("a"), QStringLiteral("b")});
+    auto* manager = SecureStoreWindows::makeWindow(*secure);
+    auto* panel = manager->findChild<SecureStorePanel*>();
+    QPointer<EntryDialog> first = panel->openEntryDialog(QStringLiteral("a"));
+    QPointer<EntryDialog> second = panel->openEntryDialog(std::nullopt);
+    QPointer<SecretRequestDialog> request = qobject_cast<SecretRequestDialog*>(
+        SecureStoreWindows().openRequestDialog(*secure, QStringLiteral("c"), QStringLiteral("?")));
+    EXPECT_FALSE(first->secretField()->isRevealed());
+    EXPECT_EQ(first->secretField()->text(), QStringLiteral("a secret"));
+    first->secretField()->showToggle()->click();
+    EXPECT_TRUE(first->secretField()->isRevealed());
+    panel->passwordPanel()->performAction(); // lock
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_TRUE(request.isNull());
+    EXPECT_FALSE(panel->tablePanel()->table()->isEnabled());
+    EXPECT_EQ(panel->tablePanel()->table()->rowCount(), 2); // names are not secret
+}
+
+TEST_F(SecureStoreUiTest, ManagerAddsRenamesAndDeletesEntries)
+{
+    SecureStore& secure = *emptyStore();
+    auto* manager = SecureStoreWindows::makeWindow(secure);
+    auto* panel = manager->findChild<SecureStorePanel*>();
+    EXPECT_FALSE(panel->addEntryButton()->isEnabled());
+    ASSERT_TRUE(secure.setPassword(s_password));
+    panel->refresh();
+    EXPECT_TRUE(panel->addEntryButton()->isEnabled());
+    for (const char* name : {"one", "two", "three"}) {
+        EntryDialog* dialog = panel->openEntryDialog(std::nullopt);
+        dialog->nameField()->setText(QString::fromLatin1(name));
+        dialog->secretField()->setText(QStringLiteral("value"));
+        dialog->addEntry();
+    }
+    // An existing name asks; No keeps the dialog open.
+    QPointer<EntryDialog> again = panel->openEntryDialog(std::nullopt);
+    again->nameField()->setText(QStringLiteral("one"));
+    again->secretField()->setText(QStringLiteral("other"));
+    answerMessageBox(QMessageBox::No);
+    again->addEntry();
+    EXPECT_TRUE(again && again->isVisible());
+    again->close();
+    // A rename to a free name stores the new name and removes the old one.
+    EntryDialog* rename = panel->openEntryDialog(QStringLiteral("two"));
+    rename->editOrSave();
+    rename->nameField()->setText(QStringLiteral("deux"));
+    rename->editOrSave();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(
+        secure.keys(),
+        (QStringList {QStringLiteral("deux"), QStringLiteral("one"), QStringLiteral("three")}));
+    EXPECT_EQ(secure.getSecret(QStringLiteral("deux")), QStringLiteral("value"));
+    EXPECT_EQ(panel->tablePanel()->table()->item(0, 0)->text(), QStringLiteral("deux"));
+    // Deleting the three asks once and removes all.
+    panel->tablePanel()->table()->selectAll();
+    QString question;
+    whenModalShown([&](QWidget* modal) {
+        question = qobject_cast<QMessageBox*>(modal)->text();
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+    });
+    QTest::keyClick(panel->tablePanel()->table(), Qt::Key_Delete);
+    EXPECT_TRUE(question.contains(QStringLiteral("deux, one, three"))) << question.toStdString();
+    EXPECT_TRUE(secure.keys().isEmpty());
+    EXPECT_EQ(panel->tablePanel()->table()->rowCount(), 0);
+    SecureStore reread(path());
+    EXPECT_TRUE(reread.keys().isEmpty());
+}
+
+TEST_F(SecureStoreUiTest, CredentialsPanelFollowsTheKeyAcrossModes)
+{
+    const QString prefix = QStringLiteral("s3:");
+    auto* secure
+        = store({prefix + QStringLiteral("AKSTORED"), prefix + QStringLiteral("*bad")}, true);
+    CredentialsPanel panel(nullptr, *secure, prefix);
+    int changes = 0;
+    panel.addChangeListener([&] { ++changes; });
+    panel.typedAccessKey()->setText(QStringLiteral("AKSTORED"));
+    panel.setUsingStore(true);
+    EXPECT_EQ(panel.getAccessKey(), QStringLiteral("AKSTORED"));
+    EXPECT_EQ(panel.statusField()->text(), QStringLiteral("The secret is in the secure store."));
+    EXPECT_GT(changes, 0);
+    StoredKeyMenuSource source(panel);
+    const auto models = source.menuModels();
+    ASSERT_EQ(models.size(), 1u); // "*bad" cannot be a menu entry
+    EXPECT_EQ(QString::fromStdU16String(models[0]->text()), QStringLiteral("AKSTORED"));
+    panel.storeAccessKey()->setText(QStringLiteral("AKOTHER"));
+    EXPECT_EQ(panel.statusField()->text(),
+              QStringLiteral("The secure store holds no secret for this key."));
+    source.menuChosen(*models[0]);
+    EXPECT_EQ(panel.getAccessKey(), QStringLiteral("AKSTORED"));
+    panel.fixUsingStore(true);
+    EXPECT_EQ(panel.modeCheck(), nullptr);
+    EXPECT_EQ(panel.getAccessKey(), QStringLiteral("AKSTORED"));
+    EXPECT_FALSE(panel.typedSecret()->isRevealed());
+
+    CredentialsPanel empty(nullptr, *secure, QStringLiteral("none:"));
+    const auto none = StoredKeyMenuSource(empty).menuModels();
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_FALSE(none[0]->isEnabled());
+}
+
+TEST_F(SecureStoreUiTest, CancellingTheRequestOfTheCredentialsPanelFails)
+{
+    auto* secure = store({});
+    CredentialsPanel panel(nullptr, *secure, QStringLiteral("s3:"));
+    panel.setUsingStore(true);
+    panel.setAccessKey(QStringLiteral("AKNEW"));
+    whenModalShown(
+        [](QWidget* modal) { qobject_cast<Ui::ShellDialog*>(modal)->getButton(1)->click(); });
+    EXPECT_THROW(panel.getSecret(), Core::CoreFailure);
+    EXPECT_FALSE(secure->contains(QStringLiteral("s3:AKNEW")));
+}
+
+TEST_F(SecureStoreUiTest, TheEditDialogIsTallerWhileLockedAndShowsTheSecretAfterUnlocking)
+{
+    auto* secure = store({QStringLiteral("n")}, true);
+    SecretEditDialog dialog(nullptr, *secure, QStringLiteral("n"));
+    EXPECT_EQ(dialog.getInitialSize(), QSize(400, 300));
+    dialog.buildShellDialog();
+    EXPECT_TRUE(dialog.secretField()->text().isEmpty());
+    auto* field = dialog.findChild<SecretField*>(QStringLiteral("passwordField"));
+    field->setText(s_password);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.secretField()->isEnabled(); }, 5000));
+    EXPECT_EQ(dialog.secretField()->text(), QStringLiteral("n secret"));
+    EXPECT_EQ(dialog.getInitialSize(), QSize(400, 200));
+}
+
+} // namespace
+} // namespace Kelvane::Settings

@@ -2,9 +2,9 @@
 
 #include "securestorecipher.h"
 
+#include <core/services/failures/failures.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/failures.h>
 
 namespace Kelvane::Settings {
 

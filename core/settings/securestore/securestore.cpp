@@ -3,13 +3,13 @@
 #include "securestorecipher.h"
 #include "securestoredialogs.h"
 
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/text/datafile.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
 
 #include <openssl/crypto.h>
 

@@ -1,6 +1,6 @@
 #include "securestorecipher.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -3,7 +3,7 @@
 #include "passwordpanel.h"
 #include "secretfield.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/settings/securestore/securestore.h>
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>

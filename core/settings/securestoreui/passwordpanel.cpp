@@ -3,8 +3,8 @@
 #include "passworddialogs.h"
 #include "secretfield.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/settings/securestore/securestore.h>
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>

@@ -3,7 +3,7 @@
 #include <core/settings/securestore/securestore.h>
 #include <core/settings/securestore/securestoredialogs.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 #include <tests/support/testsync.h>

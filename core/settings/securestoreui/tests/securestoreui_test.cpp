@@ -7,7 +7,7 @@
 #include <core/settings/securestoreui/securestoreui.h>
 
 #include <core/link/protocol/menumodel.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/settings/securestore/securestore.h>
 #include <core/ui/actions/menumodelrenderer.h>
 

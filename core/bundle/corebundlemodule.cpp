@@ -2,6 +2,8 @@
 
 #include <core/app/applicationentry.h>
 #include <core/services/vfs/filesystemdescriptor.h>
+#include <core/settings/editors/corepreferencepages.h>
+#include <core/settings/editors/coresettingseditors.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/tree/ui/localfilesystemeditors.h>
 
@@ -12,6 +14,8 @@ CoreBundleModule::CoreBundleModule()
     registerClass<Tree::LocalFileSystemType>(QStringLiteral("LocalFileSystemType"));
     registerClass<App::ApplicationEntry>(QStringLiteral("ApplicationEntry"));
     TreeUi::LocalFileSystemEditors::registerEditors();
+    registerClass<SettingsUi::CorePreferencePages>(QStringLiteral("CorePreferencePages"));
+    SettingsUi::CoreSettingsEditors::registerEditors();
 }
 
 CoreBundleModule::~CoreBundleModule() = default;

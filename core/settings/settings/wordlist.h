@@ -1,0 +1,31 @@
+#pragma once
+
+#include <core/settings/settings_export.h>
+
+#include <QStringList>
+
+class QRegularExpression;
+class QString;
+
+namespace Kelvane::Settings {
+
+/// Word lists typed by the user (file name patterns, names to skip): the one pattern that
+/// separates their words, and a split that behaves the same wherever a list is read.
+class KELVANE_CORE_SETTINGS_EXPORT WordList
+{
+public:
+    WordList() = delete;
+
+    /// Blanks, commas and semicolons, in any run: what separates the words of a list.
+    static const QRegularExpression& separators();
+    /// The pieces of the text between the separator's matches, trailing empty pieces
+    /// dropped (leading and inner empty pieces are kept); an empty text gives one empty
+    /// piece, as a split of a text without separators gives the text itself.
+    static QStringList split(const QString& text, const QRegularExpression& separator);
+    /// The words of the text: split at separators(), each piece trimmed, empty ones left out.
+    static QStringList words(const QString& text);
+    /// The words of the text joined by one blank.
+    static QString normalise(const QString& text);
+};
+
+} // namespace Kelvane::Settings

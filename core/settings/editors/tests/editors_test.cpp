@@ -404,3 +404,26 @@ TEST_F(EditorsTest, SetAllEnabledReachesEveryControl)
 
 } // namespace
 } // namespace Kelvane::SettingsUi
+
+namespace Kelvane::SettingsUi {
+namespace {
+
+TEST(SettingsFormTest, AFormGoesWithTheFocusInAFieldAndNothingIsStoredOnTheWay)
+{
+    TestSettings settings;
+    const QString key = QStringLiteral("text");
+    settings.table().setValue(key, QStringLiteral("kept"));
+    auto window = std::make_unique<QWidget>();
+    auto* form = new SettingsForm(window.get());
+    auto* words = static_cast<CompositeSettingEditor*>(
+        form->addEditor(std::make_unique<CompositeSettingEditor>(
+            settings.factory().newStringSetting(key), QStringLiteral("Words"))));
+    window->show();
+    words->field()->setFocus();
+    words->field()->setText(QStringLiteral("typed, not left"));
+    window.reset();
+    EXPECT_EQ(settings.table().getString(key), QStringLiteral("kept"));
+}
+
+} // namespace
+} // namespace Kelvane::SettingsUi

@@ -66,17 +66,29 @@ SettingsPreferencePage::~SettingsPreferencePage() = default;
 
 bool SettingsPreferencePage::performOk()
 {
+    // Editors that keep an edit until they are left (the rule table keeps a rule's choice
+    // until another rule is picked) hand it over when their page is hidden.
+    QWidget* control = getControl();
+    const bool shown = control && control->isVisible();
+    if (shown)
+        control->hide();
+    bool stored = false;
     try {
         // A failed store has been shown by the settings and kept the old file.
-        return m_settings().storeSettings();
+        stored = m_settings().storeSettings();
     } catch (...) {
         Core::ProblemHook::report(std::current_exception());
-        return false;
     }
+    // Shown again whatever came of it: a later page may still keep the dialog open.
+    if (shown)
+        control->show();
+    return stored;
 }
 
 bool SettingsPreferencePage::performCancel()
 {
+    // The editors go first: what they still hold must not land in the settings read back.
+    dispose();
     try {
         m_settings().loadSettings();
     } catch (...) {

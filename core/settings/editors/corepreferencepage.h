@@ -45,8 +45,10 @@ private:
 };
 
 /// A page of one group of settings, filled by their editors (Settings::SettingsEditors).
-/// OK stores the settings file; when that fails the failure has been shown and the dialog
-/// stays open, the file unchanged. Cancel reads the file back, dropping the page's edits.
+/// OK hides the page's control first, so that editors holding an edit until they are left
+/// hand it over, then stores the settings file and shows the page again; when the store
+/// fails the failure has been shown and the dialog stays open, the file unchanged. Cancel
+/// drops the page's control, then reads the file back, dropping the page's edits.
 class KELVANE_SETTINGS_EDITORS_EXPORT SettingsPreferencePage : public CorePreferencePage
 {
 public:

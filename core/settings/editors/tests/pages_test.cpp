@@ -12,6 +12,7 @@
 #include <core/services/util/failures.h>
 #include <core/settings/editors/checksettingeditor.h>
 #include <core/settings/settings/coresettings.h>
+#include <core/settings/settings/settingsaccessor.h>
 
 #include <platform/workbench/preferencedialog.h>
 #include <platform/workbench/preferencemanager.h>
@@ -22,6 +23,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,9 @@ TEST(CorePreferencePagesTest, OkStoresTheEditAndCancelReadsTheFileBack)
     EXPECT_TRUE(page.performCancel());
     EXPECT_EQ(settings.textFont(), stored);
 
+    box = page.createControl(&parent)->findChild<QCheckBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->isChecked(), !wasShown);
     box->click();
     EXPECT_TRUE(page.performOk());
 }
@@ -218,6 +223,64 @@ TEST(PreferenceContentsTest, TheDialogShowsThePagesAndClosesOnOk)
     dialog.showNode(manager.getRootSubNodes()[1]);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+} // namespace
+} // namespace Kelvane::SettingsUi
+
+namespace Kelvane::SettingsUi {
+namespace {
+
+/// An editor that keeps its edit until its page is hidden, as the rule table does.
+class PendingEdit final : public QWidget
+{
+public:
+    PendingEdit(QWidget* parent, Settings::SettingsAccessor& table)
+        : QWidget(parent)
+        , m_table(table)
+    { }
+    ~PendingEdit() override { m_table.setValue(QStringLiteral("text"), QStringLiteral("late")); }
+    QString pending;
+
+protected:
+    void hideEvent(QHideEvent* /*event*/) override
+    {
+        if (!pending.isEmpty())
+            m_table.setValue(QStringLiteral("text"), pending);
+    }
+
+private:
+    Settings::SettingsAccessor& m_table;
+};
+
+TEST(SettingsPreferencePageTest, OkStoresWhatTheEditorsHoldAndCancelDropsIt)
+{
+    Settings::Testing::SettingsFolder folder;
+    PendingEdit* editor = nullptr;
+    TestSettings settings([&editor](TestSettings& self, QWidget* parent) {
+        auto* layout = new QVBoxLayout(parent);
+        editor = new PendingEdit(parent, self.table());
+        layout->addWidget(editor);
+    });
+    settings.bindFile(folder.path(QStringLiteral("test.settings")));
+    ASSERT_TRUE(settings.storeSettings());
+    SettingsPreferencePage page(QStringLiteral("Test"),
+                                [&settings]() -> Core::SettingsInterface& { return settings; });
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(page.createControl(&window));
+    window.show();
+    ASSERT_NE(editor, nullptr);
+
+    editor->pending = QStringLiteral("kept");
+    EXPECT_TRUE(page.performOk());
+    EXPECT_TRUE(page.getControl()->isVisible());
+    EXPECT_TRUE(Settings::Testing::readFile(settings.file()).contains(QStringLiteral("kept")));
+
+    // Cancel: the editor's last word comes before the file is read back, and is dropped.
+    EXPECT_TRUE(page.performCancel());
+    EXPECT_EQ(page.getControl(), nullptr);
+    EXPECT_EQ(settings.table().getString(QStringLiteral("text")), QStringLiteral("kept"));
 }
 
 } // namespace

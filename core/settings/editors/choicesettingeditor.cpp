@@ -1,5 +1,6 @@
 #include "choicesettingeditor.h"
 
+#include <core/settings/settings/settingdescriptor.h>
 #include <core/settings/settings/settingvalue.h>
 
 #include <QComboBox>
@@ -16,9 +17,16 @@ Q_LOGGING_CATEGORY(s_log, "kelvane.settings")
 int indexOfChoice(const Settings::ChoiceList& choices, const Settings::SettingValue& value,
                   QString* storedText)
 {
-    const QVariant current = value.get();
-    const auto* choice = current.value<const Settings::ChoiceSource*>();
-    const QString text = choice ? choice->storedText() : current.toString();
+    QString text;
+    // A descriptor answers an unknown stored text with its first choice; the editor must
+    // show that the text is none of them.
+    if (const auto* descriptor = dynamic_cast<const Settings::ChoiceSettingDescriptor*>(&value)) {
+        text = descriptor->storedText();
+    } else {
+        const QVariant current = value.get();
+        const auto* choice = current.value<const Settings::ChoiceSource*>();
+        text = choice ? choice->storedText() : current.toString();
+    }
     if (storedText)
         *storedText = text;
     for (std::size_t i = 0; i < choices.size(); ++i) {

@@ -296,6 +296,14 @@ TEST_F(EditorsTest, ChoiceEditorsOverDescriptorsSelectTheStoredChoice)
                                         QStringLiteral("Mode"));
     EXPECT_EQ(list->list()->currentIndex(), 1);
     EXPECT_TRUE(text->buttons()[1]->isChecked());
+
+    // A text of another version shows no selection and stays until a pick.
+    settings.table().setValue(key, QStringLiteral("from-elsewhere"));
+    ASSERT_NO_THROW(form.refreshAll());
+    EXPECT_EQ(list->list()->currentIndex(), -1);
+    EXPECT_FALSE(text->buttons()[0]->isChecked() || text->buttons()[1]->isChecked());
+    EXPECT_EQ(settings.table().getString(key), QStringLiteral("from-elsewhere"));
+
     text->buttons()[0]->click();
     EXPECT_EQ(settings.table().getString(key), QStringLiteral("a"));
     form.refreshAll();

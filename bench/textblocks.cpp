@@ -18,9 +18,9 @@
 
 #include <core/compare/comparisontoolarge.h>
 #include <core/compare/contentsource.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/enums.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/enums.h>
+#include <core/services/failures/failures.h>
 
 #include <QFile>
 #include <QString>

@@ -209,11 +209,15 @@ int Framework::runApplication(const QStringList& arguments)
         throw InvalidArgument(QStringLiteral("Framework not started '%1'").arg(d->folder));
 
     const Bundle* core = findBundle(coreBundleName());
-    if (!core || core->state() != BundleState::Active) {
-        report(QStringLiteral("The core bundle '%1' is not active, so the program can't run.")
+    if (!core) {
+        report(QStringLiteral("The core bundle '%1' is not installed, so the program can't run.")
                    .arg(coreBundleName()));
         return failureExitCode;
     }
+    // A core bundle that failed to start has said why once already; a second line would only
+    // bury that reason.
+    if (core->state() != BundleState::Active)
+        return failureExitCode;
 
     const QList<Contribution> applications
         = d->registry->contributions(Application::extensionPointId());

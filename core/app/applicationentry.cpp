@@ -5,7 +5,7 @@
 #include <core/link/linkquerythread.h>
 #include <core/link/linkrequest.h>
 #include <core/link/linkserver.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/problems/uiapplication.h>
 #include <core/ui/resources/namedresource.h>

@@ -18,7 +18,8 @@ public:
     CoreBundleModule();
     ~CoreBundleModule() override;
 
-    /// Stops the core bundle, then empties the registry of file systems.
+    /// Stops the core bundle, then drops the file associations and empties the registries
+    /// of differ types and file systems, before the bundles' modules unload.
     void stop(Platform::BundleContext& context) override;
 
 protected:

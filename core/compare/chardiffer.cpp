@@ -1,6 +1,77 @@
 #include "chardiffer.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+// The length alone, bit-parallel (Allison-Dix, Hyyro): bit k of the row vector V is 0 exactly
+// when the common length of A[0..i] and B[0..k] is one more than that of A[0..i] and
+// B[0..k-1]. With M the columns whose character equals A[i], the next row is
+// (V + (V & M)) | (V & ~M), and the length is the number of 0 bits. The length of a common
+// subsequence is the same whichever text runs along the bits, so the shorter one does.
+
 namespace Kelvane::Compare {
+
+namespace {
+
+using Word = std::uint64_t;
+
+// The slot of a character in an open-addressing table of 2^bits slots.
+inline unsigned hashSlot(char16_t c, int bits)
+{
+    return (unsigned(c) * 0x9E3779B1u) >> (32 - bits);
+}
+
+// Texts of at most 64 characters along the bits: one word. The masks of ASCII characters
+// are indexed directly, the others sit in a small open-addressing table; both on the stack.
+int singleWordLength(const char16_t* rows, int rowCount, const char16_t* columns, int columnCount)
+{
+    constexpr int slotBits = 7; // 128 slots for at most 64 distinct characters
+    constexpr unsigned slotMask = (1u << slotBits) - 1;
+    Word ascii[128] = {};
+    char16_t keys[1 << slotBits];
+    Word masks[1 << slotBits];
+    Word used[2] = {0, 0};
+    bool others = false;
+    for (int k = 0; k < columnCount; ++k) {
+        const char16_t c = columns[k];
+        if (c < 128) {
+            ascii[c] |= Word(1) << k;
+            continue;
+        }
+        others = true;
+        unsigned slot = hashSlot(c, slotBits);
+        while ((used[slot / 64] >> (slot % 64) & 1) && keys[slot] != c)
+            slot = (slot + 1) & slotMask;
+        if (!(used[slot / 64] >> (slot % 64) & 1)) {
+            used[slot / 64] |= Word(1) << (slot % 64);
+            keys[slot] = c;
+            masks[slot] = 0;
+        }
+        masks[slot] |= Word(1) << k;
+    }
+    const auto maskOf = [&](char16_t c) -> Word {
+        if (c < 128)
+            return ascii[c];
+        if (!others)
+            return 0;
+        for (unsigned slot = hashSlot(c, slotBits); used[slot / 64] >> (slot % 64) & 1;
+             slot = (slot + 1) & slotMask) {
+            if (keys[slot] == c)
+                return masks[slot];
+        }
+        return 0;
+    };
+    Word v = ~Word(0);
+    for (int i = 0; i < rowCount; ++i) {
+        const Word m = maskOf(rows[i]);
+        v = (v + (v & m)) | (v & ~m);
+    }
+    const Word valid = columnCount == 64 ? ~Word(0) : (Word(1) << columnCount) - 1;
+    return std::popcount(~v & valid);
+}
+
+} // namespace
 
 CharMatcher::~CharMatcher() = default;
 
@@ -49,8 +120,83 @@ QString CharDiffer::commonText(QStringView textA, QStringView textB)
 
 int CharDiffer::commonLength(QStringView textA, QStringView textB)
 {
-    load(textA, textB);
-    return lcsLength();
+    storeSequences(std::span<const QChar>(textA.data(), static_cast<std::size_t>(textA.size())),
+                   std::span<const QChar>(textB.data(), static_cast<std::size_t>(textB.size())));
+    const std::span<const QChar> a = storedItemsA();
+    const std::span<const QChar> b = storedItemsB();
+    const bool aAlongBits = a.size() < b.size();
+    const std::span<const QChar> rows = aAlongBits ? b : a;
+    const std::span<const QChar> columns = aAlongBits ? a : b;
+    const auto* rowText = reinterpret_cast<const char16_t*>(rows.data());
+    const auto* columnText = reinterpret_cast<const char16_t*>(columns.data());
+    const int rowCount = static_cast<int>(rows.size());
+    const int columnCount = static_cast<int>(columns.size());
+    int length = 0;
+    if (columnCount == 0)
+        length = 0;
+    else if (columnCount <= 64)
+        length = singleWordLength(rowText, rowCount, columnText, columnCount);
+    else
+        length = multiWordLength(rowText, rowCount, columnText, columnCount);
+    setLengthOnly(length);
+    return length;
+}
+
+int CharDiffer::multiWordLength(const char16_t* rows, int rowCount, const char16_t* columns,
+                                int columnCount)
+{
+    const int words = (columnCount + 63) / 64;
+    int slotBits = 1;
+    while ((1 << slotBits) < 2 * columnCount)
+        ++slotBits;
+    const unsigned slotMask = (1u << slotBits) - 1;
+    // Slots hold the index of a distinct character's masks (words of them), -1 when empty.
+    m_slots.assign(std::size_t(1) << slotBits, -1);
+    m_slotKeys.resize(m_slots.size());
+    m_masks.clear();
+    m_masks.reserve(static_cast<std::size_t>(columnCount) * static_cast<std::size_t>(words));
+    for (int k = 0; k < columnCount; ++k) {
+        const char16_t c = columns[k];
+        unsigned slot = hashSlot(c, slotBits);
+        while (m_slots[slot] >= 0 && m_slotKeys[slot] != c)
+            slot = (slot + 1) & slotMask;
+        if (m_slots[slot] < 0) {
+            m_slots[slot] = static_cast<int>(m_masks.size() / static_cast<std::size_t>(words));
+            m_slotKeys[slot] = c;
+            m_masks.resize(m_masks.size() + static_cast<std::size_t>(words), 0);
+        }
+        m_masks[static_cast<std::size_t>(m_slots[slot]) * static_cast<std::size_t>(words)
+                + static_cast<std::size_t>(k / 64)]
+            |= Word(1) << (k % 64);
+    }
+    m_row.assign(static_cast<std::size_t>(words), ~Word(0));
+    Word* v = m_row.data();
+    for (int i = 0; i < rowCount; ++i) {
+        const char16_t c = rows[i];
+        unsigned slot = hashSlot(c, slotBits);
+        while (m_slots[slot] >= 0 && m_slotKeys[slot] != c)
+            slot = (slot + 1) & slotMask;
+        if (m_slots[slot] < 0)
+            continue; // no match in this row: it equals the row above
+        const Word* mask = m_masks.data()
+            + static_cast<std::size_t>(m_slots[slot]) * static_cast<std::size_t>(words);
+        Word carry = 0;
+        for (int w = 0; w < words; ++w) {
+            const Word x = v[w];
+            const Word u = x & mask[w];
+            const Word partial = x + u;
+            const Word sum = partial + carry;
+            carry = Word(partial < x) | Word(sum < partial);
+            v[w] = sum | (x & ~mask[w]);
+        }
+    }
+    int length = 0;
+    for (int w = 0; w < words; ++w) {
+        const int used = std::min(64, columnCount - w * 64);
+        const Word valid = used == 64 ? ~Word(0) : (Word(1) << used) - 1;
+        length += std::popcount(~v[w] & valid);
+    }
+    return length;
 }
 
 void CharDiffer::onChanged(int, int) { }

@@ -7,6 +7,9 @@
 #include <QChar>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 namespace Kelvane::Compare {
 
 /// Characters are equal when their UTF-16 code units are.
@@ -35,7 +38,9 @@ public:
     void load(QStringView textA, QStringView textB);
     /// The matched characters of A, in order.
     QString commonText(QStringView textA, QStringView textB);
-    /// The length of the longest common character subsequence of the two (cut) texts.
+    /// The length of the longest common character subsequence of the two (cut) texts. Only
+    /// the length is computed here (64 characters at a time, without the walk); the pairs
+    /// follow when the events or match indexes are asked for.
     int commonLength(QStringView textA, QStringView textB);
 
 protected:
@@ -45,7 +50,15 @@ protected:
     void onOnlyB(int indexA, int indexB) override;
 
 private:
+    int multiWordLength(const char16_t* rows, int rowCount, const char16_t* columns,
+                        int columnCount);
+
     QString m_commonTextBuffer;
+    // Reused by texts longer than one word, so that a kept differ allocates once.
+    std::vector<int> m_slots;
+    std::vector<char16_t> m_slotKeys;
+    std::vector<std::uint64_t> m_masks;
+    std::vector<std::uint64_t> m_row;
 };
 
 } // namespace Kelvane::Compare

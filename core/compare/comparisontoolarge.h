@@ -1,7 +1,7 @@
 #pragma once
 
 #include <core/compare/compare_export.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "contentsource.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/services/vfs/streamentry.h>
 
 #include <QIODevice>

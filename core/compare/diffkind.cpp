@@ -1,6 +1,6 @@
 #include "diffkind.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 namespace Kelvane::Compare {
 

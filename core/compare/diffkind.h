@@ -1,7 +1,7 @@
 #pragma once
 
 #include <core/compare/compare_export.h>
-#include <core/services/util/enums.h>
+#include <core/services/failures/enums.h>
 
 namespace Kelvane::Compare {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <core/compare/compare_export.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/enums.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/enums.h>
 
 #include <QString>
 

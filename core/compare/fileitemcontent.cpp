@@ -1,6 +1,6 @@
 #include "fileitemcontent.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/operationsignature.h>

@@ -1,12 +1,15 @@
 #include "sequencedifferbase.h"
 
+#include "comparisoncancelled.h"
 #include "comparisontoolarge.h"
 #include "internal/lcsengine_p.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QHashFunctions>
 
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 
 namespace Kelvane::Compare {
@@ -28,47 +31,77 @@ const char* directionMark(int code)
     }
 }
 
-// Numbers distinct keys 0, 1, 2, … in order of appearance: an open-addressing table of key
-// numbers, with each key's hash kept so that most probes compare no text.
-class KeyNumbers
+// Gives every item the index of the first item of A with the same key, or -1 to an item of B
+// whose key no item of A has (it matches nothing). An open-addressing table over the keys of
+// A holds first index + 1 (0 for an empty slot), with each first index's hash beside it so that
+// most probes compare no text. Only A's keys are stored: B's are looked up.
+class KeyIndex
 {
 public:
-    explicit KeyNumbers(int capacity)
+    KeyIndex(const SequenceDifferBase& differ, int countA,
+             QStringView (SequenceDifferBase::*keyA)(int) const)
+        : m_differ(differ)
+        , m_keyA(keyA)
     {
         std::size_t size = 16;
-        while (size < std::size_t(capacity) * 2)
+        while (size < std::size_t(countA) * 2)
             size *= 2;
         m_slots.assign(size, 0);
         m_mask = size - 1;
-        m_keys.reserve(static_cast<std::size_t>(capacity));
-        m_hashes.reserve(static_cast<std::size_t>(capacity));
+        m_hashes.resize(static_cast<std::size_t>(countA));
     }
 
-    int number(QStringView key)
+    // The first index of A with this key; a new key of A (at index `indexA`) is entered.
+    int enter(QStringView key, int indexA)
     {
-        const std::size_t hash = qHash(key, s_seed);
+        const std::uint32_t hash = hashOf(key);
         for (std::size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            const int stored = m_slots[slot];
+            const std::uint32_t stored = m_slots[slot];
             if (stored == 0) {
-                m_keys.push_back(key);
-                m_hashes.push_back(hash);
-                m_slots[slot] = static_cast<int>(m_keys.size());
-                return stored + static_cast<int>(m_keys.size()) - 1;
+                m_slots[slot] = static_cast<std::uint32_t>(indexA) + 1;
+                m_hashes[static_cast<std::size_t>(indexA)] = hash;
+                return indexA;
             }
-            const std::size_t index = static_cast<std::size_t>(stored - 1);
-            if (m_hashes[index] == hash && m_keys[index] == key)
-                return stored - 1;
+            if (m_hashes[stored - 1] == hash && sameKey((m_differ.*m_keyA)(int(stored - 1)), key))
+                return int(stored - 1);
         }
     }
 
-    int count() const { return static_cast<int>(m_keys.size()); }
+    // The first index of A with this key, -1 when A has none.
+    int find(QStringView key) const
+    {
+        const std::uint32_t hash = hashOf(key);
+        for (std::size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const std::uint32_t stored = m_slots[slot];
+            if (stored == 0)
+                return -1;
+            if (m_hashes[stored - 1] == hash && sameKey((m_differ.*m_keyA)(int(stored - 1)), key))
+                return int(stored - 1);
+        }
+    }
 
 private:
-    static constexpr std::size_t s_seed = 0x5bd1e995;
-    std::vector<int> m_slots; // key number + 1; 0 for an empty slot
+    // The process's random seed keeps crafted inputs from piling their keys into one chain;
+    // the numbers given do not depend on it.
+    std::uint32_t hashOf(QStringView key) const
+    {
+        const std::size_t hash = qHash(key, m_seed);
+        return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    }
+
+    static bool sameKey(QStringView a, QStringView b)
+    {
+        return a.size() == b.size()
+            && std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.size()) * sizeof(QChar))
+            == 0;
+    }
+
+    const std::size_t m_seed = QHashSeed::globalSeed();
+    const SequenceDifferBase& m_differ;
+    QStringView (SequenceDifferBase::*m_keyA)(int) const;
+    std::vector<std::uint32_t> m_slots;
     std::size_t m_mask = 0;
-    std::vector<QStringView> m_keys;
-    std::vector<std::size_t> m_hashes;
+    std::vector<std::uint32_t> m_hashes; // by first index; set only for first indexes
 };
 
 } // namespace
@@ -90,11 +123,13 @@ SequenceDifferBase::~SequenceDifferBase() = default;
 
 std::span<const int> SequenceDifferBase::matchIndexA() const
 {
+    ensureMatches();
     return std::span<const int>(m_matchIndexA).first(static_cast<std::size_t>(m_lcsLength));
 }
 
 std::span<const int> SequenceDifferBase::matchIndexB() const
 {
+    ensureMatches();
     return std::span<const int>(m_matchIndexB).first(static_cast<std::size_t>(m_lcsLength));
 }
 
@@ -109,6 +144,28 @@ void SequenceDifferBase::setCounts(int countA, int countB)
                "SequenceDifferBase::setCounts", "counts beyond the capacities");
     m_countA = countA;
     m_countB = countB;
+    m_lcsLength = 0;
+    m_matchesPending = false;
+}
+
+void SequenceDifferBase::setLengthOnly(int length)
+{
+    m_lcsLength = length;
+    m_matchesPending = length > 0;
+}
+
+void SequenceDifferBase::ensureMatches() const
+{
+    // The pairs of a length found by other means are those of the full computation over the
+    // same items, which is deterministic: computing them later changes nothing observable.
+    if (m_matchesPending)
+        const_cast<SequenceDifferBase*>(this)->computeLcs();
+}
+
+void SequenceDifferBase::throwIfCancelled() const
+{
+    if (m_cancelFlag && m_cancelFlag->load(std::memory_order_relaxed))
+        throw ComparisonCancelled();
 }
 
 bool SequenceDifferBase::hasItemKeys() const
@@ -131,6 +188,7 @@ QStringView SequenceDifferBase::itemKeyB(int indexB) const
 void SequenceDifferBase::computeLcs()
 {
     m_lcsLength = 0;
+    m_matchesPending = false;
     if (m_countA <= 0 || m_countB <= 0)
         return;
     const std::span<int> matchA(m_matchIndexA);
@@ -141,30 +199,42 @@ void SequenceDifferBase::computeLcs()
     m_countA = 0;
     m_countB = 0;
     try {
+        throwIfCancelled();
         int length = 0;
         if (qint64(countA) * countB <= m_directTableLimit) {
             length = computeDirect(countA, countB);
         } else if (hasItemKeys()) {
-            // Equal keys are equal items, so each item becomes the number of its key.
-            KeyNumbers numbers(countA + countB);
+            // Equal keys are equal items, so each item becomes the first index of A with its
+            // key (-1 for an item of B that matches nothing).
             std::vector<int> idsA(static_cast<std::size_t>(countA));
             std::vector<int> idsB(static_cast<std::size_t>(countB));
-            for (int i = 0; i < countA; ++i)
-                idsA[static_cast<std::size_t>(i)] = numbers.number(itemKeyA(i));
-            for (int k = 0; k < countB; ++k)
-                idsB[static_cast<std::size_t>(k)] = numbers.number(itemKeyB(k));
-            length
-                = m_engine->computeKeyed(idsA, idsB, numbers.count(), matchA, matchB, m_workLimit);
+            {
+                KeyIndex keys(*this, countA, &SequenceDifferBase::itemKeyA);
+                for (int i = 0; i < countA; ++i) {
+                    if (i % 4096 == 4095)
+                        throwIfCancelled();
+                    idsA[static_cast<std::size_t>(i)] = keys.enter(itemKeyA(i), i);
+                }
+                for (int k = 0; k < countB; ++k) {
+                    if (k % 4096 == 4095)
+                        throwIfCancelled();
+                    idsB[static_cast<std::size_t>(k)] = keys.find(itemKeyB(k));
+                }
+            }
+            length = m_engine->computeKeyed(idsA, idsB, countA, matchA, matchB, m_workLimit,
+                                            m_cancelFlag);
         } else {
             length = m_engine->computeGeneric(
                 countA, countB, [this](int i, int k) { return itemsEqual(i, k); }, matchA, matchB,
-                m_workLimit);
+                m_workLimit, m_cancelFlag);
         }
         m_countA = countA;
         m_countB = countB;
         m_lcsLength = length;
     } catch (const Internal::LcsLimitExceeded&) {
         throw ComparisonTooLarge(countA, countB, QStringLiteral("items"));
+    } catch (const Internal::LcsCancelled&) {
+        throw ComparisonCancelled();
     }
 }
 
@@ -215,6 +285,7 @@ int SequenceDifferBase::computeDirect(int countA, int countB)
 
 void SequenceDifferBase::emitDifferences()
 {
+    ensureMatches();
     int a = 0;
     int b = 0;
     for (int t = 0; t < m_lcsLength; ++t) {

@@ -4,6 +4,7 @@
 
 #include <QStringView>
 
+#include <atomic>
 #include <iosfwd>
 #include <memory>
 #include <span>
@@ -45,11 +46,17 @@ public:
     std::span<const int> matchIndexB() const;
 
     /// Computes the common subsequence of the loaded items. With no items on either side the
-    /// length is 0. Throws ComparisonTooLarge above the work limit; after any failure the
-    /// differ holds no items and reports nothing.
+    /// length is 0. Throws ComparisonTooLarge above the work limit and ComparisonCancelled
+    /// when the cancel flag is set before or during the work; after any failure the differ
+    /// holds no items and reports nothing.
     void computeLcs();
     /// Reports the last computation as events, in order: the same stream on every call.
     void emitDifferences();
+
+    /// A flag that another thread may set to stop the computations of this differ; it is
+    /// read, never written, and must outlive every computation (null: none).
+    void setCancelFlag(const std::atomic<bool>* flag) { m_cancelFlag = flag; }
+    const std::atomic<bool>* cancelFlag() const { return m_cancelFlag; }
     /// Prints the direction and length of every cell of the full table, row by row, to
     /// standard output (a diagnostic; the engine itself keeps no table).
     void dumpTables() const;
@@ -70,6 +77,9 @@ public:
 protected:
     /// Called by the loaders after they stored the items; counts must fit the capacities.
     void setCounts(int countA, int countB);
+    /// Records the common length of the stored items, found by other means than computeLcs;
+    /// the pairs themselves are computed when first asked for.
+    void setLengthOnly(int length);
     virtual bool itemsEqual(int indexA, int indexB) const = 0;
     /// True when itemKeyA/itemKeyB decide equality (equal exactly when the keys are equal).
     virtual bool hasItemKeys() const;
@@ -87,12 +97,16 @@ protected:
 
 private:
     int computeDirect(int countA, int countB);
+    void ensureMatches() const;
+    void throwIfCancelled() const;
 
     int m_capacityA;
     int m_capacityB;
     int m_countA = 0;
     int m_countB = 0;
     int m_lcsLength = 0;
+    bool m_matchesPending = false; // set by setLengthOnly until the pairs are computed
+    const std::atomic<bool>* m_cancelFlag = nullptr;
     std::vector<int> m_matchIndexA;
     std::vector<int> m_matchIndexB;
     qint64 m_workLimit = defaultWorkLimit;

@@ -9,7 +9,7 @@
 #include <core/link/protocol/linkioerror.h>
 #include <core/link/protocol/menuvocabulary.h>
 #include <core/link/protocol/portfile.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <QDir>
 #include <QFile>

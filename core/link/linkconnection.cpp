@@ -60,8 +60,9 @@ void LinkConnection::fail(const QString& message)
     } catch (const LinkIoError&) {
         // The client is gone already; the log line below still tells.
     }
-    m_socket.shutdown();
+    // Logged before the end reaches the client, so whoever sees the end finds the line.
     m_server.err().printLine(message);
+    m_socket.shutdown();
     throw Ended {};
 }
 

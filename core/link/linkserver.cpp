@@ -9,8 +9,8 @@
 
 #include <core/link/protocol/linesocket.h>
 #include <core/link/protocol/linkioerror.h>
+#include <core/services/failures/failures.h>
 #include <core/services/plugin/datafolder.h>
-#include <core/services/util/failures.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include <core/compare/comparisontoolarge.h>
 #include <core/compare/listdiffer.h>
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <optional>
 

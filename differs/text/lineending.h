@@ -2,7 +2,7 @@
 
 #include <differs/text/text_export.h>
 
-#include <core/services/util/enums.h>
+#include <core/services/failures/enums.h>
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "lineendingdetector.h"
 
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 
 #include <QIODevice>
 #include <QStringDecoder>

@@ -4,7 +4,7 @@
 #include "textcomparemodel.h"
 #include "textinput.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QStringList>
 

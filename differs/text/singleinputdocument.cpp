@@ -3,7 +3,7 @@
 #include "linerun_p.h"
 #include "textinput.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 namespace Kelvane::Text {
 

@@ -8,7 +8,7 @@
 #include "textinput.h"
 #include "trimmedlinematcher.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 
 namespace Kelvane::Text {
 
@@ -40,12 +41,25 @@ void TextDocument::replace(int offset, int length, const QString& text)
 
 QTextDocument* TextDocument::textDocument()
 {
-    if (!m_mirror) {
-        m_mirror = std::make_unique<QTextDocument>();
-        m_mirror->setUndoRedoEnabled(false);
-        m_mirror->setPlainText(text());
-    }
+    if (!m_mirror)
+        buildTextDocument({}, {}, QThread::currentThread());
     return m_mirror.get();
+}
+
+void TextDocument::buildTextDocument(const std::function<void(QTextDocument&)>& prepare,
+                                     const std::function<void(QTextDocument&)>& finish,
+                                     QThread* target)
+{
+    auto mirror = std::make_unique<QTextDocument>();
+    mirror->setUndoRedoEnabled(false);
+    if (prepare)
+        prepare(*mirror);
+    mirror->setPlainText(text());
+    if (finish)
+        finish(*mirror);
+    if (target && target != mirror->thread())
+        mirror->moveToThread(target);
+    m_mirror = std::move(mirror);
 }
 
 QString TextDocument::normalizeLineBreaks(const QString& text)

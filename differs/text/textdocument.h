@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QTextDocument;
+class QThread;
 
 namespace Kelvane::Text {
 
@@ -42,10 +44,19 @@ public:
     /// The line that holds an offset in [0, length].
     virtual int lineOfOffset(int offset) const = 0;
 
-    /// The Qt document that mirrors this text, made on the calling thread (the UI thread) on
-    /// first request and owned by this document. Its own undo is off: edits are undone by
-    /// the owners of this document.
+    /// The Qt document that mirrors this text, owned by this document. Its own undo is off:
+    /// edits are undone by the owners of this document. Made by buildTextDocument on the
+    /// loading thread, or else on the calling thread on first request.
     QTextDocument* textDocument();
+    /// Whether the mirror exists.
+    bool hasTextDocument() const { return m_mirror != nullptr; }
+    /// Makes the mirror on the calling thread, so that a loading thread does the filling and
+    /// not the UI thread: `prepare` gives the new document its layout and font before the
+    /// text goes in, `finish` may then do more of the work that showing it will need. After
+    /// both, the document is handed to `target` (the thread that will show it). Replaces a
+    /// mirror made before.
+    void buildTextDocument(const std::function<void(QTextDocument&)>& prepare,
+                           const std::function<void(QTextDocument&)>& finish, QThread* target);
 
     /// Every CR LF and then every lone CR becomes LF.
     static QString normalizeLineBreaks(const QString& text);

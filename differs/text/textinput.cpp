@@ -6,8 +6,8 @@
 
 #include <core/compare/contentsource.h>
 #include <core/compare/fileitemcontent.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 
 #include <QIODevice>
 #include <QStringDecoder>

@@ -400,7 +400,7 @@ TEST_F(FrameworkTest, WithoutTheCoreBundleTheOthersStartButNoApplicationRuns)
 
     EXPECT_EQ(framework.runApplication({}), Framework::failureExitCode);
     EXPECT_FALSE(Probe::events().contains(QStringLiteral("application start []")));
-    EXPECT_EQ(WarningLog::count(QStringLiteral("'kelvane.core' is not active")), 1);
+    EXPECT_EQ(WarningLog::count(QStringLiteral("'kelvane.core' is not installed")), 1);
 }
 
 TEST_F(FrameworkTest, AModuleThatVanishedBeforeTheStartFailsAlone)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using Kelvane::Platform::Bundle;
@@ -134,6 +136,24 @@ TEST(ProgramTest, APlainFileWhereTheBundlesFolderShouldBeIsReportedAndEndsThePro
     EXPECT_TRUE(run.standardError.contains(u'\'' + bundlesFolder + u'\''))
         << run.standardError.toStdString();
     EXPECT_TRUE(QFileInfo(bundlesFolder).isFile());
+}
+
+TEST(ProgramTest, ADataFolderOfAnotherUserIsRefusedInOneLineAndLeftAlone)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString dataFolder = home.filePath(QStringLiteral(".kelvane"));
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    // Only root can give a folder away; the refusal needs a folder that is not the user's.
+    if (::chown(QFile::encodeName(dataFolder).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "this user cannot give a folder to another user";
+
+    const ProgramRun run = runProgram(home.path(), home.path());
+    EXPECT_EQ(run.exitCode, Framework::failureExitCode);
+    EXPECT_EQ(run.standardError.trimmed().count(u'\n'), 0) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(dataFolder)) << run.standardError.toStdString();
+    EXPECT_EQ(QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
 }
 
 TEST(ProgramTest, NeverLoadsBundlesFromTheWorkingFolderOrTheDataFolder)

@@ -3,8 +3,8 @@
 // Synchronisation for the tests of threads: every wait ends on an event, never on a guess.
 // The deadline of a wait only turns a hang into a failed test.
 
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 
 #include <QStringList>
 

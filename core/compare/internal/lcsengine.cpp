@@ -1,6 +1,6 @@
 #include "lcsengine_p.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <QString>
 
@@ -53,6 +53,14 @@ constexpr Word s_ones = ~Word(0);
 constexpr int s_none = std::numeric_limits<int>::max();
 // A generic equality has no keys: its match bits are kept as one bit per pair, up to 64 MB.
 constexpr qint64 s_bitmapLimitWords = qint64(1) << 23;
+// The cancel flag is read once per this many word steps (well under a millisecond of work).
+constexpr qint64 s_cancelInterval = qint64(1) << 16;
+
+void throwIfCancelled(const std::atomic<bool>* cancel)
+{
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw LcsCancelled {};
+}
 
 int wordCount(int columns)
 {
@@ -71,14 +79,34 @@ struct Problem
     int rows = 0;
     int columns = 0;
     int words = 0;
-    // Per row: the match bits over the columns as a dense row (or null), and the matching
-    // columns in increasing order (or null for a dense-only row).
-    std::vector<const Word*> dense;
-    std::vector<const int*> matches;
-    std::vector<int> matchCounts;
+    // Per row the id of its item (null: the row itself is the id). Per id: the index of its
+    // dense row of match bits (null: every id has one; -1: none), the dense rows `denseStride`
+    // words apart, and the matching columns in increasing order, those of id x at
+    // positions[matchStart[x] .. matchStart[x + 1]) (null: dense rows only).
+    const int* rowIds = nullptr;
+    const int* denseIndex = nullptr;
+    const Word* denseRows = nullptr;
+    std::size_t denseStride = 0;
+    const int* matchStart = nullptr;
+    const int* positions = nullptr;
     // Per column: the last row that matches it, -1 for none; per word the greatest of those.
     std::vector<int> lastMatchingRow;
     std::vector<int> wordLastRow;
+
+    int idOf(int row) const { return rowIds ? rowIds[row] : row; }
+    const Word* denseRow(int id) const
+    {
+        const int index = denseIndex ? denseIndex[id] : id;
+        return index < 0 ? nullptr : denseRows + static_cast<std::size_t>(index) * denseStride;
+    }
+    const int* matchesBegin(int id) const
+    {
+        return positions ? positions + matchStart[id] : nullptr;
+    }
+    const int* matchesEnd(int id) const
+    {
+        return positions ? positions + matchStart[id + 1] : nullptr;
+    }
 
     void finish()
     {
@@ -102,23 +130,30 @@ struct RowCarries
 class Sweep
 {
 public:
-    Sweep(const Problem& problem, qint64 workLimit, qint64& work)
+    Sweep(const Problem& problem, qint64 workLimit, const std::atomic<bool>* cancel, qint64& work)
         : m_problem(problem)
         , m_v(static_cast<std::size_t>(problem.words), s_ones)
         , m_scratch(static_cast<std::size_t>(problem.words), 0)
         , m_limit(workLimit)
+        , m_cancel(cancel)
         , m_work(work)
-    { }
+    {
+        updateCheck();
+    }
 
     int lo() const { return m_lo; }
     int top() const { return m_top; }
     // The walk recomputes at most what the rows took once: it is not limited again.
-    void removeLimit() { m_limit = std::numeric_limits<qint64>::max(); }
+    void removeLimit()
+    {
+        m_limit = std::numeric_limits<qint64>::max();
+        updateCheck();
+    }
     const std::vector<Word>& bits() const { return m_v; }
 
-    void restore(int lo, int top, const Word* stored, const std::vector<Word>& frozen)
+    // The words below `lo` are not restored: no step reads them again.
+    void restore(int lo, int top, const Word* stored)
     {
-        std::copy(frozen.begin(), frozen.begin() + lo, m_v.begin());
         std::copy(stored, stored + (top - lo), m_v.begin() + lo);
         std::fill(m_v.begin() + top, m_v.end(), s_ones);
         m_lo = lo;
@@ -127,13 +162,12 @@ public:
     }
 
     // Row r over the words below `limit`; bits at and above `limit` may go stale.
-    void step(int r, int limit, std::vector<Word>* carryPool, RowCarries* carries,
-              std::vector<Word>* frozen)
+    void step(int r, int limit, std::vector<Word>* carryPool, RowCarries* carries)
     {
-        const std::size_t row = static_cast<std::size_t>(r);
-        const Word* pm = m_problem.dense[row];
-        const int* matchBegin = m_problem.matches[row];
-        const int* matchEnd = matchBegin ? matchBegin + m_problem.matchCounts[row] : nullptr;
+        const int id = m_problem.idOf(r);
+        const Word* pm = m_problem.denseRow(id);
+        const int* matchBegin = m_problem.matchesBegin(id);
+        const int* matchEnd = m_problem.matchesEnd(id);
         const int lo = m_lo;
         const int hi = std::max(lo, std::min(m_top, limit));
         const int* gatherBegin = nullptr;
@@ -194,22 +228,29 @@ public:
         }
         if (carries)
             carries->carryStart = carryStart;
-        advanceLo(r, frozen);
-        if (m_work > m_limit)
-            throw LcsLimitExceeded {};
+        advanceLo(r);
+        if (m_work > m_nextCheck) {
+            if (m_work > m_limit)
+                throw LcsLimitExceeded {};
+            throwIfCancelled(m_cancel);
+            updateCheck();
+        }
     }
 
 private:
+    // One comparison per row decides whether the limit or the cancel flag needs a look.
+    void updateCheck() { m_nextCheck = std::min(m_limit, m_work + s_cancelInterval); }
+
     int firstMatchAtOrAfter(int r, int position)
     {
-        const std::size_t row = static_cast<std::size_t>(r);
-        if (const int* begin = m_problem.matches[row]) {
-            const int* end = begin + m_problem.matchCounts[row];
+        const int id = m_problem.idOf(r);
+        if (const int* begin = m_problem.matchesBegin(id)) {
+            const int* end = m_problem.matchesEnd(id);
             const int* found = std::lower_bound(begin, end, position);
             ++m_work;
             return found == end ? s_none : *found;
         }
-        const Word* pm = m_problem.dense[row];
+        const Word* pm = m_problem.denseRow(id);
         for (int w = position / s_wordBits; w < m_problem.words; ++w) {
             ++m_work;
             Word bits = pm[w] & validMask(w, m_problem.columns);
@@ -221,14 +262,12 @@ private:
         return s_none;
     }
 
-    void advanceLo(int r, std::vector<Word>* frozen)
+    void advanceLo(int r)
     {
         while (m_lo < m_top) {
             const int w = m_lo;
             if (m_problem.wordLastRow[static_cast<std::size_t>(w)] > r && isLive(w, r))
                 return;
-            if (frozen)
-                (*frozen)[static_cast<std::size_t>(w)] = m_v[static_cast<std::size_t>(w)];
             ++m_lo;
         }
     }
@@ -262,7 +301,9 @@ private:
     int m_top = 0;
     int m_blocker = -1; // a column whose 1 bit keeps word m_lo live
     qint64 m_limit;
+    const std::atomic<bool>* m_cancel;
     qint64& m_work;
+    qint64 m_nextCheck = 0;
 };
 
 struct Checkpoint
@@ -273,26 +314,29 @@ struct Checkpoint
     std::size_t offset = 0;
 };
 
-// Runs the rows, keeps checkpoints, and walks back from (lastA, lastB). rowOf maps an index
-// of A below countA to its row (-1: left out); columnOf maps an index of B to the last kept
-// column at or before it (-1: none).
-template<typename Equal>
-int solve(const Problem& problem, int countA, int countB, const std::vector<int>& rowOf,
-          const std::vector<int>& columnOf, const Equal& equal, std::span<int> matchA,
-          std::span<int> matchB, qint64 workLimit, qint64& work)
+// Runs the rows, keeps checkpoints, and walks back from (countA - 1, countB - 1). rowKept
+// tells whether an index of A has a row (the rows are the kept indexes in order), columnKept
+// whether an index of B has a column.
+template<typename Equal, typename RowKept, typename ColumnKept>
+int solve(const Problem& problem, int countA, int countB, const RowKept& rowKept,
+          const ColumnKept& columnKept, const Equal& equal, std::span<int> matchA,
+          std::span<int> matchB, qint64 workLimit, const std::atomic<bool>* cancel, qint64& work)
 {
     if (problem.rows == 0 || problem.columns == 0)
         return 0;
-    Sweep sweep(problem, workLimit, work);
-    std::vector<Word> frozen(static_cast<std::size_t>(problem.words), 0);
+    Sweep sweep(problem, workLimit, cancel, work);
     std::vector<Checkpoint> checkpoints {Checkpoint {}};
     std::vector<Word> checkpointPool;
-    const qint64 interval = std::max<qint64>(4096, qint64(256) * problem.words);
+    // A checkpoint holds the words of the window, at most 1/256 of the work since the one
+    // before. While they are few, checkpoints come often (every 64 work at least), so that the
+    // walk recomputes only short blocks around its unmatched cells; then every 4096 at least.
     qint64 sinceCheckpoint = 0;
     for (int r = 0; r < problem.rows; ++r) {
         const qint64 before = work;
-        sweep.step(r, problem.words, nullptr, nullptr, &frozen);
+        sweep.step(r, problem.words, nullptr, nullptr);
         sinceCheckpoint += work - before;
+        const qint64 interval = std::max<qint64>(checkpoints.size() < 16384 ? 64 : 4096,
+                                                 qint64(256) * (sweep.top() - sweep.lo()));
         if (sinceCheckpoint >= interval && r + 1 < problem.rows) {
             const auto& bits = sweep.bits();
             checkpoints.push_back(
@@ -325,7 +369,7 @@ int solve(const Problem& problem, int countA, int countB, const std::vector<int>
             checkpoints.begin(), checkpoints.end(), r,
             [](int row, const Checkpoint& checkpoint) { return row < checkpoint.row; });
         const Checkpoint& start = *(found - 1);
-        sweep.restore(start.lo, start.top, checkpointPool.data() + start.offset, frozen);
+        sweep.restore(start.lo, start.top, checkpointPool.data() + start.offset);
         const int limit = column / s_wordBits + 1;
         blockFirst = start.row;
         blockLast = r;
@@ -333,12 +377,26 @@ int solve(const Problem& problem, int countA, int countB, const std::vector<int>
         blockPool.clear();
         for (int row = start.row; row <= r; ++row)
             sweep.step(row, limit, &blockPool,
-                       &blockRows[static_cast<std::size_t>(row - start.row)], nullptr);
+                       &blockRows[static_cast<std::size_t>(row - start.row)]);
     };
 
     int t = length - 1;
     int i = countA - 1;
     int k = countB - 1;
+    // The row of i when it has one, and the last column at or before k (-1: none): the kept
+    // indexes up to i and up to k, counted down as the walk moves.
+    int r = problem.rows - 1;
+    int column = problem.columns - 1;
+    const auto up = [&] {
+        if (rowKept(i))
+            --r;
+        --i;
+    };
+    const auto left = [&] {
+        if (columnKept(k))
+            --column;
+        --k;
+    };
     while (t >= 0) {
         if (i < 0 || k < 0)
             throw Core::UncheckedFailure(QStringLiteral("The difference walk left its table."));
@@ -346,14 +404,12 @@ int solve(const Problem& problem, int countA, int countB, const std::vector<int>
             matchA[static_cast<std::size_t>(t)] = i;
             matchB[static_cast<std::size_t>(t)] = k;
             --t;
-            --i;
-            --k;
+            up();
+            left();
             continue;
         }
-        const int r = rowOf[static_cast<std::size_t>(i)];
-        const int column = columnOf[static_cast<std::size_t>(k)];
-        if (r < 0 || column < 0) {
-            --i;
+        if (column < 0 || !rowKept(i)) {
+            up();
             continue;
         }
         if (r < blockFirst || r > blockLast)
@@ -370,9 +426,9 @@ int solve(const Problem& problem, int countA, int countB, const std::vector<int>
         else
             increases = column >= carries.carryStart;
         if (increases)
-            --k;
+            left();
         else
-            --i;
+            up();
     }
     return length;
 }
@@ -383,7 +439,8 @@ LcsEngine::LcsEngine() = default;
 LcsEngine::~LcsEngine() = default;
 
 int LcsEngine::computeKeyed(std::span<const int> idsA, std::span<const int> idsB, int idCount,
-                            std::span<int> matchA, std::span<int> matchB, qint64 workLimit)
+                            std::span<int> matchA, std::span<int> matchB, qint64 workLimit,
+                            const std::atomic<bool>* cancel)
 {
     m_lastWork = 0;
     const int countA = static_cast<int>(idsA.size());
@@ -398,92 +455,100 @@ int LcsEngine::computeKeyed(std::span<const int> idsA, std::span<const int> idsB
 
     try {
         const std::size_t ids = static_cast<std::size_t>(idCount);
-        std::vector<char> inA(ids, 0);
+        const auto idOfA = [&](int i) {
+            return static_cast<std::size_t>(idsA[std::size_t(i)]);
+        };
+        // Per id: first a mark of the ids of A (-1: none), then the last row of each id, at last
+        // the index of its dense row (-1: none).
+        std::vector<int> perId(ids, -1);
         for (int i = 0; i < prefixA; ++i)
-            inA[static_cast<std::size_t>(idsA[static_cast<std::size_t>(i)])] = 1;
+            perId[idOfA(i)] = i;
 
-        // Columns: the items of B that match something in A.
-        std::vector<int> columnIds;
-        std::vector<int> columnOf(static_cast<std::size_t>(prefixB), -1);
-        std::vector<int> start(ids + 1, 0);
+        // Columns: the items of B that match something in A, grouped by id in a counting sort;
+        // the columns of id x are positions[matchStart[x] .. matchStart[x + 1]).
+        std::vector<int> matchStart(ids + 1, 0);
+        int columns = 0;
         for (int k = 0; k < prefixB; ++k) {
             const int id = idsB[static_cast<std::size_t>(k)];
-            if (inA[static_cast<std::size_t>(id)]) {
-                ++start[static_cast<std::size_t>(id) + 1];
-                columnIds.push_back(id);
+            if (id >= 0 && perId[static_cast<std::size_t>(id)] >= 0) {
+                ++matchStart[static_cast<std::size_t>(id) + 1];
+                ++columns;
             }
-            columnOf[static_cast<std::size_t>(k)] = static_cast<int>(columnIds.size()) - 1;
         }
         for (std::size_t id = 0; id < ids; ++id)
-            start[id + 1] += start[id];
-        std::vector<int> positions(columnIds.size());
-        {
-            std::vector<int> fill(start.begin(), start.end() - 1);
-            for (std::size_t c = 0; c < columnIds.size(); ++c)
-                positions[static_cast<std::size_t>(fill[static_cast<std::size_t>(columnIds[c])]++)]
-                    = static_cast<int>(c);
+            matchStart[id + 1] += matchStart[id];
+        std::vector<int> positions(static_cast<std::size_t>(columns));
+        // Filled from the last column back, each id's end moves down to its start.
+        for (int k = prefixB - 1, c = columns - 1; k >= 0; --k) {
+            const int id = idsB[static_cast<std::size_t>(k)];
+            if (id >= 0 && perId[static_cast<std::size_t>(id)] >= 0)
+                positions[static_cast<std::size_t>(--matchStart[static_cast<std::size_t>(id) + 1])]
+                    = c--;
         }
+        std::move(matchStart.begin() + 1, matchStart.end(), matchStart.begin());
+        matchStart[ids] = columns;
+        const auto occurrences = [&](std::size_t id) {
+            return matchStart[id + 1] - matchStart[id];
+        };
+        const auto rowKept = [&](int i) {
+            return occurrences(idOfA(i)) > 0;
+        };
+        const auto columnKept = [&](int k) {
+            const int id = idsB[static_cast<std::size_t>(k)];
+            return id >= 0 && occurrences(static_cast<std::size_t>(id)) > 0;
+        };
 
         Problem problem;
-        problem.columns = static_cast<int>(columnIds.size());
-        problem.words = wordCount(problem.columns);
+        problem.columns = columns;
+        problem.words = wordCount(columns);
 
         // Rows: the items of A that match something in B.
-        std::vector<int> rowOf(static_cast<std::size_t>(prefixA), -1);
-        std::vector<int> lastRowOfId(ids, -1);
-        std::vector<int> denseIndex(ids, -1);
-        std::vector<Word> denseRows;
-        const int denseThreshold = std::max(16, problem.words / 2);
-        int denseCount = 0;
+        std::vector<int> rowIds;
+        rowIds.reserve(static_cast<std::size_t>(prefixA));
         for (int i = 0; i < prefixA; ++i) {
-            const std::size_t id = static_cast<std::size_t>(idsA[static_cast<std::size_t>(i)]);
-            const int occurrences = start[id + 1] - start[id];
-            if (occurrences == 0)
-                continue;
-            rowOf[static_cast<std::size_t>(i)] = problem.rows++;
-            lastRowOfId[id] = problem.rows - 1;
-            if (occurrences >= denseThreshold && denseIndex[id] < 0)
-                denseIndex[id] = denseCount++;
+            if (rowKept(i)) {
+                perId[idOfA(i)] = problem.rows++;
+                rowIds.push_back(static_cast<int>(idOfA(i)));
+            }
         }
+        problem.lastMatchingRow.resize(static_cast<std::size_t>(columns));
+        for (int k = 0, c = 0; k < prefixB; ++k) {
+            if (columnKept(k))
+                problem.lastMatchingRow[static_cast<std::size_t>(c++)]
+                    = perId[static_cast<std::size_t>(idsB[static_cast<std::size_t>(k)])];
+        }
+
         // Frequent items get a dense row of match bits; at most 2 * 64 of them, because
         // each has at least half as many occurrences as there are words.
-        denseRows.assign(
+        const int denseThreshold = std::max(16, problem.words / 2);
+        int denseCount = 0;
+        for (std::size_t id = 0; id < ids; ++id)
+            perId[id] = occurrences(id) >= denseThreshold ? denseCount++ : -1;
+        std::vector<Word> denseRows(
             static_cast<std::size_t>(denseCount) * static_cast<std::size_t>(problem.words), 0);
-        for (std::size_t id = 0; id < ids; ++id) {
-            if (denseIndex[id] < 0)
+        for (std::size_t id = 0; id < ids && denseCount > 0; ++id) {
+            if (perId[id] < 0)
                 continue;
             Word* row = denseRows.data()
-                + static_cast<std::size_t>(denseIndex[id])
-                    * static_cast<std::size_t>(problem.words);
-            for (int p = start[id]; p < start[id + 1]; ++p) {
+                + static_cast<std::size_t>(perId[id]) * static_cast<std::size_t>(problem.words);
+            for (int p = matchStart[id]; p < matchStart[id + 1]; ++p) {
                 const int c = positions[static_cast<std::size_t>(p)];
                 row[c / s_wordBits] |= Word(1) << (c % s_wordBits);
             }
         }
-        problem.dense.reserve(static_cast<std::size_t>(problem.rows));
-        problem.matches.reserve(static_cast<std::size_t>(problem.rows));
-        problem.matchCounts.reserve(static_cast<std::size_t>(problem.rows));
-        for (int i = 0; i < prefixA; ++i) {
-            if (rowOf[static_cast<std::size_t>(i)] < 0)
-                continue;
-            const std::size_t id = static_cast<std::size_t>(idsA[static_cast<std::size_t>(i)]);
-            problem.dense.push_back(denseIndex[id] < 0 ? nullptr
-                                                       : denseRows.data()
-                                            + static_cast<std::size_t>(denseIndex[id])
-                                                * static_cast<std::size_t>(problem.words));
-            problem.matches.push_back(positions.data() + start[id]);
-            problem.matchCounts.push_back(start[id + 1] - start[id]);
-        }
-        problem.lastMatchingRow.resize(columnIds.size());
-        for (std::size_t c = 0; c < columnIds.size(); ++c)
-            problem.lastMatchingRow[c] = lastRowOfId[static_cast<std::size_t>(columnIds[c])];
+        problem.rowIds = rowIds.data();
+        problem.denseIndex = perId.data();
+        problem.denseRows = denseRows.data();
+        problem.denseStride = static_cast<std::size_t>(problem.words);
+        problem.matchStart = matchStart.data();
+        problem.positions = positions.data();
         problem.finish();
 
         const auto equal = [&](int i, int k) {
             return idsA[static_cast<std::size_t>(i)] == idsB[static_cast<std::size_t>(k)];
         };
-        const int prefixLength = solve(problem, prefixA, prefixB, rowOf, columnOf, equal, matchA,
-                                       matchB, workLimit, m_lastWork);
+        const int prefixLength = solve(problem, prefixA, prefixB, rowKept, columnKept, equal,
+                                       matchA, matchB, workLimit, cancel, m_lastWork);
         for (int j = 0; j < suffix; ++j) {
             matchA[static_cast<std::size_t>(prefixLength + j)] = prefixA + j;
             matchB[static_cast<std::size_t>(prefixLength + j)] = prefixB + j;
@@ -495,7 +560,8 @@ int LcsEngine::computeKeyed(std::span<const int> idsA, std::span<const int> idsB
 }
 
 int LcsEngine::computeGeneric(int countA, int countB, const std::function<bool(int, int)>& equal,
-                              std::span<int> matchA, std::span<int> matchB, qint64 workLimit)
+                              std::span<int> matchA, std::span<int> matchB, qint64 workLimit,
+                              const std::atomic<bool>* cancel)
 {
     m_lastWork = 0;
     if (countA == 0 || countB == 0)
@@ -513,6 +579,8 @@ int LcsEngine::computeGeneric(int countA, int countB, const std::function<bool(i
                 if (equal(i, k))
                     row[k / s_wordBits] |= Word(1) << (k % s_wordBits);
             }
+            if (i % 64 == 63)
+                throwIfCancelled(cancel);
         }
         const auto bit = [&](int i, int k) {
             return (bitmap[static_cast<std::size_t>(i) * static_cast<std::size_t>(stride)
@@ -531,12 +599,7 @@ int LcsEngine::computeGeneric(int countA, int countB, const std::function<bool(i
         problem.columns = prefixB;
         problem.words = wordCount(prefixB);
         problem.lastMatchingRow.assign(static_cast<std::size_t>(prefixB), -1);
-        std::vector<int> rowOf(static_cast<std::size_t>(prefixA));
-        std::vector<int> columnOf(static_cast<std::size_t>(prefixB));
-        for (int k = 0; k < prefixB; ++k)
-            columnOf[static_cast<std::size_t>(k)] = k;
         for (int i = 0; i < prefixA; ++i) {
-            rowOf[static_cast<std::size_t>(i)] = i;
             Word* row
                 = bitmap.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
             if (problem.words > 0)
@@ -547,14 +610,17 @@ int LcsEngine::computeGeneric(int countA, int countB, const std::function<bool(i
                                                                      + std::countr_zero(rest))]
                         = i;
             }
-            problem.dense.push_back(row);
-            problem.matches.push_back(nullptr);
-            problem.matchCounts.push_back(0);
         }
+        // Every index is a row and a column, each row its own dense row of match bits.
+        problem.denseRows = bitmap.data();
+        problem.denseStride = static_cast<std::size_t>(stride);
         problem.finish();
+        const auto kept = [](int) {
+            return true;
+        };
 
-        const int prefixLength = solve(problem, prefixA, prefixB, rowOf, columnOf, bit, matchA,
-                                       matchB, workLimit, m_lastWork);
+        const int prefixLength = solve(problem, prefixA, prefixB, kept, kept, bit, matchA, matchB,
+                                       workLimit, cancel, m_lastWork);
         for (int j = 0; j < suffix; ++j) {
             matchA[static_cast<std::size_t>(prefixLength + j)] = prefixA + j;
             matchB[static_cast<std::size_t>(prefixLength + j)] = prefixB + j;

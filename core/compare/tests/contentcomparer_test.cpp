@@ -1,7 +1,7 @@
 #include <core/compare/contentcomparer.h>
 #include <core/compare/memorycontent.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/streamentry.h>
 

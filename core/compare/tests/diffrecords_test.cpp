@@ -1,7 +1,7 @@
 #include <core/compare/diffblock.h>
 #include <core/compare/diffcolors.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 

@@ -2,7 +2,7 @@
 #include <core/compare/fileitemcontent.h>
 #include <core/compare/memorycontent.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/streamentry.h>
 
 #include <tests/support/localfilesystem.h>

@@ -1,4 +1,5 @@
 #include <core/compare/chardiffer.h>
+#include <core/compare/comparisoncancelled.h>
 #include <core/compare/comparisontoolarge.h>
 #include <core/compare/listdiffer.h>
 
@@ -8,8 +9,12 @@
 
 #include <QString>
 
+#include <array>
+#include <atomic>
+#include <limits>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace Kelvane::Compare {
@@ -365,6 +370,159 @@ TEST(CharDifferTest, PartCasesAndReuse)
     small.events.clear();
     small.emitDifferences();
     EXPECT_EQ(small.events, (std::vector<Event> {{'m', 0, 0}, {'m', 1, 1}, {'m', 2, 2}}));
+}
+
+// The length of the literal table, filled as the walk's table is.
+int tableLength(QStringView a, QStringView b)
+{
+    std::vector<int> above(b.size() + 1, 0);
+    std::vector<int> row(b.size() + 1, 0);
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        for (qsizetype k = 0; k < b.size(); ++k)
+            row[k + 1] = a[i] == b[k] ? above[k] + 1 : std::max(above[k + 1], row[k]);
+        std::swap(above, row);
+    }
+    return above[b.size()];
+}
+
+// Random texts over small alphabets and over many code units (to crowd the character table),
+// across one and several words, through one reused differ and one that cuts at its capacity.
+TEST(CharDifferTest, CommonLengthEqualsTheTableOnRandomTexts)
+{
+    std::mt19937 random(4101);
+    std::vector<char16_t> wide;
+    for (int i = 0; i < 300; ++i)
+        wide.push_back(char16_t(std::uniform_int_distribution<int>(0, 0xFFFF)(random)));
+    CharRecorder differ(256);
+    CharRecorder cut(70);
+    for (int round = 0; round < 4000; ++round) {
+        const int letters = std::array {1, 2, 4, 26, 300}[round % 5];
+        std::uniform_int_distribution<int> letter(0, letters - 1);
+        std::uniform_int_distribution<int> size(0, round % 3 == 0 ? 20 : 200);
+        QString a;
+        QString b;
+        for (int n = size(random); n > 0; --n)
+            a += QChar(letters == 300 ? wide[letter(random)] : char16_t(u'a' + letter(random)));
+        for (int n = size(random); n > 0; --n)
+            b += QChar(letters == 300 ? wide[letter(random)] : char16_t(u'a' + letter(random)));
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + a.toStdString() + " / "
+                     + b.toStdString());
+        ASSERT_EQ(differ.commonLength(a, b), tableLength(a, b));
+        EXPECT_EQ(differ.lcsLength(), tableLength(a, b));
+        ASSERT_EQ(cut.commonLength(a, b), tableLength(a.left(70), b.left(70)));
+        if (round % 50 == 0) {
+            // The pairs after a length-only computation are those of a full one.
+            differ.events.clear();
+            differ.emitDifferences();
+            const std::vector<Event> afterLength = differ.events;
+            differ.load(a, b);
+            differ.events.clear();
+            differ.emitDifferences();
+            EXPECT_EQ(afterLength, differ.events);
+        }
+    }
+}
+
+TEST(SequenceDifferTest, AFlagSetBeforeTheStartCancelsAndLeavesNothingToReport)
+{
+    const KeyedLetters keyed;
+    const CountingLetters generic;
+    std::atomic<bool> cancel {true};
+    for (const ItemMatcher<QString>* matcher :
+         std::initializer_list<const ItemMatcher<QString>*> {&keyed, &generic}) {
+        for (const int directLimit : {0, SequenceDifferBase::defaultDirectTableLimit}) {
+            SCOPED_TRACE(std::string(matcher == &keyed ? "keyed" : "generic")
+                         + (directLimit ? " direct" : ""));
+            Recorder differ(3, *matcher);
+            differ.loadSequences(items("abc"), items("abd"));
+            ASSERT_EQ(differ.lcsLength(), 2);
+            differ.setDirectTableLimit(directLimit);
+            differ.setCancelFlag(&cancel);
+            generic.calls = 0;
+            EXPECT_THROW(differ.loadSequences(items("abc"), items("xbc")), ComparisonCancelled);
+            EXPECT_EQ(generic.calls, 0);
+            EXPECT_EQ(differ.lcsLength(), 0);
+            differ.emitDifferences();
+            EXPECT_TRUE(differ.events.empty()) << "a cancelled computation reports nothing";
+        }
+    }
+    class Lists : public ListDiffer<QString>
+    {
+    public:
+        using ListDiffer<QString>::ListDiffer;
+
+    protected:
+        void onChanged(int, int) override { }
+        void onMatch(int, int) override { }
+        void onOnlyA(int, int) override { }
+        void onOnlyB(int, int) override { }
+    };
+    const std::vector<QString> a = items("abc");
+    try {
+        Lists differ(a, a, keyed, SequenceDifferBase::defaultWorkLimit, &cancel);
+        FAIL() << "expected ComparisonCancelled";
+    } catch (const ComparisonTooLarge&) {
+        FAIL() << "cancelling is not the same failure as too much work";
+    } catch (const ComparisonCancelled&) { }
+}
+
+// Characters through a keyed matcher that tells when the key of `last` is read: the last
+// item of B, which A lacks, so that the rows are about to be computed.
+class SignallingChars : public ItemMatcher<QChar>
+{
+public:
+    bool equal(const QChar& a, const QChar& b) const override { return a == b; }
+    bool hasKey() const override { return true; }
+    QStringView key(const QChar& item) const override
+    {
+        if (item == last)
+            started.store(true);
+        return QStringView(&item, 1);
+    }
+    const QChar last = QLatin1Char('z');
+    mutable std::atomic<bool> started {false};
+};
+
+TEST(SequenceDifferTest, AFlagSetFromAnotherThreadStopsALargeComputation)
+{
+    // Two letters at random, 400,000 of each: the whole computation would take several
+    // seconds of work without bound.
+    std::mt19937 random(9);
+    std::vector<QChar> a(400000);
+    std::vector<QChar> b(400000);
+    for (QChar& c : a)
+        c = QLatin1Char("ab"[random() % 2]);
+    for (QChar& c : b)
+        c = QLatin1Char("ab"[random() % 2]);
+    b.back() = QLatin1Char('z');
+    const SignallingChars matcher;
+    class Differ : public SequenceDiffer<QChar>
+    {
+    public:
+        using SequenceDiffer<QChar>::SequenceDiffer;
+        int events = 0;
+
+    protected:
+        void onChanged(int, int) override { ++events; }
+        void onMatch(int, int) override { ++events; }
+        void onOnlyA(int, int) override { ++events; }
+        void onOnlyB(int, int) override { ++events; }
+    } differ(400000, matcher);
+    differ.setWorkLimit(std::numeric_limits<qint64>::max());
+    std::atomic<bool> cancel {false};
+    differ.setCancelFlag(&cancel);
+    std::thread canceller([&] {
+        while (!matcher.started.load())
+            std::this_thread::yield();
+        cancel.store(true);
+    });
+    EXPECT_THROW(differ.loadSequences(a, b), ComparisonCancelled);
+    canceller.join();
+    EXPECT_GT(differ.lastWork(), 0) << "the rows had started";
+    EXPECT_LT(differ.lastWork(), qint64(400000) * 6250 / 2) << "stopped well before the end";
+    EXPECT_EQ(differ.lcsLength(), 0);
+    differ.emitDifferences();
+    EXPECT_EQ(differ.events, 0);
 }
 
 TEST(SequenceDifferTest, DumpPrintsEveryCellRowByRow)

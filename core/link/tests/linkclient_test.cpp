@@ -3,7 +3,7 @@
 #include <core/link/linkclient.h>
 #include <core/link/protocol/linesocket.h>
 #include <core/link/protocol/menuvocabulary.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <gtest/gtest.h>
 

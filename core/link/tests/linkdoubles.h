@@ -43,7 +43,7 @@ private:
     {
         QStringList texts;
         for (const Core::FileItem& item : items)
-            texts.append(item.path().innerText());
+            texts.append(item.path().segmentAt(0));
         return texts.join(u';');
     }
     void record(const QString& call)

@@ -8,6 +8,7 @@
 #include <core/tree/local/localfilesystemtype.h>
 
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -305,9 +306,13 @@ TEST_F(LinkServerTest, AClientOfAnotherUserIsClosedBeforeTheAnswer)
     // The same client as the own user is answered.
     QProcess own;
     own.start(client, conversation);
-    std::future<void> finished
-        = std::async(std::launch::async, [&] { own.waitForFinished(20000); });
-    Testing::pumpUntilReady(finished);
+    // The process object belongs to this thread; its command reaches the window through this
+    // thread's events, so wait here in short steps with the events going on.
+    QDeadlineTimer deadline(20000);
+    while (own.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        own.waitForFinished(10);
+    }
     const std::vector<std::u16string> answer
         = decodeServerLines(own.readAllStandardOutput().toStdString());
     ASSERT_FALSE(answer.empty());

@@ -2,7 +2,7 @@
 
 #include "datafolder.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <platform/bundle.h>
 #include <platform/bundlecontext.h>

@@ -6,7 +6,7 @@
 #include "plugintype.h"
 #include "settingsinterface.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <platform/bundlecontext.h>
 #include <platform/framework.h>

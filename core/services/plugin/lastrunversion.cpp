@@ -2,10 +2,10 @@
 
 #include "datafolder.h"
 
+#include "versionattribute.h"
+#include <core/services/failures/problemhook.h>
 #include <core/services/text/datafile.h>
 #include <core/services/text/structuredreader.h>
-#include <core/services/util/problemhook.h>
-#include <core/services/util/versionattribute.h>
 
 #include <exception>
 

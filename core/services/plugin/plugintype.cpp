@@ -2,10 +2,10 @@
 
 #include "settingsinterface.h"
 
+#include <core/services/failures/checks.h>
 #include <core/services/text/datafile.h>
 #include <core/services/text/settingsfileeditor.h>
 #include <core/services/text/structuredreader.h>
-#include <core/services/util/checks.h>
 
 #include <platform/version.h>
 

@@ -3,7 +3,7 @@
 #include "taskthread_p.h"
 #include "threads.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <QCoreApplication>
 #include <QThread>

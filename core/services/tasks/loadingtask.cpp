@@ -1,6 +1,6 @@
 #include "loadingtask.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <system_error>
 

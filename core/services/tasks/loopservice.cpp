@@ -2,7 +2,7 @@
 
 #include "threads.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 namespace Kelvane::Core {
 

@@ -2,7 +2,7 @@
 
 #include "tasklistener.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <cmath>
 #include <numeric>

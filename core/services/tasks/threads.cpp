@@ -1,6 +1,6 @@
 #include "threads.h"
 
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/problemhook.h>
 
 namespace Kelvane::Core {
 

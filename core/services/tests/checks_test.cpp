@@ -1,4 +1,4 @@
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <tests/support/qtprinters.h>
 
@@ -16,7 +16,8 @@ struct Shape
     virtual ~Shape() = default;
 };
 struct Circle : Shape
-{};
+{
+};
 
 QString messageOf(const std::exception& failure)
 {
@@ -119,7 +120,7 @@ TEST(CoreFailureTest, MessageOrCause)
     EXPECT_EQ(wrapped.message(), QStringLiteral("Kelvane::Core::CoreFailure: inner"));
     EXPECT_TRUE(wrapped.cause());
 
-    const CoreFailure none{std::exception_ptr()};
+    const CoreFailure none {std::exception_ptr()};
     EXPECT_TRUE(none.message().isEmpty());
     EXPECT_EQ(plain.category(), none.category());
 }

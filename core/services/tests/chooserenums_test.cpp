@@ -1,6 +1,6 @@
 #include <core/services/vfs/chooserenums.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include <core/services/failures/failures.h>
 #include <core/services/plugin/lastrunversion.h>
 #include <core/services/text/datafile.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
-#include <core/services/util/failures.h>
 
 #include <platform/version.h>
 

@@ -1,6 +1,6 @@
+#include <core/services/failures/failures.h>
 #include <core/services/plugin/bundleactivatorbase.h>
 #include <core/services/plugin/datafolder.h>
-#include <core/services/util/failures.h>
 
 #include <tests/support/qtprinters.h>
 #include <tests/support/testsync.h>

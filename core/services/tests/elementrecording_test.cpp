@@ -4,7 +4,7 @@
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
 
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/problemhook.h>
 
 #include "textsupport.h"
 

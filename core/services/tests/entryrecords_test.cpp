@@ -6,7 +6,7 @@
 #include <core/services/vfs/tempfile.h>
 #include <core/services/vfs/tempfolder.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 

@@ -7,8 +7,8 @@
 #include <core/services/vfs/operationsignature.h>
 #include <core/services/vfs/streamentry.h>
 
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/noprogress.h>
-#include <core/services/util/failures.h>
 
 #include <tests/support/qtprinters.h>
 

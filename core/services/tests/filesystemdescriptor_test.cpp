@@ -1,6 +1,6 @@
 #include "fakefilesystem.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/streamentry.h>
 

@@ -1,7 +1,7 @@
-#include <core/services/util/hexbytes.h>
+#include <core/services/collections/hexbytes.h>
 
-#include <core/services/util/failures.h>
-#include <core/services/util/simplelabelprovider.h>
+#include <core/services/collections/simplelabelprovider.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 

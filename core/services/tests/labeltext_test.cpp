@@ -1,8 +1,8 @@
+#include <core/services/collections/simplelabelprovider.h>
 #include <core/services/util/datetext.h>
-#include <core/services/util/simplelabelprovider.h>
 #include <core/services/util/textbuffer.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 

@@ -1,7 +1,7 @@
 #include <core/services/plugin/datafolder.h>
 #include <core/services/plugin/lastrunversion.h>
+#include <core/services/plugin/versionattribute.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/versionattribute.h>
 
 #include <platform/version.h>
 

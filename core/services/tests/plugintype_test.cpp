@@ -1,3 +1,4 @@
+#include <core/services/failures/failures.h>
 #include <core/services/plugin/corebundleactivator.h>
 #include <core/services/plugin/plugintype.h>
 #include <core/services/plugin/settingsinterface.h>
@@ -5,7 +6,6 @@
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/failures.h>
 
 #include <platform/version.h>
 

@@ -1,11 +1,11 @@
-#include <core/services/util/callbacklist.h>
+#include <core/services/collections/callbacklist.h>
+#include <core/services/collections/keyedvalue.h>
+#include <core/services/collections/namedentry.h>
+#include <core/services/collections/objects.h>
 #include <core/services/util/instancefactory.h>
-#include <core/services/util/keyedvalue.h>
-#include <core/services/util/namedentry.h>
-#include <core/services/util/objects.h>
 
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 
 #include <tests/support/qtprinters.h>
 

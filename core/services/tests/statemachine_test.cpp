@@ -1,6 +1,6 @@
 #include <core/services/util/statemachine.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 

@@ -1,14 +1,14 @@
 #include "fakefilesystem.h"
 
-#include <core/services/util/capturedoutput.h>
-#include <core/services/util/forwardingoutput.h>
-#include <core/services/util/nulloutputstream.h>
-#include <core/services/util/redirectableoutput.h>
-#include <core/services/util/standardoutputforwarder.h>
-#include <core/services/util/standardstreamtee.h>
-#include <core/services/util/streamutil.h>
+#include <core/services/streams/capturedoutput.h>
+#include <core/services/streams/forwardingoutput.h>
+#include <core/services/streams/nulloutputstream.h>
+#include <core/services/streams/redirectableoutput.h>
+#include <core/services/streams/standardoutputforwarder.h>
+#include <core/services/streams/standardstreamtee.h>
+#include <core/services/streams/streamutil.h>
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/resolvedfileitem.h>
 #include <core/services/vfs/streamentry.h>

@@ -1,6 +1,6 @@
 #include <core/services/text/structuredreader.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include "textsupport.h"
 

@@ -2,8 +2,8 @@
 #include <core/services/vfs/tempfile.h>
 #include <core/services/vfs/tempfolder.h>
 
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 
 #include <tests/support/qtprinters.h>
 #include <tests/support/testsync.h>

@@ -1,8 +1,8 @@
-#include <core/services/util/ancestorpath.h>
-#include <core/services/util/keyvalueleaf.h>
-#include <core/services/util/treenode.h>
-#include <core/services/util/treenodeaccessor.h>
-#include <core/services/util/treewalk.h>
+#include <core/services/collections/ancestorpath.h>
+#include <core/services/collections/keyvalueleaf.h>
+#include <core/services/collections/treenode.h>
+#include <core/services/collections/treenodeaccessor.h>
+#include <core/services/collections/treewalk.h>
 
 #include <tests/support/qtprinters.h>
 

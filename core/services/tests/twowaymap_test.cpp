@@ -1,7 +1,7 @@
-#include <core/services/util/listmultimap.h>
-#include <core/services/util/twowaymap.h>
+#include <core/services/collections/listmultimap.h>
+#include <core/services/collections/twowaymap.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 

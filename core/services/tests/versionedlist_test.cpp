@@ -1,11 +1,11 @@
+#include <core/services/failures/failures.h>
 #include <core/services/plugin/runningversion.h>
+#include <core/services/plugin/upgradesteps.h>
+#include <core/services/plugin/versionattribute.h>
+#include <core/services/plugin/versionedlist.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/upgradesteps.h>
-#include <core/services/util/versionattribute.h>
-#include <core/services/util/versionedlist.h>
 
 #include "textsupport.h"
 

@@ -9,9 +9,9 @@
 #include <core/services/vfs/tempfolder.h>
 #include <core/services/vfs/ziparchivehandler.h>
 
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/noprogress.h>
 #include <core/services/tasks/progressmonitor.h>
-#include <core/services/util/failures.h>
 
 #include <tests/support/qtprinters.h>
 

@@ -3,7 +3,7 @@
 #include "structuredreader.h"
 #include "structuredwriter.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QBuffer>
 #include <QByteArray>

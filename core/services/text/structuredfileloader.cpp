@@ -3,7 +3,7 @@
 #include "structuredreader.h"
 #include "structuredwriter.h"
 
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/problemhook.h>
 
 #include <QBuffer>
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "tagreader.h"
 #include "tagscanner.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <QBuffer>
 #include <QByteArray>

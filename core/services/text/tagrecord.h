@@ -1,7 +1,7 @@
 #pragma once
 
+#include <core/services/failures/enums.h>
 #include <core/services/services_export.h>
-#include <core/services/util/enums.h>
 
 #include <QHash>
 #include <QList>

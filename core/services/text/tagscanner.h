@@ -2,8 +2,8 @@
 
 #include "tagrecord.h"
 
+#include <core/services/failures/enums.h>
 #include <core/services/services_export.h>
-#include <core/services/util/enums.h>
 #include <core/services/util/statemachine.h>
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "instancefactory.h"
 
-#include "enums.h"
-#include "failures.h"
-#include "problemhook.h"
+#include <core/services/failures/enums.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "statemachine.h"
 
-#include "checks.h"
-#include "failures.h"
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enums.h"
+#include <core/services/failures/enums.h>
 
 #include <core/services/services_export.h>
 

@@ -1,6 +1,6 @@
 #include "textbuffer.h"
 
-#include "checks.h"
+#include <core/services/failures/checks.h>
 
 #include <QLocale>
 

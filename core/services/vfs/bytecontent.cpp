@@ -5,8 +5,8 @@
 #include "tempfile.h"
 #include "tempfolder.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 
 #include <QBuffer>
 

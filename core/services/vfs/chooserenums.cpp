@@ -1,7 +1,7 @@
 #include "chooserenums.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 
 #include <QString>
 

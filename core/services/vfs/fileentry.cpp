@@ -3,7 +3,7 @@
 #include "fileitem.h"
 #include "filesystemerrors.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 namespace Kelvane::Core {
 

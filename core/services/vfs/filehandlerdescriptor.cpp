@@ -3,7 +3,7 @@
 #include "filehandler.h"
 #include "ziparchivehandler.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 namespace Kelvane::Core {
 

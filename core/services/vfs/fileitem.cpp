@@ -9,9 +9,9 @@
 #include "streamentry.h"
 #include "tempfile.h"
 
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/noprogress.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
 #include "fileoperation.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 namespace Kelvane::Core {
 

@@ -12,9 +12,9 @@
 #include "streamentry.h"
 #include "tempfolder.h"
 
+#include <core/services/failures/failures.h>
 #include <core/services/plugin/corebundleactivator.h>
 #include <core/services/tasks/progressmonitor.h>
-#include <core/services/util/failures.h>
 
 #include <QHash>
 #include <QSet>

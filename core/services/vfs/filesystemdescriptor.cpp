@@ -2,9 +2,9 @@
 
 #include "filesystemtype.h"
 
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/plugin/corebundleactivator.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
 
 #include <platform/bundlecontext.h>
 #include <platform/contribution.h>

@@ -2,7 +2,7 @@
 
 #include <core/services/services_export.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 #include "fileresolver.h"
 #include "itempath.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 namespace Kelvane::Core {
 

@@ -2,7 +2,7 @@
 
 #include "fileitem.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <algorithm>
 

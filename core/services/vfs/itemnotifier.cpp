@@ -8,7 +8,7 @@
 #include "itemrequest.h"
 #include "itemworker.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QObject>
 

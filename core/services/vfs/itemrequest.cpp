@@ -4,7 +4,7 @@
 #include "itemcallback.h"
 #include "itemworker.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 namespace Kelvane::Core {
 

@@ -3,8 +3,8 @@
 #include "fileentry.h"
 #include "streamentry.h"
 
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/noprogress.h>
-#include <core/services/util/failures.h>
 
 namespace Kelvane::Core {
 

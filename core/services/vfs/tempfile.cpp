@@ -2,7 +2,7 @@
 
 #include "atomicfileoutput.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <QFile>
 

@@ -3,8 +3,8 @@
 #include "localfiles.h"
 #include "tempfile.h"
 
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,11 +109,10 @@ TempFolder::~TempFolder()
         } catch (const CoreFailure&) {
             // Left for the next start, which deletes it once this lock is free.
         }
-        // When the parent folder went first (a test's home folder removed before the
-        // process's last objects), there is no lock file left to remove, and unlocking
-        // would only complain; the lock ends with the process.
-        if (!QFileInfo::exists(m_folder + s_lockSuffix))
-            (void)m_lock.release();
+        // The lock file goes with the lock. Only when the parent folder went first (a
+        // test's home folder removed before the process's last objects) is there none left,
+        // and the unlock then warns once that it found nothing to remove.
+        m_lock.reset();
     }
     if (m_parentHandle >= 0)
         ::close(m_parentHandle);

@@ -11,9 +11,9 @@
 #include "tempfile.h"
 #include "tempfolder.h"
 
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/progressmonitor.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
 
 #include <QFile>
 #include <QHash>

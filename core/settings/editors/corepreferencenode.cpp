@@ -2,7 +2,7 @@
 
 #include "corepreferencepage.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "corepreferencepage.h"
 
+#include <core/services/failures/problemhook.h>
 #include <core/services/plugin/settingsinterface.h>
-#include <core/services/util/problemhook.h>
 #include <core/settings/settings/settingseditors.h>
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "preferencecontents.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/settings/settings/coresettings.h>
 
 namespace Kelvane::SettingsUi {

@@ -4,7 +4,7 @@
 #include "fontsettingeditor.h"
 #include "settingsform.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/settings/settings/coresettings.h>
 #include <core/settings/settings/fontsettingvalue.h>
 #include <core/settings/settings/settingdescriptorfactory.h>

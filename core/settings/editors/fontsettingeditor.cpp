@@ -1,7 +1,7 @@
 #include "fontsettingeditor.h"
 
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/settings/settings/settingvalue.h>
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>

@@ -1,6 +1,6 @@
 #include "numbersettingeditor.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/settings/settings/settingvalue.h>
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>

@@ -2,7 +2,7 @@
 
 #include "settingeditor.h"
 
-#include <core/services/util/enums.h>
+#include <core/services/failures/enums.h>
 #include <core/settings/editors/settingseditors_export.h>
 
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "corepreferencenode.h"
 
+#include <core/services/failures/problemhook.h>
 #include <core/services/plugin/plugintype.h>
-#include <core/services/util/problemhook.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/filesystemtype.h>
 #include <core/settings/settings/coresettings.h>

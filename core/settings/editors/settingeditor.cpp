@@ -1,6 +1,6 @@
 #include "settingeditor.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/settings/settings/settingvalue.h>
 
 namespace Kelvane::SettingsUi {

@@ -2,7 +2,7 @@
 
 #include "settingeditor.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>
 

@@ -1,6 +1,6 @@
 #include "suggestionsettingeditor.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/settings/settings/settingvalue.h>
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>

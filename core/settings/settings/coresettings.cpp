@@ -2,8 +2,8 @@
 
 #include "settingsaccessor.h"
 
+#include <core/services/failures/failures.h>
 #include <core/services/plugin/corebundleactivator.h>
-#include <core/services/util/failures.h>
 
 #include <QFileInfo>
 #include <QFont>

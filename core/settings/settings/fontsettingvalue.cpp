@@ -1,6 +1,6 @@
 #include "fontsettingvalue.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QFont>
 #include <QFontInfo>

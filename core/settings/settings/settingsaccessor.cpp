@@ -1,9 +1,9 @@
 #include "settingsaccessor.h"
 
+#include <core/services/failures/checks.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/checks.h>
 
 #include <QMap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/settings/settings_export.h>
 
 #include <QMetaType>

@@ -1,11 +1,11 @@
 #include "storedsettings.h"
 
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/text/datafile.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
 
 #include <QFileInfo>
 

@@ -1,5 +1,7 @@
 #include "wordlist.h"
 
+#include <core/services/util/textsplit.h>
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -11,20 +13,10 @@ const QRegularExpression& WordList::separators()
     return s_separators;
 }
 
-QStringList WordList::split(const QString& text, const QRegularExpression& separator)
-{
-    QStringList pieces = text.split(separator);
-    if (text.isEmpty())
-        return pieces;
-    while (!pieces.isEmpty() && pieces.last().isEmpty())
-        pieces.removeLast();
-    return pieces;
-}
-
 QStringList WordList::words(const QString& text)
 {
     QStringList words;
-    for (const QString& piece : split(text, separators())) {
+    for (const QString& piece : Core::splitDroppingTrailingEmpty(text, separators())) {
         const QString word = piece.trimmed();
         if (!word.isEmpty())
             words.append(word);

@@ -10,7 +10,7 @@ class QString;
 namespace Kelvane::Settings {
 
 /// Word lists typed by the user (file name patterns, names to skip): the one pattern that
-/// separates their words, and a split that behaves the same wherever a list is read.
+/// separates their words, split with the core's shared split (splitDroppingTrailingEmpty).
 class KELVANE_CORE_SETTINGS_EXPORT WordList
 {
 public:
@@ -18,10 +18,6 @@ public:
 
     /// Blanks, commas and semicolons, in any run: what separates the words of a list.
     static const QRegularExpression& separators();
-    /// The pieces of the text between the separator's matches, trailing empty pieces
-    /// dropped (leading and inner empty pieces are kept); an empty text gives one empty
-    /// piece, as a split of a text without separators gives the text itself.
-    static QStringList split(const QString& text, const QRegularExpression& separator);
     /// The words of the text: split at separators(), each piece trimmed, empty ones left out.
     static QStringList words(const QString& text);
     /// The words of the text joined by one blank.

@@ -2,13 +2,12 @@
 
 #include "settingsfiles.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/settings/settings/settingsaccessor.h>
 #include <core/settings/settings/wordlist.h>
 
 #include <QDir>
 #include <QFont>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -90,14 +89,6 @@ TEST(WordListTest, SplitsTrimsAndDropsEmptyPieces)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(WordList::normalise(QString::fromUtf8(c.text)), QString::fromUtf8(c.normalised));
     }
-}
-
-TEST(WordListTest, SplitDropsOnlyTrailingEmptyPieces)
-{
-    const QRegularExpression comma(QStringLiteral(","));
-    EXPECT_EQ(WordList::split(QStringLiteral(",a,,b,,"), comma),
-              QStringList({QString(), QStringLiteral("a"), QString(), QStringLiteral("b")}));
-    EXPECT_EQ(WordList::split(QString(), comma), QStringList({QString()}));
 }
 
 } // namespace

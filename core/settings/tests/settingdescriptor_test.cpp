@@ -3,7 +3,7 @@
 #include <core/settings/settings/settingdescriptorfactory.h>
 #include <core/settings/settings/settingsaccessor.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 

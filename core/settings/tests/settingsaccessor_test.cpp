@@ -1,9 +1,9 @@
 #include <core/settings/settings/settingsaccessor.h>
 
+#include <core/services/failures/failures.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
-#include <core/services/util/failures.h>
 
 #include <tests/support/qtprinters.h>
 

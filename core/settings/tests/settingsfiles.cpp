@@ -1,7 +1,7 @@
 #include "settingsfiles.h"
 
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 
 #include <QFile>
 

@@ -3,8 +3,8 @@
 #include <core/settings/settings/mapsettings.h>
 #include <core/settings/settings/settingsaccessor.h>
 
+#include <core/services/failures/failures.h>
 #include <core/services/text/parseproblem.h>
-#include <core/services/util/failures.h>
 
 #include <tests/support/qtprinters.h>
 

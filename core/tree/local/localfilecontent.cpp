@@ -1,6 +1,6 @@
 #include "localfilecontent.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/fileresolver.h>
 #include <core/services/vfs/localfiles.h>

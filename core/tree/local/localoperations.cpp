@@ -2,8 +2,8 @@
 
 #include "localfilesystemtype.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/itempath.h>

@@ -4,8 +4,8 @@
 #include <core/tree/local/localfilesystemsettings.h>
 #include <core/tree/local/localoperations.h>
 
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/noprogress.h>
-#include <core/services/util/failures.h>
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>

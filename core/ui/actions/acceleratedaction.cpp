@@ -3,7 +3,7 @@
 #include "keystroke.h"
 #include "keystroketext.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 namespace Kelvane::Ui {
 

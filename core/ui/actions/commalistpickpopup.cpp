@@ -1,6 +1,6 @@
 #include "commalistpickpopup.h"
 
-#include <core/services/util/labelprovider.h>
+#include <core/services/collections/labelprovider.h>
 
 #include <QStringList>
 

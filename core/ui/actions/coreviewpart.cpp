@@ -1,6 +1,6 @@
 #include "coreviewpart.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/resources/namedresource.h>
 #include <platform/workbench/partinitfailure.h>

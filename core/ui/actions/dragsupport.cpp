@@ -2,7 +2,7 @@
 
 #include "eventtarget_p.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QApplication>
 #include <QDrag>

@@ -4,7 +4,7 @@
 #include "historycommand.h"
 #include "historyforwardaction.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/ui/resources/namedresource.h>
 
 namespace Kelvane::Ui {

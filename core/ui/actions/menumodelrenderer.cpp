@@ -4,8 +4,8 @@
 #include "eventtarget_p.h"
 #include "menusource.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/treewalk.h>
+#include <core/services/collections/treewalk.h>
+#include <core/services/failures/checks.h>
 #include <core/ui/resources/namedresource.h>
 
 #include <QAction>

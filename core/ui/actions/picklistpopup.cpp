@@ -1,7 +1,7 @@
 #include "picklistpopup.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/labelprovider.h>
+#include <core/services/collections/labelprovider.h>
+#include <core/services/failures/checks.h>
 #include <core/ui/kit/tablecolumnlayout.h>
 
 #include <QAbstractListModel>

@@ -1,6 +1,6 @@
 #include "widgettreeaccessor.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QTreeWidget>
 #include <QTreeWidgetItem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/services/util/treeaccessor.h>
+#include <core/services/collections/treeaccessor.h>
 #include <core/ui/ui_export.h>
 
 class QTreeWidget;

@@ -3,7 +3,7 @@
 #include "gridflowlayout.h"
 
 #include "listenerlist.h"
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QEvent>
 #include <QLayout>

@@ -4,7 +4,7 @@
 #include "gridflowlayout.h"
 #include "uikit.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 #include <core/ui/resources/namedresource.h>
 
 #include <QLabel>

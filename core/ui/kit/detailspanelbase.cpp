@@ -1,6 +1,6 @@
 #include "detailspanelbase.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "panelshortcuts.h"
 #include "uikit.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QLabel>
 #include <QStackedLayout>

@@ -1,6 +1,6 @@
 #include "listenerlist.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <algorithm>
 

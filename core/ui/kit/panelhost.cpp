@@ -2,7 +2,7 @@
 
 #include "detailspanelbase.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 namespace Kelvane::Ui {
 

@@ -1,7 +1,7 @@
 #include "rowlist.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/enums.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/enums.h>
 
 #include <QLayout>
 #include <QPalette>

@@ -2,7 +2,7 @@
 
 #include "rowcontent.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/ui/ui_export.h>
 
 #include <QFrame>

@@ -4,7 +4,7 @@
 #include "uikit.h"
 #include "windowloop.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "tablecolumnlayout.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -3,8 +3,8 @@
 #include "fillboxlayout.h"
 #include "windowloop.h"
 
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/ui/problems/problemtext.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/resources/namedresource.h>

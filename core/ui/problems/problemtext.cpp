@@ -1,7 +1,7 @@
 #include "problemtext.h"
 
-#include <core/services/util/enums.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/enums.h>
+#include <core/services/failures/failures.h>
 
 #include <QCoreApplication>
 #include <QFile>

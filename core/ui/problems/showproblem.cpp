@@ -3,7 +3,7 @@
 #include "problemdialog.h"
 #include "problemtext.h"
 
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/problemhook.h>
 #include <core/ui/kit/uikit.h>
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "imagetools.h"
 
-#include <core/services/util/checks.h>
+#include <core/services/failures/checks.h>
 
 #include <QImage>
 #include <QPainter>

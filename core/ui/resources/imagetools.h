@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/services/util/enums.h>
+#include <core/services/failures/enums.h>
 #include <core/ui/ui_export.h>
 
 #include <QMetaObject>

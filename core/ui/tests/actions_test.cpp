@@ -1,6 +1,6 @@
 #include "uitestsupport.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/ui/actions/acceleratedaction.h>
 #include <core/ui/actions/acceleratorregistry.h>
 #include <core/ui/actions/historybackaction.h>

@@ -3,9 +3,9 @@
 #include <core/ui/work/fileworker.h>
 #include <core/ui/work/uicallback.h>
 
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/services/plugin/settingsinterface.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/fileoperation.h>

@@ -1,7 +1,7 @@
 #include "uitestsupport.h"
 
 #include <core/link/protocol/menumodel.h>
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/ui/actions/menumodelrenderer.h>
 #include <core/ui/actions/menusource.h>
 #include <core/ui/resources/namedresource.h>

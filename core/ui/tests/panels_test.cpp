@@ -1,6 +1,6 @@
 #include "uitestsupport.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/ui/kit/detailspanelbase.h>
 #include <core/ui/kit/diagramhostpanel.h>
 #include <core/ui/kit/panelhost.h>

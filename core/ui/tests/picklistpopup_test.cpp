@@ -1,6 +1,6 @@
 #include "uitestsupport.h"
 
-#include <core/services/util/simplelabelprovider.h>
+#include <core/services/collections/simplelabelprovider.h>
 #include <core/ui/actions/commalistpickpopup.h>
 #include <core/ui/actions/picklistpopup.h>
 #include <core/ui/actions/pickmatcher.h>

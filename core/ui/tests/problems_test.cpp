@@ -1,7 +1,7 @@
 #include "uitestsupport.h"
 
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/ui/problems/problemdetailsdialog.h>
 #include <core/ui/problems/problemdialog.h>
 #include <core/ui/problems/problemtext.h>

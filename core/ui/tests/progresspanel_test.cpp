@@ -1,7 +1,7 @@
 #include "uitestsupport.h"
 
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/backgroundtask.h>
-#include <core/services/util/failures.h>
 #include <core/ui/resources/namedresource.h>
 #include <core/ui/work/progresspanel.h>
 #include <core/ui/work/progressupdater.h>

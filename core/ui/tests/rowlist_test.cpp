@@ -1,7 +1,7 @@
 #include "uitestsupport.h"
 
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/backgroundtask.h>
-#include <core/services/util/failures.h>
 #include <core/ui/kit/orderedrowlist.h>
 #include <core/ui/kit/rowlist.h>
 #include <core/ui/work/progresslist.h>

@@ -1,6 +1,6 @@
 #include "uitestsupport.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/ui/kit/uikit.h>
 
 #include <tests/support/qtprinters.h>

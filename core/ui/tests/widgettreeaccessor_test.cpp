@@ -1,7 +1,7 @@
 #include <core/ui/actions/widgettreeaccessor.h>
 
-#include <core/services/util/failures.h>
-#include <core/services/util/treewalk.h>
+#include <core/services/collections/treewalk.h>
+#include <core/services/failures/failures.h>
 
 #include <QTreeWidget>
 #include <QTreeWidgetItem>

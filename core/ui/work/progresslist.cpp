@@ -2,8 +2,8 @@
 
 #include "progresspanel.h"
 
+#include <core/services/failures/checks.h>
 #include <core/services/tasks/backgroundtask.h>
-#include <core/services/util/checks.h>
 #include <core/ui/kit/uikit.h>
 
 #include <QColor>

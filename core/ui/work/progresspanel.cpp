@@ -2,10 +2,10 @@
 
 #include "progressupdater.h"
 
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/backgroundtask.h>
 #include <core/services/tasks/taskstatus.h>
-#include <core/services/util/checks.h>
-#include <core/services/util/failures.h>
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>
 #include <core/ui/resources/namedresource.h>

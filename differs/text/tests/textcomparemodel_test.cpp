@@ -4,7 +4,7 @@
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 
 #include <tests/support/qtprinters.h>
 

@@ -5,8 +5,8 @@
 
 #include <core/compare/fileitemcontent.h>
 #include <core/compare/memorycontent.h>
-#include <core/services/util/failures.h>
-#include <core/services/util/problemhook.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 
 #include <tests/support/localfilesystem.h>
 #include <tests/support/qtprinters.h>

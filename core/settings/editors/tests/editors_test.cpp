@@ -13,7 +13,7 @@
 
 #include "testsettings.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/settings/settings/fontsettingvalue.h>
 #include <core/ui/kit/buttonfield.h>
 

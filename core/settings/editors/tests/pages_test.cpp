@@ -9,7 +9,7 @@
 #include "../../tests/settingsfiles.h"
 #include "testsettings.h"
 
-#include <core/services/util/failures.h>
+#include <core/services/failures/failures.h>
 #include <core/settings/editors/checksettingeditor.h>
 #include <core/settings/settings/coresettings.h>
 #include <core/settings/settings/settingsaccessor.h>

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <core/compare/choice/choice_export.h>
+#include <core/compare/differ.h>
+#include <core/compare/differchoice.h>
+#include <core/services/failures/enums.h>
+#include <core/ui/kit/shelldialogvariant.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Kelvane::Choice {
+
+class FileListPanel;
+
+/// What the differ choice dialog does on confirmation: one comparison of all inputs, one
+/// comparison per input, or nothing (the caller reads the choice).
+KELVANE_ENUM(OptionKind, COMPARE_TOGETHER, COMPARE_EACH, CHOOSE_ONLY)
+/// The outcome of the dialog.
+KELVANE_ENUM(OptionScope, CONFIRMED, CANCELLED)
+
+/// The part of the dialog that shows and edits the choice (the association editor fills
+/// it): a widget, the choice it shows, and a way to show another.
+class KELVANE_COMPARE_CHOICE_EXPORT ChoiceEditor
+{
+public:
+    virtual ~ChoiceEditor();
+    /// The editor's widget, a child of the area it was made in.
+    virtual QWidget* widget() const = 0;
+    /// The choice shown; none when nothing is chosen.
+    virtual std::optional<Compare::DifferChoice> choice() const = 0;
+    virtual void setChoice(const Compare::DifferChoice& choice) = 0;
+};
+
+/// Lets the user pick the differ type for inputs (and custom settings for it), and keep
+/// the pick as a file-pattern rule. Application-modal, resizable, with a close box; the
+/// close box and Cancel leave the result CANCELLED. UI thread.
+class KELVANE_COMPARE_CHOICE_EXPORT OptionsDialog : public Ui::ShellDialogVariant
+{
+    Q_OBJECT
+
+public:
+    /// Makes the choice editor in the area for the kind and inputs.
+    using EditorFactory = std::function<std::unique_ptr<ChoiceEditor>(
+        QWidget* area, OptionKind kind, const Compare::FileEntries& entries)>;
+
+    /// The differ id the dialog refuses to confirm: the built-in default's, so that the
+    /// user picks a real differ type when only the default took the inputs.
+    static const QString NO_CHOICE_ID;
+
+    OptionsDialog(OptionKind kind, Compare::FileEntries entries, QWidget* parent);
+    /// Over items: their entries are read first (blocks on a slow file system); when that
+    /// fails the failure is shown and the dialog has no inputs.
+    OptionsDialog(OptionKind kind, const Compare::FileItems& items, QWidget* parent);
+    ~OptionsDialog() override;
+
+    /// The choice the editor shows; none before the dialog is built.
+    std::optional<Compare::DifferChoice> choice() const;
+    /// Shows the choice in the editor (after building the dialog).
+    void setChoice(const Compare::DifferChoice& choice);
+    /// The OK button: refuses the no-choice id with an error box (the dialog stays open);
+    /// adds the rule when "remember" is checked; opens as the kind says; closes with
+    /// CONFIRMED.
+    void confirm();
+
+    OptionScope scope() const;
+    OptionKind kind() const { return m_kind; }
+    const Compare::FileEntries& entries() const { return m_entries; }
+    /// The proposed pattern text: of all inputs, of the first one with COMPARE_EACH.
+    QString patternText() const;
+    QCheckBox* rememberBox() const { return m_remember; }
+    QLineEdit* patternField() const { return m_pattern; }
+
+    std::optional<QSize> getInitialSize() const override;
+    QString getTitle() const override;
+    QIcon getImage() const override;
+    void createContents(QWidget* area) override;
+    void addButtons() override;
+
+    static void setEditorFactory(EditorFactory factory);
+
+private:
+    OptionKind m_kind;
+    Compare::FileEntries m_entries;
+    std::unique_ptr<FileListPanel> m_inputs;
+    std::unique_ptr<ChoiceEditor> m_editor;
+    QPointer<QCheckBox> m_remember;
+    QPointer<QLabel> m_patternLabel;
+    QPointer<QLineEdit> m_pattern;
+};
+
+} // namespace Kelvane::Choice
+
+Q_DECLARE_METATYPE(Kelvane::Choice::OptionScope)

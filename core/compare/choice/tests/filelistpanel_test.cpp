@@ -1,0 +1,197 @@
+#include <core/compare/choice/filelistmodel.h>
+#include <core/compare/choice/filelistpanel.h>
+#include <core/compare/choice/filemenusource.h>
+#include <core/ui/actions/menumodelrenderer.h>
+
+#include <core/services/failures/failures.h>
+#include <core/services/vfs/fileentry.h>
+
+#include <tests/support/localfilesystem.h>
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace Kelvane::Choice {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Kelvane::Testing::LocalFileSystemScope;
+
+QList<Core::FileItem> numbered(int from, int count)
+{
+    QList<Core::FileItem> items;
+    for (int i = from; i < from + count; ++i)
+        items.append(LocalFileSystemScope::item(u"/nowhere/file"_s + QString::number(i)));
+    return items;
+}
+
+TEST(FileListPanelTest, RecentListKeepsTheNewestFirstWithinItsLimit)
+{
+    LocalFileSystemScope local;
+    RecentFileList recent;
+    recent.addItems(numbered(0, 100), false);
+    recent.addItems(numbered(100, 5), false);
+    const QList<Core::FileItem> items = recent.items();
+    ASSERT_EQ(items.size(), 100);
+    EXPECT_EQ(items.mid(0, 5), numbered(100, 5));
+    EXPECT_EQ(items[5], numbered(0, 1)[0]);
+    EXPECT_EQ(items.back(), numbered(94, 1)[0]);
+
+    // An item already there moves to the front.
+    recent.addItems(numbered(50, 1), false);
+    EXPECT_EQ(recent.items().front(), numbered(50, 1)[0]);
+    EXPECT_EQ(recent.items().size(), 100);
+
+    // A plain list neither duplicates nor moves it.
+    FileListPanel plain(numbered(0, 3));
+    plain.addItems(numbered(1, 3), false);
+    EXPECT_EQ(plain.items(), numbered(0, 4));
+}
+
+TEST(FileListPanelTest, AReadOnlyListRefusesEveryChange)
+{
+    ReadOnlyFileList list(numbered(0, 2));
+    EXPECT_THROW(list.addItems(numbered(5, 1), false), Core::IllegalArgument);
+    EXPECT_THROW(list.clear(), Core::IllegalArgument);
+    EXPECT_THROW(list.removeItems(numbered(0, 1)), Core::IllegalArgument);
+    EXPECT_EQ(list.items().size(), 2);
+}
+
+TEST(FileListPanelTest, StylesSwitchTheirFeatures)
+{
+    EXPECT_EQ(FileListFeatures::of(FileListStyle::RECENT).menuContext, MenuContext::FILE_LIST);
+    EXPECT_FALSE(FileListFeatures::of(FileListStyle::RECENT).acceptsDrops);
+    EXPECT_FALSE(FileListFeatures::of(FileListStyle::TALLYLIST).clearsOnMouseExit);
+    EXPECT_FALSE(FileListFeatures::of(FileListStyle::PICKER).handlesKeys);
+    EXPECT_EQ(FileListFeatures::of(FileListStyle::INPUTS).menuContext, MenuContext::COMPARISON);
+    EXPECT_FALSE(FileListFeatures::of(FileListStyle::PLAIN).menuContext);
+    EXPECT_EQ(Core::enumValues<FileListStyle>().size(), 7u);
+    EXPECT_EQ(Core::enumFromName<MenuContext>("EXPLORER"), MenuContext::EXPLORER);
+}
+
+TEST(FileListPanelTest, AnElidedPathKeepsItsLastSegment)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString path = u"/home/someone/projects/kelvane/a/very/deep/folder/report-final.txt"_s;
+    const int width = metrics.horizontalAdvance(u"/home/some.../report-final.txt"_s);
+    const auto [head, tail] = PathDelegate::elide(path, metrics, width);
+    EXPECT_EQ(tail, u".../report-final.txt"_s);
+    EXPECT_TRUE(path.startsWith(head));
+    EXPECT_LT(metrics.horizontalAdvance(head) + metrics.horizontalAdvance(tail), width);
+    EXPECT_EQ(PathDelegate::elide(u"/a/b"_s, metrics, 1000).first, u"/a/b"_s);
+}
+
+class FileListTableTest : public testing::Test
+{
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(m_folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    LocalFileSystemScope m_local;
+    QTemporaryDir m_folder;
+};
+
+TEST_F(FileListTableTest, RowsShowPendingThenTheirEntries)
+{
+    const auto items
+        = QList<Core::FileItem> {LocalFileSystemScope::item(write(u"a.txt"_s, "12345")),
+                                 LocalFileSystemScope::item(m_folder.path()),
+                                 LocalFileSystemScope::item(m_folder.filePath(u"gone"_s))};
+    FileListPanel panel(items);
+    QWidget window;
+    panel.createControl(&window, FileListStyle::RECENT);
+    auto* model = static_cast<FileListModel*>(panel.tables().front()->model());
+    EXPECT_EQ(model->index(0, FileListModel::SIZE).data().toString(), FileListModel::pendingText());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return model->index(2, FileListModel::SIZE).data().toString()
+            != FileListModel::pendingText()
+            && model->index(0, FileListModel::SIZE).data().toString()
+            != FileListModel::pendingText()
+            && model->index(1, FileListModel::SIZE).data().toString()
+            != FileListModel::pendingText();
+    }));
+    EXPECT_EQ(model->index(1, FileListModel::SIZE).data().toString(), FileListModel::folderText());
+    EXPECT_EQ(model->index(2, FileListModel::SIZE).data().toString(),
+              FileListModel::notAvailableText());
+    EXPECT_EQ(model->index(0, FileListModel::PATH).data().toString(), items[0].path().innerText());
+    EXPECT_TRUE(panel.entryFor(items[1])->isFolder());
+    EXPECT_FALSE(panel.entryFor(items[2])->exists());
+    EXPECT_THROW(panel.entryFor(numbered(0, 1)[0]), Core::IllegalArgument);
+}
+
+TEST_F(FileListTableTest, DeleteRemovesTheSelectionFromEveryTableAndCtrlASelectsAll)
+{
+    FileListPanel panel(numbered(0, 4));
+    QWidget window;
+    panel.createControl(&window, FileListStyle::EDITABLE);
+    panel.createControl(&window, FileListStyle::PICKER);
+    QTableView* editable = panel.tables()[0];
+    QTableView* picker = panel.tables()[1];
+
+    // The picker handles no keys.
+    QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(picker->selectionModel()->selectedRows().isEmpty());
+
+    QTest::keyClick(editable, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editable->selectionModel()->selectedRows().size(), 4);
+    panel.selectItems(numbered(1, 2));
+    // selectedItems reads the newest table, the picker.
+    EXPECT_EQ(panel.selectedItems(), numbered(1, 2));
+    QTest::keyClick(editable, Qt::Key_Delete);
+    const QList<Core::FileItem> left = {numbered(0, 1)[0], numbered(3, 1)[0]};
+    EXPECT_EQ(panel.items(), left);
+    EXPECT_EQ(picker->model()->rowCount(), 2);
+    EXPECT_EQ(editable->model()->rowCount(), 2);
+    QTest::keyClick(editable, Qt::Key_X);
+    EXPECT_EQ(panel.items(), left);
+}
+
+TEST_F(FileListTableTest, ItemsAddedFromAnotherThreadReachTheTables)
+{
+    FileListPanel panel;
+    QWidget window;
+    panel.createControl(&window, FileListStyle::TALLYLIST);
+    std::thread link([&] { panel.addItems(numbered(0, 3), false); });
+    link.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.tables().front()->model()->rowCount() == 3; }));
+}
+
+TEST_F(FileListTableTest, AFileListTableOffersTheProvidersMenuForItsSelection)
+{
+    QList<MenuContext> contexts;
+    QList<QList<Core::FileItem>> asked;
+    FileMenuSource::setProvider({[&](MenuContext context, const QList<Core::FileItem>& items) {
+                                     contexts.append(context);
+                                     asked.append(items);
+                                     std::vector<std::unique_ptr<Link::MenuModel>> models;
+                                     return models;
+                                 },
+                                 {}});
+    FileListPanel panel(numbered(0, 3));
+    QWidget window;
+    panel.createControl(&window, FileListStyle::RECENT);
+    panel.createControl(&window, FileListStyle::PICKER); // no menu
+    panel.selectItems(numbered(1, 1));
+    auto* renderer = panel.tables()[0]->findChild<Ui::MenuModelRenderer*>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(panel.tables()[1]->findChild<Ui::MenuModelRenderer*>(), nullptr);
+    renderer->rebuildMenu();
+    FileMenuSource::setProvider({});
+    ASSERT_EQ(contexts, QList<MenuContext> {MenuContext::FILE_LIST});
+    EXPECT_EQ(asked.front(), numbered(1, 1));
+}
+
+} // namespace
+} // namespace Kelvane::Choice

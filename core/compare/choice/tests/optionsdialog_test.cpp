@@ -1,0 +1,176 @@
+#include <core/compare/choice/filelistpanel.h>
+#include <core/compare/choice/optionsdialog.h>
+
+#include <core/compare/comparemessages.h>
+#include <core/compare/comparisoninput.h>
+#include <core/compare/differregistry.h>
+#include <core/compare/fileassociations.h>
+#include <core/compare/tests/testdiffers.h>
+#include <core/services/vfs/fileentry.h>
+
+#include <platform/contribution.h>
+
+#include <tests/support/localfilesystem.h>
+#include <tests/support/modalanswerer.h>
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QWindow>
+
+namespace Kelvane::Choice {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Kelvane::Testing::LocalFileSystemScope;
+
+/// The choice editor of the association editor, played by a test double.
+class FakeEditor : public ChoiceEditor
+{
+public:
+    explicit FakeEditor(QWidget* area)
+        : m_widget(new QWidget(area))
+    { }
+    QWidget* widget() const override { return m_widget; }
+    std::optional<Compare::DifferChoice> choice() const override
+    {
+        return m_choice ? std::optional(m_choice->copy()) : std::nullopt;
+    }
+    void setChoice(const Compare::DifferChoice& choice) override
+    {
+        m_choice = std::make_unique<Compare::DifferChoice>(choice.copy());
+    }
+
+private:
+    QWidget* m_widget;
+    std::unique_ptr<Compare::DifferChoice> m_choice;
+};
+
+class OptionsDialogTest : public testing::Test
+{
+protected:
+    OptionsDialogTest()
+    {
+        m_text = Compare::TestDiffers::descriptor(u"kelvane.text"_s,
+                                                  Compare::TestDiffers::twoWithExtension({}));
+        Compare::DifferRegistry::loadFrom(
+            {Platform::Contribution(u"t"_s, {}, {}, u"kelvane.text"_s, {}, {})},
+            [this](const Platform::Contribution&) { return m_text; });
+        Compare::FileAssociations::setInstance(std::make_shared<Compare::FileAssociations>());
+        Compare::DifferType::setPartOpener(
+            [this](const std::shared_ptr<Compare::ComparisonInput>& input) {
+                opened.append(input->inputs());
+                openedIds.append(input->choice().descriptor().id());
+            });
+        Compare::CompareMessages::setErrorBox(
+            [this](const QString&, const QString& message) { boxes.append(message); });
+        OptionsDialog::setEditorFactory([](QWidget* area, OptionKind, const Compare::FileEntries&) {
+            return std::make_unique<FakeEditor>(area);
+        });
+    }
+    ~OptionsDialogTest() override
+    {
+        OptionsDialog::setEditorFactory({});
+        Compare::CompareMessages::setErrorBox({});
+        Compare::DifferType::setPartOpener({});
+        Compare::FileAssociations::setInstance(nullptr);
+        Compare::DifferRegistry::reset();
+    }
+
+    Compare::FileEntries files(const QStringList& names)
+    {
+        QList<Core::FileItem> items;
+        for (const QString& name : names) {
+            QFile file(m_folder.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            items.append(LocalFileSystemScope::item(file.fileName()));
+        }
+        return Core::FileEntry::toFileEntries(items);
+    }
+
+    LocalFileSystemScope m_local;
+    QTemporaryDir m_folder;
+    std::shared_ptr<const Compare::DifferDescriptor> m_text;
+    QList<QList<Core::FileItem>> opened;
+    QStringList openedIds;
+    QStringList boxes;
+};
+
+TEST_F(OptionsDialogTest, PreselectsTheChoiceOfAMatchingRule)
+{
+    Compare::FileAssociations::instance()->addRule(
+        Settings::AssociationRule::parseSettingText(u"*.log{3}"_s),
+        Compare::DifferChoice(m_text, nullptr));
+    OptionsDialog dialog(OptionKind::CHOOSE_ONLY, files({u"a.log"_s, u"b.log"_s, u"c.log"_s}),
+                         nullptr);
+    dialog.buildShellDialog();
+    ASSERT_TRUE(dialog.choice());
+    EXPECT_EQ(dialog.choice()->descriptor().id(), u"kelvane.text"_s);
+    dialog.confirm();
+    EXPECT_EQ(dialog.scope(), OptionScope::CONFIRMED);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(OptionsDialogTest, CompareEachOpensOneComparisonPerInputAndRemembersTheRule)
+{
+    const Compare::FileEntries entries = files({u"a.txt"_s, u"b.md"_s, u"c.md"_s});
+    OptionsDialog dialog(OptionKind::COMPARE_EACH, entries, nullptr);
+    dialog.buildShellDialog();
+    // Nothing claims three inputs: the no-choice id, which the dialog refuses.
+    EXPECT_EQ(dialog.choice()->descriptor().id(), OptionsDialog::NO_CHOICE_ID);
+    EXPECT_EQ(dialog.patternField()->text(), u"*.txt"_s);
+    EXPECT_FALSE(dialog.patternField()->isEnabled());
+    dialog.rememberBox()->setChecked(true);
+    EXPECT_TRUE(dialog.patternField()->isEnabled());
+
+    Kelvane::Testing::answerMessageBox(QMessageBox::Ok);
+    dialog.confirm();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(opened.isEmpty());
+
+    dialog.setChoice(Compare::DifferChoice(m_text, nullptr));
+    dialog.confirm();
+    EXPECT_EQ(dialog.scope(), OptionScope::CONFIRMED);
+    ASSERT_EQ(opened.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(opened[i].size(), 1);
+        EXPECT_EQ(opened[i][0].path(), *entries[i]->path());
+    }
+    EXPECT_TRUE(Compare::FileAssociations::instance()->contains(
+        Settings::AssociationRule::parseSettingText(u"*.txt"_s)));
+}
+
+TEST_F(OptionsDialogTest, TheCloseBoxLeavesTheResultCancelled)
+{
+    OptionsDialog dialog(OptionKind::COMPARE_TOGETHER, files({u"a.txt"_s}), nullptr);
+    dialog.buildShellDialog();
+    EXPECT_EQ(dialog.getTitle(),
+              OptionsDialog(OptionKind::COMPARE_TOGETHER, files({u"b"_s}), nullptr).getTitle());
+    EXPECT_NE(
+        dialog.getTitle(),
+        OptionsDialog(OptionKind::COMPARE_TOGETHER, files({u"b"_s, u"c"_s}), nullptr).getTitle());
+    dialog.windowHandle()->close(); // what the window manager's close box does
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.scope(), OptionScope::CANCELLED);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(OptionsDialogTest, CompareTogetherOpensOneComparisonOfAllInputs)
+{
+    const Compare::FileEntries entries = files({u"a.c"_s, u"b.c"_s});
+    OptionsDialog dialog(OptionKind::COMPARE_TOGETHER, entries, nullptr);
+    dialog.buildShellDialog();
+    EXPECT_EQ(dialog.choice()->descriptor().id(), u"kelvane.text"_s);
+    dialog.confirm();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].size(), 2);
+    EXPECT_EQ(openedIds, QStringList {u"kelvane.text"_s});
+}
+
+} // namespace
+} // namespace Kelvane::Choice

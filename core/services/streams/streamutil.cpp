@@ -1,0 +1,131 @@
+#include "streamutil.h"
+
+#include <core/services/failures/failures.h>
+
+#include <core/services/vfs/atomicfileoutput.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/operationsignature.h>
+#include <core/services/vfs/streamentry.h>
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QVariant>
+#include <QVariantHash>
+
+#include <memory>
+
+namespace Kelvane::Core {
+
+namespace {
+
+const QLatin1String s_readFailed("The stream could not be read: ");
+const QLatin1String s_writeFailed("The stream could not be written: ");
+const QLatin1String s_notReadable("The stream is not open for reading.");
+const QLatin1String s_notWritable("The stream is not open for writing.");
+const QLatin1String s_noOutput(": the item's output operation gave no stream to write.");
+// What an empty stream reads as: the empty text, never a null one.
+const QLatin1String s_emptyText("");
+
+void requireReadable(const QIODevice& input)
+{
+    if (!input.isReadable())
+        throw CoreFailure(s_notReadable);
+}
+
+// Reads up to `maxSize` bytes, waiting for a sequential device; 0 at the end.
+qint64 readSome(QIODevice& input, char* data, qint64 maxSize)
+{
+    for (;;) {
+        const qint64 count = input.read(data, maxSize);
+        if (count > 0)
+            return count;
+        if (count < 0) {
+            if (input.isSequential())
+                return 0;
+            throw CoreFailure(s_readFailed + input.errorString());
+        }
+        if (!input.isSequential() || !input.waitForReadyRead(-1))
+            return 0;
+    }
+}
+
+void writeAll(QIODevice& output, const char* data, qint64 size)
+{
+    if (output.write(data, size) != size)
+        throw CoreFailure(s_writeFailed + output.errorString());
+}
+
+// Copies what is left of `input` to `output` in chunks of CHUNK_SIZE bytes at most.
+void copyChunks(QIODevice& input, QIODevice& output)
+{
+    requireReadable(input);
+    if (!output.isWritable())
+        throw CoreFailure(s_notWritable);
+    char chunk[StreamUtil::CHUNK_SIZE];
+    while (const qint64 count = readSome(input, chunk, StreamUtil::CHUNK_SIZE))
+        writeAll(output, chunk, count);
+}
+
+// Closes both streams on every way out of the copy, the input first.
+class CloseBoth
+{
+public:
+    CloseBoth(QIODevice& input, QIODevice& output)
+        : m_input(input)
+        , m_output(output)
+    { }
+    ~CloseBoth()
+    {
+        m_input.close();
+        m_output.close();
+    }
+    CloseBoth(const CloseBoth&) = delete;
+    CloseBoth& operator=(const CloseBoth&) = delete;
+
+private:
+    QIODevice& m_input;
+    QIODevice& m_output;
+};
+
+} // namespace
+
+QString StreamUtil::readAllText(QIODevice& input)
+{
+    requireReadable(input);
+    QByteArray bytes;
+    char chunk[CHUNK_SIZE];
+    while (const qint64 count = readSome(input, chunk, CHUNK_SIZE))
+        bytes.append(chunk, count);
+    if (bytes.isEmpty())
+        return s_emptyText;
+    return QString::fromLocal8Bit(bytes);
+}
+
+void StreamUtil::copyStream(QIODevice& input, QIODevice& output)
+{
+    const CloseBoth closer(input, output);
+    copyChunks(input, output);
+}
+
+void StreamUtil::copyContent(StreamEntry& source, const FileItem& target)
+{
+    const auto output = target.runOperation(OperationSignature::OPEN_OUTPUT.name(), QVariantHash())
+                            .value(OperationSignature::OUTPUT_KEY)
+                            .value<std::shared_ptr<QIODevice>>();
+    if (!output)
+        throw CoreFailure(target.path().text() + s_noOutput);
+    const std::unique_ptr<QIODevice> input = source.openInput();
+    try {
+        copyChunks(*input, *output);
+    } catch (...) {
+        // Closing the output would commit half the bytes over the item's old ones: it is
+        // dropped unclosed instead, which an atomic output takes as "keep the old file".
+        input->close();
+        throw;
+    }
+    input->close();
+    AtomicFileOutput::commitOrClose(*output);
+}
+
+} // namespace Kelvane::Core

@@ -1,0 +1,44 @@
+#include "blockappearance.h"
+
+#include "blockelement.h"
+
+#include <core/services/failures/checks.h>
+
+namespace Kelvane::BlockDiagram {
+
+Graphics::~Graphics() = default;
+
+ShapePainter::~ShapePainter() = default;
+
+void ShapePainter::paint(Graphics& graphics, const QRect& bounds) const
+{
+    graphics.drawRectangle(bounds.x(), bounds.y(), bounds.width() - 1, bounds.height() - 1);
+}
+
+BlockAppearance::BlockAppearance(const BlockElement& block)
+    : BlockAppearance(block.blockType(), false)
+{ }
+
+BlockAppearance::BlockAppearance(const QString& caption, bool showPortLabels)
+    : BlockAppearance(caption, plainPainter(), PortLayout::SIDES, showPortLabels)
+{ }
+
+BlockAppearance::BlockAppearance(const QString& caption,
+                                 std::shared_ptr<const ShapePainter> painter, PortLayout layout,
+                                 bool showPortLabels)
+    : m_caption(caption)
+    , m_painter(std::move(painter))
+    , m_layout(layout)
+    , m_showPortLabels(showPortLabels)
+{
+    if (!m_painter)
+        throw Core::Checks::badNullArgument();
+}
+
+std::shared_ptr<const ShapePainter> BlockAppearance::plainPainter()
+{
+    static const auto plain = std::make_shared<const ShapePainter>();
+    return plain;
+}
+
+} // namespace Kelvane::BlockDiagram

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <differs/blockdiagram/model/model_export.h>
+
+#include <core/services/failures/enums.h>
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace Kelvane::BlockDiagram {
+
+class BlockElement;
+
+/// How a block's ports are arranged: along its sides, or (numbered ports only) around a
+/// circle.
+KELVANE_ENUM(PortLayout, SIDES, CIRCLE)
+
+/// What a block painter draws through: the few operations of a 2-D canvas, in integer
+/// coordinates.
+class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT Graphics
+{
+public:
+    virtual ~Graphics();
+
+    virtual void drawLine(int x1, int y1, int x2, int y2) = 0;
+    virtual void drawRectangle(int x, int y, int width, int height) = 0;
+    virtual void drawRoundRectangle(int x, int y, int width, int height, int arcWidth,
+                                    int arcHeight)
+        = 0;
+    virtual void drawOval(int x, int y, int width, int height) = 0;
+    /// An arc of the oval in the rectangle, from `start` degrees over `extent` degrees,
+    /// counter-clockwise from three o'clock.
+    virtual void drawArc(int x, int y, int width, int height, int start, int extent) = 0;
+    virtual void drawPolyline(const std::vector<QPoint>& points) = 0;
+    virtual void drawPolygon(const std::vector<QPoint>& points) = 0;
+    /// Moves the origin of all later drawing.
+    virtual void translate(int dx, int dy) = 0;
+};
+
+/// Draws the body of a block. The plain painter draws its outline.
+class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT ShapePainter
+{
+public:
+    virtual ~ShapePainter();
+    /// The outline rectangle (x, y, width - 1, height - 1) of the bounds.
+    virtual void paint(Graphics& graphics, const QRect& bounds) const;
+};
+
+/// How a block looks: its caption (null: the figure's placeholder), its painter, its port
+/// layout and whether port names are shown. A value.
+class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT BlockAppearance
+{
+public:
+    /// The plain appearance of a block: its type as caption, port names not shown, the plain
+    /// painter, ports along the sides.
+    explicit BlockAppearance(const BlockElement& block);
+    /// The plain painter and ports along the sides.
+    BlockAppearance(const QString& caption, bool showPortLabels);
+    BlockAppearance(const QString& caption, std::shared_ptr<const ShapePainter> painter,
+                    PortLayout layout, bool showPortLabels);
+
+    QString caption() const { return m_caption; }
+    const ShapePainter& painter() const { return *m_painter; }
+    PortLayout layout() const { return m_layout; }
+    bool showPortLabels() const { return m_showPortLabels; }
+
+    /// The one plain painter, shared by every plain appearance.
+    static std::shared_ptr<const ShapePainter> plainPainter();
+
+private:
+    QString m_caption;
+    std::shared_ptr<const ShapePainter> m_painter;
+    PortLayout m_layout;
+    bool m_showPortLabels;
+};
+
+} // namespace Kelvane::BlockDiagram

@@ -1,0 +1,136 @@
+#include "blockelement.h"
+
+#include "blockhandler.h"
+#include "modelelement.h"
+#include "modelformat.h"
+#include "systemelement.h"
+
+#include <core/services/failures/checks.h>
+
+namespace Kelvane::BlockDiagram {
+
+namespace {
+
+void refreshCache(std::vector<Port*>& cache, const PortGroup& numbered, const PortLabeler& named)
+{
+    if (cache.size() == std::size_t(numbered.count()) + named.ports().size())
+        return;
+    cache = numbered.ports();
+    cache.insert(cache.end(), named.ports().begin(), named.ports().end());
+}
+
+} // namespace
+
+QString labelPlacementText(LabelPlacement placement)
+{
+    switch (placement) {
+    case LabelPlacement::NORMAL:
+        return ModelFormat::PLACEMENT_NORMAL_TEXT;
+    case LabelPlacement::OPPOSITE:
+        return ModelFormat::PLACEMENT_OPPOSITE_TEXT;
+    }
+    throw Core::Checks::unhandledValue(placement);
+}
+
+BlockElement::BlockElement(SystemElement& system)
+    : m_system(system)
+    , m_placementParameter(labelPlacementText)
+    , m_nestedSystem(std::make_unique<SystemElement>(system.model(), this))
+    , m_inputs(*this, true)
+    , m_outputs(*this, false)
+    , m_inputSide(*this, true)
+    , m_outputSide(*this, false)
+{ }
+
+BlockElement::~BlockElement() = default;
+
+DiagramElement* BlockElement::parent() const
+{
+    return &m_system;
+}
+
+void BlockElement::resolveAppearance()
+{
+    try {
+        const Platform::Version version = m_system.model().version();
+        BlockHandlerRegistry::instance().withHandler(*this, version, [this](BlockHandler* handler) {
+            if (!handler) {
+                usePlainAppearance();
+                return;
+            }
+            m_appearance = handler->appearance();
+            m_inputs.setPortLabels(handler->inputPortLabels());
+            m_outputs.setPortLabels(handler->outputPortLabels());
+            m_inputSide.setNames(handler->inputSideConnectionNames());
+            m_outputSide.setNames(handler->outputSideConnectionNames());
+        });
+    } catch (...) {
+        reportProblem(std::current_exception());
+        try {
+            usePlainAppearance();
+        } catch (...) {
+            // A block without a type has its problem already; it keeps no appearance.
+            m_appearance.reset();
+        }
+    }
+}
+
+void BlockElement::usePlainAppearance()
+{
+    m_appearance.emplace(*this);
+    m_inputs.setPortLabels(std::nullopt);
+    m_outputs.setPortLabels(std::nullopt);
+    m_inputSide.setNames(std::nullopt);
+    m_outputSide.setNames(std::nullopt);
+}
+
+bool BlockElement::isPlacementOpposite() const
+{
+    return m_placementParameter.value() == LabelPlacement::OPPOSITE;
+}
+
+const std::vector<Port*>& BlockElement::inputPorts()
+{
+    refreshCache(m_inputPortCache, m_inputs, m_inputSide);
+    return m_inputPortCache;
+}
+
+const std::vector<Port*>& BlockElement::outputPorts()
+{
+    refreshCache(m_outputPortCache, m_outputs, m_outputSide);
+    return m_outputPortCache;
+}
+
+QString BlockElement::extraText() const
+{
+    return m_extraTextParameter.isUnbound() ? QString() : m_extraTextParameter.value();
+}
+
+void BlockElement::declareBindings(ElementBindings& bindings)
+{
+    bindings.parameters.insert(ModelFormat::NAME_KEY, &m_nameParameter);
+    bindings.parameters.insert(ModelFormat::BLOCK_TYPE_KEY, &m_typeParameter);
+    bindings.parameters.insert(ModelFormat::POSITION_KEY, &m_positionParameter);
+    bindings.parameters.insert(ModelFormat::ANGLE_KEY, &m_angleParameter);
+    bindings.parameters.insert(ModelFormat::NAME_SHOWN_KEY, &m_nameShownParameter);
+    bindings.parameters.insert(ModelFormat::PLACEMENT_KEY, &m_placementParameter);
+    bindings.parameters.insert(ModelFormat::OPTION_KEY, &m_optionParameter);
+    bindings.parameters.insert(ModelFormat::EXTRA_TEXT_KEY, &m_extraTextParameter);
+    bindings.parameters.insert(ModelFormat::BLOCK_KEY_KEY, &m_keyParameter);
+    bindings.elements.insert(ModelFormat::SYSTEM_SECTION, m_nestedSystem.get());
+}
+
+void BlockElement::afterBind()
+{
+    m_nameParameter.requireBound(ModelFormat::NAME_KEY);
+    m_typeParameter.requireBound(ModelFormat::BLOCK_TYPE_KEY);
+    m_positionParameter.requireBound(ModelFormat::POSITION_KEY);
+    m_nameShownParameter.setDefault(ModelFormat::NAME_SHOWN_DEFAULT);
+    m_angleParameter.setDefault(ModelFormat::ANGLE_DEFAULT);
+    m_optionParameter.setDefault(ModelFormat::OPTION_DEFAULT);
+    m_placementParameter.setDefault(ModelFormat::PLACEMENT_DEFAULT);
+    if (!m_keyParameter.isUnbound())
+        m_system.registerBlock(m_keyParameter.value(), this);
+}
+
+} // namespace Kelvane::BlockDiagram

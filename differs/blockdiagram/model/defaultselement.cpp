@@ -1,0 +1,79 @@
+#include "defaultselement.h"
+
+#include "modelelement.h"
+#include "modelformat.h"
+
+namespace Kelvane::BlockDiagram {
+
+DefaultsElement::DefaultsElement(ModelElement& model, QLatin1StringView sectionName)
+    : m_model(model)
+    , m_sectionName(sectionName)
+{ }
+
+DefaultsElement::~DefaultsElement() = default;
+
+DiagramElement* DefaultsElement::parent() const
+{
+    return &m_model;
+}
+
+QFont DefaultsElement::defaultsFont(const QString& face, int statedSize)
+{
+    QFont font(face == ModelFormat::REPLACED_FACE ? QString(ModelFormat::REPLACEMENT_FACE) : face);
+    // A size of two points or less keeps the toolkit's default size: a font cannot be 0
+    // points high.
+    if (statedSize - 2 > 0)
+        font.setPointSize(statedSize - 2);
+    font.setBold(false);
+    font.setItalic(false);
+    return font;
+}
+
+void DefaultsElement::declareBindings(ElementBindings& bindings)
+{
+    bindings.parameters.insert(ModelFormat::FONT_NAME_KEY, &m_fontNameParameter);
+    bindings.parameters.insert(ModelFormat::FONT_SIZE_KEY, &m_fontSizeParameter);
+    bindings.parameters.insert(ModelFormat::DETAIL_TEXT_KEY, &m_detailTextParameter);
+    bindings.parameters.insert(ModelFormat::VARIANT_TEXT_KEY, &m_variantTextParameter);
+}
+
+void DefaultsElement::afterBind()
+{
+    m_fontNameParameter.requireBound(ModelFormat::FONT_NAME_KEY);
+    m_fontSizeParameter.requireBound(ModelFormat::FONT_SIZE_KEY);
+    m_detailTextParameter.requireBound(ModelFormat::DETAIL_TEXT_KEY);
+    m_variantTextParameter.requireBound(ModelFormat::VARIANT_TEXT_KEY);
+    m_font = defaultsFont(m_fontNameParameter.value(), m_fontSizeParameter.value());
+}
+
+PrimaryDefaults::PrimaryDefaults(ModelElement& model)
+    : DefaultsElement(model, ModelFormat::PRIMARY_DEFAULTS_SECTION)
+{ }
+
+PrimaryDefaults::~PrimaryDefaults() = default;
+
+void PrimaryDefaults::declareBindings(ElementBindings& bindings)
+{
+    DefaultsElement::declareBindings(bindings);
+    bindings.parameters.insert(ModelFormat::PLACEMENT_KEY, &m_placementTextParameter);
+}
+
+void PrimaryDefaults::afterBind()
+{
+    DefaultsElement::afterBind();
+    m_placementTextParameter.requireBound(ModelFormat::PLACEMENT_KEY);
+}
+
+SecondaryDefaults::SecondaryDefaults(ModelElement& model)
+    : DefaultsElement(model, ModelFormat::SECONDARY_DEFAULTS_SECTION)
+{ }
+
+SecondaryDefaults::~SecondaryDefaults() = default;
+
+TertiaryDefaults::TertiaryDefaults(ModelElement& model)
+    : DefaultsElement(model, ModelFormat::TERTIARY_DEFAULTS_SECTION)
+{ }
+
+TertiaryDefaults::~TertiaryDefaults() = default;
+
+} // namespace Kelvane::BlockDiagram

@@ -1,0 +1,107 @@
+#include "modeldocument.h"
+
+#include "archivemodelreader.h"
+#include "blockelement.h"
+#include "elementcontentprovider.h"
+#include "modelelement.h"
+#include "modelformat.h"
+#include "textmodelreader.h"
+
+#include <core/services/collections/treenode.h>
+#include <core/services/collections/treewalk.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+#include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/itempath.h>
+#include <core/services/vfs/resultholder.h>
+
+namespace Kelvane::BlockDiagram {
+
+namespace {
+
+const QLatin1String s_unknownForm("Not a model file name extension: ");
+const QLatin1String s_missing("The model file does not exist: ");
+
+// A missing file must fail rather than read as an empty model.
+void requireExistingInput(const Core::ResultHolder& input)
+{
+    const std::shared_ptr<Core::FileEntry> entry = input.entry();
+    if (!entry)
+        throw Core::CoreFailure(s_missing + input.item().path().text());
+    entry->requireExisting();
+}
+
+const Core::ResultHolder& nonNull(const std::shared_ptr<Core::ResultHolder>& input)
+{
+    if (!input)
+        throw Core::Checks::badNullArgument();
+    return *input;
+}
+
+} // namespace
+
+ModelDocument::ModelDocument(std::shared_ptr<Core::ResultHolder> input)
+    : ModelDocument(input, read(nonNull(input)))
+{ }
+
+ModelDocument::ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRead read)
+    : m_input(std::move(input))
+    , m_model(std::make_unique<ModelElement>(*this))
+{
+    if (!m_input || !read.root)
+        throw Core::Checks::badNullArgument();
+    m_archiveForm = isArchiveName(name());
+    m_root = std::move(read.root);
+    if (read.failure) {
+        m_incomplete = true;
+        addProblem(ProblemRecord(read.failure, this));
+    }
+    bind(m_root.get(), m_archiveForm);
+}
+
+ModelRead ModelDocument::read(const Core::ResultHolder& input)
+{
+    requireExistingInput(input);
+    return isArchiveName(input.item().path().name()) ? ArchiveModelReader::read(input)
+                                                     : TextModelReader::read(input);
+}
+
+ModelDocument::~ModelDocument() = default;
+
+bool ModelDocument::isArchiveName(const QString& fileName)
+{
+    const QString extension = Core::ItemPath::extension(fileName);
+    if (extension == ModelFormat::TEXT_EXTENSION)
+        return false;
+    if (extension == ModelFormat::ARCHIVE_EXTENSION
+        || fileName.contains(ModelFormat::ARCHIVE_NAME_MARK))
+        return true;
+    throw Core::IllegalArgument(s_unknownForm + extension);
+}
+
+QString ModelDocument::name() const
+{
+    return m_input->item().path().name();
+}
+
+void ModelDocument::declareBindings(ElementBindings& bindings)
+{
+    bindings.elements.insert(ModelFormat::MODEL_SECTION, m_model.get());
+    bindings.elements.insert(ModelFormat::MODEL_SECTION_ALT, m_model.get());
+}
+
+void ModelDocument::afterBind()
+{
+    m_model->requireBound(ModelFormat::MODEL_SECTION);
+    // Every block is resolved once the whole model is bound, when the ports that lines
+    // refer to exist.
+    const ElementContentProvider provider;
+    Core::TreeWalk::walkTree(static_cast<DiagramElement*>(m_model.get()), provider,
+                             [](DiagramElement* element) {
+                                 if (auto* block = dynamic_cast<BlockElement*>(element))
+                                     block->resolveAppearance();
+                             });
+}
+
+} // namespace Kelvane::BlockDiagram

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "diagramelement.h"
+#include "modelread.h"
+
+#include <differs/blockdiagram/model/model_export.h>
+
+#include <memory>
+#include <vector>
+
+namespace Kelvane::Core {
+class ResultHolder;
+class TreeNode;
+} // namespace Kelvane::Core
+
+namespace Kelvane::BlockDiagram {
+
+class ModelElement;
+
+/// The bound element model of one model file: its text tree, its model element and the
+/// problems met while reading and binding. Built once on a loading thread, then only read;
+/// two documents share nothing and may be built at the same time.
+class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT ModelDocument : public DiagramElement
+{
+public:
+    /// Reads the input (the form chosen by its file name) and binds it. Throws CoreFailure
+    /// for a missing file or an archive that cannot be opened or inflated, IllegalArgument
+    /// for a file name of neither form and for an archive without the model entry. Failures
+    /// of binding never escape: they are problems. A read that stopped early is the first
+    /// problem, and the document is then incomplete.
+    explicit ModelDocument(std::shared_ptr<Core::ResultHolder> input);
+    /// Binds what read() gave for the input.
+    ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRead read);
+    ~ModelDocument() override;
+
+    /// The first step of the construction alone: checks that the input exists and reads it
+    /// in the form its name asks for. Throws what the constructor throws for reading.
+    static ModelRead read(const Core::ResultHolder& input);
+
+    /// Whether a file name is read in the archive form (else the text form). Throws
+    /// IllegalArgument naming the extension for a name of neither form.
+    static bool isArchiveName(const QString& fileName);
+
+    QString name() const override;
+    DiagramElement* parent() const override { return nullptr; }
+    void addProblem(ProblemRecord record) { m_problems.push_back(std::move(record)); }
+    ModelElement& model() const { return *m_model; }
+    const std::vector<ProblemRecord>& problems() const { return m_problems; }
+    bool hasProblems() const { return !m_problems.empty(); }
+    /// Whether the file was read only up to a failure (the first problem says where).
+    bool isIncomplete() const { return m_incomplete; }
+    /// Whether the file was read in the archive form.
+    bool isArchiveForm() const { return m_archiveForm; }
+    /// The text tree of the file.
+    const Core::TreeNode& root() const { return *m_root; }
+    const std::shared_ptr<Core::ResultHolder>& input() const { return m_input; }
+
+protected:
+    void declareBindings(ElementBindings& bindings) override;
+    void afterBind() override;
+
+private:
+    std::shared_ptr<Core::ResultHolder> m_input;
+    std::unique_ptr<Core::TreeNode> m_root;
+    std::unique_ptr<ModelElement> m_model;
+    std::vector<ProblemRecord> m_problems;
+    bool m_incomplete = false;
+    bool m_archiveForm = false;
+};
+
+} // namespace Kelvane::BlockDiagram

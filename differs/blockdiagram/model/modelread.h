@@ -1,0 +1,36 @@
+#pragma once
+
+#include <core/services/collections/treenode.h>
+
+#include <QtGlobal>
+
+#include <exception>
+#include <memory>
+
+namespace Kelvane::BlockDiagram {
+
+/// Bounds that a model file cannot make the readers exceed, whatever it declares: a file
+/// beyond them stops being read with a problem, keeping what was read before.
+namespace ReadLimits {
+/// Bytes of content read, after inflating.
+inline constexpr qint64 MAX_CONTENT_BYTES = qint64(512) << 20;
+/// Bytes of one value (or one line of the text form, or one XML token).
+inline constexpr qint64 MAX_VALUE_BYTES = qint64(64) << 20;
+/// Sections inside each other; deeper files are not models, and the tree's destruction and
+/// walks recurse once per level.
+inline constexpr int MAX_SECTION_DEPTH = 1000;
+/// The largest port number a line may refer to; ports are made up to it.
+inline constexpr int MAX_PORT_NUMBER = 10000;
+} // namespace ReadLimits
+
+/// What a reader gives: the text tree and, when the read stopped early, why. The tree then
+/// holds what was read up to the failure.
+struct ModelRead
+{
+    std::unique_ptr<Core::TreeNode> root;
+    /// A ParseProblem naming the path and the line (or the XML position); null when the
+    /// whole file was read.
+    std::exception_ptr failure;
+};
+
+} // namespace Kelvane::BlockDiagram

@@ -1,0 +1,73 @@
+#include "blockcopier.h"
+
+#include "textcompareview.h"
+
+#include <differs/text/paddeddocument.h>
+#include <differs/text/sidetextstore.h>
+#include <differs/text/textcomparemodel.h>
+#include <differs/text/textinput.h>
+
+#include <core/services/failures/failures.h>
+#include <core/ui/actions/historyactions.h>
+
+namespace Kelvane::TextView {
+
+using Compare::DiffKind;
+using Compare::DiffSide;
+using Text::TextBlock;
+
+BlockCopier::BlockCopier(TextCompareView& view)
+    : m_view(view)
+{ }
+
+BlockCopier::~BlockCopier() = default;
+
+bool BlockCopier::canCopy(CompareUi::Difference difference, DiffSide side) const
+{
+    const auto* block = static_cast<const TextBlock*>(difference);
+    return block && Compare::isDifference(block->kind()) && m_view.isInputWritable(side);
+}
+
+void BlockCopier::copyDiff(CompareUi::Difference difference, DiffSide side)
+{
+    const auto* block = static_cast<const TextBlock*>(difference);
+    if (!block)
+        return;
+    m_view.history().record(std::make_unique<BlockCopyEdit>(side, *block, m_view));
+}
+
+const QString BlockCopyEdit::LABEL = QStringLiteral("Copy Block");
+
+BlockCopyEdit::BlockCopyEdit(DiffSide side, const TextBlock& block, TextCompareView& view)
+    : m_side(side)
+    , m_blockIndex(view.model().store(side).indexOfBlock(block))
+    , m_blockSide(block.kind() == DiffKind::ONE_SIDED ? block.side() : std::nullopt)
+    , m_view(view)
+{
+    if (m_blockIndex < 0)
+        throw Core::UncheckedFailure(QStringLiteral("The block is not one of this comparison's: ")
+                                     + block.toString());
+    const Text::SideTextStore::Region region = view.model().store(side).segmentRegion(m_blockIndex);
+    m_savedText = view.model().document(side).text(region.offset, region.length);
+}
+
+BlockCopyEdit::~BlockCopyEdit() = default;
+
+void BlockCopyEdit::execute()
+{
+    redo();
+}
+
+void BlockCopyEdit::redo()
+{
+    m_view.model().document(m_side).copyFromPartner(m_blockIndex, m_blockSide);
+    m_view.blockEdited(m_blockIndex);
+}
+
+void BlockCopyEdit::undo()
+{
+    m_view.model().document(m_side).restoreBlock(m_blockIndex, m_blockSide, m_savedText);
+    m_view.blockEdited(m_blockIndex);
+}
+
+} // namespace Kelvane::TextView

@@ -1,0 +1,87 @@
+#include "fileinfobar.h"
+
+#include <differs/text/textinput.h>
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+namespace Kelvane::TextView {
+
+const QString FileInfoBar::BOM_PRESENT = QStringLiteral("BOM");
+const QString FileInfoBar::BOM_ABSENT = QStringLiteral("no BOM");
+
+FileInfoBar::FileInfoBar(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setVerticalSpacing(0);
+    const QStringList titles {QStringLiteral("Line:"),      QStringLiteral("Column:"),
+                              QStringLiteral("Selection:"), QStringLiteral("Line ending:"),
+                              QStringLiteral("Charset:"),   QString()};
+    const int widths[] = {20, 20, 20, 30, 60, 20};
+    for (int i = 0; i < titles.size(); ++i) {
+        layout->addWidget(new QLabel(titles[i], this), 0, 2 * i);
+        auto* value = new QLabel(this);
+        value->setMinimumWidth(widths[i]);
+        value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        layout->addWidget(value, 0, 2 * i + 1);
+        m_values.append(value);
+    }
+}
+
+FileInfoBar::~FileInfoBar() = default;
+
+void FileInfoBar::attach(QPlainTextEdit& viewer)
+{
+    m_viewer = &viewer;
+    connect(&viewer, &QPlainTextEdit::cursorPositionChanged, this, &FileInfoBar::postUpdate);
+    connect(&viewer, &QPlainTextEdit::selectionChanged, this, &FileInfoBar::postUpdate);
+    postUpdate();
+}
+
+void FileInfoBar::setInput(const Text::TextInput& input)
+{
+    m_values[3]->setText(Text::label(input.lineEnding()));
+    m_values[4]->setText(input.charset());
+    m_values[5]->setText(input.hasByteOrderMark() ? BOM_PRESENT : BOM_ABSENT);
+}
+
+void FileInfoBar::showCaret(int line, int column, int selectionLength)
+{
+    m_values[0]->setText(QString::number(line));
+    m_values[1]->setText(QString::number(column));
+    m_values[2]->setText(QString::number(selectionLength));
+}
+
+QStringList FileInfoBar::values() const
+{
+    QStringList texts;
+    for (const QLabel* value : m_values)
+        texts.append(value->text());
+    return texts;
+}
+
+void FileInfoBar::postUpdate()
+{
+    if (m_updatePosted)
+        return;
+    m_updatePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_updatePosted = false;
+            if (!m_viewer)
+                return;
+            const QTextCursor cursor = m_viewer->textCursor();
+            const int offset = cursor.selectionStart();
+            const QTextBlock line = m_viewer->document()->findBlock(offset);
+            showCaret(line.blockNumber() + 1, offset - line.position() + 1,
+                      cursor.selectionEnd() - cursor.selectionStart());
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace Kelvane::TextView

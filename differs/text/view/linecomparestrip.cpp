@@ -1,0 +1,170 @@
+#include "linecomparestrip.h"
+
+#include "rulertextedit.h"
+#include "textdiffcolors.h"
+
+#include <differs/text/textcomparemodel.h>
+#include <differs/text/textinput.h>
+
+#include <QFontDatabase>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace Kelvane::TextView {
+
+using Compare::DiffSide;
+
+/// The strip's two-line text with the two labels in its ruler.
+class StripViewer : public RulerTextEdit
+{
+public:
+    explicit StripViewer(LineCompareStrip& strip)
+        : RulerTextEdit(&strip)
+        , m_strip(strip)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QTextOption option = document()->defaultTextOption();
+        option.setFlags(option.flags() | QTextOption::ShowTabsAndSpaces);
+        document()->setDefaultTextOption(option);
+    }
+
+    QString rulerText(int line) const override
+    {
+        if (line > 1)
+            return {};
+        return m_strip.label(line == 0 ? DiffSide::LEFT : DiffSide::RIGHT).value_or(QString());
+    }
+    QString widestRulerText() const override
+    {
+        const QString left = rulerText(0);
+        const QString right = rulerText(1);
+        return left.size() >= right.size() ? left : right;
+    }
+
+private:
+    LineCompareStrip& m_strip;
+};
+
+LineCompareStrip::LineCompareStrip(QWidget* parent)
+    : QWidget(parent)
+    , m_viewer(new StripViewer(*this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_viewer);
+    m_viewer->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const int height = 2 * m_viewer->lineHeight() + 2 * int(m_viewer->document()->documentMargin())
+        + 2 * m_viewer->frameWidth();
+    m_viewer->setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    refresh();
+}
+
+LineCompareStrip::~LineCompareStrip() = default;
+
+void LineCompareStrip::setLines(int alignedLine, const Text::TextCompareModel& model)
+{
+    for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) {
+        const int number = model.lineNumberAt(side, alignedLine);
+        if (number < 0)
+            setLine(side, std::nullopt, QString());
+        else
+            setLine(side, QString::number(number + 1), model.input(side).lines()[number].text());
+    }
+    refresh();
+}
+
+void LineCompareStrip::setLine(DiffSide side, const std::optional<QString>& label,
+                               const QString& text)
+{
+    const int index = Core::enumOrdinal(side);
+    m_labels[index] = label;
+    m_texts[index] = text;
+}
+
+QString LineCompareStrip::text(DiffSide side) const
+{
+    return m_texts[Core::enumOrdinal(side)];
+}
+
+std::optional<QString> LineCompareStrip::label(DiffSide side) const
+{
+    return m_labels[Core::enumOrdinal(side)];
+}
+
+QColor LineCompareStrip::textBackground() const
+{
+    return m_viewer->palette().color(QPalette::Base);
+}
+
+QColor LineCompareStrip::rowBackground(DiffSide side) const
+{
+    return m_rowBackgrounds[Core::enumOrdinal(side)];
+}
+
+QColor LineCompareStrip::backgroundAt(int offset) const
+{
+    for (const StyleRange& range : m_ranges) {
+        if (range.start <= offset && offset < range.start + range.length)
+            return range.background;
+    }
+    const int leftEnd = int(m_texts[0].size());
+    const QColor row = rowBackground(offset <= leftEnd ? DiffSide::LEFT : DiffSide::RIGHT);
+    return row.isValid() ? row : textBackground();
+}
+
+void LineCompareStrip::refresh()
+{
+    const QString& left = m_texts[0];
+    const QString& right = m_texts[1];
+    m_viewer->setPlainText(left + u'\n' + right);
+    m_ranges.clear();
+    m_rowBackgrounds[0] = m_rowBackgrounds[1] = QColor();
+    QColor background = TextDiffColors::white();
+    const bool hasLeft = m_labels[0].has_value();
+    const bool hasRight = m_labels[1].has_value();
+    if (hasLeft && hasRight) {
+        if (left == right)
+            background = TextDiffColors::sameCurrent();
+        else
+            m_ranges = m_highlighter.computeStyles(left, right);
+    } else {
+        m_rowBackgrounds[0]
+            = hasLeft ? TextDiffColors::differenceCurrent() : TextDiffColors::padding();
+        m_rowBackgrounds[1]
+            = hasRight ? TextDiffColors::differenceCurrent() : TextDiffColors::padding();
+    }
+
+    QPalette palette = m_viewer->palette();
+    palette.setColor(QPalette::Base, background);
+    m_viewer->setPalette(palette);
+
+    QList<QTextEdit::ExtraSelection> selections;
+    QTextDocument* document = m_viewer->document();
+    for (int row = 0; row < 2; ++row) {
+        if (!m_rowBackgrounds[row].isValid())
+            continue;
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(document->findBlockByNumber(row));
+        selection.format.setBackground(m_rowBackgrounds[row]);
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selections.append(selection);
+    }
+    const int end = document->characterCount() - 1;
+    for (const StyleRange& range : m_ranges) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(document);
+        selection.cursor.setPosition(std::min(range.start, end));
+        selection.cursor.setPosition(std::min(range.start + range.length, end),
+                                     QTextCursor::KeepAnchor);
+        selection.format.setBackground(range.background);
+        selection.format.setForeground(range.foreground);
+        selections.append(selection);
+    }
+    m_viewer->setExtraSelections(selections);
+    m_viewer->refreshRuler();
+}
+
+} // namespace Kelvane::TextView

@@ -12,6 +12,7 @@
 
 #include <core/compare/choice/associationtable.h>
 #include <core/compare/choice/choiceui.h>
+#include <core/compare/choice/filelistpanel.h>
 #include <core/compare/choice/optionsdialog.h>
 #include <core/compare/differ.h>
 #include <core/compare/differdescriptor.h>
@@ -23,6 +24,8 @@
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/settings/editors/preferencecontents.h>
+#include <core/settings/settings/coresettings.h>
+#include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/problems/showproblem.h>
 
 #include <platform/framework.h>
@@ -120,7 +123,8 @@ int main(int argc, char** argv)
     if (parser.isSet(choose)) {
         QList<Core::FileItem> items;
         for (const QString& file : parser.positionalArguments())
-            items.append(Core::FileItem(QFileInfo(file).absoluteFilePath()));
+            items.append(Core::FileItem(
+                Tree::LocalFileSystemType::localItemPath(QFileInfo(file).absoluteFilePath())));
         Choice::OptionsDialog dialog(Choice::OptionKind::CHOOSE_ONLY, items, nullptr);
         dialog.buildShellDialog();
         QWidget* shell = dialog.getShell();
@@ -135,7 +139,10 @@ int main(int argc, char** argv)
     } else {
         Workbench::PreferenceManager manager;
         SettingsUi::PreferenceContents::addContributedPages(manager, *context);
-        SettingsUi::PreferenceContents::createPreferenceContents(manager, sourcesOf(*associations));
+        Settings::CoreSettings& core = SettingsUi::PreferenceContents::createPreferenceContents(
+            manager, sourcesOf(*associations));
+        // The recent inputs keep as many entries as the core settings say.
+        Choice::RecentFileList::setLimitSource([&core] { return core.fileListLimit(); });
         Workbench::PreferenceDialog dialog(nullptr, manager);
         if (parser.isSet(page)) {
             Workbench::PreferenceNode* node = manager.find(parser.value(page));

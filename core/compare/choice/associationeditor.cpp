@@ -20,8 +20,8 @@
 namespace Kelvane::Choice {
 
 const char AssociationEditor::DIFFER_LABEL[] = "Compare with:";
-const char AssociationEditor::SETTINGS_LABEL[] = "Settings:";
-const char AssociationEditor::STORED_SETTINGS_TEXT[] = "Use the stored settings of this type";
+const char AssociationEditor::SETTINGS_LABEL[] = "Stored settings:";
+const char AssociationEditor::STORED_SETTINGS_TEXT[] = "";
 
 AssociationEditor::AssociationEditor(QWidget* parent, std::optional<OptionKind> kind,
                                      Compare::FileEntries entries)
@@ -84,6 +84,8 @@ void AssociationEditor::setChoice(std::optional<Compare::DifferChoice> choice)
     m_differs->setCurrentIndex(m_differs->findText(descriptor.id()));
     m_differs->setEnabled(true);
     m_stored->setChecked(m_choice->settings() == nullptr);
+    m_stored->setToolTip(QStringLiteral("Checked: the comparison uses the settings stored for "
+                                        "this type. Unchecked: settings of its own, below."));
     m_settingsLabel->setEnabled(descriptor.isPresent());
     m_stored->setEnabled(descriptor.isPresent());
 

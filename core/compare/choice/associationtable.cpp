@@ -86,6 +86,7 @@ AssociationTable::AssociationTable(QWidget* parent,
     m_list->horizontalHeader()->hide();
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->setShowGrid(false);
     m_list->setItemDelegate(new RuleTextDelegate(this));
     auto* rules = new AssociationRuleList(m_list, m_model, *this);

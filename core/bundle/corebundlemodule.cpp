@@ -7,6 +7,8 @@
 #include <core/compare/fileassociations.h>
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/filesystemdescriptor.h>
+#include <core/settings/editors/corepreferencepages.h>
+#include <core/settings/editors/coresettingseditors.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/tree/ui/localfilesystemeditors.h>
 
@@ -26,6 +28,8 @@ CoreBundleModule::CoreBundleModule()
     registerClass<Tree::LocalFileSystemType>(QStringLiteral("LocalFileSystemType"));
     registerClass<App::ApplicationEntry>(QStringLiteral("ApplicationEntry"));
     TreeUi::LocalFileSystemEditors::registerEditors();
+    registerClass<SettingsUi::CorePreferencePages>(QStringLiteral("CorePreferencePages"));
+    SettingsUi::CoreSettingsEditors::registerEditors();
 }
 
 CoreBundleModule::~CoreBundleModule() = default;

@@ -154,4 +154,9 @@ void ChoiceSettingDescriptor::typedSet(const ChoiceSource& choice)
     table().setValue(key(), choice.storedText());
 }
 
+QString ChoiceSettingDescriptor::storedText() const
+{
+    return table().getString(key());
+}
+
 } // namespace Kelvane::Settings

@@ -100,6 +100,10 @@ public:
     /// An empty list of choices is an IllegalArgument (bad index).
     const ChoiceSource& typedGet() const;
     void typedSet(const ChoiceSource& choice);
+    /// The text the setting holds, also when it is none of the choices' (a settings file
+    /// of another version): what an editor shows as no selection rather than as the first
+    /// choice.
+    QString storedText() const;
 
     /// The choices, in display order.
     const ChoiceList& choices() const { return m_choices; }

@@ -1,0 +1,46 @@
+#include "fieldsettingeditor.h"
+
+#include <core/settings/settings/settingvalue.h>
+#include <core/ui/kit/gridflowlayout.h>
+#include <core/ui/kit/uikit.h>
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace Kelvane::SettingsUi {
+
+FieldSettingEditor::FieldSettingEditor(std::unique_ptr<Settings::SettingValue> value,
+                                       const QString& label)
+    : m_label(label)
+{
+    setEditedValue(std::move(value));
+}
+
+FieldSettingEditor::~FieldSettingEditor() = default;
+
+QWidget* FieldSettingEditor::createControl(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* grid = new Ui::GridFlowLayout(Ui::UiKit::gridLayout(2), row);
+    grid->add(new QLabel(m_label, row));
+    m_field = new QLineEdit(row);
+    grid->add(m_field, Ui::UiKit::gridDataFill(Ui::LayoutKind::HORIZONTAL, 1));
+    QObject::connect(m_field, &QLineEdit::textEdited, m_field,
+                     [this](const QString& text) { value().set(QVariant(text)); });
+    refresh();
+    return row;
+}
+
+void FieldSettingEditor::refresh()
+{
+    if (m_field)
+        m_field->setText(value().get().toString());
+}
+
+void FieldSettingEditor::setEnabled(bool enabled)
+{
+    if (m_field)
+        m_field->setEnabled(enabled);
+}
+
+} // namespace Kelvane::SettingsUi

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "settingeditor.h"
+
+#include <core/settings/editors/settingseditors_export.h>
+
+#include <QString>
+
+class QLineEdit;
+
+namespace Kelvane::SettingsUi {
+
+/// A text in a one-line field after its label; every edit is stored at once.
+class KELVANE_SETTINGS_EDITORS_EXPORT FieldSettingEditor final : public SettingEditor
+{
+public:
+    /// Takes a value of texts.
+    FieldSettingEditor(std::unique_ptr<Settings::SettingValue> value, const QString& label);
+    ~FieldSettingEditor() override;
+
+    QWidget* createControl(QWidget* parent) override;
+    void refresh() override;
+    void setEnabled(bool enabled) override;
+
+    QLineEdit* field() const { return m_field; }
+
+private:
+    QString m_label;
+    QLineEdit* m_field = nullptr;
+};
+
+} // namespace Kelvane::SettingsUi

@@ -1,0 +1,79 @@
+#include "coresettings.h"
+
+#include "settingsaccessor.h"
+
+#include <core/services/failures/failures.h>
+#include <core/services/plugin/corebundleactivator.h>
+
+#include <QFileInfo>
+#include <QFont>
+
+namespace Kelvane::Settings {
+
+const QString CoreSettings::TRAY_ICON_KEY = QStringLiteral("showTrayIcon");
+const QString CoreSettings::FILE_LIST_LIMIT_KEY = QStringLiteral("fileListLimit");
+const QString CoreSettings::FONT_NAME_KEY = QStringLiteral("textFontName");
+const QString CoreSettings::FONT_HEIGHT_KEY = QStringLiteral("textFontHeight");
+const QString CoreSettings::DEFAULT_FONT_NAME = QStringLiteral("Monospace");
+const QString CoreSettings::FILE_NAME = QStringLiteral("core.settings");
+
+namespace {
+
+const QLatin1String s_noCopy("The core settings can't be copied: there is one set of them.");
+
+} // namespace
+
+CoreSettings::CoreSettings(const QString& path)
+{
+    bindFile(path);
+    const QFileInfo file(path);
+    // A dangling link is something at the path too: loading reports it rather than the
+    // defaults silently replacing it.
+    if (file.exists() || file.isSymLink()) {
+        loadSettings();
+        return;
+    }
+    // A failed write has been reported; the settings go on with their defaults.
+    (void)storeSettings();
+}
+
+CoreSettings::~CoreSettings() = default;
+
+QString CoreSettings::defaultPath()
+{
+    return Core::CoreBundleActivator::coreFolder() + u'/' + FILE_NAME;
+}
+
+std::unique_ptr<Core::SettingsInterface> CoreSettings::copy() const
+{
+    throw Core::IllegalArgument(s_noCopy);
+}
+
+QFont CoreSettings::textFont() const
+{
+    // As FontSettingValue reads the two settings: a height of 0 or less gives the
+    // toolkit's default size, since a QFont cannot be 0 points high.
+    const int height = table().getInt(FONT_HEIGHT_KEY);
+    return QFont(table().getString(FONT_NAME_KEY), height > 0 ? height : -1, QFont::Normal, false);
+}
+
+int CoreSettings::fileListLimit() const
+{
+    return table().getInt(FILE_LIST_LIMIT_KEY);
+}
+
+bool CoreSettings::showTrayIcon() const
+{
+    return table().getBoolean(TRAY_ICON_KEY);
+}
+
+void CoreSettings::initialiseDefaults()
+{
+    SettingsAccessor& values = table();
+    values.setDefault(TRAY_ICON_KEY, true);
+    values.setDefault(FILE_LIST_LIMIT_KEY, DEFAULT_FILE_LIST_LIMIT);
+    values.setDefault(FONT_NAME_KEY, DEFAULT_FONT_NAME);
+    values.setDefault(FONT_HEIGHT_KEY, DEFAULT_FONT_HEIGHT);
+}
+
+} // namespace Kelvane::Settings

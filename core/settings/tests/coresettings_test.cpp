@@ -1,0 +1,95 @@
+#include <core/settings/settings/coresettings.h>
+
+#include "settingsfiles.h"
+
+#include <core/services/failures/failures.h>
+#include <core/settings/settings/settingsaccessor.h>
+#include <core/settings/settings/wordlist.h>
+
+#include <QDir>
+#include <QFont>
+
+#include <gtest/gtest.h>
+
+namespace Kelvane::Settings {
+namespace {
+
+using Testing::SettingsFolder;
+
+TEST(CoreSettingsTest, AFirstStartWritesTheDefaults)
+{
+    SettingsFolder folder;
+    const QString path = folder.path(CoreSettings::FILE_NAME);
+    {
+        const CoreSettings settings(path);
+        EXPECT_TRUE(settings.showTrayIcon());
+        EXPECT_EQ(settings.fileListLimit(), 100);
+        EXPECT_EQ(settings.textFont().family(), CoreSettings::DEFAULT_FONT_NAME);
+        EXPECT_EQ(settings.textFont().pointSize(), 10);
+    }
+    ASSERT_TRUE(QFile::exists(path));
+    const QString text = Testing::readFile(path);
+    for (const QString& key : {CoreSettings::TRAY_ICON_KEY, CoreSettings::FILE_LIST_LIMIT_KEY,
+                               CoreSettings::FONT_NAME_KEY, CoreSettings::FONT_HEIGHT_KEY}) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_TRUE(text.contains(key));
+    }
+}
+
+TEST(CoreSettingsTest, AStoredFileIsReadBack)
+{
+    SettingsFolder folder;
+    const QString path = folder.path(CoreSettings::FILE_NAME);
+    {
+        CoreSettings settings(path);
+        settings.table().setValue(CoreSettings::TRAY_ICON_KEY, false);
+        settings.table().setValue(CoreSettings::FILE_LIST_LIMIT_KEY, 7);
+        settings.table().setValue(CoreSettings::FONT_NAME_KEY, QStringLiteral("Serif"));
+        settings.table().setValue(CoreSettings::FONT_HEIGHT_KEY, 14);
+        ASSERT_TRUE(settings.storeSettings());
+    }
+    const CoreSettings settings(path);
+    EXPECT_FALSE(settings.showTrayIcon());
+    EXPECT_EQ(settings.fileListLimit(), 7);
+    EXPECT_EQ(settings.textFont().family(), QStringLiteral("Serif"));
+    EXPECT_EQ(settings.textFont().pointSize(), 14);
+}
+
+TEST(CoreSettingsTest, AFolderAtThePathIsRefused)
+{
+    SettingsFolder folder;
+    const QString path = folder.path(CoreSettings::FILE_NAME);
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_THROW(CoreSettings settings(path), Core::IllegalArgument);
+}
+
+TEST(CoreSettingsTest, ThereIsNoCopy)
+{
+    SettingsFolder folder;
+    const CoreSettings settings(folder.path(CoreSettings::FILE_NAME));
+    EXPECT_THROW((void)settings.copy(), Core::IllegalArgument);
+}
+
+TEST(WordListTest, SplitsTrimsAndDropsEmptyPieces)
+{
+    struct Case
+    {
+        const char* text;
+        const char* normalised;
+    };
+    const Case cases[] = {
+        {"alpha, ,beta", "alpha beta"},
+        {"  alpha   beta  ", "alpha beta"},
+        {";;alpha;beta;;", "alpha beta"},
+        {"", ""},
+        {" , ; ", ""},
+        {"*.txt,*.md", "*.txt *.md"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WordList::normalise(QString::fromUtf8(c.text)), QString::fromUtf8(c.normalised));
+    }
+}
+
+} // namespace
+} // namespace Kelvane::Settings

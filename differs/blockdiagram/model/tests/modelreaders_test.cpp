@@ -367,7 +367,10 @@ TEST(ArchiveModelReaderTest, AnEntryInflatingToTwoGigabytesStopsAtTheCap)
         problemOf(read, problem).message().contains(QString::number(ReadLimits::MAX_CONTENT_BYTES)))
         << problem.message().toStdString();
     EXPECT_EQ(shapeOf(*read.root), QStringLiteral("Model{}"));
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed memory in quarantine, so the peak says nothing there.
     EXPECT_LT(peakMemoryKilobytes(), 200 * 1024);
+#endif
 }
 
 TEST(ArchiveModelReaderTest, AValueOverTheLimitStopsTheRead)

@@ -87,7 +87,8 @@ const Core::ParseProblem& problemOf(const ModelRead& read, Core::ParseProblem& h
     return holder;
 }
 
-long peakMemoryKilobytes()
+// Unused in a build with the address sanitizer, where the figure means nothing.
+[[maybe_unused]] long peakMemoryKilobytes()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);

@@ -147,11 +147,11 @@ TEST_F(DiagramComparisonTest, AModelAndItsArchiveTwinShowNoDifference)
     // Below the model every pair is equal: values quoted in one form and bare in the other,
     // and the line ends the archive writes as one key, are no differences. (The model's own
     // entries differ: the archive gains its version first and lacks the saved charset.)
-    const PairNode* model = comparison.root()->child(0);
+    const PairNode* modelPair = comparison.root()->child(0);
     EXPECT_EQ(nodesIn(comparison, DiffKind::SAME).size(),
               PairNode::allNodes(comparison.root()).size() - 2)
         << differing.toStdString();
-    for (const auto& child : model->children())
+    for (const auto& child : modelPair->children())
         EXPECT_EQ(child->state(), DiffKind::SAME) << nameOf(child->left()).toStdString();
 }
 

@@ -1,29 +1,44 @@
 // modelstats FILE...
+// modelstats --compare LEFT RIGHT
 //
 // Reads and binds each block-diagram model file as the viewers do (as an item of the local
 // file system) and prints one line per file: the file, then systems=N (bound systems with the
 // root) blocks=N lines=N branches=N (at any depth) annotations=N problems=N. The time of
 // reading and of binding goes to standard error. Exit status 0 when every file was read, 1
 // when one could not be (with a message on standard error).
+//
+// With --compare, prints the two files' lines, then compares the two models as the
+// comparison viewer does (the differ's default settings) and prints the states of the pair
+// nodes of blocks and of lines (not branches) in the whole tree:
+//   blocks SAME=n CHANGED=n ONE_SIDED=n CONTAINS_CHANGES=n
+//   lines SAME=n CHANGED=n ONE_SIDED=n CONTAINS_CHANGES=n
+// with the time of the comparison on standard error. Exit status 1 when a file could not be
+// read or compared.
 
+#include <differs/blockdiagram/comparison/diagramcomparison.h>
+#include <differs/blockdiagram/comparison/diagramdiffersettings.h>
 #include <differs/blockdiagram/model/blockelement.h>
 #include <differs/blockdiagram/model/connectionelement.h>
 #include <differs/blockdiagram/model/modeldocument.h>
 #include <differs/blockdiagram/model/modelelement.h>
 #include <differs/blockdiagram/model/systemelement.h>
 
+#include <core/compare/diffkind.h>
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/resultholder.h>
 #include <core/tree/local/localfilesystemtype.h>
+#include <core/tree/pairs/pairnode.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -106,6 +121,62 @@ bool report(const char* argument)
     }
 }
 
+// --- --compare ------------------------------------------------------------------------------
+
+std::unique_ptr<ModelDocument> openModel(const char* argument)
+{
+    const QString path = QFileInfo(QString::fromLocal8Bit(argument)).absoluteFilePath();
+    return std::make_unique<ModelDocument>(std::make_shared<Kelvane::Core::ResultHolder>(
+        Kelvane::Core::FileItem(Kelvane::Tree::LocalFileSystemType::localItemPath(path))));
+}
+
+void printStates(const char* title, const std::array<int, 4>& counts)
+{
+    using Kelvane::Compare::DiffKind;
+    std::printf("%s", title);
+    for (const DiffKind kind : Kelvane::Core::enumValues<DiffKind>()) {
+        const std::string_view name = Kelvane::Core::enumName(kind);
+        std::printf(" %.*s=%d", int(name.size()), name.data(), counts[std::size_t(kind)]);
+    }
+    std::printf("\n");
+}
+
+int compareModels(const char* left, const char* right)
+{
+    if (!report(left) || !report(right))
+        return 1;
+    try {
+        const auto leftDocument = openModel(left);
+        const auto rightDocument = openModel(right);
+        const Clock::time_point start = Clock::now();
+        const DiagramComparison comparison(
+            *leftDocument, *rightDocument,
+            DiagramComparisonOptions::from(DiagramDifferSettings(), false));
+        const double compareTime = millisecondsSince(start);
+        std::array<int, 4> blocks {};
+        std::array<int, 4> lines {};
+        for (const Kelvane::Tree::PairNode* node :
+             Kelvane::Tree::PairNode::allNodes(comparison.root())) {
+            const DiagramElement* element = DiagramComparison::elementOf(node->left());
+            if (!element)
+                element = DiagramComparison::elementOf(node->right());
+            if (dynamic_cast<const BlockElement*>(element))
+                ++blocks[std::size_t(node->state())];
+            else if (dynamic_cast<const LineElement*>(element))
+                ++lines[std::size_t(node->state())];
+        }
+        printStates("blocks", blocks);
+        printStates("lines", lines);
+        std::fflush(stdout);
+        std::fprintf(stderr, "compare %.1f ms\n", compareTime);
+        return 0;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "modelstats: %s\n",
+                     Kelvane::Core::failureMessage(failure).toLocal8Bit().constData());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,6 +188,13 @@ int main(int argc, char** argv)
     // Fonts of the model's defaults are made without a display.
     QCoreApplication application(argc, argv);
     registerLocalFileSystem();
+    if (std::strcmp(argv[1], "--compare") == 0) {
+        if (argc != 4) {
+            std::fputs("usage: modelstats --compare LEFT RIGHT\n", stderr);
+            return 1;
+        }
+        return compareModels(argv[2], argv[3]);
+    }
     bool allRead = true;
     for (int i = 1; i < argc; ++i)
         allRead = report(argv[i]) && allRead;

@@ -1,6 +1,8 @@
 #include <differs/blockdiagram/comparison/diagramcomparison.h>
 #include <differs/blockdiagram/comparison/diagramdiffersettings.h>
 
+#include "diagrampairs.h"
+
 #include <differs/blockdiagram/model/chartobjects.h>
 #include <differs/blockdiagram/model/tests/chartbuilder.h>
 #include <differs/blockdiagram/model/tests/modelbuilder.h>
@@ -13,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <thread>
 
 namespace Kelvane::BlockDiagram {
@@ -325,6 +329,31 @@ TEST_F(DiagramComparisonTest, AnElementOfNeitherModelHasNoSide)
     const DiagramComparison comparison(*left, *right, DiagramComparisonOptions {});
     EXPECT_THROW(comparison.sideOf(other->model().findBlock(QStringLiteral("Block 1"))),
                  Core::IllegalArgument);
+}
+
+TEST_F(DiagramComparisonTest, AGeneratedPairShowsExactlyItsKnownChanges)
+{
+    const ModelBuilder model = Testing::pairLeft(1000);
+    const auto left = text(model.textForm());
+    const auto right = archive(Testing::pairRight(model).archiveXml(), model.modelName);
+    const DiagramComparison comparison(
+        *left, *right, DiagramComparisonOptions::from(DiagramDifferSettings(), false));
+    std::map<QString, std::array<int, 4>> counts;
+    for (const PairNode* node : PairNode::allNodes(comparison.root())) {
+        const DiagramElement* element = DiagramComparison::elementOf(node->left());
+        if (!element)
+            element = DiagramComparison::elementOf(node->right());
+        ++counts[kindName(element)][std::size_t(node->state())];
+    }
+    // SAME, CHANGED, ONE_SIDED, CONTAINS_CHANGES.
+    QString differing;
+    for (const QString& line : treeText(comparison).split(QLatin1Char('\n'))) {
+        if (!line.endsWith(QStringLiteral(" SAME")))
+            differing += line + QLatin1Char('\n');
+    }
+    EXPECT_EQ(counts[QStringLiteral("block")], (std::array<int, 4> {1193, 4, 2, 3}))
+        << differing.toStdString();
+    EXPECT_EQ(counts[QStringLiteral("line")], (std::array<int, 4> {1098, 0, 1, 0}));
 }
 
 } // namespace

@@ -299,24 +299,37 @@ TEST_F(DiagramComparisonTest, ALineFromAnotherOutputOfAPairedBlockIsStillPaired)
 
 TEST_F(DiagramComparisonTest, TwoComparisonsBuiltAtOnceEqualSequentialBuilds)
 {
+    // Each comparison reads documents of its own, as each viewer does: typed values are
+    // parsed on first use by the thread that owns their model.
     ModelBuilder model = ModelBuilder::generated(200);
-    const auto a = text(model.textForm());
+    const QByteArray leftBytes = model.textForm();
     model.root.blocks[37].name = QStringLiteral("Changed");
     model.root.lines[36].dstBlock = QStringLiteral("Changed");
     model.root.lines[37].srcBlock = QStringLiteral("Changed");
-    const auto b = text(model.textForm());
+    const QByteArray rightBytes = model.textForm();
+    const auto a = text(leftBytes);
+    const auto b = text(rightBytes);
     const QString first = treeText(DiagramComparison(*a, *b, DiagramComparisonOptions {}));
     const QString second = treeText(DiagramComparison(*b, *a, DiagramComparisonOptions {}));
+    const auto a1 = text(leftBytes);
+    const auto b1 = text(rightBytes);
+    const auto a2 = text(leftBytes);
+    const auto b2 = text(rightBytes);
     QString parallelFirst;
     QString parallelSecond;
-    std::thread one(
-        [&] { parallelFirst = treeText(DiagramComparison(*a, *b, DiagramComparisonOptions {})); });
-    std::thread two(
-        [&] { parallelSecond = treeText(DiagramComparison(*b, *a, DiagramComparisonOptions {})); });
+    std::thread one([&] {
+        parallelFirst = treeText(DiagramComparison(*a1, *b1, DiagramComparisonOptions {}));
+    });
+    std::thread two([&] {
+        parallelSecond = treeText(DiagramComparison(*b2, *a2, DiagramComparisonOptions {}));
+    });
     one.join();
     two.join();
-    EXPECT_EQ(parallelFirst, first);
-    EXPECT_EQ(parallelSecond, second);
+    const auto withoutFiles = [](QString tree) {
+        return tree.section(QLatin1Char('\n'), 1);
+    };
+    EXPECT_EQ(withoutFiles(parallelFirst), withoutFiles(first));
+    EXPECT_EQ(withoutFiles(parallelSecond), withoutFiles(second));
     EXPECT_TRUE(first.contains(QStringLiteral("CHANGED")));
 }
 

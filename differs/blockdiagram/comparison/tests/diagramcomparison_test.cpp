@@ -9,6 +9,7 @@
 #include <differs/blockdiagram/model/tests/modeltesting.h>
 
 #include <core/compare/diffkind.h>
+#include <core/services/collections/keyvalueleaf.h>
 #include <core/tree/pairs/pairnode.h>
 
 #include <tests/support/qtprinters.h>
@@ -295,6 +296,76 @@ TEST_F(DiagramComparisonTest, ALineFromAnotherOutputOfAPairedBlockIsStillPaired)
     EXPECT_TRUE(tree.contains(QStringLiteral("line <line 0>|<line 0> CHANGED")))
         << tree.toStdString();
     EXPECT_TRUE(tree.contains(QStringLiteral("line <line 1>|<line 1> SAME"))) << tree.toStdString();
+}
+
+TEST_F(DiagramComparisonTest, OpenLinesScoreAHalfAndPair)
+{
+    // Lines without source and destination on both sides.
+    QByteArray bytes = ModelBuilder::generated(3).textForm();
+    const QByteArray anchor = "    Line {";
+    bytes.insert(bytes.indexOf(anchor), "    Line {\n      Points [0, 0; 5, 5]\n    }\n");
+    QByteArray moved = bytes;
+    moved.replace("Points [0, 0; 5, 5]", "Points [9, 9]");
+    const auto left = text(bytes);
+    const auto right = text(moved);
+    const DiagramComparison comparison(*left, *right, DiagramComparisonOptions {});
+    const QString tree = treeText(comparison);
+    EXPECT_TRUE(tree.contains(QStringLiteral("line <line 0>|<line 0> SAME"))) << tree.toStdString();
+    EXPECT_EQ(nodesIn(comparison, DiffKind::ONE_SIDED).size(), 0u) << tree.toStdString();
+}
+
+TEST(ParameterNodeMatcherTest, PairsRowsByTypeNameAndIdentifyingEntry)
+{
+    Core::TreeNode root(nullptr, QStringLiteral("root"));
+    const auto section = [&](const char* name, const char* key, const char* value) {
+        auto* node = new Core::TreeNode(&root, QString::fromLatin1(name));
+        if (key)
+            new Core::KeyValueLeaf(node, QString::fromLatin1(key), QString::fromLatin1(value));
+        return node;
+    };
+    auto* port1 = section("Port", "PortNumber", "1");
+    auto* port1Quoted = section("Port", "PortNumber", "\"1\"");
+    auto* port2 = section("Port", "PortNumber", "2");
+    auto* portBare = section("Port", nullptr, nullptr);
+    auto* mask = section("Mask", "PortNumber", "1");
+    auto* mask2 = section("Mask", "PortNumber", "2");
+    auto* gain = new Core::KeyValueLeaf(&root, QStringLiteral("Gain"), QStringLiteral("1"));
+    auto* gainQuoted
+        = new Core::KeyValueLeaf(&root, QStringLiteral("Gain"), QStringLiteral("\"1\""));
+    auto* gain2 = new Core::KeyValueLeaf(&root, QStringLiteral("Gain"), QStringLiteral("2"));
+    auto* other = new Core::TreeNode(&root, QStringLiteral("Gain"));
+    const auto h = [](const Core::TreeNode* node) {
+        return DetailsContentProvider::handle(node);
+    };
+    struct Case
+    {
+        const char* name;
+        Tree::Element left;
+        Tree::Element right;
+        bool paired;
+    };
+    const Case cases[] = {
+        {"same identifying entry", h(port1), h(port1Quoted), true},
+        {"other identifying entry", h(port1), h(port2), false},
+        {"left without the entry", h(portBare), h(port2), true},
+        {"right without the entry", h(port1), h(portBare), false},
+        {"a section not identified", h(mask), h(mask2), true},
+        {"other names", h(mask), h(port1), false},
+        {"entries of one key", h(gain), h(gain2), true},
+        {"an entry and a section of its name", h(gain), h(other), false},
+        {"none", Tree::Element(), h(gain), false},
+    };
+    const ParameterNodeMatcher matcher;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(matcher.equal(c.left, c.right), c.paired);
+    }
+    const ParameterEquality equality;
+    EXPECT_TRUE(equality.equal(h(gain), h(gainQuoted)));
+    EXPECT_FALSE(equality.equal(h(gain), h(gain2)));
+    EXPECT_TRUE(equality.equal(h(port1), h(port2)));
+    int unknown = 0;
+    EXPECT_THROW(matcher.equal(Tree::Element::of(&unknown), h(gain)), Core::IllegalArgument);
 }
 
 TEST_F(DiagramComparisonTest, TwoComparisonsBuiltAtOnceEqualSequentialBuilds)

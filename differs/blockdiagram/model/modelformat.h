@@ -55,7 +55,7 @@ inline constexpr QLatin1StringView ARCHIVE_MODEL_VERSION("7.9");
 /// The two top-level sections that hold a model: a model and a library.
 inline constexpr QLatin1StringView MODEL_SECTION("Model");
 inline constexpr QLatin1StringView MODEL_SECTION_ALT("Library");
-/// The top-level section of the charts; kept raw in the document's parameters for now.
+/// The top-level section of the charts.
 inline constexpr QLatin1StringView CHART_SECTION("Stateflow");
 /// The three font-defaults sections of a model: blocks (the one with the name placement),
 /// annotations and lines.
@@ -158,6 +158,92 @@ inline constexpr QLatin1StringView REPLACED_FACE("Helvetica");
 inline constexpr QLatin1StringView REPLACEMENT_FACE("Arial");
 /// Follows the block type in the name of a block-type defaults section.
 inline constexpr QLatin1StringView TYPE_DEFAULTS_NAME_SUFFIX(" defaults");
+
+// --- Charts -------------------------------------------------------------------------------
+// The chart part of a model file: numbered objects that refer to one another by their ids
+// and to blocks by block paths. The text form lists them flat; the archive form nests them
+// in their charts' container sections.
+/// The name of the chart section element.
+inline constexpr QLatin1StringView CHART_SECTION_NAME = CHART_SECTION;
+/// The root object of the chart part; also a link's key for the root's id.
+inline constexpr QLatin1StringView CHART_ROOT_SECTION("machine");
+/// The sections of the chart object kinds, in the order the section lists them.
+inline constexpr QLatin1StringView BLOCK_LINK_SECTION("instance");
+/// A chart; also a link's key for the chart's id.
+inline constexpr QLatin1StringView CHART_ENTRY_SECTION("chart");
+inline constexpr QLatin1StringView CHART_ELEMENT_SECTION("state");
+inline constexpr QLatin1StringView POINT_NODE_SECTION("junction");
+inline constexpr QLatin1StringView TRANSITION_SECTION("transition");
+inline constexpr QLatin1StringView ITEM_A_SECTION("data");
+inline constexpr QLatin1StringView ITEM_B_SECTION("event");
+inline constexpr QLatin1StringView ITEM_C_SECTION("target");
+/// Archive form: the section inside an object that holds the objects below it.
+inline constexpr QLatin1StringView CONTAINER_SECTION("Children");
+/// The id of a chart object, and the node id of a transition end.
+inline constexpr QLatin1StringView ID_KEY("id");
+/// Archive form: the id key of the objects inside a chart, renamed to ID_KEY when read.
+inline constexpr QLatin1StringView ARCHIVE_ID_KEY("SSID");
+/// The two ends of a transition.
+inline constexpr QLatin1StringView SOURCE_END_SECTION("src");
+inline constexpr QLatin1StringView DESTINATION_END_SECTION("dst");
+/// A link's block path, a chart's path and a named item's name.
+inline constexpr QLatin1StringView PATH_KEY("name");
+/// The label of a chart element or a transition.
+inline constexpr QLatin1StringView LABEL_KEY("labelString");
+/// A chart element's rectangle "[x y width height]"; a point node's point.
+inline constexpr QLatin1StringView CHART_POSITION_KEY("position");
+/// The id of the node an element, point node or transition belongs to.
+inline constexpr QLatin1StringView PARENT_ID_KEY("chart");
+/// The kind of a chart element, point node or transition.
+inline constexpr QLatin1StringView KIND_KEY("type");
+/// Whether a chart element is drawn closed (its inside shown elsewhere) or open.
+inline constexpr QLatin1StringView MODE_KEY("superState");
+inline constexpr QLatin1StringView MODE_CLOSED_TEXT("SUBCHART");
+inline constexpr QLatin1StringView MODE_OPEN_TEXT("NONE");
+/// The four kinds of chart elements, the kind of point nodes and the three of transitions.
+inline constexpr QLatin1StringView ELEMENT_KIND_TEXTS[]
+    = {QLatin1StringView("OR_STATE"), QLatin1StringView("AND_STATE"),
+       QLatin1StringView("FUNC_STATE"), QLatin1StringView("GROUP_STATE")};
+inline constexpr QLatin1StringView POINT_NODE_KIND_TEXT("CONNECTIVE_JUNCTION");
+inline constexpr QLatin1StringView TRANSITION_KIND_TEXTS[]
+    = {QLatin1StringView("SIMPLE_TRANSITION"), QLatin1StringView("SUPER_TRANSITION"),
+       QLatin1StringView("SUB_TRANSITION")};
+inline constexpr QLatin1StringView CHART_FONT_SIZE_KEY("fontSize");
+inline constexpr QLatin1StringView ELEMENT_FONT_SIZE_DEFAULT("12");
+inline constexpr QLatin1StringView TRANSITION_FONT_SIZE_DEFAULT("12");
+/// The chart text of a chart element: a section with one text entry, whose key may also be
+/// any key that ends with the suffix.
+inline constexpr QLatin1StringView CHART_TEXT_SECTION("eml");
+inline constexpr QLatin1StringView CHART_TEXT_KEY("script");
+inline constexpr QLatin1StringView CHART_TEXT_KEY_SUFFIX("Script");
+/// The label of the chart element that carries the text of a chart block.
+inline constexpr QLatin1StringView CHART_TEXT_STATE_LABEL("eML_blk_kernel");
+/// The frame of a closed chart element, and the mark of one whose inside is a chart.
+inline constexpr QLatin1StringView FRAME_SECTION("subviewS");
+inline constexpr QLatin1StringView FRAME_BOUNDS_KEY("pos");
+inline constexpr QLatin1StringView FRAME_FIRST_KEY("zoomFactor");
+inline constexpr QLatin1StringView FRAME_SECOND_KEY("fontSize");
+inline constexpr QLatin1StringView MARKER_SECTION("simulink");
+/// A transition's rectangle, its three flags, its label's point and the geometry of an end.
+inline constexpr QLatin1StringView TRANSITION_BOUNDS_KEY("dataLimits");
+inline constexpr QLatin1StringView TRANSITION_FLAGS_KEY("drawStyle");
+inline constexpr QLatin1StringView LABEL_POSITION_KEY("labelPosition");
+inline constexpr QLatin1StringView END_GEOMETRY_KEY("intersection");
+/// Labels of point nodes and of unlabelled transitions: prefix, id, '>'.
+inline constexpr QLatin1StringView POINT_LABEL_PREFIX("<junction ");
+inline constexpr QLatin1StringView TRANSITION_LABEL_PREFIX("<transition ");
+/// The name of a named item without one.
+inline constexpr QLatin1StringView ITEM_NAME_DEFAULT("");
+/// A marked element's path becomes the path of the chart that shows its inside: the dots
+/// between labels become block-path separators.
+inline constexpr QLatin1StringView LINKED_CHART_PATTERN("\\.");
+inline constexpr QLatin1StringView LINKED_CHART_REPLACEMENT("/");
+/// Sections whose entries are paired by one identifying entry, and the key of that entry at
+/// the same index.
+inline constexpr QLatin1StringView IDENTIFIED_SECTIONS[]
+    = {QLatin1StringView("Port"), QLatin1StringView("Object")};
+inline constexpr QLatin1StringView IDENTIFYING_KEYS[]
+    = {QLatin1StringView("PortNumber"), QLatin1StringView("$ObjectID")};
 
 // --- Typed values ---------------------------------------------------------------------------
 /// The two words of a boolean parameter.

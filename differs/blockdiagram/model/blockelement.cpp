@@ -52,18 +52,24 @@ DiagramElement* BlockElement::parent() const
 void BlockElement::resolveAppearance()
 {
     try {
+        // A block without a position has its problem already and is drawn nowhere: the
+        // catalogue, which measures captions against the width, is not asked.
+        if (m_positionParameter.isUnbound()) {
+            usePlainAppearance();
+            return;
+        }
         const Platform::Version version = m_system.model().version();
-        BlockHandlerRegistry::instance().withHandler(*this, version, [this](BlockHandler* handler) {
-            if (!handler) {
-                usePlainAppearance();
-                return;
-            }
-            m_appearance = handler->appearance();
-            m_inputs.setPortLabels(handler->inputPortLabels());
-            m_outputs.setPortLabels(handler->outputPortLabels());
-            m_inputSide.setNames(handler->inputSideConnectionNames());
-            m_outputSide.setNames(handler->outputSideConnectionNames());
-        });
+        const std::unique_ptr<BlockHandler> handler
+            = BlockHandlerRegistry::instance().lookup(*this, version);
+        if (!handler) {
+            usePlainAppearance();
+            return;
+        }
+        m_appearance = handler->appearance();
+        m_inputs.setPortLabels(handler->inputPortLabels());
+        m_outputs.setPortLabels(handler->outputPortLabels());
+        m_inputSide.setNames(handler->inputSideConnectionNames());
+        m_outputSide.setNames(handler->outputSideConnectionNames());
     } catch (...) {
         reportProblem(std::current_exception());
         try {

@@ -34,31 +34,33 @@ const Glyph& noiseAxes()
 
 const Glyph& BlockGlyphs::noise1()
 {
-    static const Glyph glyph = joined(noiseAxes(), makeGlyph({{{12, 54},
-                                                               {21, 58},
-                                                               {30, 78},
-                                                               {38, 6},
-                                                               {54, 17},
-                                                               {62, 72},
-                                                               {70, 8},
-                                                               {78, 85},
-                                                               {85, 89}}}));
+    static const Glyph glyph = joined(noiseAxes(),
+                                      makeGlyph({{{12, 54},
+                                                  {21, 58},
+                                                  {30, 78},
+                                                  {38, 6},
+                                                  {54, 17},
+                                                  {62, 72},
+                                                  {70, 8},
+                                                  {78, 85},
+                                                  {85, 89}}}));
     return glyph;
 }
 
 const Glyph& BlockGlyphs::noise2()
 {
-    static const Glyph glyph = joined(noiseAxes(), makeGlyph({{{12, 78},
-                                                               {14, 90},
-                                                               {22, 10},
-                                                               {30, 73},
-                                                               {38, 64},
-                                                               {46, 31},
-                                                               {54, 65},
-                                                               {62, 48},
-                                                               {70, 85},
-                                                               {78, 3},
-                                                               {86, 38}}}));
+    static const Glyph glyph = joined(noiseAxes(),
+                                      makeGlyph({{{12, 78},
+                                                  {14, 90},
+                                                  {22, 10},
+                                                  {30, 73},
+                                                  {38, 64},
+                                                  {46, 31},
+                                                  {54, 65},
+                                                  {62, 48},
+                                                  {70, 85},
+                                                  {78, 3},
+                                                  {86, 38}}}));
     return glyph;
 }
 
@@ -79,12 +81,10 @@ const Glyph& BlockGlyphs::step()
 
 const Glyph& BlockGlyphs::stairNoise()
 {
-    static const Glyph glyph = makeGlyph({{{4, 57},  {4, 57},  {12, 57}, {12, 97}, {20, 97},
-                                           {20, 39}, {27, 39}, {27, 33}, {35, 33}, {35, 80},
-                                           {43, 80}, {43, 4},  {51, 4},  {51, 4},  {58, 4},
-                                           {58, 44}, {66, 44}, {66, 32}, {74, 32}, {74, 37},
-                                           {82, 37}, {82, 49}, {89, 49}, {89, 19}, {97, 19},
-                                           {97, 19}}});
+    static const Glyph glyph = makeGlyph(
+        {{{4, 57},  {4, 57},  {12, 57}, {12, 97}, {20, 97}, {20, 39}, {27, 39}, {27, 33}, {35, 33},
+          {35, 80}, {43, 80}, {43, 4},  {51, 4},  {51, 4},  {58, 4},  {58, 44}, {66, 44}, {66, 32},
+          {74, 32}, {74, 37}, {82, 37}, {82, 49}, {89, 49}, {89, 19}, {97, 19}, {97, 19}}});
     return glyph;
 }
 
@@ -182,10 +182,8 @@ const Glyph& BlockGlyphs::clock()
 
 const Glyph& BlockGlyphs::twoWaySwitch()
 {
-    static const Glyph glyph = makeGlyph({{{13, 25}, {0, 25}},
-                                          {{13, 75}, {0, 75}},
-                                          {{87, 50}, {100, 50}},
-                                          {{87, 50}, {5, 30}}});
+    static const Glyph glyph = makeGlyph(
+        {{{13, 25}, {0, 25}}, {{13, 75}, {0, 75}}, {{87, 50}, {100, 50}}, {{87, 50}, {5, 30}}});
     return glyph;
 }
 
@@ -243,8 +241,15 @@ const Glyph& BlockGlyphs::openBox()
 
 const Glyph& BlockGlyphs::octagon()
 {
-    static const Glyph glyph = makeGlyph(
-        {{{29, 0}, {71, 0}, {100, 29}, {100, 71}, {71, 100}, {29, 100}, {0, 71}, {0, 29}, {29, 0}}});
+    static const Glyph glyph = makeGlyph({{{29, 0},
+                                           {71, 0},
+                                           {100, 29},
+                                           {100, 71},
+                                           {71, 100},
+                                           {29, 100},
+                                           {0, 71},
+                                           {0, 29},
+                                           {29, 0}}});
     return glyph;
 }
 

@@ -89,8 +89,7 @@ void PortedBlockHandler::bind(BlockElement& block, const Platform::Version& mode
     }
     for (const auto& entry : m_parameters->entries())
         entry.second->reset();
-    m_typeDefaults
-        = block.system().model().blockParameterDefaults().defaultsFor(block.blockType());
+    m_typeDefaults = block.system().model().blockParameterDefaults().defaultsFor(block.blockType());
     for (Core::TreeNode* entry : block.parameters().entries()) {
         auto* leaf = dynamic_cast<Core::KeyValueLeaf*>(entry);
         if (!leaf)
@@ -227,7 +226,8 @@ QString CaptionFitting::fitCaption(const BlockElement& block, const QString& tex
     return block.position().width() < measured.width() ? placeholder : text;
 }
 
-// --- BlockHandlerRegistry ---------------------------------------------------------------------------
+// --- BlockHandlerRegistry
+// ---------------------------------------------------------------------------
 
 BlockHandlerRegistry::BlockHandlerRegistry()
 {

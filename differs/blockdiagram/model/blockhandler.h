@@ -107,8 +107,8 @@ class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT DispatchingBlockHandler : public PortedB
 {
 public:
     /// Answers through the sub-handlers of the table.
-    explicit DispatchingBlockHandler(std::shared_ptr<const QHash<QString, BlockHandlerFactory>>
-                                         subHandlers);
+    explicit DispatchingBlockHandler(
+        std::shared_ptr<const QHash<QString, BlockHandlerFactory>> subHandlers);
     ~DispatchingBlockHandler() override;
 
     bool hasNoDelegate() const { return m_delegate == nullptr; }
@@ -185,7 +185,8 @@ public:
     /// A new handler for the block's type, bound to the block; null when no handler serves
     /// the type, or when the library block of a linked block has none. Throws what binding
     /// throws.
-    std::unique_ptr<BlockHandler> lookup(BlockElement& block, const Platform::Version& modelVersion);
+    std::unique_ptr<BlockHandler> lookup(BlockElement& block,
+                                         const Platform::Version& modelVersion);
     /// Files the factory under the block-type name, replacing any before it.
     void registerHandler(const QString& blockType, BlockHandlerFactory factory);
     /// Removes the handler of the block-type name, if any.

@@ -70,7 +70,8 @@ inline const QString FALLING_TEXT = QStringLiteral("falling edge");
 inline const QString EITHER_TEXT = QStringLiteral("either edge");
 inline const QString CAPTIONED_TEXT = QStringLiteral("function call");
 
-// --- Gains, products, sums and texts --------------------------------------------------------------
+// --- Gains, products, sums and texts
+// --------------------------------------------------------------
 inline const QString MULTIPLY_CAPTION = QStringLiteral("Matrix Multiply");
 inline const QString DIVIDE_LABEL = QStringLiteral("Inv");
 inline const QString PLUS_LABEL = QStringLiteral("+");

@@ -205,8 +205,8 @@ void ScaledDrawing::roundRectangle(const QRect& rect, int arcWidth, int arcHeigh
                                    float sy, Graphics& graphics)
 {
     const QRect r = scaledRectangle(rect, sx, sy);
-    graphics.drawRoundRectangle(r.x(), r.y(), r.width(), r.height(),
-                                scaledCoordinate(arcWidth, sx), scaledCoordinate(arcHeight, sy));
+    graphics.drawRoundRectangle(r.x(), r.y(), r.width(), r.height(), scaledCoordinate(arcWidth, sx),
+                                scaledCoordinate(arcHeight, sy));
 }
 
 void ScaledDrawing::polygon(const Polyline& points, float sx, float sy, Graphics& graphics)

@@ -68,8 +68,8 @@ public:
                     Graphics& graphics);
     static void oval(const QRect& rect, float sx, float sy, Graphics& graphics);
     static void rectangle(const QRect& rect, float sx, float sy, Graphics& graphics);
-    static void roundRectangle(const QRect& rect, int arcWidth, int arcHeight, float sx,
-                               float sy, Graphics& graphics);
+    static void roundRectangle(const QRect& rect, int arcWidth, int arcHeight, float sx, float sy,
+                               Graphics& graphics);
     static void polygon(const Polyline& points, float sx, float sy, Graphics& graphics);
     static void polyline(const Polyline& points, float sx, float sy, Graphics& graphics);
     /// x times sx and y times sy, in single precision, truncated.

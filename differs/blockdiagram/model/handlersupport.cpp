@@ -14,6 +14,13 @@ const QLatin1String s_longList("A list of more than %1 entries");
 
 } // namespace
 
+QString formatName(const QString& text, QLatin1StringView suffix)
+{
+    QString name = lettersOf(text);
+    name.append(suffix);
+    return name;
+}
+
 int checkedCount(qint64 count)
 {
     if (count < 0 || count > MAX_COUNT)

@@ -34,12 +34,17 @@ int parseCount(const QString& text);
 /// Throws IllegalArgument when there would be more than MAX_COUNT pieces.
 QStringList splitList(const QString& text);
 
+/// The letters of a constant's text followed by the suffix.
+QString formatName(const QString& text, QLatin1StringView suffix);
+
 /// Names for EnumValue from the format's texts of an enumeration's constants: the letters
 /// of each text (optionally followed by a suffix), as EnumValue compares them.
 template<typename E>
 std::function<QString(E)> formatNames(QString (*text)(E), QLatin1StringView suffix = {})
 {
-    return [text, suffix](E constant) { return lettersOf(text(constant)) + suffix; };
+    return [text, suffix](E constant) {
+        return formatName(text(constant), suffix);
+    };
 }
 
 } // namespace Kelvane::BlockDiagram::Internal

@@ -128,11 +128,6 @@ const QLatin1String s_unknownCriterion("%1");
 const QLatin1String s_noBands("A banded block needs at least one input: %1");
 const QLatin1String s_unreadableList("An index list that cannot be read: \"%1\"");
 
-std::shared_ptr<const ShapePainter> plain()
-{
-    return BlockAppearance::plainPainter();
-}
-
 QString lineNameAt(Port* port)
 {
     ConnectionElement* connection = port ? port->connection() : nullptr;
@@ -150,11 +145,10 @@ public:
     BlockAppearance appearance() override
     {
         const int angle = m_block->angle() + (m_block->option() ? 180 : 0);
-        return BlockAppearance(
-            QString(),
-            std::make_shared<TerminalDotsPainter>(
-                GlyphPainter::rotateAll(BlockGlyphs::twoWaySwitch(), angle)),
-            PortLayout::SIDES, false);
+        return BlockAppearance(QString(),
+                               std::make_shared<TerminalDotsPainter>(
+                                   GlyphPainter::rotateAll(BlockGlyphs::twoWaySwitch(), angle)),
+                               PortLayout::SIDES, false);
     }
 
 private:
@@ -200,7 +194,8 @@ private:
     TextValue m_threshold;
 };
 
-// --- Banded inputs ---------------------------------------------------------------------------------
+// --- Banded inputs
+// ---------------------------------------------------------------------------------
 
 class BandedInputBlockHandler : public PortedBlockHandler
 {
@@ -223,11 +218,10 @@ public:
             for (int k = 1; k < n; ++k)
                 lines.push_back(
                     std::make_shared<const Polyline>(Polyline {{0, k * c}, {100, k * c}}));
-            return BlockAppearance(
-                QString(),
-                std::make_shared<OutlinedGlyphPainter>(
-                    GlyphPainter::rotateAll(lines, block().angle())),
-                PortLayout::SIDES, false);
+            return BlockAppearance(QString(),
+                                   std::make_shared<OutlinedGlyphPainter>(
+                                       GlyphPainter::rotateAll(lines, block().angle())),
+                                   PortLayout::SIDES, false);
         }
         case BandedDisplay::CUBES:
             return BlockAppearance(
@@ -271,12 +265,11 @@ public:
     }
     BlockAppearance appearance() override
     {
-        const int angle
-            = block().angle() + (block().option() ? 180 : 0) + (m_sink ? 180 : 0);
-        return BlockAppearance(caption(),
-                               std::make_shared<GlyphOnlyPainter>(
-                                   GlyphPainter::rotateAll(BlockGlyphs::tag(), angle)),
-                               PortLayout::SIDES, false);
+        const int angle = block().angle() + (block().option() ? 180 : 0) + (m_sink ? 180 : 0);
+        return BlockAppearance(
+            caption(),
+            std::make_shared<GlyphOnlyPainter>(GlyphPainter::rotateAll(BlockGlyphs::tag(), angle)),
+            PortLayout::SIDES, false);
     }
 
 protected:
@@ -337,7 +330,8 @@ public:
     { }
 };
 
-// --- Captions between bars and braces ----------------------------------------------------------------
+// --- Captions between bars and braces
+// ----------------------------------------------------------------
 
 class BarredCaptionHandlerBase : public PortedBlockHandler
 {
@@ -391,7 +385,8 @@ private:
     TextValue m_text;
 };
 
-// --- Split and gather blocks --------------------------------------------------------------------------
+// --- Split and gather blocks
+// --------------------------------------------------------------------------
 
 /// A handler reading the port counts "[inputs, outputs]".
 class PortCountsHandler : public PortedBlockHandler
@@ -457,17 +452,18 @@ public:
     std::optional<QStringList> outputPortLabels() override { return unlabelled(outputCount()); }
     BlockAppearance appearance() override
     {
-        return BlockAppearance(QString(),
-                               std::make_shared<BandedBarPainter>(block().angle() == 0),
+        return BlockAppearance(QString(), std::make_shared<BandedBarPainter>(block().angle() == 0),
                                PortLayout::SIDES, false);
     }
 };
 
 class BandedBarBlockHandlerA : public BandedBarHandlerBase
-{ };
+{
+};
 
 class BandedBarBlockHandlerB : public BandedBarHandlerBase
-{ };
+{
+};
 
 class GatherBarBlockHandler : public PortCountsHandler
 {
@@ -515,7 +511,8 @@ private:
     EnumValue<GatherDisplay> m_display;
 };
 
-// --- Blocks with derived port labels -------------------------------------------------------------------
+// --- Blocks with derived port labels
+// -------------------------------------------------------------------
 
 class IndexedSwitchBlockHandler : public PortedBlockHandler
 {
@@ -595,8 +592,7 @@ private:
 class IndexPortsBlockHandler : public PortedBlockHandler
 {
 public:
-    IndexPortsBlockHandler()
-    { }
+    IndexPortsBlockHandler() { }
     std::optional<QStringList> inputPortLabels() override
     {
         QStringList labels {BlockTexts::FIRST_INDEX_LABEL};
@@ -692,7 +688,9 @@ public:
 template<typename Handler>
 BlockHandlerFactory factory()
 {
-    return [] { return std::make_unique<Handler>(); };
+    return [] {
+        return std::make_unique<Handler>();
+    };
 }
 
 } // namespace

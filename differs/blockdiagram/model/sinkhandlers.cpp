@@ -93,7 +93,9 @@ private:
 template<typename Handler>
 BlockHandlerFactory factory()
 {
-    return [] { return std::make_unique<Handler>(); };
+    return [] {
+        return std::make_unique<Handler>();
+    };
 }
 
 } // namespace

@@ -280,7 +280,8 @@ public:
     std::optional<QStringList> outputPortLabels() override { return oneUnlabelled(); }
     BlockAppearance appearance() override
     {
-        return BlockAppearance(QString(), std::make_shared<OutlinedGlyphPainter>(BlockGlyphs::sine()),
+        return BlockAppearance(QString(),
+                               std::make_shared<OutlinedGlyphPainter>(BlockGlyphs::sine()),
                                PortLayout::SIDES, true);
     }
 
@@ -297,12 +298,16 @@ private:
 template<typename Handler>
 BlockHandlerFactory factory()
 {
-    return [] { return std::make_unique<Handler>(); };
+    return [] {
+        return std::make_unique<Handler>();
+    };
 }
 
 BlockHandlerFactory glyphFactory(const Glyph& (*glyph)())
 {
-    return [glyph] { return std::make_unique<GlyphSourceHandler>(glyph()); };
+    return [glyph] {
+        return std::make_unique<GlyphSourceHandler>(glyph());
+    };
 }
 
 } // namespace
@@ -325,7 +330,8 @@ void fileSourceHandlers(QHash<QString, BlockHandlerFactory>& byType,
     byType.insert(ModelFormat::FROM_FILE_TYPE, factory<NamedValueSourceHandler>());
     byType.insert(ModelFormat::SINE_TYPE, factory<SineSourceHandler>());
 
-    subHandlers.insert(ModelFormat::STAIR_NOISE_LIBRARY_BLOCK, glyphFactory(BlockGlyphs::stairNoise));
+    subHandlers.insert(ModelFormat::STAIR_NOISE_LIBRARY_BLOCK,
+                       glyphFactory(BlockGlyphs::stairNoise));
     subHandlers.insert(ModelFormat::RAMP_LIBRARY_BLOCK, glyphFactory(BlockGlyphs::ramp));
     subHandlers.insert(ModelFormat::CHIRP_LIBRARY_BLOCK, glyphFactory(BlockGlyphs::chirp));
     subHandlers.insert(ModelFormat::STAIRCASE_LIBRARY_BLOCK, glyphFactory(BlockGlyphs::staircase));

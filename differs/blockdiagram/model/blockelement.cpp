@@ -65,11 +65,18 @@ void BlockElement::resolveAppearance()
             usePlainAppearance();
             return;
         }
-        m_appearance = handler->appearance();
-        m_inputs.setPortLabels(handler->inputPortLabels());
-        m_outputs.setPortLabels(handler->outputPortLabels());
-        m_inputSide.setNames(handler->inputSideConnectionNames());
-        m_outputSide.setNames(handler->outputSideConnectionNames());
+        // Every answer is read before any is applied, so that a failing one leaves no port
+        // made for the others.
+        BlockAppearance appearance = handler->appearance();
+        const std::optional<QStringList> inputs = handler->inputPortLabels();
+        const std::optional<QStringList> outputs = handler->outputPortLabels();
+        const std::optional<QStringList> inputSide = handler->inputSideConnectionNames();
+        const std::optional<QStringList> outputSide = handler->outputSideConnectionNames();
+        m_appearance.emplace(std::move(appearance));
+        m_inputs.setPortLabels(inputs);
+        m_outputs.setPortLabels(outputs);
+        m_inputSide.setNames(inputSide);
+        m_outputSide.setNames(outputSide);
     } catch (...) {
         reportProblem(std::current_exception());
         try {

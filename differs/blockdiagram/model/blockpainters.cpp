@@ -9,6 +9,12 @@ namespace Kelvane::BlockDiagram {
 
 namespace {
 
+// The part num / den of a length, in 64 bits: the products of a huge block would overflow.
+int part(int length, int num, int den)
+{
+    return checkedInt(double(qint64(length) * num / den));
+}
+
 void outline(Graphics& graphics, const QRect& bounds)
 {
     graphics.drawRectangle(bounds.x(), bounds.y(), bounds.width() - 1, bounds.height() - 1);
@@ -84,20 +90,20 @@ void PanelPainter::paint(Graphics& graphics, const QRect& bounds) const
     const int w = bounds.width();
     const int h = bounds.height();
     outline(graphics, bounds);
-    const int width = w * 12 / 100;
-    const int height = h * 16 / 100;
+    const int width = part(w, 12, 100);
+    const int height = part(h, 16, 100);
     for (int i = 0; i < 4; ++i)
-        graphics.drawRectangle(x + w * (22 * i + 11) / 100, y + h * 15 / 100, width, height);
-    graphics.drawOval(x + w * 22 / 100, y + h * 45 / 100, width, height);
-    graphics.drawOval(x + w * 44 / 100, y + h * 45 / 100, width, height);
+        graphics.drawRectangle(x + part(w, 22 * i + 11, 100), y + part(h, 15, 100), width, height);
+    graphics.drawOval(x + part(w, 22, 100), y + part(h, 45, 100), width, height);
+    graphics.drawOval(x + part(w, 44, 100), y + part(h, 45, 100), width, height);
 }
 
 void LabelledStaircasePainter::paint(Graphics& graphics, const QRect& bounds) const
 {
     outline(graphics, bounds);
     GlyphPainter::drawGlyph(graphics, bounds, BlockGlyphs::staircase());
-    graphics.drawText(BlockTexts::STAIRCASE_TEXT, bounds.x() + bounds.width() * 4 / 100,
-                      bounds.y() + bounds.height() * 11 / 100);
+    graphics.drawText(BlockTexts::STAIRCASE_TEXT, bounds.x() + part(bounds.width(), 4, 100),
+                      bounds.y() + part(bounds.height(), 11, 100));
 }
 
 void ClockPainter::paint(Graphics& graphics, const QRect& bounds) const
@@ -111,17 +117,16 @@ void TerminalDotsPainter::paint(Graphics& graphics, const QRect& bounds) const
     GlyphPainter::drawGlyph(graphics, bounds, m_glyph);
     const int w = bounds.width();
     const int h = bounds.height();
-    // In 64 bits: the products of a huge block would overflow.
-    const qint64 side = std::min(w, h);
-    const int d = checkedInt(double(13 * side / 100));
-    const int r = checkedInt(double(13 * side / 200));
+    const int side = std::min(w, h);
+    const int d = part(side, 13, 100);
+    const int r = part(side, 13, 200);
     graphics.translate(bounds.x(), bounds.y());
     for (std::size_t i = 0; i < std::min<std::size_t>(3, m_glyph.size()); ++i) {
         if (m_glyph[i]->empty())
             continue;
         const QPoint p = m_glyph[i]->front();
-        const int left = checkedInt(double(qint64(w) * p.x() / 100 - r));
-        const int top = checkedInt(double(qint64(h) * p.y() / 100 - r));
+        const int left = checkedInt(double(qint64(w) * p.x() / 100) - r);
+        const int top = checkedInt(double(qint64(h) * p.y() / 100) - r);
         graphics.fillOval(left, top, d, d);
         graphics.drawOval(left, top, d, d);
     }

@@ -475,6 +475,12 @@ TEST(GlyphTest, OrientationsTurnsAndMirrors)
                  Core::IllegalArgument);
     EXPECT_THROW(GlyphPainter::scale(point, std::numeric_limits<float>::quiet_NaN(), 1.0F),
                  Core::IllegalArgument);
+    // A glyph that cannot be placed is not drawn at all.
+    RecordingGraphics graphics;
+    EXPECT_THROW(GlyphPainter::drawGlyph(graphics, QRect(std::numeric_limits<int>::max(), 0, 1, 1),
+                                         BlockGlyphs::step()),
+                 Core::IllegalArgument);
+    EXPECT_TRUE(graphics.operations().isEmpty());
 }
 
 // --- Painters on the recording graphics

@@ -8,6 +8,12 @@
 // reading and of binding goes to standard error. Exit status 0 when every file was read, 1
 // when one could not be (with a message on standard error).
 //
+// With --blocks, the file's line is preceded by one JSON object per block, in the order the
+// document visits them: "path", "type", "caption" (null for none), "painter" (the painter's
+// class), "layout" (SIDES or CIRCLE), "showPortLabels", "inputs" and "outputs" (the name of
+// the port in each numbered slot, null for an empty position), "inputSide" and "outputSide"
+// (the names of the named ports).
+//
 // With --compare, prints the two files' lines, then compares the two models as the
 // comparison viewer does (the differ's default settings) and prints the states of the pair
 // nodes of blocks and of lines (not branches) in the whole tree:
@@ -15,12 +21,6 @@
 //   lines SAME=n CHANGED=n ONE_SIDED=n CONTAINS_CHANGES=n
 // with the time of the comparison on standard error. Exit status 1 when a file could not be
 // read or compared.
-//
-// With --blocks, the file's line is preceded by one JSON object per block, in the order the
-// document visits them: "path", "type", "caption" (null for none), "painter" (the painter's
-// class), "layout" (SIDES or CIRCLE), "showPortLabels", "inputs" and "outputs" (the name of
-// the port in each numbered slot, null for an empty position), "inputSide" and "outputSide"
-// (the names of the named ports).
 
 #include <differs/blockdiagram/comparison/diagramcomparison.h>
 #include <differs/blockdiagram/comparison/diagramdiffersettings.h>
@@ -246,19 +246,21 @@ int compareModels(const char* left, const char* right)
     }
 }
 
-} // namespace
-
 // The block appearances of one file, before its line.
 int reportBlocks(const char* file)
 {
     return report(file, true) ? 0 : 1;
 }
 
+} // namespace
+
 int main(int argc, char** argv)
 {
     const bool blocks = argc > 1 && qstrcmp(argv[1], "--blocks") == 0;
     if (argc < 2 || (blocks && argc != 3)) {
-        std::fputs("usage: modelstats FILE...\n       modelstats --blocks FILE\n", stderr);
+        std::fputs("usage: modelstats FILE...\n       modelstats --blocks FILE\n"
+                   "       modelstats --compare LEFT RIGHT\n",
+                   stderr);
         return 1;
     }
     // Block captions are measured in the model's font, which needs a graphical application;
@@ -267,6 +269,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     registerLocalFileSystem();
+    if (blocks)
+        return reportBlocks(argv[2]);
     if (std::strcmp(argv[1], "--compare") == 0) {
         if (argc != 4) {
             std::fputs("usage: modelstats --compare LEFT RIGHT\n", stderr);
@@ -274,8 +278,6 @@ int main(int argc, char** argv)
         }
         return compareModels(argv[2], argv[3]);
     }
-    if (blocks)
-        return reportBlocks(argv[2]);
     bool allRead = true;
     for (int i = 1; i < argc; ++i)
         allRead = report(argv[i], false) && allRead;

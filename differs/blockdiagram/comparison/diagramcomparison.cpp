@@ -95,7 +95,8 @@ public:
     bool equal(Element, Element) const override { return true; }
 };
 
-/// The features of one element, computed once per pairing of its kind.
+/// The features of one element, computed once per pairing of its kind. The counts of a
+/// chart node are its child nodes and the transitions that leave it.
 struct Features
 {
     QString name;
@@ -131,12 +132,12 @@ Features featuresOf(const DiagramElement& element)
         f.label = s_chartElementLabel;
         f.bounds = chartElement->bounds();
         f.first = int(chartElement->children().size());
-        f.second = int(chartElement->owned().size());
+        f.second = int(chartElement->outgoing().size());
     } else if (const auto* pointNode = dynamic_cast<const ChartPointNode*>(&element)) {
         f.label = s_pointNodeLabel;
         f.bounds = QRect(pointNode->position(), QSize(0, 0));
         f.first = int(pointNode->children().size());
-        f.second = int(pointNode->owned().size());
+        f.second = int(pointNode->outgoing().size());
     } else if (const auto* transition = dynamic_cast<const TransitionElement*>(&element)) {
         f.name = transition->label();
         f.label = s_transitionLabel;

@@ -26,6 +26,7 @@ namespace {
 using Compare::DiffKind;
 using Testing::BlockSpec;
 using Testing::ChartBuilder;
+using Testing::ChartItem;
 using Testing::ModelBuilder;
 using Testing::ModelFiles;
 using Tree::PairNode;
@@ -261,6 +262,76 @@ TEST_F(DiagramComparisonTest, DifferingChartTextsKeepABlockChanged)
         const BlockElement* fn = left->model().findBlock(QStringLiteral("Block 0"));
         EXPECT_EQ(comparison.pairNodeOf(fn)->state(), c.state)
             << treeText(comparison).toStdString();
+    }
+}
+
+ChartBuilder stateChart(const QString& elementBounds, const QString& labelPosition)
+{
+    ChartBuilder part;
+    part.modelName = QStringLiteral("generated");
+    part.charts.push_back({2, QStringLiteral("generated/Block 1"), {}});
+    part.link(4, QStringLiteral("Block 1"), 2);
+    auto& objects = part.charts[0].objects;
+    objects.push_back(ChartBuilder::element(10, 2, QStringLiteral("Idle"), elementBounds));
+    objects.push_back(
+        ChartBuilder::element(11, 2, QStringLiteral("Busy"), QStringLiteral("[200 0 50 50]")));
+    ChartItem go = ChartBuilder::transition(20, 2, 10, 11, QStringLiteral("go"),
+                                            QStringLiteral("[60 10 5 5]"));
+    go.values[2].second = labelPosition;
+    objects.push_back(go);
+    return part;
+}
+
+TEST_F(DiagramComparisonTest, ChartObjectsAreJudgedByTheChartIgnoreListAndTheirEnds)
+{
+    // The element's bounds and the transition's label position differ.
+    const QByteArray model = ModelBuilder::generated(5).textForm();
+    const auto left = text(
+        model + stateChart(QStringLiteral("[0 0 50 50]"), QStringLiteral("[3 4]")).textForm());
+    const auto right = text(
+        model + stateChart(QStringLiteral("[0 0 60 50]"), QStringLiteral("[30 40]")).textForm());
+    struct Case
+    {
+        const char* name;
+        QStringList diagramIgnored;
+        QStringList chartIgnored;
+        bool byConnections;
+        DiffKind element;
+        DiffKind transition;
+    };
+    const Case cases[] = {
+        {"strict", {}, {}, false, DiffKind::CHANGED, DiffKind::CHANGED},
+        {"in the diagram list only",
+         {QStringLiteral("position")},
+         {},
+         true,
+         DiffKind::CHANGED,
+         DiffKind::SAME},
+        {"in the chart list",
+         {},
+         {QStringLiteral("position")},
+         false,
+         DiffKind::SAME,
+         DiffKind::CHANGED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramComparisonOptions options;
+        options.ignoredDiagramParameters = c.diagramIgnored;
+        options.ignoredChartParameters = c.chartIgnored;
+        options.transitionsByConnections = c.byConnections;
+        const DiagramComparison comparison(*left, *right, options);
+        const ChartSection& chart = left->chart();
+        EXPECT_EQ(comparison.pairNodeOf(chart.elements()[0].get())->state(), c.element)
+            << treeText(comparison).toStdString();
+        EXPECT_EQ(comparison.pairNodeOf(chart.transitions()[0].get())->state(), c.transition)
+            << treeText(comparison).toStdString();
+        EXPECT_EQ(comparison.pairNodeOf(chart.elements()[1].get())->state(), DiffKind::SAME);
+        const BlockElement* block = left->model().findBlock(QStringLiteral("Block 1"));
+        EXPECT_EQ(comparison.pairNodeOf(block)->state(),
+                  c.element == DiffKind::SAME && c.transition == DiffKind::SAME
+                      ? DiffKind::SAME
+                      : DiffKind::CONTAINS_CHANGES);
     }
 }
 

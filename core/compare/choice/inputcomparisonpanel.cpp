@@ -1,11 +1,13 @@
 #include "inputcomparisonpanel.h"
 
+#include "changedialogs.h"
 #include "comparisonhost.h"
 #include "comparisonsteps.h"
 #include "inputlistpanel.h"
 #include "optionsdialog.h"
 
 #include <core/compare/differdescriptor.h>
+#include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/taskbase.h>
 #include <core/services/tasks/taskstatus.h>
@@ -26,7 +28,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTableView>
 #include <QThreadPool>
 #include <QTimer>
@@ -44,9 +45,6 @@ const QString s_moreOpen = u" / "_s;
 const QString s_moreClose = u" / …"_s;
 const QString s_discardTitle = u"Unsaved changes"_s;
 const QString s_discardQuestion = u"The comparison has unsaved changes. Discard them?"_s;
-const QString s_changedTitle = u"Inputs changed"_s;
-const QString s_changedText = u"These inputs changed on disk since they were loaded:"_s;
-const QString s_missingText = u" (missing)"_s;
 
 } // namespace
 
@@ -378,6 +376,7 @@ InputChangeScan PanelLoadState::scan(const FileItems& inputs) const
         // An input missing at load is reported once, when it appears.
         result.missing.append(time < 0 && recorded[i].time >= 0);
         result.changed.append(time >= 0 && time != recorded[i].time);
+        result.times.append(time);
     }
     return result;
 }
@@ -447,45 +446,71 @@ bool InputComparisonPanel::confirmDiscard()
 
 void InputComparisonPanel::showChangeDialog(const QString& message, const InputChangeScan& scan)
 {
-    QStringList lines;
-    for (qsizetype i = 0; i < inputs().size(); ++i) {
-        if (scan.changed[i] || scan.missing[i])
-            lines.append(inputs()[i].path().text() + (scan.missing[i] ? s_missingText : QString()));
+    if (m_changeDialog) {
+        // The user is answering one already: it stays in front.
+        m_changeDialog->raise();
+        return;
     }
-    auto* box = new QMessageBox(QMessageBox::Question, s_changedTitle,
-                                (message.isEmpty() ? QString() : message + u"\n\n"_s)
-                                    + s_changedText + u"\n"_s + lines.join(u'\n'),
-                                QMessageBox::NoButton, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    QPushButton* reloadButton = nullptr;
-    if (!scan.anyMissing())
-        reloadButton = box->addButton(u"Reload"_s, QMessageBox::AcceptRole);
-    QPushButton* keepButton = box->addButton(u"Keep"_s, QMessageBox::RejectRole);
-    QPushButton* closeButton = box->addButton(u"Close"_s, QMessageBox::DestructiveRole);
-    box->setDefaultButton(keepButton);
-    box->setEscapeButton(keepButton);
-    connect(box, &QMessageBox::finished, this, [this, box, scan, reloadButton, closeButton] {
-        QAbstractButton* clicked = box->clickedButton();
-        if (clicked && clicked == reloadButton) {
-            for (int i = 0; i < inputs().size(); ++i) {
-                setInputDirty(false, i);
-                recordInput(i);
-            }
-            refreshInputList();
-            reload();
-        } else if (clicked && clicked == closeButton) {
-            host().close();
-        } else {
-            for (int i = 0; i < inputs().size(); ++i) {
-                const bool changed = scan.changed[i] || scan.missing[i];
-                setInputDirty(changed || records()[i].dirty, i);
-                recordInput(i);
-            }
-            refreshInputList();
-        }
+    ChangeDialogBase* dialog = createChangeDialog(scan, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMessage(message);
+    m_changeDialog = dialog;
+    try {
+        dialog->buildShellDialog();
+    } catch (...) {
+        delete dialog;
+        Ui::showProblemUnder(this, std::current_exception());
+        return;
+    }
+    Steps::whenClosed(dialog, this, [this, dialog = QPointer<ChangeDialogBase>(dialog)] {
+        // Closing the dialog re-activates the window: no second check comes of that.
+        m_stopwatch.lap();
+        m_changeDialog = nullptr;
+        if (dialog)
+            applyChangeDialog(*dialog);
     });
-    box->open();
+    Q_EMIT changeDialogShown(dialog);
+}
+
+ChangeDialogBase* InputComparisonPanel::changeDialog() const
+{
+    return m_changeDialog.data();
+}
+
+ChangeDialogBase* InputComparisonPanel::createChangeDialog(const InputChangeScan& scan,
+                                                           QWidget* parent)
+{
+    return new InputsChangedDialog(parent, *this, scan);
+}
+
+void InputComparisonPanel::applyChangeDialog(ChangeDialogBase& dialog)
+{
+    const auto* changed = dynamic_cast<InputsChangedDialog*>(&dialog);
+    if (!changed)
+        throw Core::Checks::badArgument(&dialog);
+    const InputChangeScan scan = dialog.scan();
+    switch (changed->outcome()) {
+    case InputsChangedChoice::RELOAD:
+        for (int i = 0; i < inputs().size(); ++i) {
+            setInputDirty(false, i);
+            recordInput(i);
+        }
+        refreshInputList();
+        reload();
+        return;
+    case InputsChangedChoice::KEEP:
+        // The shown content stays; what changed on disk now counts as unsaved.
+        for (int i = 0; i < inputs().size(); ++i) {
+            setInputDirty(scan.isChangedOrMissing(i) || records()[i].dirty, i);
+            recordInput(i);
+        }
+        refreshInputList();
+        return;
+    case InputsChangedChoice::CLOSE:
+        host().close();
+        return;
+    }
+    throw Core::Checks::unhandledValue(changed->outcome());
 }
 
 void InputComparisonPanel::panelTitle()

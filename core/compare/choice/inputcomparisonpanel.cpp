@@ -17,6 +17,7 @@
 #include <core/services/vfs/streamentry.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/resources/namedresource.h>
+#include <core/ui/work/taskstatuspanel.h>
 
 #include <QAction>
 #include <QApplication>
@@ -101,6 +102,8 @@ void InputComparisonPanel::cancelLoad()
 void InputComparisonPanel::setClock(Core::WallClock::Source clock)
 {
     m_clock = std::move(clock);
+    // A load under way counts its status delay on the new clock from now.
+    m_loadStart = m_clock();
 }
 
 void InputComparisonPanel::activate()
@@ -137,21 +140,12 @@ void InputComparisonPanel::createPanelControls()
     m_inputTable->setObjectName(u"inputList"_s);
     layout->addWidget(m_inputTable->parentWidget(), 0, 0);
 
-    auto* status = new QFrame(this);
-    status->setFrameShape(QFrame::StyledPanel);
-    auto* statusLayout = new QVBoxLayout(status);
-    m_statusLabel = new QLabel(status);
-    m_statusLabel->setWordWrap(true);
-    m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_statusBar = new QProgressBar(status);
-    m_statusBar->setRange(0, 100);
-    statusLayout->addWidget(m_statusLabel);
-    statusLayout->addWidget(m_statusBar);
-    status->hide();
-    m_statusPanel = status;
-    layout->addWidget(status, 1, 0);
+    m_statusPanel = new Ui::TaskStatusPanel(this);
+    layout->addWidget(m_statusPanel, 1, 0);
+    // The status step: a load still running (or failed) once the delay has passed shows on
+    // the status panel; one that ends sooner never does.
     m_statusTimer = new QTimer(this);
-    m_statusTimer->setInterval(200);
+    m_statusTimer->setInterval(STATUS_POLL_MS);
     connect(m_statusTimer, &QTimer::timeout, this, &InputComparisonPanel::showStatus);
 
     m_contentArea = new QWidget(this);
@@ -173,8 +167,7 @@ void InputComparisonPanel::reload(std::function<void()> completion)
     refreshInputList();
     setContributions({});
     m_statusTimer->stop();
-    m_statusPanel->hide();
-    m_statusLabel->clear();
+    m_statusPanel->clear();
     for (QObject* child : m_contentArea->children()) {
         if (child->isWidgetType())
             delete child;
@@ -184,14 +177,10 @@ void InputComparisonPanel::reload(std::function<void()> completion)
     cancelLoad();
     const auto task = createLoadingTask();
     m_loadingTask = task;
-    const quint64 number = ++m_loadNumber;
+    ++m_loadNumber;
+    m_loadStart = m_clock();
     task->startTask();
-    QTimer::singleShot(STATUS_DELAY_MS, this, [this, number] {
-        if (number == m_loadNumber && isLoading()) {
-            m_statusTimer->start();
-            showStatus();
-        }
-    });
+    m_statusTimer->start();
     Steps::runThenPost(
         this,
         [task] {
@@ -212,21 +201,15 @@ void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& t
         refreshInputList();
         if (ok) {
             m_statusTimer->stop();
-            m_statusPanel->hide();
+            m_statusPanel->clear();
             m_contentArea->hide();
             createContents(*m_contentArea);
             m_contentArea->show();
             contentShown();
         } else {
-            // A failure always stays on the status panel; it shows at once when the
-            // progress was already visible, else when the status delay has passed.
-            m_statusTimer->stop();
-            m_statusBar->hide();
-            m_statusLabel->setText(status.text);
-            if (m_statusPanel->isVisible() || status.elapsed * 1000 >= STATUS_DELAY_MS)
-                m_statusPanel->show();
-            else
-                QTimer::singleShot(STATUS_DELAY_MS, this, [this] { m_statusPanel->show(); });
+            // A failure stays on the status panel: the panel shows it already when it
+            // showed the progress, else the status step shows it once the delay has passed.
+            showStatus();
         }
     }
     if (completion)
@@ -238,13 +221,20 @@ void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& t
 
 void InputComparisonPanel::showStatus()
 {
-    if (!m_loadingTask)
+    if (!m_loadingTask || m_statusPanel->task() == m_loadingTask) {
+        m_statusTimer->stop();
         return;
-    const Core::TaskStatus status = m_loadingTask->taskStatus();
-    m_statusLabel->setText(status.text);
-    m_statusBar->setVisible(status.progress >= 0);
-    m_statusBar->setValue(int(status.progress));
-    m_statusPanel->show();
+    }
+    if (m_clock() - m_loadStart < STATUS_DELAY_MS)
+        return;
+    m_statusTimer->stop();
+    if (m_loadingTask->taskStatus().state != Core::TaskState::FINISHED)
+        m_statusPanel->showTask(m_loadingTask);
+}
+
+QLabel* InputComparisonPanel::statusLabel() const
+{
+    return m_statusPanel->failureLabel();
 }
 
 void InputComparisonPanel::checkInputsChanged()

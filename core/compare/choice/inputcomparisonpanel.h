@@ -28,6 +28,10 @@ namespace Kelvane::Choice {
 class InputListPanel;
 }
 
+namespace Kelvane::Ui {
+class TaskStatusPanel;
+}
+
 namespace Kelvane::Compare {
 
 class ChangeDialogBase;
@@ -83,6 +87,8 @@ class KELVANE_COMPARE_CHOICE_EXPORT InputComparisonPanel : public ComparisonPane
 public:
     /// How long a load runs before its progress shows.
     static constexpr int STATUS_DELAY_MS = 1000;
+    /// How often the status step looks at the clock.
+    static constexpr int STATUS_POLL_MS = 50;
     /// Activations closer together than this check the inputs once.
     static constexpr double RECHECK_SECONDS = 0.1;
 
@@ -107,8 +113,10 @@ public:
     /// Asks whether to drop unsaved changes; true at once when there are none.
     bool confirmDiscard();
 
-    QWidget* statusPanel() const { return m_statusPanel; }
-    QLabel* statusLabel() const { return m_statusLabel; }
+    /// The status panel between the input list and the content.
+    Ui::TaskStatusPanel* statusPanel() const { return m_statusPanel; }
+    /// The failure text of the status panel.
+    QLabel* statusLabel() const;
     QWidget* contentArea() const { return m_contentArea; }
     /// The list of the inputs above the content, and its table.
     Choice::InputListPanel* inputList() const { return m_inputList; }
@@ -171,10 +179,9 @@ private:
 
     Choice::InputListPanel* m_inputList = nullptr;
     QTableView* m_inputTable = nullptr;
-    QWidget* m_statusPanel = nullptr;
-    QLabel* m_statusLabel = nullptr;
-    QProgressBar* m_statusBar = nullptr;
+    Ui::TaskStatusPanel* m_statusPanel = nullptr;
     QTimer* m_statusTimer = nullptr;
+    qint64 m_loadStart = 0;
     QWidget* m_contentArea = nullptr;
     QAction* m_reloadAction = nullptr;
     QAction* m_optionsAction = nullptr;

@@ -6,6 +6,8 @@
 #include <core/compare/choice/equalitypanels.h>
 #include <core/compare/choice/filelistmodel.h>
 #include <core/compare/choice/splitcomparisonpanel.h>
+#include <core/ui/work/progresspanel.h>
+#include <core/ui/work/taskstatuspanel.h>
 
 #include <core/compare/tests/testdiffers.h>
 #include <core/services/failures/failures.h>
@@ -191,6 +193,50 @@ TEST_F(ComparisonPanelTest, AFailedLoadShowsItsMessageAfterTheStatusDelay)
     EXPECT_FALSE(panel->statusPanel()->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->statusPanel()->isVisible(); }, 3000));
     EXPECT_TRUE(panel->statusLabel()->text().contains(u"gone.txt"_s));
+}
+
+TEST_F(ComparisonPanelTest, TheStatusShowsOnlyOnceTheDelayHasPassedOnThePanelsClock)
+{
+    struct Case
+    {
+        bool tooLarge;
+        int loaderDelayMs;
+        bool shows;
+    };
+    // A failure, a load still running at the delay, and a load that ended before it.
+    for (const Case& test :
+         {Case {true, 0, true}, Case {false, 1500, true}, Case {false, 0, false}}) {
+        SCOPED_TRACE(test.tooLarge ? "too large" : test.loaderDelayMs ? "slow" : "quick");
+        TestHost host;
+        host.window.show();
+        TestContentPanel::loaderTooLarge = test.tooLarge;
+        TestContentPanel::loaderDelayMs = test.loaderDelayMs;
+        auto* panel = new TestContentPanel(
+            host, {LocalFileSystemScope::item(write(u"a.txt"_s, "a"))}, choice());
+        TestContentPanel::loaderTooLarge = false;
+        TestContentPanel::loaderDelayMs = 0;
+        qint64 now = 500'000;
+        panel->setClock([&now] { return now; });
+        QTest::qWait(test.loaderDelayMs ? 200 : 1200); // real time passes, the panel's clock not
+        EXPECT_FALSE(panel->statusPanel()->isVisible());
+        now += 999;
+        QTest::qWait(150);
+        EXPECT_FALSE(panel->statusPanel()->isVisible());
+        now += 1;
+        QTest::qWait(150);
+        EXPECT_EQ(panel->statusPanel()->isVisible(), test.shows);
+        if (test.tooLarge) {
+            EXPECT_TRUE(panel->statusLabel()->isVisible());
+            EXPECT_EQ(panel->statusLabel()->text(),
+                      ComparisonTooLarge(2'000'000, 3, u"lines"_s).message());
+            EXPECT_EQ(panel->statusPanel()->progressPanel(), nullptr);
+        } else if (test.shows) {
+            ASSERT_NE(panel->statusPanel()->progressPanel(), nullptr);
+            ASSERT_TRUE(waitLoaded(*panel));
+            EXPECT_FALSE(panel->statusPanel()->isVisible());
+        }
+        ASSERT_TRUE(waitLoaded(*panel));
+    }
 }
 
 TEST_F(ComparisonPanelTest, AnInputMissingAtOpenIsReportedOnlyWhenItAppears)

@@ -130,7 +130,9 @@ void ChangeDialogBase::createRows(QWidget* parent, QLayout& layout, bool withAct
     m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_rows->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_rows->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_rows->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_rows->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_rows->verticalHeader()->setDefaultSectionSize(m_rows->fontMetrics().height()
+                                                    + (withActions ? 14 : 8));
     m_rows->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_rows->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     for (int i = 0; i < items.size(); ++i) {
@@ -148,7 +150,11 @@ void ChangeDialogBase::createRows(QWidget* parent, QLayout& layout, bool withAct
             setRowState(i, s_unchangedText, sameColor());
     }
     m_rows->setMinimumWidth(600);
-    m_rows->setMinimumHeight(std::min(180, 40 + 32 * int(items.size())));
+    // Every row shows, up to a height of 180; more rows scroll.
+    const int rowsHeight = m_rows->horizontalHeader()->sizeHint().height()
+        + m_rows->verticalHeader()->defaultSectionSize() * int(items.size())
+        + 2 * m_rows->frameWidth();
+    m_rows->setFixedHeight(std::min(std::max(rowsHeight, 60), 180));
     layout.addWidget(m_rows);
 }
 

@@ -1,0 +1,162 @@
+#include "blockfigure.h"
+
+#include "figurecontext.h"
+
+#include <differs/blockdiagram/model/blockappearance.h>
+#include <differs/blockdiagram/model/blockelement.h>
+#include <differs/blockdiagram/model/defaultselement.h>
+#include <differs/blockdiagram/model/modelelement.h>
+#include <differs/blockdiagram/model/paintergraphics.h>
+#include <differs/blockdiagram/model/systemelement.h>
+
+#include <core/services/failures/checks.h>
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace Kelvane::BlockDiagram {
+
+namespace {
+
+/// The body's text when the appearance has no caption.
+const QString NO_CAPTION_TEXT = QStringLiteral("?");
+
+} // namespace
+
+FigureContext::~FigureContext() = default;
+
+BlockFigure::BlockFigure(BlockElement& block, const FigureContext* context)
+    : m_block(block)
+    , m_context(context)
+{
+    const QFont& font = block.system().model().primaryDefaults().font();
+    for (LabelFigure* label : {&m_body, &m_nameLabel}) {
+        label->setForeground(Qt::black);
+        label->setFont(font);
+    }
+    m_body.setVerticallyCentred(true);
+    refresh(block);
+}
+
+BlockFigure::~BlockFigure() = default;
+
+void BlockFigure::refresh(BlockElement& block)
+{
+    const std::optional<BlockAppearance>& stored = block.appearance();
+    const BlockAppearance appearance = stored ? *stored : BlockAppearance(block);
+    switch (appearance.layout()) {
+    case PortLayout::SIDES:
+        m_arranger = std::make_unique<SidePortArranger>(*this);
+        break;
+    case PortLayout::CIRCLE:
+        m_arranger = std::make_unique<CirclePortArranger>(*this);
+        break;
+    default:
+        throw Core::Checks::unhandledValue(appearance.layout());
+    }
+    const QRect position = block.position();
+    const int w = position.width();
+    const int h = position.height();
+    m_body.setText(appearance.caption().isNull() ? NO_CAPTION_TEXT : appearance.caption());
+    m_nameLabel.setText(block.displayName());
+    m_nameLabel.setVisible(block.nameShown());
+    const QSize name = m_nameLabel.preferredSize();
+    const int nw = name.width();
+    const int nh = name.height();
+    m_padX = std::max(nw + 2, 15);
+    m_padY = std::max(nh + 2, 15);
+    const int W = w + 1 + 2 * m_padX;
+    const int H = h + 1 + 2 * m_padY;
+    prepareGeometryChange();
+    m_size = QSize(W, H);
+    m_bodyBounds = QRect(m_padX, m_padY, w + 1, h + 1);
+    m_body.setBounds(m_bodyBounds);
+    const int a = (block.angle() + (block.isPlacementOpposite() ? 180 : 0)) % 360;
+    QPoint namePlace;
+    switch (a) {
+    case 0:
+        namePlace = {(W - nw) / 2, m_padY + h + 1 + 2};
+        break;
+    case 90:
+        namePlace = {0, (H - nh) / 2};
+        break;
+    case 180:
+        namePlace = {(W - nw) / 2, 0};
+        break;
+    case 270:
+        namePlace = {W - nw, (H - nh) / 2};
+        break;
+    default:
+        throw Core::Checks::badIndex(a);
+    }
+    m_nameLabel.setBounds(QRect(namePlace, QSize(nw, nh)));
+    m_arranger->layout();
+}
+
+QRect BlockFigure::placement() const
+{
+    const QRect position = m_block.position();
+    return {position.topLeft() - QPoint(m_padX, m_padY), m_size};
+}
+
+void BlockFigure::validate()
+{
+    setPos(placement().topLeft());
+    m_arranger->refresh();
+}
+
+void BlockFigure::setForeground(const QColor& colour)
+{
+    m_foreground = colour;
+    m_body.setForeground(colour);
+    m_nameLabel.setForeground(colour);
+    update();
+}
+
+QRectF BlockFigure::boundingRect() const
+{
+    // Stubs stand inside the margins; names of wide ports may reach a little beyond.
+    return QRectF(QPointF(0, 0), QSizeF(m_size)).adjusted(-2, -2, 2, 2);
+}
+
+void BlockFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    {
+        PainterGraphics graphics(*painter);
+        graphics.setForeground(m_foreground);
+        graphics.setBackground(Qt::white);
+        const std::optional<BlockAppearance>& appearance = m_block.appearance();
+        if (appearance)
+            appearance->painter().paint(graphics, m_bodyBounds);
+        else
+            BlockAppearance::plainPainter()->paint(graphics, m_bodyBounds);
+    }
+    m_arranger->paint(*painter);
+    m_body.paint(*painter);
+    m_nameLabel.paint(*painter);
+}
+
+void BlockFigure::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_clickListener || event->button() != Qt::LeftButton
+        || !m_bodyBounds.contains(event->pos().toPoint())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_clickListener->pressed();
+}
+
+void BlockFigure::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_clickListener || !m_bodyBounds.contains(event->pos().toPoint())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_clickListener->doubleClicked();
+}
+
+} // namespace Kelvane::BlockDiagram

@@ -20,8 +20,8 @@ namespace Kelvane::BlockDiagram {
 
 namespace {
 
-/// The body's text when the appearance has no caption.
-const QString NO_CAPTION_TEXT = QStringLiteral("?");
+/// The body's text when the appearance has no caption: the painter alone shows the block.
+const QString NO_CAPTION_TEXT = QStringLiteral("");
 
 } // namespace
 

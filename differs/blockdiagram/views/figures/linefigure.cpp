@@ -315,7 +315,10 @@ void LineRouter::route(LineFigure& connection)
     if ((needsSource && !connection.sourceAnchor())
         || (element->destinationPort() && !connection.targetAnchor()))
         return;
-    const std::vector<QPoint> stored = element->pointsParameter().value();
+    // A connection without bend points stores none.
+    const std::vector<QPoint> stored = element->pointsParameter().isUnbound()
+        ? std::vector<QPoint>()
+        : element->pointsParameter().value();
     QPolygon points;
     if (line && !line->sourcePort()) {
         for (const QPoint& point : stored)

@@ -2,8 +2,8 @@
 //
 // The diagram figures of a generated model of 1,001 blocks joined by 1,000 lines (a chain,
 // every tenth block a subsystem): building the scene of its root system (edit parts, figures,
-// port markers, routes and the scene's item index), and painting one frame of 1600 x 1000 pixels of it at zoom 1 and
-// 0.5 as a diagram view does (the items in the frame, through the scene's index).
+// port markers, routes and the scene's item index), and painting one frame of 1600 x 1000 pixels of
+// it at zoom 1 and 0.5 as a diagram view does (the items in the frame, through the scene's index).
 
 #include <differs/blockdiagram/model/modeldocument.h>
 #include <differs/blockdiagram/model/modelelement.h>

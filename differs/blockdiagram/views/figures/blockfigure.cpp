@@ -62,37 +62,50 @@ void BlockFigure::refresh(BlockElement& block)
     m_body.setText(appearance.caption().isNull() ? NO_CAPTION_TEXT : appearance.caption());
     m_nameLabel.setText(block.displayName());
     m_nameLabel.setVisible(block.nameShown());
-    const QSize name = m_nameLabel.preferredSize();
-    const int nw = name.width();
-    const int nh = name.height();
-    m_padX = std::max(nw + 2, 15);
-    m_padY = std::max(nh + 2, 15);
-    const int W = w + 1 + 2 * m_padX;
-    const int H = h + 1 + 2 * m_padY;
+    const int angle = (block.angle() + (block.isPlacementOpposite() ? 180 : 0)) % 360;
+    const BlockGeometry layout = geometry(QSize(w, h), m_nameLabel.preferredSize(), angle);
     prepareGeometryChange();
-    m_size = QSize(W, H);
-    m_bodyBounds = QRect(m_padX, m_padY, w + 1, h + 1);
+    m_padX = layout.padX;
+    m_padY = layout.padY;
+    m_size = layout.size;
+    m_bodyBounds = layout.body;
     m_body.setBounds(m_bodyBounds);
-    const int a = (block.angle() + (block.isPlacementOpposite() ? 180 : 0)) % 360;
-    QPoint namePlace;
-    switch (a) {
+    m_nameLabel.setBounds(layout.name);
+    m_arranger->layout();
+}
+
+BlockGeometry BlockFigure::geometry(QSize modelSize, QSize nameSize, int nameAngle)
+{
+    const int w = modelSize.width();
+    const int h = modelSize.height();
+    const int nw = nameSize.width();
+    const int nh = nameSize.height();
+    BlockGeometry result;
+    result.padX = std::max(nw + 2, 15);
+    result.padY = std::max(nh + 2, 15);
+    const int W = w + 1 + 2 * result.padX;
+    const int H = h + 1 + 2 * result.padY;
+    result.size = QSize(W, H);
+    result.body = QRect(result.padX, result.padY, w + 1, h + 1);
+    QPoint place;
+    switch (nameAngle) {
     case 0:
-        namePlace = {(W - nw) / 2, m_padY + h + 1 + 2};
+        place = {(W - nw) / 2, result.padY + h + 1 + 2};
         break;
     case 90:
-        namePlace = {0, (H - nh) / 2};
+        place = {0, (H - nh) / 2};
         break;
     case 180:
-        namePlace = {(W - nw) / 2, 0};
+        place = {(W - nw) / 2, 0};
         break;
     case 270:
-        namePlace = {W - nw, (H - nh) / 2};
+        place = {W - nw, (H - nh) / 2};
         break;
     default:
-        throw Core::Checks::badIndex(a);
+        throw Core::Checks::badIndex(nameAngle);
     }
-    m_nameLabel.setBounds(QRect(namePlace, QSize(nw, nh)));
-    m_arranger->layout();
+    result.name = QRect(place, nameSize);
+    return result;
 }
 
 QRect BlockFigure::placement() const

@@ -17,6 +17,16 @@ class BlockElement;
 class ClickListener;
 class FigureContext;
 
+/// Where the parts of a block figure go, in figure coordinates.
+struct BlockGeometry
+{
+    int padX = 0;
+    int padY = 0;
+    QSize size;
+    QRect body;
+    QRect name;
+};
+
 /// A block: its body with the caption, its name label and its port stubs. One scene item;
 /// local coordinates are figure coordinates, the body at (padX, padY).
 class KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT BlockFigure : public QGraphicsItem
@@ -47,6 +57,10 @@ public:
     {
         return m_arranger->targetAnchor(connection);
     }
+    /// The geometry of a block figure whose model rectangle has the size and whose name label
+    /// has the preferred size, the name placed for the angle (the block's angle, turned by 180
+    /// for opposite placement). Throws IllegalArgument for an angle that is no quarter turn.
+    static BlockGeometry geometry(QSize modelSize, QSize nameSize, int nameAngle);
     /// Where the figure goes in its diagram: the body on the block's model rectangle.
     QRect placement() const;
     /// Rebuilds labels, sizes and port markers from the block.

@@ -195,6 +195,11 @@ PointAnchor& PortArranger::lookup(const Port* port,
     throw Core::Checks::badText(port->firstName());
 }
 
+PointAnchor& PortArranger::anchorOf(const Port* port, bool input) const
+{
+    return lookup(port, input ? m_inputs : m_outputs);
+}
+
 PointAnchor& PortArranger::sourceAnchor(const ConnectionElement& connection) const
 {
     return lookup(connection.sourcePort(), m_outputs);

@@ -83,6 +83,10 @@ public:
     /// without a marker.
     PointAnchor& sourceAnchor(const ConnectionElement& connection) const;
     PointAnchor& targetAnchor(const ConnectionElement& connection) const;
+    /// The anchor of the port's marker: a numbered port by its number among the inputs (or
+    /// outputs), a named one by its first name among the side ports. Throws IllegalArgument
+    /// quoting the number or name when there is none.
+    PointAnchor& anchorOf(const Port* port, bool input) const;
     /// Recreates every marker.
     virtual void layout() = 0;
     void paint(QPainter& painter) const;

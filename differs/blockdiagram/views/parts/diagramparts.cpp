@@ -258,8 +258,12 @@ void AnnotationPart::refreshVisuals()
 {
     AnnotationFigure& figure = annotationFigure();
     figure.refresh(m_annotation);
-    const QPoint position = m_annotation.position();
-    figure.setPos(position.x() - figure.preferredSize().width() / 2, position.y());
+    figure.setPos(placement(m_annotation.position(), figure.preferredSize()).topLeft());
+}
+
+QRect AnnotationPart::placement(QPoint position, QSize size)
+{
+    return {QPoint(position.x() - size.width() / 2, position.y()), size};
 }
 
 void AnnotationPart::setSelectedFigure(bool selected)
@@ -452,8 +456,9 @@ void DiagramViewer::select(EditPart* part)
         return;
     }
     for (const QPointF& centre : part->handlePoints()) {
-        auto* handle = new QGraphicsRectItem(
-            centre.x() - HANDLE_SIZE / 2, centre.y() - HANDLE_SIZE / 2, HANDLE_SIZE, HANDLE_SIZE);
+        auto* handle
+            = new QGraphicsRectItem(centre.x() - HANDLE_SIZE / 2.0, centre.y() - HANDLE_SIZE / 2.0,
+                                    HANDLE_SIZE, HANDLE_SIZE);
         handle->setPen(QPen(Qt::white, 0));
         handle->setBrush(QColor(0, 0, 0));
         handle->setZValue(10);

@@ -144,6 +144,8 @@ public:
     AnnotationFigure& annotationFigure();
     /// The text centred on the stored x, its top at the stored y.
     void refreshVisuals() override;
+    /// The figure's rectangle for the stored position and the text's size.
+    static QRect placement(QPoint position, QSize size);
     bool hasHandles() const override { return false; }
     void setSelectedFigure(bool selected) override;
     void setForeground(const QColor& colour) override;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <core/tree/ui/treeui_export.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/itempath.h>
+#include <core/tree/ui/treeui_export.h>
 
 #include <QIcon>
 #include <QList>

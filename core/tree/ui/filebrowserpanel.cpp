@@ -25,7 +25,8 @@ FileBrowserPanel::FileBrowserPanel(QWidget* parent, Core::ChooserSelection selec
     , m_itemKind(itemKind)
     , m_loader(loader)
 {
-    Core::Preconditions::checkArgument(start.has_value(), QStringLiteral("a browser needs a start item"));
+    Core::Preconditions::checkArgument(start.has_value(),
+                                       QStringLiteral("a browser needs a start item"));
     m_history = new Ui::HistoryActions(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

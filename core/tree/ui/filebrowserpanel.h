@@ -2,9 +2,9 @@
 
 #include "browserlistener.h"
 
-#include <core/tree/ui/treeui_export.h>
 #include <core/services/vfs/chooserenums.h>
 #include <core/services/vfs/fileitem.h>
+#include <core/tree/ui/treeui_export.h>
 #include <core/ui/actions/historycommand.h>
 
 #include <QList>

@@ -114,7 +114,8 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const
             return FOLDER_TEXT;
         if (!shown.entry)
             return PLACEHOLDER;
-        return shown.entry->size() < 0 ? QString() : Ui::ResourceTools::formatByteSize(shown.entry->size());
+        return shown.entry->size() < 0 ? QString()
+                                       : Ui::ResourceTools::formatByteSize(shown.entry->size());
     case DATE:
         if (!shown.entry)
             return PLACEHOLDER;
@@ -161,8 +162,8 @@ void FileTableModel::setListing(const std::shared_ptr<const Core::FolderContents
     m_firstDirty = m_lastDirty = -1;
     m_listing = contents;
     if (contents) {
-        m_rows.reserve(static_cast<size_t>(contents->folderNames().size()
-                                           + contents->fileNames().size()));
+        m_rows.reserve(
+            static_cast<size_t>(contents->folderNames().size() + contents->fileNames().size()));
         m_rowByName.reserve(contents->folderNames().size() + contents->fileNames().size());
         for (const QString& name : contents->folderNames()) {
             m_rowByName.insert(name, size());
@@ -213,8 +214,7 @@ void FileTableModel::flush()
 }
 
 FileTablePanel::FileTablePanel(Core::ChooserSelection selection, Core::ChooserItemKind itemKind,
-                               Core::ItemNotifier& loader, FileBrowserPanel& panel,
-                               QWidget* parent)
+                               Core::ItemNotifier& loader, FileBrowserPanel& panel, QWidget* parent)
     : QWidget(parent)
     , m_selection(selection)
     , m_itemKind(itemKind)
@@ -261,11 +261,11 @@ FileTablePanel::FileTablePanel(Core::ChooserSelection selection, Core::ChooserIt
     m_menuSource = std::make_unique<SelectionMenuSource>([this] { return selectedItems(); });
     (new Ui::MenuModelRenderer(m_table))->attachMenu(*m_menuSource, {m_table});
     auto* drags = new TableDragListener(*this);
-    Ui::DragSupport::dragSource(
-        m_table->viewport(), Qt::CopyAction,
-        QStringList {Choice::ItemTransfer::MIME_TYPE, Ui::DragSupport::URI_LIST,
-                     Ui::DragSupport::PLAIN_TEXT},
-        drags);
+    Ui::DragSupport::dragSource(m_table->viewport(), Qt::CopyAction,
+                                QStringList {Choice::ItemTransfer::MIME_TYPE,
+                                             Ui::DragSupport::URI_LIST,
+                                             Ui::DragSupport::PLAIN_TEXT},
+                                drags);
 
     panel.addBrowserListener(this);
 }
@@ -319,7 +319,8 @@ void FileTablePanel::setContents(const std::shared_ptr<const Core::FolderContent
     requestEntries();
     QList<Core::FileItem> present;
     for (const Core::FileItem& item : kept) {
-        if (m_model->folderPath() && item.parent() && item.parent()->path() == *m_model->folderPath()
+        if (m_model->folderPath() && item.parent()
+            && item.parent()->path() == *m_model->folderPath()
             && m_model->rowOf(item.path().name()) >= 0)
             present.append(item);
     }
@@ -404,13 +405,13 @@ void FileTablePanel::selectItem(const Core::FileItem& item, bool exclusive)
     m_updating = true;
     if (exclusive)
         m_table->selectionModel()->clearSelection();
-    const int row = m_model->folderPath() && item.parent()
-            && item.parent()->path() == *m_model->folderPath()
+    const int row
+        = m_model->folderPath() && item.parent() && item.parent()->path() == *m_model->folderPath()
         ? m_model->rowOf(item.path().name())
         : -1;
     if (row >= 0) {
-        m_table->selectionModel()->select(m_model->index(row, 0), QItemSelectionModel::Select
-                                                                      | QItemSelectionModel::Rows);
+        m_table->selectionModel()->select(m_model->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         m_table->selectionModel()->setCurrentIndex(m_model->index(row, 0),
                                                    QItemSelectionModel::NoUpdate);
         m_table->scrollTo(m_model->index(row, 0));
@@ -478,8 +479,8 @@ void FileTablePanel::activated(int row)
     if (row < 0 || row >= m_model->size())
         return;
     const Core::FileItem item = m_model->itemAt(row);
-    const bool folder = m_model->row(row).entry ? m_model->row(row).entry->isFolder()
-                                                : m_model->row(row).folder;
+    const bool folder
+        = m_model->row(row).entry ? m_model->row(row).entry->isFolder() : m_model->row(row).folder;
     if (folder)
         m_panel.showFolder(true, item);
     else

@@ -2,9 +2,9 @@
 
 #include "browserlistener.h"
 
-#include <core/tree/ui/treeui_export.h>
 #include <core/services/vfs/chooserenums.h>
 #include <core/services/vfs/fileitem.h>
+#include <core/tree/ui/treeui_export.h>
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -158,7 +158,7 @@ private:
     std::optional<Core::FileItem> m_folder;
     std::unique_ptr<SelectionMenuSource> m_menuSource;
     int m_generation = 0; // of the folder shown
-    int m_fill = 0;       // of the rows shown
+    int m_fill = 0; // of the rows shown
     int m_nextEntry = 0;
     bool m_entriesScheduled = false;
     bool m_updating = false;

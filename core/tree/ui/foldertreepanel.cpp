@@ -107,11 +107,11 @@ FolderTreePanel::FolderTreePanel(Core::ItemNotifier& loader, FileBrowserPanel& p
 
     m_menuSource = std::make_unique<SelectionMenuSource>([this] { return selectedFolders(); });
     (new Ui::MenuModelRenderer(m_tree))->attachMenu(*m_menuSource, {m_tree});
-    Ui::DragSupport::dragSource(
-        m_tree->viewport(), Qt::CopyAction,
-        QStringList {Choice::ItemTransfer::MIME_TYPE, Ui::DragSupport::URI_LIST,
-                     Ui::DragSupport::PLAIN_TEXT},
-        new TreeDragListener(*this));
+    Ui::DragSupport::dragSource(m_tree->viewport(), Qt::CopyAction,
+                                QStringList {Choice::ItemTransfer::MIME_TYPE,
+                                             Ui::DragSupport::URI_LIST,
+                                             Ui::DragSupport::PLAIN_TEXT},
+                                new TreeDragListener(*this));
     panel.addBrowserListener(this);
 }
 
@@ -165,23 +165,24 @@ void FolderTreePanel::fileSystemChanged(const QString& id)
     QPointer<FolderTreePanel> self(this);
     ++m_listingsRequested;
     m_rootListing = m_loader.requestListing(
-        root, ItemReply::make(
-                  [self, id](const std::shared_ptr<const Core::EntryInfo>& result) {
-                      const auto* contents = dynamic_cast<const Core::FolderContents*>(result.get());
-                      if (!self || self->m_fileSystemId != id || !contents || !contents->path())
-                          return;
-                      self->mergeChildren(contents->folderItems(), nullptr);
-                      // Their children at once, so that the expanders are right.
-                      for (int i = 0; i < self->m_tree->topLevelItemCount(); ++i) {
-                          QTreeWidgetItem* row = self->m_tree->topLevelItem(i);
-                          if (const auto folder = self->folderOf(row))
-                              self->loadChildren(*folder, row);
-                      }
-                  },
-                  [self, id](const std::exception_ptr& failure) {
-                      if (self && self->m_fileSystemId == id)
-                          self->showFailure(nullptr, ItemReply::message(failure));
-                  }));
+        root,
+        ItemReply::make(
+            [self, id](const std::shared_ptr<const Core::EntryInfo>& result) {
+                const auto* contents = dynamic_cast<const Core::FolderContents*>(result.get());
+                if (!self || self->m_fileSystemId != id || !contents || !contents->path())
+                    return;
+                self->mergeChildren(contents->folderItems(), nullptr);
+                // Their children at once, so that the expanders are right.
+                for (int i = 0; i < self->m_tree->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem* row = self->m_tree->topLevelItem(i);
+                    if (const auto folder = self->folderOf(row))
+                        self->loadChildren(*folder, row);
+                }
+            },
+            [self, id](const std::exception_ptr& failure) {
+                if (self && self->m_fileSystemId == id)
+                    self->showFailure(nullptr, ItemReply::message(failure));
+            }));
 }
 
 QTreeWidgetItem* FolderTreePanel::newRow(const Core::FileItem& folder, QTreeWidgetItem* parent,
@@ -273,8 +274,7 @@ void FolderTreePanel::loadChildren(const Core::FileItem& folder, QTreeWidgetItem
                 if (!self || alive.expired() || !contents || !contents->path())
                     return;
                 self->mergeChildren(contents->folderItems(), folderRow);
-                folderRow->setChildIndicatorPolicy(
-                    QTreeWidgetItem::DontShowIndicatorWhenChildless);
+                folderRow->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
             },
             [self, alive, folderRow](const std::exception_ptr& failure) {
                 if (self && !alive.expired())

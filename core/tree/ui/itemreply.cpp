@@ -35,8 +35,7 @@ QString ItemReply::message(const std::exception_ptr& failure)
             std::rethrow_exception(failure);
     } catch (const std::exception& caught) {
         return Core::failureMessage(caught);
-    } catch (...) {
-    }
+    } catch (...) { }
     return QStringLiteral("The item could not be read.");
 }
 

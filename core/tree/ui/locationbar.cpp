@@ -50,8 +50,9 @@ LocationBar::LocationBar(FileBrowserPanel& panel, Core::ItemNotifier& loader, QW
         Ui::NamedResource::coreImageDescriptor(Ui::HistoryActions::FORWARD_IMAGE_KEY),
         QStringLiteral("Forward"));
     m_forward->setToolTip(QStringLiteral("Forward to the next folder"));
-    m_up = m_toolBar->addAction(Ui::NamedResource::coreImageDescriptor(QStringLiteral("folder-up.svg")),
-                                QStringLiteral("Up"));
+    m_up = m_toolBar->addAction(
+        Ui::NamedResource::coreImageDescriptor(QStringLiteral("folder-up.svg")),
+        QStringLiteral("Up"));
     m_up->setToolTip(QStringLiteral("Up to the folder above"));
     connect(m_back, &QAction::triggered, this, [this] {
         m_panel.history().undo();
@@ -84,7 +85,8 @@ LocationBar::LocationBar(FileBrowserPanel& panel, Core::ItemNotifier& loader, QW
         m_fileSystemGroup->addAction(entry);
         const QString id = descriptor->id();
         connect(entry, &QAction::triggered, this, [this, id] {
-            m_panel.showFolder(true, Core::FileItem(Core::ItemPath(id + Core::ItemPath::SEPARATOR)));
+            m_panel.showFolder(true,
+                               Core::FileItem(Core::ItemPath(id + Core::ItemPath::SEPARATOR)));
         });
     }
     m_fileSystemButton->setMenu(m_fileSystemMenu);
@@ -92,7 +94,8 @@ LocationBar::LocationBar(FileBrowserPanel& panel, Core::ItemNotifier& loader, QW
     layout->addWidget(m_toolBar, 0, 0);
 
     m_field = new QLineEdit(this);
-    m_field->setToolTip(QStringLiteral("The folder shown; type a path and press Enter to go there"));
+    m_field->setToolTip(
+        QStringLiteral("The folder shown; type a path and press Enter to go there"));
     layout->addWidget(m_field, 0, 1);
     layout->setColumnStretch(1, 1);
     m_completion = new PathCompletionPopup(m_field, loader, Core::ChooserItemKind::ANY_KIND);

@@ -2,8 +2,8 @@
 
 #include "browserlistener.h"
 
-#include <core/tree/ui/treeui_export.h>
 #include <core/services/vfs/fileitem.h>
+#include <core/tree/ui/treeui_export.h>
 
 #include <QWidget>
 

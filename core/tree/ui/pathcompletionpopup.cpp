@@ -67,7 +67,7 @@ PathCompletionPopup::PathCompletionPopup(QLineEdit* field, Core::ItemNotifier& l
     , m_itemKind(itemKind)
 {
     Core::Preconditions::checkArgument(itemKind != Core::ChooserItemKind::FILE_KIND,
-                                QStringLiteral("a path completion lists no files alone"));
+                                       QStringLiteral("a path completion lists no files alone"));
 }
 
 PathCompletionPopup::~PathCompletionPopup()
@@ -89,7 +89,7 @@ QString PathCompletionPopup::filterTextFor(const QString& currentText) const
 
 QString PathCompletionPopup::scan(const QString& text)
 {
-    qsizetype open = -1;  // the nearest '<' to the right of the scan
+    qsizetype open = -1; // the nearest '<' to the right of the scan
     qsizetype close = -1; // the nearest '>' to the right of the scan
     for (qsizetype at = text.size() - 1; at >= 0; --at) {
         const QChar c = text[at];
@@ -162,8 +162,8 @@ void PathCompletionPopup::list(const QString& folderText, bool handlerTypes)
         QVariantList elements;
         for (const auto& handler : Core::FileHandlerDescriptor::all()) {
             if (!handler->types().isEmpty())
-                elements.append(wrap({CompletionElement::Kind::HANDLER, handler->types().front(),
-                                      handler->name()}));
+                elements.append(wrap(
+                    {CompletionElement::Kind::HANDLER, handler->types().front(), handler->name()}));
         }
         addItems(elements);
         return;
@@ -212,7 +212,8 @@ void PathCompletionPopup::showListing(const std::shared_ptr<const Core::EntryInf
     QVariantList elements;
     elements.reserve(folders.size() + contents->fileNames().size());
     for (const Core::FileItem& sub : folders)
-        elements.append(wrap({CompletionElement::Kind::FOLDER, sub.path().text(), sub.path().name()}));
+        elements.append(
+            wrap({CompletionElement::Kind::FOLDER, sub.path().text(), sub.path().name()}));
     if (m_itemKind == Core::ChooserItemKind::ANY_KIND) {
         for (const Core::FileItem& file : contents->fileItems())
             elements.append(
@@ -244,8 +245,7 @@ QString PathCompletionPopup::elementPath(const CompletionElement& element) const
     return element.text.startsWith(prefix) ? element.text.mid(prefix.size()) : element.text;
 }
 
-QString PathCompletionPopup::acceptedText(const QString& currentText,
-                                          const QVariant& element) const
+QString PathCompletionPopup::acceptedText(const QString& currentText, const QVariant& element) const
 {
     if (!element.canConvert<CompletionElement>())
         throw Core::Checks::badObject(element.toString());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <core/tree/ui/treeui_export.h>
 #include <core/services/vfs/chooserenums.h>
+#include <core/tree/ui/treeui_export.h>
 #include <core/ui/actions/picklistpopup.h>
 
 #include <QMetaType>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <core/tree/ui/treeui_export.h>
 #include <core/compare/choice/filemenusource.h>
+#include <core/tree/ui/treeui_export.h>
 
 #include <functional>
 

@@ -282,6 +282,7 @@ void FileTablePanel::fileSystemChanged(const QString&) { }
 void FileTablePanel::folderChanged(const Core::FileItem& folder)
 {
     m_folder = folder;
+    m_pendingSelection.clear();
     ++m_generation;
     ++m_fill;
     m_nextEntry = 0;
@@ -318,7 +319,10 @@ void FileTablePanel::setContents(const std::shared_ptr<const Core::FolderContent
     m_nextEntry = 0;
     requestEntries();
     QList<Core::FileItem> present;
-    for (const Core::FileItem& item : kept) {
+    // What was to be selected before the rows came, then what was selected before.
+    const QList<Core::FileItem> wanted = m_pendingSelection + kept;
+    m_pendingSelection.clear();
+    for (const Core::FileItem& item : wanted) {
         if (m_model->folderPath() && item.parent()
             && item.parent()->path() == *m_model->folderPath()
             && m_model->rowOf(item.path().name()) >= 0)
@@ -409,6 +413,8 @@ void FileTablePanel::selectItem(const Core::FileItem& item, bool exclusive)
         = m_model->folderPath() && item.parent() && item.parent()->path() == *m_model->folderPath()
         ? m_model->rowOf(item.path().name())
         : -1;
+    if (row < 0 && !m_model->folderPath() && m_folder && item.parent() == m_folder)
+        m_pendingSelection.append(item); // selected when the rows come
     if (row >= 0) {
         m_table->selectionModel()->select(m_model->index(row, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);

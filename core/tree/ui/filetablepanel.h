@@ -156,6 +156,7 @@ private:
     FileTableModel* m_model = nullptr;
     std::shared_ptr<Core::ItemRequest> m_pendingListing;
     std::optional<Core::FileItem> m_folder;
+    QList<Core::FileItem> m_pendingSelection;
     std::unique_ptr<SelectionMenuSource> m_menuSource;
     int m_generation = 0; // of the folder shown
     int m_fill = 0; // of the rows shown

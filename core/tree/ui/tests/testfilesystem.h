@@ -51,6 +51,11 @@ public:
         const std::lock_guard lock(m_mutex);
         m_files.insert(path, File {bytes, time});
     }
+    void removeFile(const QString& path)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_files.remove(path);
+    }
     void removeFolder(const QString& path)
     {
         const std::lock_guard lock(m_mutex);
@@ -250,9 +255,28 @@ private:
     TestFileSystem& m_fs;
 };
 
+/// Deletes a file.
+class TestDelete : public Core::FileOperation
+{
+public:
+    explicit TestDelete(TestFileSystem& owner)
+        : Core::FileOperation(Core::OperationSignature::DELETE, owner)
+        , m_fs(owner)
+    { }
+    bool accepts(const Core::FileEntry& entry) const override { return entry.exists(); }
+    void execute(const QString& innerText, const QVariantHash&, QVariantHash&) override
+    {
+        m_fs.removeFile(innerText);
+    }
+
+private:
+    TestFileSystem& m_fs;
+};
+
 inline void
 TestFileSystem::declareOperations(std::vector<std::unique_ptr<Core::FileOperation>>& list)
 {
+    list.push_back(std::make_unique<TestDelete>(*this));
     list.push_back(std::make_unique<TestCreateFile>(*this));
     list.push_back(std::make_unique<TestOutput>(*this));
 }

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -157,6 +158,17 @@ void FileTableModel::setListing(const std::shared_ptr<const Core::FolderContents
         if (old.request)
             old.request->cancel();
     }
+    // Freeing the rows of a folder of many thousand files takes a while: a worker thread
+    // does it (the rows hold plain values only).
+    if (m_rows.size() > 1000) {
+        QThreadPool::globalInstance()->start([rows = std::move(m_rows),
+                                              names = std::move(m_rowByName),
+                                              listing = std::move(m_listing)]() mutable {
+            rows.clear();
+            names.clear();
+            listing.reset();
+        });
+    }
     m_rows.clear();
     m_rowByName.clear();
     m_firstDirty = m_lastDirty = -1;
@@ -240,6 +252,8 @@ FileTablePanel::FileTablePanel(Core::ChooserSelection selection, Core::ChooserIt
     m_table->setShowGrid(true);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
+    // Rows of one fixed height: a folder of many thousand rows is laid out in one step.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QHeaderView* header = m_table->horizontalHeader();
@@ -281,6 +295,7 @@ void FileTablePanel::fileSystemChanged(const QString&) { }
 
 void FileTablePanel::folderChanged(const Core::FileItem& folder)
 {
+
     m_folder = folder;
     m_pendingSelection.clear();
     ++m_generation;

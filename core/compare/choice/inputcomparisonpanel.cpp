@@ -1,13 +1,20 @@
 #include "inputcomparisonpanel.h"
 
 #include "comparisonhost.h"
+#include "comparisonsteps.h"
+#include "inputlistpanel.h"
+#include "optionsdialog.h"
 
+#include <core/compare/differdescriptor.h>
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/taskbase.h>
 #include <core/services/tasks/taskstatus.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/streamentry.h>
+#include <core/ui/problems/showproblem.h>
+#include <core/ui/resources/namedresource.h>
 
 #include <QAction>
 #include <QApplication>
@@ -20,9 +27,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QThreadPool>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace Kelvane::Compare {
@@ -40,31 +47,6 @@ const QString s_discardQuestion = u"The comparison has unsaved changes. Discard 
 const QString s_changedTitle = u"Inputs changed"_s;
 const QString s_changedText = u"These inputs changed on disk since they were loaded:"_s;
 const QString s_missingText = u" (missing)"_s;
-
-QString timeText(qint64 time)
-{
-    if (time < 0)
-        return QString();
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(time), QLocale::ShortFormat);
-}
-
-/// Runs `work` on a pool thread and then `done` on the UI thread, unless the panel is gone.
-template<typename Work, typename Done>
-void runThenPost(QPointer<QObject> panel, Work work, Done done)
-{
-    QThreadPool::globalInstance()->start(
-        [panel = std::move(panel), work = std::move(work), done = std::move(done)]() mutable {
-            auto result = work();
-            QMetaObject::invokeMethod(
-                qApp,
-                [panel = std::move(panel), done = std::move(done),
-                 result = std::move(result)]() mutable {
-                    if (panel)
-                        done(result);
-                },
-                Qt::QueuedConnection);
-        });
-}
 
 } // namespace
 
@@ -84,17 +66,19 @@ InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems
     , m_stopwatch([this] { return m_clock(); })
     , m_state(std::make_shared<PanelLoadState>(inputs.size()))
 {
-    m_reloadAction = new QAction(QIcon(u":/kelvane/compare/reload.png"_s), u"Reload"_s, this);
+    m_reloadAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-reload.svg"_s),
+                                 u"Reload"_s, this);
     m_reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
     m_reloadAction->setToolTip(u"Reload the inputs (F5)"_s);
     connect(m_reloadAction, &QAction::triggered, this, [this] {
         if (confirmDiscard())
             reload();
     });
-    m_optionsAction = new QAction(QIcon(u":/kelvane/compare/options.png"_s), u"Options"_s, this);
+    m_optionsAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-options.svg"_s),
+                                  u"Options"_s, this);
     m_optionsAction->setShortcut(QKeySequence(Qt::Key_F12));
     m_optionsAction->setToolTip(u"Options of this comparison (F12)"_s);
-    connect(m_optionsAction, &QAction::triggered, this, &InputComparisonPanel::optionsRequested);
+    connect(m_optionsAction, &QAction::triggered, this, &InputComparisonPanel::showOptions);
     m_separator = new QAction(this);
     m_separator->setSeparator(true);
 }
@@ -148,18 +132,12 @@ void InputComparisonPanel::createPanelControls()
     auto* layout = new QGridLayout(this);
     layout->setVerticalSpacing(0);
 
-    m_inputList = new QTreeWidget(this);
-    m_inputList->setObjectName(u"inputList"_s);
-    m_inputList->setRootIsDecorated(false);
-    m_inputList->setHeaderLabels({u"Path"_s, u"Size"_s, u"Time"_s});
-    m_inputList->setFrameShape(choice().isEmbedded() ? QFrame::NoFrame : QFrame::StyledPanel);
-    for (const Core::FileItem& input : inputs())
-        m_inputList->addTopLevelItem(new QTreeWidgetItem({input.path().text()}));
-    m_inputList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    const int rowHeight = m_inputList->fontMetrics().height() + 6;
-    m_inputList->setFixedHeight(m_inputList->header()->sizeHint().height()
-                                + rowHeight * int(inputs().size()) + 4);
-    layout->addWidget(m_inputList, 0, 0);
+    m_inputList = new Choice::InputListPanel(
+        inputs(), [this] { return records(); }, this);
+    m_inputTable = m_inputList->createTable(
+        this, choice().isEmbedded() ? Choice::FileListStyle::PLAIN : Choice::FileListStyle::INPUTS);
+    m_inputTable->setObjectName(u"inputList"_s);
+    layout->addWidget(m_inputTable->parentWidget(), 0, 0);
 
     auto* status = new QFrame(this);
     status->setFrameShape(QFrame::StyledPanel);
@@ -216,13 +194,15 @@ void InputComparisonPanel::reload(std::function<void()> completion)
             showStatus();
         }
     });
-    runThenPost(
-        QPointer<QObject>(this),
+    Steps::runThenPost(
+        this,
         [task] {
             task->waitUntilDone();
             return 0;
         },
-        [this, task, completion = std::move(completion)](int) { loadFinished(task, completion); });
+        [task, completion = std::move(completion)](InputComparisonPanel& panel, int) {
+            panel.loadFinished(task, completion);
+        });
 }
 
 void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& task,
@@ -273,17 +253,84 @@ void InputComparisonPanel::checkInputsChanged()
 {
     if (m_stopwatch.lap() <= RECHECK_SECONDS)
         return;
-    runThenPost(
-        QPointer<QObject>(this), [state = m_state, items = inputs()] { return state->scan(items); },
-        [this](const InputChangeScan& scan) {
-            if (scan.anyChange() && !isLoading())
-                showChangeDialog(QString(), scan);
+    Steps::runThenPost(
+        this, [state = m_state, items = inputs()] { return state->scan(items); },
+        [](InputComparisonPanel& panel, const InputChangeScan& scan) {
+            // A load in progress records the inputs anew: no dialog meanwhile.
+            if (scan.anyChange() && !panel.isLoading())
+                panel.showChangeDialog(QString(), scan);
         });
+}
+
+void InputComparisonPanel::showOptions()
+{
+    m_optionsAction->setEnabled(false);
+    // The entries are read on a worker: a slow file system never holds the window.
+    Steps::runThenPost(
+        this,
+        [items = inputs()] {
+            std::optional<FileEntries> entries;
+            try {
+                entries = FileEntries();
+                for (const Core::FileItem& item : items)
+                    entries->append(item.entry());
+            } catch (const std::exception&) {
+                entries.reset();
+            }
+            return entries;
+        },
+        [](InputComparisonPanel& panel, const std::optional<FileEntries>& entries) {
+            panel.m_optionsAction->setEnabled(!panel.isLoading());
+            if (!entries) {
+                Ui::showProblemUnder(
+                    &panel,
+                    std::make_exception_ptr(Core::CoreFailure(u"The inputs could not be read."_s)));
+                return;
+            }
+            auto* dialog
+                = new Choice::OptionsDialog(Choice::OptionKind::CHOOSE_ONLY, *entries, &panel);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            try {
+                dialog->buildShellDialog();
+                dialog->setChoice(panel.choice());
+            } catch (...) {
+                delete dialog;
+                Ui::showProblemUnder(&panel, std::current_exception());
+                return;
+            }
+            const QPointer<Choice::OptionsDialog> watched = dialog;
+            Steps::whenClosed(dialog, &panel, [&panel, watched] {
+                if (!watched || watched->scope() != Choice::OptionScope::CONFIRMED)
+                    return;
+                if (const std::optional<DifferChoice> chosen = watched->choice())
+                    panel.applyOptions(*chosen);
+            });
+            Q_EMIT panel.optionsShown(dialog);
+        });
+}
+
+void InputComparisonPanel::applyOptions(const DifferChoice& chosen)
+{
+    if (!confirmDiscard())
+        return;
+    if (chosen.descriptor().id() == choice().descriptor().id()) {
+        setChoice(chosen);
+        reload();
+        return;
+    }
+    // Another differ type: a new comparison of the same inputs replaces this one.
+    const FileItems items = inputs();
+    DifferChoice next = chosen.copy();
+    host().close();
+    try {
+        next.descriptor().differ().openComparisonPart(items, next);
+    } catch (...) {
+        Ui::showProblemUnder(this, std::current_exception());
+    }
 }
 
 PanelLoadState::PanelLoadState(qsizetype count)
     : records(count)
-    , loaded(count)
     , copies(count)
 { }
 
@@ -353,14 +400,27 @@ void InputComparisonPanel::recordInput(int index)
 
 void InputComparisonPanel::refreshInputList()
 {
-    const QList<InputRecord> recorded = records();
-    for (int i = 0; i < m_inputList->topLevelItemCount() && i < recorded.size(); ++i) {
-        QTreeWidgetItem* row = m_inputList->topLevelItem(i);
-        const InputRecord& record = recorded[i];
-        row->setText(0, (record.dirty ? u"*"_s : QString()) + inputs()[i].path().text());
-        row->setText(1, record.size < 0 ? QString() : QLocale().toString(record.size));
-        row->setText(2, timeText(record.time));
+    if (!m_inputList)
+        return;
+    const QList<Core::FileItem> shown = m_inputList->items();
+    for (int i = 0; i < inputs().size() && i < shown.size(); ++i) {
+        if (shown[i] != inputs()[i])
+            m_inputList->setItem(inputs()[i], i);
     }
+    m_inputTable->viewport()->update();
+}
+
+std::function<void()> InputComparisonPanel::inputListRefresher()
+{
+    return [panel = QPointer<InputComparisonPanel>(this)] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [panel] {
+                if (panel)
+                    panel->refreshInputList();
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 void InputComparisonPanel::setInputDirty(bool dirty, int index)

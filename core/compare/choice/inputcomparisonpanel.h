@@ -15,7 +15,7 @@ class QAction;
 class QLabel;
 class QProgressBar;
 class QTimer;
-class QTreeWidget;
+class QTableView;
 
 namespace Kelvane::Core {
 class FileEntry;
@@ -23,6 +23,10 @@ class FileItem;
 class StreamEntry;
 class TaskBase;
 } // namespace Kelvane::Core
+
+namespace Kelvane::Choice {
+class InputListPanel;
+}
 
 namespace Kelvane::Compare {
 
@@ -58,7 +62,6 @@ struct KELVANE_COMPARE_CHOICE_EXPORT PanelLoadState
 
     mutable std::mutex mutex;
     QList<InputRecord> records;
-    QList<std::shared_ptr<Core::StreamEntry>> loaded;
     QList<std::optional<Core::FileItem>> copies;
 };
 
@@ -84,6 +87,11 @@ public:
     void setContributions(const QList<QAction*>& contributions) override;
     /// Starts a check of the inputs on disk, unless one ran less than 0.1 s ago.
     virtual void checkInputsChanged();
+    /// The options action: the differ choice dialog for these inputs with the panel's
+    /// choice shown, opened without waiting. On OK, after confirming the loss of unsaved
+    /// changes, the same differ type reloads with the new settings; another type closes
+    /// this comparison and opens the inputs anew with it.
+    void showOptions();
     void onActivated() override { checkInputsChanged(); }
     /// Reloads; `completion` runs on the UI thread after the load, however it ended.
     virtual void reload(std::function<void()> completion = {});
@@ -95,7 +103,9 @@ public:
     QWidget* statusPanel() const { return m_statusPanel; }
     QLabel* statusLabel() const { return m_statusLabel; }
     QWidget* contentArea() const { return m_contentArea; }
-    QTreeWidget* inputList() const { return m_inputList; }
+    /// The list of the inputs above the content, and its table.
+    Choice::InputListPanel* inputList() const { return m_inputList; }
+    QTableView* inputTable() const { return m_inputTable; }
     QAction* reloadAction() const { return m_reloadAction; }
     QAction* optionsAction() const { return m_optionsAction; }
     bool isLoading() const;
@@ -108,8 +118,8 @@ public:
     void setClock(Core::WallClock::Source clock);
 
 Q_SIGNALS:
-    /// The options action was triggered.
-    void optionsRequested();
+    /// The options dialog has opened (tests answer it).
+    void optionsShown(QWidget* dialog);
     /// A load ended; `ok` when the content was built.
     void loadEnded(bool ok);
 
@@ -129,15 +139,21 @@ protected:
     /// Reads input `index`'s entry now and stores it as the input's record.
     void recordInput(int index);
     const std::shared_ptr<PanelLoadState>& loadState() const { return m_state; }
+    /// Shows the records in the input list.
     void refreshInputList();
+    /// A callback for any thread that refreshes the input list later on the UI thread
+    /// (unless the panel is gone by then).
+    std::function<void()> inputListRefresher();
 
 private:
+    void applyOptions(const DifferChoice& chosen);
     void cancelLoad();
     void showStatus();
     void loadFinished(const std::shared_ptr<Core::TaskBase>& task,
                       const std::function<void()>& completion);
 
-    QTreeWidget* m_inputList = nullptr;
+    Choice::InputListPanel* m_inputList = nullptr;
+    QTableView* m_inputTable = nullptr;
     QWidget* m_statusPanel = nullptr;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_statusBar = nullptr;

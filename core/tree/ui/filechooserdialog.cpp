@@ -7,6 +7,7 @@
 
 #include <core/compare/choice/comparisonhostpanel.h>
 #include <core/compare/choice/comparisonpanel.h>
+#include <core/compare/choice/savetargetchooser.h>
 #include <core/services/collections/labelprovider.h>
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -452,6 +454,15 @@ void FileChooserDialog::finish(const QList<Core::FileItem>& items)
     close();
 }
 
+void FileChooserDialog::hideEvent(QHideEvent* event)
+{
+    Ui::ShellDialog::hideEvent(event);
+    if (!m_finished) {
+        m_finished = true;
+        Q_EMIT finished(m_result);
+    }
+}
+
 void FileChooserDialog::accept()
 {
     if (!m_panel)
@@ -524,6 +535,22 @@ Core::FileItem FileChooserDialogVariant::backUp(const Core::FileItem& item)
         return backup;
     }
     throw Core::CoreFailure(QStringLiteral("No free name for a backup of ") + item.path().text());
+}
+
+void FileChooserDialogVariant::installAsSaveTargetChooser()
+{
+    Choice::SaveTargetChooser::install([](QWidget* parent, const Core::FileItem& start,
+                                          const Core::FileItem& source,
+                                          const Choice::SaveTargetChooser::Done& done) {
+        auto* dialog = new FileChooserDialogVariant(parent, start, source);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &FileChooserDialog::finished, dialog,
+                [done](const QList<Core::FileItem>& result) {
+                    done(result.size() == 1 ? std::optional<Core::FileItem>(result.front())
+                                            : std::nullopt);
+                });
+        dialog->buildShellDialog();
+    });
 }
 
 OverwriteChoice FileChooserDialogVariant::ask(const Core::FileItem& target)

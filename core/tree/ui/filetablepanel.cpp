@@ -17,6 +17,7 @@
 #include <core/ui/actions/menumodelrenderer.h>
 #include <core/ui/resources/resourcetools.h>
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
@@ -263,7 +264,11 @@ FileTablePanel::FileTablePanel(Core::ChooserSelection selection, Core::ChooserIt
     header->setSectionResizeMode(FileTableModel::DATE, QHeaderView::Fixed);
     header->resizeSection(FileTableModel::ICON, 24);
     header->resizeSection(FileTableModel::SIZE, 60);
-    header->resizeSection(FileTableModel::DATE, 115);
+    // The date column is 115 pixels, or as wide as the locale's date texts need.
+    const QString sample = Core::DateText::timeText(
+        QDateTime(QDate(2000, 12, 28), QTime(23, 58)).toMSecsSinceEpoch());
+    header->resizeSection(FileTableModel::DATE,
+                          std::max(115, m_table->fontMetrics().horizontalAdvance(sample) + 12));
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(m_table, 1);
 

@@ -123,7 +123,12 @@ FileChooserPanel::FileChooserPanel(QWidget* parent, Core::ChooserItemKind itemKi
         if (chosen.size() == 1 && m_name->text() != chosen.front().path().name())
             m_name->setText(chosen.front().path().name());
     });
-    connect(fileTable(), &FileTablePanel::contentsShown, this, [this] { fillNamePopup(); });
+    connect(fileTable(), &FileTablePanel::contentsShown, this, [this] {
+        fillNamePopup();
+        // A name given before the entries were listed selects its entry now.
+        if (!m_name->text().isEmpty())
+            fileTable()->selectByName(m_name->text());
+    });
     // A file to start on gives its name; a folder leaves the name to the user.
     connect(this, &FileBrowserPanel::rootShown, this, [this](const Core::FileItem& item) {
         if (currentFolder() != item)
@@ -640,8 +645,8 @@ void OverwriteDialog::createContents(QWidget* area)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* question = new QLabel(
         quoted(m_target.path().name())
-            + QStringLiteral(" exists already. Left: the file as it is; right: what would "
-                             "replace it."),
+            + QStringLiteral(" exists already. Below: the file as it is (1) and what would "
+                             "replace it (2)."),
         area);
     question->setWordWrap(true);
     question->setMargin(4);

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -224,6 +225,10 @@ QTreeWidgetItem* FolderTreePanel::itemFor(const Core::FileItem& folder)
 
 void FolderTreePanel::mergeChildren(const QList<Core::FileItem>& folders, QTreeWidgetItem* parent)
 {
+    // Rows that go may take the selection with them: that is no choice of the user's.
+    const bool updating = m_updating;
+    m_updating = true;
+    const auto restore = qScopeGuard([this, updating] { m_updating = updating; });
     auto childAt = [this, parent](int i) {
         return parent ? parent->child(i) : m_tree->topLevelItem(i);
     };

@@ -95,7 +95,8 @@ public:
     bool equal(Element, Element) const override { return true; }
 };
 
-/// The features of one element, computed once per pairing of its kind.
+/// The features of one element, computed once per pairing of its kind. The counts of a
+/// chart node are its child nodes and the transitions that leave it.
 struct Features
 {
     QString name;
@@ -131,12 +132,12 @@ Features featuresOf(const DiagramElement& element)
         f.label = s_chartElementLabel;
         f.bounds = chartElement->bounds();
         f.first = int(chartElement->children().size());
-        f.second = int(chartElement->owned().size());
+        f.second = int(chartElement->outgoing().size());
     } else if (const auto* pointNode = dynamic_cast<const ChartPointNode*>(&element)) {
         f.label = s_pointNodeLabel;
         f.bounds = QRect(pointNode->position(), QSize(0, 0));
         f.first = int(pointNode->children().size());
-        f.second = int(pointNode->owned().size());
+        f.second = int(pointNode->outgoing().size());
     } else if (const auto* transition = dynamic_cast<const TransitionElement*>(&element)) {
         f.name = transition->label();
         f.label = s_transitionLabel;
@@ -212,12 +213,47 @@ private:
         }
         const std::vector<Ends> leftEnds = endsOf(left);
         const std::vector<Ends> rightEnds = endsOf(right);
+        // Only cells above 0 are held: scores are never negative, so the cells of 0 would be
+        // taken last, highest row and column first, each giving two one-sided nodes; they
+        // are emitted so below, as the full matrix would, without a cell per pair of
+        // unrelated lines.
         Tree::ScoreMatrixMatcher matcher(int(left.size()), int(right.size()));
         for (std::size_t i = 0; i < left.size(); ++i) {
-            for (std::size_t j = 0; j < right.size(); ++j)
-                matcher.setScore(int(i), int(j), score(leftEnds[i], rightEnds[j]));
+            for (std::size_t j = 0; j < right.size(); ++j) {
+                const double value = score(leftEnds[i], rightEnds[j]);
+                if (value > 0)
+                    matcher.setScore(int(i), int(j), value);
+            }
         }
-        matcher.emitPairs(parent, expander, left, right);
+        while (matcher.hasNext()) {
+            const Tree::ScoreCell cell = matcher.takeBest();
+            expander.expand(parent.addChild(DiffKind::SAME, left[std::size_t(cell.left())],
+                                            right[std::size_t(cell.right())]));
+        }
+        std::vector<bool> leftTaken(left.size());
+        std::vector<bool> rightTaken(right.size());
+        int row = int(left.size()) - 1;
+        int column = int(right.size()) - 1;
+        while (true) {
+            while (row >= 0 && matcher.isLeftAssigned(row))
+                --row;
+            while (column >= 0 && matcher.isRightAssigned(column))
+                --column;
+            if (row < 0 || column < 0)
+                break;
+            parent.addChild(DiffKind::ONE_SIDED, left[std::size_t(row)], Element());
+            parent.addChild(DiffKind::ONE_SIDED, Element(), right[std::size_t(column)]);
+            leftTaken[std::size_t(row--)] = true;
+            rightTaken[std::size_t(column--)] = true;
+        }
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (!matcher.isLeftAssigned(int(i)) && !leftTaken[i])
+                parent.addChild(DiffKind::ONE_SIDED, left[i], Element());
+        }
+        for (std::size_t j = 0; j < right.size(); ++j) {
+            if (!matcher.isRightAssigned(int(j)) && !rightTaken[j])
+                parent.addChild(DiffKind::ONE_SIDED, Element(), right[j]);
+        }
     }
 
     static std::vector<Ends> endsOf(std::span<const Element> connections)

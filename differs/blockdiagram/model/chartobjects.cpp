@@ -291,7 +291,9 @@ ChartLookup* ChartLookup::chartTextOf(const DiagramElement* element)
         if (!chartElement)
             return nullptr;
     }
-    return chartElement->chartText().isUnbound() ? nullptr : &chartElement->chartText();
+    // A chart text section without its text is a problem of the file, not a text.
+    ChartLookup& text = chartElement->chartText();
+    return text.isUnbound() || text.textParameter().isUnbound() ? nullptr : &text;
 }
 
 // --- ChartElementFrame and ChartElementMarker --------------------------------------------------

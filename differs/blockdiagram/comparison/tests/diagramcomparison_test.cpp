@@ -9,6 +9,7 @@
 #include <differs/blockdiagram/model/tests/modeltesting.h>
 
 #include <core/compare/diffkind.h>
+#include <core/services/collections/keyvalueleaf.h>
 #include <core/tree/pairs/pairnode.h>
 
 #include <tests/support/qtprinters.h>
@@ -25,6 +26,7 @@ namespace {
 using Compare::DiffKind;
 using Testing::BlockSpec;
 using Testing::ChartBuilder;
+using Testing::ChartItem;
 using Testing::ModelBuilder;
 using Testing::ModelFiles;
 using Tree::PairNode;
@@ -263,6 +265,76 @@ TEST_F(DiagramComparisonTest, DifferingChartTextsKeepABlockChanged)
     }
 }
 
+ChartBuilder stateChart(const QString& elementBounds, const QString& labelPosition)
+{
+    ChartBuilder part;
+    part.modelName = QStringLiteral("generated");
+    part.charts.push_back({2, QStringLiteral("generated/Block 1"), {}});
+    part.link(4, QStringLiteral("Block 1"), 2);
+    auto& objects = part.charts[0].objects;
+    objects.push_back(ChartBuilder::element(10, 2, QStringLiteral("Idle"), elementBounds));
+    objects.push_back(
+        ChartBuilder::element(11, 2, QStringLiteral("Busy"), QStringLiteral("[200 0 50 50]")));
+    ChartItem go = ChartBuilder::transition(20, 2, 10, 11, QStringLiteral("go"),
+                                            QStringLiteral("[60 10 5 5]"));
+    go.values[2].second = labelPosition;
+    objects.push_back(go);
+    return part;
+}
+
+TEST_F(DiagramComparisonTest, ChartObjectsAreJudgedByTheChartIgnoreListAndTheirEnds)
+{
+    // The element's bounds and the transition's label position differ.
+    const QByteArray model = ModelBuilder::generated(5).textForm();
+    const auto left = text(
+        model + stateChart(QStringLiteral("[0 0 50 50]"), QStringLiteral("[3 4]")).textForm());
+    const auto right = text(
+        model + stateChart(QStringLiteral("[0 0 60 50]"), QStringLiteral("[30 40]")).textForm());
+    struct Case
+    {
+        const char* name;
+        QStringList diagramIgnored;
+        QStringList chartIgnored;
+        bool byConnections;
+        DiffKind element;
+        DiffKind transition;
+    };
+    const Case cases[] = {
+        {"strict", {}, {}, false, DiffKind::CHANGED, DiffKind::CHANGED},
+        {"in the diagram list only",
+         {QStringLiteral("position")},
+         {},
+         true,
+         DiffKind::CHANGED,
+         DiffKind::SAME},
+        {"in the chart list",
+         {},
+         {QStringLiteral("position")},
+         false,
+         DiffKind::SAME,
+         DiffKind::CHANGED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramComparisonOptions options;
+        options.ignoredDiagramParameters = c.diagramIgnored;
+        options.ignoredChartParameters = c.chartIgnored;
+        options.transitionsByConnections = c.byConnections;
+        const DiagramComparison comparison(*left, *right, options);
+        const ChartSection& chart = left->chart();
+        EXPECT_EQ(comparison.pairNodeOf(chart.elements()[0].get())->state(), c.element)
+            << treeText(comparison).toStdString();
+        EXPECT_EQ(comparison.pairNodeOf(chart.transitions()[0].get())->state(), c.transition)
+            << treeText(comparison).toStdString();
+        EXPECT_EQ(comparison.pairNodeOf(chart.elements()[1].get())->state(), DiffKind::SAME);
+        const BlockElement* block = left->model().findBlock(QStringLiteral("Block 1"));
+        EXPECT_EQ(comparison.pairNodeOf(block)->state(),
+                  c.element == DiffKind::SAME && c.transition == DiffKind::SAME
+                      ? DiffKind::SAME
+                      : DiffKind::CONTAINS_CHANGES);
+    }
+}
+
 TEST_F(DiagramComparisonTest, LinesJoiningTheSamePortsAreSameWhileTheSwitchIsOn)
 {
     const ModelBuilder model = ModelBuilder::generated(5);
@@ -297,26 +369,109 @@ TEST_F(DiagramComparisonTest, ALineFromAnotherOutputOfAPairedBlockIsStillPaired)
     EXPECT_TRUE(tree.contains(QStringLiteral("line <line 1>|<line 1> SAME"))) << tree.toStdString();
 }
 
+TEST_F(DiagramComparisonTest, OpenLinesScoreAHalfAndPair)
+{
+    // Lines without source and destination on both sides.
+    QByteArray bytes = ModelBuilder::generated(3).textForm();
+    const QByteArray anchor = "    Line {";
+    bytes.insert(bytes.indexOf(anchor), "    Line {\n      Points [0, 0; 5, 5]\n    }\n");
+    QByteArray moved = bytes;
+    moved.replace("Points [0, 0; 5, 5]", "Points [9, 9]");
+    const auto left = text(bytes);
+    const auto right = text(moved);
+    const DiagramComparison comparison(*left, *right, DiagramComparisonOptions {});
+    const QString tree = treeText(comparison);
+    EXPECT_TRUE(tree.contains(QStringLiteral("line <line 0>|<line 0> SAME"))) << tree.toStdString();
+    EXPECT_EQ(nodesIn(comparison, DiffKind::ONE_SIDED).size(), 0u) << tree.toStdString();
+}
+
+TEST(ParameterNodeMatcherTest, PairsRowsByTypeNameAndIdentifyingEntry)
+{
+    Core::TreeNode root(nullptr, QStringLiteral("root"));
+    const auto section = [&](const char* name, const char* key, const char* value) {
+        auto* node = new Core::TreeNode(&root, QString::fromLatin1(name));
+        if (key)
+            new Core::KeyValueLeaf(node, QString::fromLatin1(key), QString::fromLatin1(value));
+        return node;
+    };
+    auto* port1 = section("Port", "PortNumber", "1");
+    auto* port1Quoted = section("Port", "PortNumber", "\"1\"");
+    auto* port2 = section("Port", "PortNumber", "2");
+    auto* portBare = section("Port", nullptr, nullptr);
+    auto* mask = section("Mask", "PortNumber", "1");
+    auto* mask2 = section("Mask", "PortNumber", "2");
+    auto* gain = new Core::KeyValueLeaf(&root, QStringLiteral("Gain"), QStringLiteral("1"));
+    auto* gainQuoted
+        = new Core::KeyValueLeaf(&root, QStringLiteral("Gain"), QStringLiteral("\"1\""));
+    auto* gain2 = new Core::KeyValueLeaf(&root, QStringLiteral("Gain"), QStringLiteral("2"));
+    auto* other = new Core::TreeNode(&root, QStringLiteral("Gain"));
+    const auto h = [](const Core::TreeNode* node) {
+        return DetailsContentProvider::handle(node);
+    };
+    struct Case
+    {
+        const char* name;
+        Tree::Element left;
+        Tree::Element right;
+        bool paired;
+    };
+    const Case cases[] = {
+        {"same identifying entry", h(port1), h(port1Quoted), true},
+        {"other identifying entry", h(port1), h(port2), false},
+        {"left without the entry", h(portBare), h(port2), true},
+        {"right without the entry", h(port1), h(portBare), false},
+        {"a section not identified", h(mask), h(mask2), true},
+        {"other names", h(mask), h(port1), false},
+        {"entries of one key", h(gain), h(gain2), true},
+        {"an entry and a section of its name", h(gain), h(other), false},
+        {"none", Tree::Element(), h(gain), false},
+    };
+    const ParameterNodeMatcher matcher;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(matcher.equal(c.left, c.right), c.paired);
+    }
+    const ParameterEquality equality;
+    EXPECT_TRUE(equality.equal(h(gain), h(gainQuoted)));
+    EXPECT_FALSE(equality.equal(h(gain), h(gain2)));
+    EXPECT_TRUE(equality.equal(h(port1), h(port2)));
+    int unknown = 0;
+    EXPECT_THROW(matcher.equal(Tree::Element::of(&unknown), h(gain)), Core::IllegalArgument);
+}
+
 TEST_F(DiagramComparisonTest, TwoComparisonsBuiltAtOnceEqualSequentialBuilds)
 {
+    // Each comparison reads documents of its own, as each viewer does: typed values are
+    // parsed on first use by the thread that owns their model.
     ModelBuilder model = ModelBuilder::generated(200);
-    const auto a = text(model.textForm());
+    const QByteArray leftBytes = model.textForm();
     model.root.blocks[37].name = QStringLiteral("Changed");
     model.root.lines[36].dstBlock = QStringLiteral("Changed");
     model.root.lines[37].srcBlock = QStringLiteral("Changed");
-    const auto b = text(model.textForm());
+    const QByteArray rightBytes = model.textForm();
+    const auto a = text(leftBytes);
+    const auto b = text(rightBytes);
     const QString first = treeText(DiagramComparison(*a, *b, DiagramComparisonOptions {}));
     const QString second = treeText(DiagramComparison(*b, *a, DiagramComparisonOptions {}));
+    const auto a1 = text(leftBytes);
+    const auto b1 = text(rightBytes);
+    const auto a2 = text(leftBytes);
+    const auto b2 = text(rightBytes);
     QString parallelFirst;
     QString parallelSecond;
-    std::thread one(
-        [&] { parallelFirst = treeText(DiagramComparison(*a, *b, DiagramComparisonOptions {})); });
-    std::thread two(
-        [&] { parallelSecond = treeText(DiagramComparison(*b, *a, DiagramComparisonOptions {})); });
+    std::thread one([&] {
+        parallelFirst = treeText(DiagramComparison(*a1, *b1, DiagramComparisonOptions {}));
+    });
+    std::thread two([&] {
+        parallelSecond = treeText(DiagramComparison(*b2, *a2, DiagramComparisonOptions {}));
+    });
     one.join();
     two.join();
-    EXPECT_EQ(parallelFirst, first);
-    EXPECT_EQ(parallelSecond, second);
+    const auto withoutFiles = [](QString tree) {
+        return tree.section(QLatin1Char('\n'), 1);
+    };
+    EXPECT_EQ(withoutFiles(parallelFirst), withoutFiles(first));
+    EXPECT_EQ(withoutFiles(parallelSecond), withoutFiles(second));
     EXPECT_TRUE(first.contains(QStringLiteral("CHANGED")));
 }
 

@@ -389,5 +389,16 @@ TEST(ChartSectionTest, AChartTextKeyEndingInTheSuffixIsTakenOutOfTheParameters)
     EXPECT_EQ(lookup->parameters().entries()[0]->name(), QStringLiteral("other"));
 }
 
+TEST(ChartSectionTest, AChartTextSectionWithoutItsTextIsAProblemAndNoText)
+{
+    ModelFiles files;
+    ChartBuilder part = charts();
+    part.charts[1].objects[0].sections[0].values = {{QStringLiteral("other"), QStringLiteral("1")}};
+    const auto document
+        = files.openText(QStringLiteral("m.mdl"), blocks().textForm() + part.textForm());
+    EXPECT_TRUE(Testing::problemText(*document).contains(ModelFormat::CHART_TEXT_KEY));
+    EXPECT_EQ(ChartLookup::chartTextOf(document->model().findBlock(QStringLiteral("Fn"))), nullptr);
+}
+
 } // namespace
 } // namespace Kelvane::BlockDiagram

@@ -4,6 +4,7 @@
 #include "textcomparisonpanel.h"
 #include "textdiffersettings.h"
 
+#include <core/compare/choice/comparisonsteps.h>
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
@@ -84,17 +85,12 @@ std::shared_ptr<Core::TaskBase> SingleTextPanel::createLoader()
 {
     auto result = std::make_shared<SingleTextResult>();
     m_pending = result;
-    const auto state = loadState();
+    const std::shared_ptr<Compare::LoadedContents> contents = loadedContents();
     const Core::FileItem item = inputs().at(0);
     const std::shared_ptr<const TextView::Language> language = textSettingsOf(*this).language();
     QThread* const uiThread = thread();
-    return std::make_shared<Core::LoadingTask>([result, state, item, language, uiThread] {
-        std::shared_ptr<Core::StreamEntry> content;
-        {
-            const std::lock_guard lock(state->mutex);
-            content = state->loaded.value(0);
-        }
-        auto input = readLoadedText(item, content);
+    return std::make_shared<Core::LoadingTask>([result, contents, item, language, uiThread] {
+        auto input = readLoadedText(item, contents->content(0));
         TextView::DiffSourceViewer::prepareMirror(input->document(), language, uiThread);
         const std::lock_guard lock(result->mutex);
         result->input = std::move(input);

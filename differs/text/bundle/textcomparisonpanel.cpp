@@ -3,6 +3,7 @@
 #include "loadedtext.h"
 #include "textdiffersettings.h"
 
+#include <core/compare/choice/comparisonsteps.h>
 #include <core/compare/differ.h>
 #include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
@@ -10,6 +11,7 @@
 #include <core/services/failures/checks.h>
 #include <core/services/failures/enums.h>
 #include <core/services/tasks/loadingtask.h>
+#include <core/services/vfs/fileentry.h>
 #include <core/ui/actions/historyactions.h>
 #include <differs/text/paddeddocument.h>
 #include <differs/text/textcomparemodel.h>
@@ -82,30 +84,26 @@ std::shared_ptr<Core::TaskBase> TextComparisonPanel::createLoader()
 {
     auto result = std::make_shared<TextLoadResult>();
     m_pending = result;
-    const auto state = loadState();
+    const std::shared_ptr<Compare::LoadedContents> contents = loadedContents();
     const Compare::FileItems items = inputs();
     const TextDifferSettings& settings = textSettingsOf(*this);
     const bool ignoreWhitespace = settings.ignoreWhitespace();
     const std::shared_ptr<const TextView::Language> language = settings.language();
     QThread* const uiThread = thread();
-    return std::make_shared<Core::LoadingTask>([result, state, items, ignoreWhitespace, language,
+    return std::make_shared<Core::LoadingTask>([result, contents, items, ignoreWhitespace, language,
                                                 uiThread] {
-        std::shared_ptr<Core::StreamEntry> contents[2];
-        {
-            const std::lock_guard lock(state->mutex);
-            for (int i = 0; i < 2; ++i)
-                contents[i] = state->loaded.value(i);
-        }
-        auto left = readLoadedText(items.at(0), contents[0]);
-        auto right = readLoadedText(items.at(1), contents[1]);
+        auto left = readLoadedText(items.at(0), contents->content(0));
+        auto right = readLoadedText(items.at(1), contents->content(1));
         auto model = std::make_shared<Text::TextCompareModel>(ignoreWhitespace, left, right);
         bool writable[2];
         for (const Compare::DiffSide side : {Compare::DiffSide::LEFT, Compare::DiffSide::RIGHT}) {
             // The documents are filled and laid out here, so that showing them costs the
             // window little.
             TextView::DiffSourceViewer::prepareMirror(model->document(side), language, uiThread);
-            writable[Core::enumOrdinal(side)]
-                = TextView::TextCompareView::probeWritable(model->input(side));
+            // A side takes copied blocks when its file may be written, as its step found it.
+            const int index = Core::enumOrdinal(side);
+            const std::shared_ptr<Core::FileEntry> entry = contents->entry(index);
+            writable[index] = entry && entry->isFile() && entry->isWritable();
         }
         const std::lock_guard lock(result->mutex);
         result->left = std::move(left);

@@ -90,6 +90,8 @@ void FileListView::createPartControl(QWidget* parent)
                     sectionToggled(bar, expanded);
             });
         section->setHeaderText(QString(sections[i].title));
+        // The titles read like the label of the Tallylist: from the left.
+        section->headerLabel()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         section->bodyLayout()->add(
             sections[i].list->createControl(section->getBody(), sections[i].style));
         m_sections[i] = section;

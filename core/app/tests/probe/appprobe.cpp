@@ -71,9 +71,8 @@ public:
         m_sinceTick.start();
         m_timer.setInterval(10);
         m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_sinceTick.restart() - 10);
-        });
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { m_longest = std::max(m_longest, m_sinceTick.restart() - 10); });
         m_timer.start();
         qApp->installEventFilter(this);
     }
@@ -83,9 +82,8 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_done) {
             auto* viewport = qobject_cast<QWidget*>(watched);
-            auto* pane = viewport
-                ? qobject_cast<QPlainTextEdit*>(viewport->parentWidget())
-                : nullptr;
+            auto* pane
+                = viewport ? qobject_cast<QPlainTextEdit*>(viewport->parentWidget()) : nullptr;
             if (pane && pane->viewport() == viewport && pane->document()->characterCount() > 1
                 && QString::fromLatin1(pane->metaObject()->className()).contains(u"DiffSource")) {
                 m_panes.insert(pane);
@@ -129,7 +127,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Hide || event->type() == QEvent::Show) {
-            std::fprintf(stderr, "probe: %s\n", event->type() == QEvent::Hide ? "hidden" : "visible");
+            std::fprintf(stderr, "probe: %s\n",
+                         event->type() == QEvent::Hide ? "hidden" : "visible");
             std::fflush(stderr);
         }
         return QObject::eventFilter(watched, event);
@@ -181,7 +180,8 @@ void whenWindowShown(int attemptsLeft)
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : main;
             if (!target)
                 return;
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier, QStringLiteral("\x04"));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier,
+                            QStringLiteral("\x04"));
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_D, Qt::ControlModifier);
             QCoreApplication::sendEvent(target, &press);
             QCoreApplication::sendEvent(target, &release);
@@ -194,7 +194,8 @@ void whenWindowShown(int attemptsLeft)
             if (!main)
                 return;
             for (QWidget* section : main->findChildren<QWidget*>()) {
-                if (QString::fromLatin1(section->metaObject()->className()).endsWith(u"CollapsibleSection")) {
+                if (QString::fromLatin1(section->metaObject()->className())
+                        .endsWith(u"CollapsibleSection")) {
                     if (auto* toggle = section->findChild<QToolButton*>())
                         toggle->click();
                 }

@@ -101,7 +101,8 @@ private:
     {
         timespec now {};
         clock_gettime(CLOCK_REALTIME, &now);
-        m_longest = std::max(m_longest, m_sinceTick.elapsed() - 10);
+        if (m_sinceTick.isValid())
+            m_longest = std::max(m_longest, m_sinceTick.elapsed() - 10);
         std::fprintf(stderr, "probe: painted %lld\nprobe: longest stall %lld ms\n",
                      static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
                      static_cast<long long>(m_longest));

@@ -9,6 +9,7 @@
 #include <core/compare/choice/choiceui.h>
 #include <core/compare/choice/comparisonpanel.h>
 #include <core/compare/choice/comparisonpart.h>
+#include <core/compare/choice/comparisonpartlistener.h>
 #include <core/compare/choice/filelistpanel.h>
 #include <core/compare/differ.h>
 #include <core/compare/differdescriptor.h>
@@ -125,8 +126,6 @@ void AppWorkbenchAdvisor::postStartup()
         throw Core::IllegalArgument(
             QStringLiteral("The application has one window, not %1.").arg(windows.size()));
     Workbench::WorkbenchWindow* window = windows.front();
-    QObject::connect(window, &Workbench::WorkbenchWindow::activated, window,
-                     [this] { windowActivated(); });
 
     // The application's keys work wherever the focus is in the window.
     Ui::AcceleratorRegistry::sharedRegistry().install(window);
@@ -180,19 +179,6 @@ void AppWorkbenchAdvisor::shutDown()
     m_server.reset();
 }
 
-void AppWorkbenchAdvisor::windowActivated()
-{
-    Workbench::Workbench* workbench = Workbench::Workbench::instance();
-    if (!workbench || workbench->getWorkbenchWindows().empty())
-        return;
-    Workbench::WorkbenchPage* page = workbench->getWorkbenchWindows().front()->getActivePage();
-    auto* part = page ? dynamic_cast<Compare::ComparisonPart*>(page->getActivePart()) : nullptr;
-    if (!part || !part->panel())
-        return;
-    if (auto* aware = dynamic_cast<Compare::ActivationAware*>(part->panel()))
-        aware->onActivated();
-}
-
 // --- AppWindowAdvisor --------------------------------------------------------------------
 
 AppWindowAdvisor::AppWindowAdvisor(Workbench::WindowConfigurer& configurer)
@@ -226,8 +212,13 @@ AppWindowAdvisor::createActionBarAdvisor(Workbench::WindowConfigurer& configurer
 
 void AppWindowAdvisor::postWindowOpen()
 {
-    if (Workbench::WorkbenchWindow* window = getWindowConfigurer().getWindow())
-        window->update();
+    Workbench::WorkbenchWindow* window = getWindowConfigurer().getWindow();
+    if (!window)
+        throw Core::Checks::badIndex(0);
+    // The active comparison shows its actions, and checks its inputs when the window
+    // becomes active again.
+    Compare::ComparisonPartListener::of(*window);
+    window->update();
 }
 
 bool AppWindowAdvisor::preWindowShellClose()
@@ -329,8 +320,7 @@ void AppActionBarAdvisor::fillCoolBar(Workbench::WorkbenchWindow& window)
     main->addAction(m_showFileLists);
     window.addToolBar(Qt::TopToolBarArea, main);
     Ui::AcceleratorRegistry::sharedRegistry().registerAction(m_showFileLists);
-    // The second tool bar shows the actions of the active comparison.
-    Compare::ComparisonPart::panelToolBar(window);
+    // The window adds the second tool bar, for the actions of the active comparison.
 }
 
 } // namespace Kelvane::App

@@ -61,8 +61,6 @@ public:
     void shutDown();
 
 private:
-    void windowActivated();
-
     ApplicationEntry& m_entry;
     std::unique_ptr<WindowLinkApplication> m_linkApplication;
     std::unique_ptr<Link::LinkServer> m_server;

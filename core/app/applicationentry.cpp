@@ -206,9 +206,11 @@ void ApplicationEntry::openComparison(const Compare::FileEntries& entries)
         workbench,
         [choice, entries] {
             if (&choice->descriptor() == Compare::DifferRegistry::builtInDefault().get()) {
-                // No differ took the inputs: the user picks one.
+                // No differ took the inputs: the user picks one. The dialog is a window of its
+                // own (application-modal): as a transient of a main window that may be hidden
+                // in the tray, some desktops never paint it.
                 auto* dialog = new Choice::OptionsDialog(Choice::OptionKind::COMPARE_TOGETHER,
-                                                         entries, QApplication::activeWindow());
+                                                         entries, nullptr);
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
                 dialog->buildShellDialog();
                 dialog->show();

@@ -150,8 +150,11 @@ void whenWindowShown(int attemptsLeft)
     if (const int list = envNumber("KELVANE_PROBE_LIST_MS"); list >= 0) {
         QTimer::singleShot(list, qApp, [] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (top->isVisible())
+                if (top->isVisible()) {
                     std::fprintf(stderr, "probe: window %s\n", top->metaObject()->className());
+                    std::fprintf(stderr, "probe: geometry %d,%d %dx%d\n", top->x(), top->y(),
+                                 top->width(), top->height());
+                }
             }
             if (QMainWindow* main = shownMainWindow()) {
                 for (QTabWidget* tabs : main->findChildren<QTabWidget*>()) {

@@ -36,8 +36,8 @@ DialogSettings& CorePlugin::dialogSettings()
     // Made on first use: the core bundle's folder is known only once the bundle started
     // (or, outside the platform, on demand).
     if (!m_dialogSettings)
-        m_dialogSettings = std::make_unique<DialogSettings>(CoreBundleActivator::coreFolder()
-                                                            + u'/' + DIALOG_SETTINGS_FILE);
+        m_dialogSettings = std::make_unique<DialogSettings>(CoreBundleActivator::coreFolder() + u'/'
+                                                            + DIALOG_SETTINGS_FILE);
     return *m_dialogSettings;
 }
 

@@ -7,8 +7,8 @@
 #include <core/services/collections/twowaymap.h>
 #include <core/tree/pairs/element.h>
 #include <core/tree/view/treeview_export.h>
-#include <core/ui/find/labelleditembase.h>
 #include <core/ui/actions/acceleratedaction.h>
+#include <core/ui/find/labelleditembase.h>
 
 #include <QList>
 #include <QMutex>

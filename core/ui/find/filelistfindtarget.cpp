@@ -69,8 +69,8 @@ int FileListFindTarget::findPattern(int offset, bool forward, const QRegularExpr
                 found = row;
         }
     } else {
-        for (int row = offset < 0 ? rows - 1 : std::min(offset - 1, rows - 1); row >= 0 && found < 0;
-             --row) {
+        for (int row = offset < 0 ? rows - 1 : std::min(offset - 1, rows - 1);
+             row >= 0 && found < 0; --row) {
             if (textAt(row).contains(pattern))
                 found = row;
         }

@@ -119,8 +119,8 @@ void FindActions::sharedFindAction()
 {
     if (s_findAction)
         return;
-    auto* action = new FindAction(FindReplaceMessages::bundle(), FindReplaceMessages::ACTION_PREFIX,
-                                  qApp);
+    auto* action
+        = new FindAction(FindReplaceMessages::bundle(), FindReplaceMessages::ACTION_PREFIX, qApp);
     action->setIcon(NamedResource::coreImageDescriptor(FIND_IMAGE));
     action->setText(FIND_TEXT);
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));

@@ -34,8 +34,8 @@ QRegularExpression FindPattern::compile(const QString& text, bool caseSensitive,
     QString source = regularExpression ? text : escape(text);
     if (wholeWord)
         source = s_wordBoundary + source + s_wordBoundary;
-    QRegularExpression::PatternOptions options = QRegularExpression::MultilineOption
-        | QRegularExpression::UseUnicodePropertiesOption;
+    QRegularExpression::PatternOptions options
+        = QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
     if (!caseSensitive)
         options |= QRegularExpression::CaseInsensitiveOption;
     QRegularExpression pattern(source, options);

@@ -93,8 +93,9 @@ void DialogHolder::setWindowHolder(DialogHolder* holder)
 void DialogHolder::watch(Workbench::WorkbenchPart* part)
 {
     if (part)
-        connect(part, &QObject::destroyed, this, [this](QObject* gone) { partClosed(gone); },
-                Qt::UniqueConnection);
+        connect(
+            part, &QObject::destroyed, this, [this](QObject* gone) { partClosed(gone); },
+            Qt::UniqueConnection);
 }
 
 void DialogHolder::partActivated(Workbench::WorkbenchPart* part)

@@ -65,15 +65,15 @@ Core::DialogSettings& memorySettings()
 
 QStringList regexConstructs()
 {
-    return {QStringLiteral("."),      QStringLiteral("\\d"),    QStringLiteral("\\D"),
-            QStringLiteral("\\w"),    QStringLiteral("\\W"),    QStringLiteral("\\s"),
-            QStringLiteral("\\S"),    QStringLiteral("\\b"),    QStringLiteral("\\B"),
-            QStringLiteral("^"),      QStringLiteral("$"),      QStringLiteral("*"),
-            QStringLiteral("+"),      QStringLiteral("?"),      QStringLiteral("*?"),
-            QStringLiteral("{n,m}"),  QStringLiteral("[]"),     QStringLiteral("[^]"),
-            QStringLiteral("()"),     QStringLiteral("(?:)"),   QStringLiteral("(?=)"),
-            QStringLiteral("(?!)"),   QStringLiteral("(?<=)"),  QStringLiteral("(?<!)"),
-            QStringLiteral("|"),      QStringLiteral("\\t"),    QStringLiteral("\\n"),
+    return {QStringLiteral("."),      QStringLiteral("\\d"),     QStringLiteral("\\D"),
+            QStringLiteral("\\w"),    QStringLiteral("\\W"),     QStringLiteral("\\s"),
+            QStringLiteral("\\S"),    QStringLiteral("\\b"),     QStringLiteral("\\B"),
+            QStringLiteral("^"),      QStringLiteral("$"),       QStringLiteral("*"),
+            QStringLiteral("+"),      QStringLiteral("?"),       QStringLiteral("*?"),
+            QStringLiteral("{n,m}"),  QStringLiteral("[]"),      QStringLiteral("[^]"),
+            QStringLiteral("()"),     QStringLiteral("(?:)"),    QStringLiteral("(?=)"),
+            QStringLiteral("(?!)"),   QStringLiteral("(?<=)"),   QStringLiteral("(?<!)"),
+            QStringLiteral("|"),      QStringLiteral("\\t"),     QStringLiteral("\\n"),
             QStringLiteral("\\p{L}"), QStringLiteral("\\p{Lu}"), QStringLiteral("\\1")};
 }
 
@@ -106,8 +106,7 @@ QString firstLineOf(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator
-            || c == QChar::LineSeparator)
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
             return text.left(i);
     }
     return text;
@@ -330,8 +329,7 @@ void FindReplaceDialog::createContents()
         return button;
     };
     buttons->addWidget(makeButton(FIND_ID, FindReplaceMessages::FIND_BUTTON), 0, 0);
-    buttons->addWidget(makeButton(REPLACE_FIND_ID, FindReplaceMessages::REPLACE_FIND_BUTTON), 0,
-                       1);
+    buttons->addWidget(makeButton(REPLACE_FIND_ID, FindReplaceMessages::REPLACE_FIND_BUTTON), 0, 1);
     buttons->addWidget(makeButton(REPLACE_ID, FindReplaceMessages::REPLACE_BUTTON), 1, 0);
     buttons->addWidget(makeButton(REPLACE_ALL_ID, FindReplaceMessages::REPLACE_ALL_BUTTON), 1, 1);
     layout->addLayout(buttons);
@@ -548,7 +546,8 @@ void FindReplaceDialog::setStatus(const QString& message, bool error)
     if (m_statusLabel) {
         m_statusLabel->setText(message);
         QPalette palette = m_statusLabel->palette();
-        palette.setColor(QPalette::WindowText, m_statusError
+        palette.setColor(QPalette::WindowText,
+                         m_statusError
                              ? QColor(0xC0, 0x00, 0x00)
                              : QApplication::palette(m_statusLabel).color(QPalette::WindowText));
         m_statusLabel->setPalette(palette);
@@ -673,7 +672,8 @@ bool FindReplaceDialog::eventFilter(QObject* watched, QEvent* event)
         // while one of the two fields has the focus.
         auto* shortcut = static_cast<QShortcutEvent*>(event);
         const QString keys = shortcut->key().toString(QKeySequence::PortableText);
-        QAbstractButton* control = m_mnemonics.value(keys.isEmpty() ? QChar() : keys.back().toLower());
+        QAbstractButton* control
+            = m_mnemonics.value(keys.isEmpty() ? QChar() : keys.back().toLower());
         if (!control || control != watched)
             return QDialog::eventFilter(watched, event);
         const bool isPushButton = qobject_cast<QPushButton*>(control) != nullptr;
@@ -792,9 +792,8 @@ int FindReplaceDialog::findAndSelect(int offset, const QString& text, bool forwa
     return m_target->findFrom(offset, text, forward, caseSensitive, wholeWord);
 }
 
-bool FindReplaceDialog::findNext(const QString& text, bool forward, bool caseSensitive,
-                                 bool wrap, bool wholeWord, bool incremental, bool regex,
-                                 bool beep)
+bool FindReplaceDialog::findNext(const QString& text, bool forward, bool caseSensitive, bool wrap,
+                                 bool wholeWord, bool incremental, bool regex, bool beep)
 {
     if (!m_target)
         return false;
@@ -834,13 +833,11 @@ bool FindReplaceDialog::performSearch(bool initBase, bool beep, bool forward)
     bool found = false;
     if (!text.isEmpty()) {
         try {
-            found = findNext(text, forward, isCaseSensitive(), isWrapSearch(),
-                             isWholeWordSearch(), isIncrementalSearch() && !isRegExSearch(),
-                             isRegExSearch(), beep);
+            found = findNext(text, forward, isCaseSensitive(), isWrapSearch(), isWholeWordSearch(),
+                             isIncrementalSearch() && !isRegExSearch(), isRegExSearch(), beep);
         } catch (const FindPatternError& error) {
             setStatus(error.description(), true);
-        } catch (const FindStateError&) {
-        }
+        } catch (const FindStateError&) { }
     }
     updateButtonState(!found);
     return found;
@@ -850,7 +847,8 @@ bool FindReplaceDialog::replaceSelection()
 {
     if (!m_target)
         return false;
-    if (auto* check = dynamic_cast<FindTargetEditCheck*>(m_target); check && !check->prepareForEdit()) {
+    if (auto* check = dynamic_cast<FindTargetEditCheck*>(m_target);
+        check && !check->prepareForEdit()) {
         setStatus(FindReplaceMessages::NOT_EDITABLE, true);
         updateButtonState(false);
         return false;
@@ -865,15 +863,15 @@ bool FindReplaceDialog::replaceSelection()
         return true;
     } catch (const FindPatternError& error) {
         setStatus(error.description(), true);
-    } catch (const FindStateError&) {
-    }
+    } catch (const FindStateError&) { }
     return false;
 }
 
-int FindReplaceDialog::replaceAll(const QString& find, const QString& replace,
-                                  bool caseSensitive, bool wholeWord, bool regex)
+int FindReplaceDialog::replaceAll(const QString& find, const QString& replace, bool caseSensitive,
+                                  bool wholeWord, bool regex)
 {
-    if (auto* check = dynamic_cast<FindTargetEditCheck*>(m_target); check && !check->prepareForEdit()) {
+    if (auto* check = dynamic_cast<FindTargetEditCheck*>(m_target);
+        check && !check->prepareForEdit()) {
         setStatus(FindReplaceMessages::NOT_EDITABLE, true);
         return -1;
     }
@@ -947,8 +945,7 @@ void FindReplaceDialog::performReplaceAll()
                 setStatus(FindReplaceMessages::REPLACEMENTS.arg(count), false);
         } catch (const FindPatternError& error) {
             setStatus(error.description(), true);
-        } catch (const FindStateError&) {
-        }
+        } catch (const FindStateError&) { }
     }
     updateButtonState(false);
 }
@@ -967,8 +964,7 @@ void FindReplaceDialog::findTextModified()
                               isRegExSearch());
             } catch (const FindPatternError& error) {
                 setStatus(error.description(), true);
-            } catch (const FindStateError&) {
-            }
+            } catch (const FindStateError&) { }
         } else {
             performSearch(false, false, isForwardSearch());
         }

@@ -120,8 +120,8 @@ private:
     void showAssist(QComboBox* field, QCompleter* assist);
 
     bool performSearch(bool initBase, bool beep, bool forward);
-    bool findNext(const QString& text, bool forward, bool caseSensitive, bool wrap,
-                  bool wholeWord, bool incremental, bool regex, bool beep);
+    bool findNext(const QString& text, bool forward, bool caseSensitive, bool wrap, bool wholeWord,
+                  bool incremental, bool regex, bool beep);
     int findAndSelect(int offset, const QString& text, bool forward, bool caseSensitive,
                       bool wholeWord, bool regex);
     bool replaceSelection();

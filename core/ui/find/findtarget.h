@@ -107,8 +107,8 @@ class KELVANE_CORE_UI_EXPORT FindTargetReplaceAll
 {
 public:
     virtual ~FindTargetReplaceAll();
-    virtual int replaceAll(const QString& findText, const QString& replaceText,
-                           bool caseSensitive, bool wholeWord, bool regularExpression)
+    virtual int replaceAll(const QString& findText, const QString& replaceText, bool caseSensitive,
+                           bool wholeWord, bool regularExpression)
         = 0;
 };
 

@@ -8,13 +8,12 @@ namespace Kelvane::Ui {
 
 const QString ResourceAction::IMAGE_BASE = QStringLiteral(":/kelvane/core/find/");
 
-ResourceAction::ResourceAction(const MessageBundle& bundle, const QString& prefix,
-                               QObject* parent)
+ResourceAction::ResourceAction(const MessageBundle& bundle, const QString& prefix, QObject* parent)
     : ResourceAction(bundle, prefix, false, parent)
 { }
 
-ResourceAction::ResourceAction(const MessageBundle& bundle, const QString& prefix,
-                               bool checkable, QObject* parent)
+ResourceAction::ResourceAction(const MessageBundle& bundle, const QString& prefix, bool checkable,
+                               QObject* parent)
     : QAction(parent)
 {
     setCheckable(checkable);

@@ -43,9 +43,8 @@ TextFindTarget::TextFindTarget(QPlainTextEdit& edit)
     : QObject(&edit)
     , m_edit(&edit)
 {
-    connect(edit.document(), &QTextDocument::contentsChanged, this, [this] {
-        m_textValid = false;
-    });
+    connect(edit.document(), &QTextDocument::contentsChanged, this,
+            [this] { m_textValid = false; });
 }
 
 TextFindTarget::~TextFindTarget()
@@ -89,14 +88,14 @@ bool TextFindTarget::canFind() const
     return m_edit != nullptr;
 }
 
-int TextFindTarget::findFrom(int offset, const QString& findText, bool forward,
-                             bool caseSensitive, bool wholeWord)
+int TextFindTarget::findFrom(int offset, const QString& findText, bool forward, bool caseSensitive,
+                             bool wholeWord)
 {
     return findFrom(offset, findText, forward, caseSensitive, wholeWord, false);
 }
 
-int TextFindTarget::findFrom(int offset, const QString& findText, bool forward,
-                             bool caseSensitive, bool wholeWord, bool regularExpression)
+int TextFindTarget::findFrom(int offset, const QString& findText, bool forward, bool caseSensitive,
+                             bool wholeWord, bool regularExpression)
 {
     if (!m_edit)
         return -1;
@@ -109,7 +108,8 @@ int TextFindTarget::findFrom(int offset, const QString& findText, bool forward,
     int matchStart = -1;
     int matchEnd = -1;
     if (forward) {
-        const int from = offset < 0 ? bounds.offset : std::clamp(offset, bounds.offset, bounds.end());
+        const int from
+            = offset < 0 ? bounds.offset : std::clamp(offset, bounds.offset, bounds.end());
         const QRegularExpressionMatch match = pattern.match(subject, from);
         if (match.hasMatch()) {
             matchStart = int(match.capturedStart());
@@ -179,10 +179,9 @@ void TextFindTarget::replaceSelected(const QString& replaceText, bool regularExp
         if (!m_hasLastPattern)
             throw FindStateError(s_notTheMatch);
         const Replacement parsed(replaceText, true, m_lastPattern);
-        const QRegularExpressionMatch match
-            = m_lastPattern.match(QStringView(text()).left(scopeRange().end()), range.offset,
-                                  QRegularExpression::NormalMatch,
-                                  QRegularExpression::AnchorAtOffsetMatchOption);
+        const QRegularExpressionMatch match = m_lastPattern.match(
+            QStringView(text()).left(scopeRange().end()), range.offset,
+            QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
         if (!match.hasMatch() || match.capturedEnd() != range.end())
             throw FindStateError(s_notTheMatch);
         replacement = parsed.expand(match);

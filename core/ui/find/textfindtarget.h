@@ -37,8 +37,8 @@ public:
     bool canFind() const override;
     int findFrom(int offset, const QString& text, bool forward, bool caseSensitive,
                  bool wholeWord) override;
-    int findFrom(int offset, const QString& text, bool forward, bool caseSensitive,
-                 bool wholeWord, bool regularExpression) override;
+    int findFrom(int offset, const QString& text, bool forward, bool caseSensitive, bool wholeWord,
+                 bool regularExpression) override;
     FindRange selectionRange() const override;
     QString selectedText() const override;
     bool isEditable() const override;

@@ -928,6 +928,7 @@ void FindReplaceDialog::performReplaceAll()
 {
     const QString replace = replaceText();
     const QString find = findText();
+    m_lastReplaceAllCount = -1;
     if (!find.isEmpty() && m_target) {
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         struct RestoreCursor
@@ -937,6 +938,7 @@ void FindReplaceDialog::performReplaceAll()
         try {
             const int count = replaceAll(find, replace, isCaseSensitive(), isWholeWordSearch(),
                                          isRegExSearch());
+            m_lastReplaceAllCount = count;
             if (count == 0)
                 setStatus(FindReplaceMessages::NOT_FOUND, false);
             else if (count == 1)

@@ -88,6 +88,8 @@ public:
     QCompleter* findAssist() const { return m_findAssist; }
     QCompleter* replaceAssist() const { return m_replaceAssist; }
     bool isContentAssistEnabled() const { return m_assistEnabled; }
+    /// The number of replacements of the last Replace All; -1 before one or after a failure.
+    int lastReplaceAllCount() const { return m_lastReplaceAllCount; }
 
     /// Runs a button's action as a click with those modifiers would.
     void pressButton(int id, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -170,6 +172,7 @@ private:
     int m_findFieldQuiet = 0;
     bool m_statusError = false;
     bool m_assistEnabled = false;
+    int m_lastReplaceAllCount = -1;
 
     QPointer<QComboBox> m_findField;
     QPointer<QComboBox> m_replaceField;

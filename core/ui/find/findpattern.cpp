@@ -40,9 +40,9 @@ QRegularExpression FindPattern::compile(const QString& text, bool caseSensitive,
         options |= QRegularExpression::CaseInsensitiveOption;
     QRegularExpression pattern(source, options);
     if (!pattern.isValid())
-        throw FindPatternError(QStringLiteral("%1 (at position %2)")
-                                   .arg(pattern.errorString())
-                                   .arg(pattern.patternErrorOffset()));
+        throw FindPatternError(QStringLiteral("The pattern is not valid at position %1: %2.")
+                                   .arg(pattern.patternErrorOffset())
+                                   .arg(pattern.errorString()));
     pattern.optimize();
     return pattern;
 }

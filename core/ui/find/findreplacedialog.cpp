@@ -336,7 +336,9 @@ void FindReplaceDialog::createContents()
 
     auto* bottom = new QHBoxLayout;
     m_statusLabel = new QLabel(this);
-    m_statusLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A long message wraps instead of widening the dialog.
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bottom->addWidget(m_statusLabel, 1);
     QPushButton* close = makeButton(CLOSE_ID, FindReplaceMessages::CLOSE_BUTTON);
     close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -7,6 +7,7 @@
 #include <core/services/collections/treewalk.h>
 #include <core/ui/actions/keystroke.h>
 #include <core/ui/actions/treepaths.h>
+#include <core/ui/find/findactions.h>
 #include <core/ui/kit/panelshortcuts.h>
 #include <core/ui/resources/namedresource.h>
 
@@ -68,6 +69,8 @@ SimpleTreeView::SimpleTreeView(QWidget* parent, QAbstractItemView::SelectionMode
         if (!m_quiet)
             handleSelection(true);
     });
+    // Ctrl+F searches the tree while it has the focus.
+    Ui::FindActions::forwardOnFocus(*m_tree, *m_findTarget);
 }
 
 SimpleTreeView::~SimpleTreeView()

@@ -2,35 +2,11 @@
 
 #include "findactions.h"
 
-#include <QEvent>
 #include <QItemSelectionModel>
 #include <QRegularExpression>
 #include <QTableView>
 
 namespace Kelvane::Ui {
-
-namespace {
-
-class TableFocusForwarder : public QObject
-{
-public:
-    TableFocusForwarder(FileListFindTarget& target)
-        : QObject(&target)
-        , m_target(target)
-    { }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            FindActions::forwardToTarget(&m_target);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    FileListFindTarget& m_target;
-};
-
-} // namespace
 
 FileListFindTarget::FileListFindTarget(QTableView& table, int column)
     : QObject(&table)
@@ -46,9 +22,7 @@ FileListFindTarget::~FileListFindTarget()
 FileListFindTarget* FileListFindTarget::attach(QTableView& table, int column)
 {
     auto* target = new FileListFindTarget(table, column);
-    table.installEventFilter(new TableFocusForwarder(*target));
-    if (table.hasFocus())
-        FindActions::forwardToTarget(target);
+    FindActions::forwardOnFocus(table, *target);
     return target;
 }
 

@@ -8,7 +8,11 @@
 #include <core/ui/actions/keystroketext.h>
 #include <core/ui/resources/namedresource.h>
 
+#include "textfindtarget.h"
+
 #include <QApplication>
+#include <QEvent>
+#include <QPlainTextEdit>
 
 namespace Kelvane::Ui {
 
@@ -19,6 +23,28 @@ namespace {
 
 QPointer<FindAction> s_findAction;
 QPointer<FindDialogHolder> s_holder;
+
+/// Hands a target to the shared action when its widget gains the focus.
+class FocusForwarder : public QObject
+{
+public:
+    FocusForwarder(QWidget& widget, FindTarget& target)
+        : QObject(&widget)
+        , m_target(target)
+    {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            FindActions::forwardToTarget(&m_target);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    FindTarget& m_target;
+};
 
 } // namespace
 
@@ -147,6 +173,29 @@ void FindActions::forwardToTarget(FindTarget* target)
 {
     if (s_findAction)
         s_findAction->setTarget(target);
+}
+
+void FindActions::forwardOnFocus(QWidget& widget, FindTarget& target)
+{
+    new FocusForwarder(widget, target);
+    if (widget.hasFocus())
+        forwardToTarget(&target);
+}
+
+void FindActions::followTextFocus()
+{
+    static bool s_following = false;
+    if (s_following)
+        return;
+    s_following = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        auto* edit = qobject_cast<QPlainTextEdit*>(now);
+        if (!edit || !s_findAction || !s_findAction->shell()
+            || edit->window() != s_findAction->shell()->window())
+            return;
+        // A new target forwards itself, since its edit has the focus.
+        TextFindTarget::attach(*edit);
+    });
 }
 
 void FindActions::forgetTarget(FindTarget* target)

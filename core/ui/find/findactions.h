@@ -80,6 +80,12 @@ public:
     static void forwardToTarget(FindTarget* target);
     /// Forgets the target wherever it is kept (it is being destroyed).
     static void forgetTarget(FindTarget* target);
+    /// Hands the target to the shared action whenever the widget gains the focus; for the
+    /// widget's life.
+    static void forwardOnFocus(QWidget& widget, FindTarget& target);
+    /// Makes every plain text edit of the shared action's window a find target when it
+    /// gains the focus (the text panes), once per process. UI thread.
+    static void followTextFocus();
     /// The fixed label of the shared action.
     static const QString FIND_TEXT;
     /// The core image of the shared action.

@@ -3,7 +3,6 @@
 #include "findactions.h"
 #include "findpattern.h"
 
-#include <QEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -16,26 +15,6 @@ const QLatin1String s_notEditable("The text can't be changed.");
 const QLatin1String s_notTheMatch("The selection is not the match found last.");
 const QLatin1String s_gone("The text is gone.");
 const char s_targetProperty[] = "kelvane.findTarget";
-
-/// Retargets the shared find action when the edit gains the focus.
-class FocusForwarder : public QObject
-{
-public:
-    FocusForwarder(TextFindTarget& target, QObject* parent)
-        : QObject(parent)
-        , m_target(target)
-    { }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            FindActions::forwardToTarget(&m_target);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TextFindTarget& m_target;
-};
 
 } // namespace
 
@@ -58,14 +37,22 @@ TextFindTarget* TextFindTarget::attach(QPlainTextEdit& edit)
         return existing;
     auto* target = new TextFindTarget(edit);
     edit.setProperty(s_targetProperty, QVariant::fromValue(target));
-    edit.installEventFilter(new FocusForwarder(*target, target));
-    if (edit.hasFocus())
-        FindActions::forwardToTarget(target);
+    FindActions::forwardOnFocus(edit, *target);
     return target;
 }
 
 const QString& TextFindTarget::text() const
 {
+    QTextDocument* document = m_edit ? m_edit->document() : nullptr;
+    if (document != m_document) {
+        QObject::disconnect(m_documentWatch);
+        m_document = document;
+        m_textValid = false;
+        if (document) {
+            m_documentWatch = connect(document, &QTextDocument::contentsChanged, this,
+                                      [this] { m_textValid = false; });
+        }
+    }
     if (!m_textValid) {
         m_text = m_edit ? m_edit->document()->toPlainText() : QString();
         m_textValid = true;

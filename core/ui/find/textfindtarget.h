@@ -10,6 +10,7 @@
 #include <QTextCursor>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace Kelvane::Ui {
 
@@ -63,6 +64,9 @@ private:
     FindRange scopeRange() const;
 
     QPointer<QPlainTextEdit> m_edit;
+    // The document the cached text belongs to: an edit may be given another one.
+    mutable QPointer<QTextDocument> m_document;
+    mutable QMetaObject::Connection m_documentWatch;
     mutable QString m_text;
     mutable bool m_textValid = false;
     QTextCursor m_scopeStart;

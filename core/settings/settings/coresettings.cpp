@@ -86,8 +86,8 @@ void CoreSettings::initialiseDefaults()
     values.setDefault(FILE_LIST_LIMIT_KEY, DEFAULT_FILE_LIST_LIMIT);
     values.setDefault(FONT_NAME_KEY, DEFAULT_FONT_NAME);
     values.setDefault(FONT_HEIGHT_KEY, DEFAULT_FONT_HEIGHT);
-    values.setDefault(UPDATE_ADDRESS_KEY, QString());
-    values.setDefault(UPDATE_LINK_BASE_KEY, QString());
+    values.setDefault(UPDATE_ADDRESS_KEY, QStringLiteral(""));
+    values.setDefault(UPDATE_LINK_BASE_KEY, QStringLiteral(""));
 }
 
 } // namespace Kelvane::Settings

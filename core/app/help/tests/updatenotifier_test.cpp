@@ -5,6 +5,8 @@
 
 #include <core/app/help/updatedialog.h>
 #include <core/app/help/updatenotifier.h>
+#include <core/settings/settings/coresettings.h>
+#include <core/settings/settings/settingsaccessor.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -193,6 +195,31 @@ TEST(UpdateLinkListener, OpensOnlyHttpsAddressesUnderTheBase)
     EXPECT_FALSE(UpdateLinkListener::target(QStringLiteral("update:x"), QString()));
     EXPECT_FALSE(UpdateLinkListener::target(QStringLiteral("update:x"),
                                             QStringLiteral("http://kelvane.example/")));
+}
+
+} // namespace
+} // namespace Kelvane::AppHelp
+
+namespace Kelvane::AppHelp {
+namespace {
+
+TEST(UpdateSource, TheCoreSettingsGiveTheAddressesAndNoneMeansNoCheck)
+{
+    const UpdateSource defaults = UpdateSource::fromCoreSettings();
+    EXPECT_TRUE(defaults.address.isEmpty());
+    EXPECT_TRUE(defaults.linkBase.isEmpty());
+    EXPECT_EQ(UpdateNotifier::start(qApp, defaults), nullptr);
+    {
+        Settings::CoreSettings settings(Settings::CoreSettings::defaultPath());
+        settings.table().setValue(Settings::CoreSettings::UPDATE_ADDRESS_KEY,
+                                  QStringLiteral(" https://updates.example/check "));
+        settings.table().setValue(Settings::CoreSettings::UPDATE_LINK_BASE_KEY,
+                                  QStringLiteral("https://updates.example/get/"));
+        ASSERT_TRUE(settings.storeSettings());
+    }
+    const UpdateSource configured = UpdateSource::fromCoreSettings();
+    EXPECT_EQ(configured.address, QStringLiteral("https://updates.example/check"));
+    EXPECT_EQ(configured.linkBase, QStringLiteral("https://updates.example/get/"));
 }
 
 } // namespace

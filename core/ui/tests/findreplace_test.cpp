@@ -12,7 +12,9 @@
 
 #include <tests/support/qtprinters.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -316,6 +318,21 @@ TEST_F(FindReplaceTest, ReplaceWaitsForASearchInPatternMode)
     EXPECT_FALSE(dialog.button(FindReplaceDialog::REPLACE_ID)->isEnabled());
     dialog.pressButton(FindReplaceDialog::FIND_ID);
     EXPECT_TRUE(dialog.button(FindReplaceDialog::REPLACE_ID)->isEnabled());
+}
+
+TEST_F(FindReplaceTest, ContentAssistOnlyInPatternMode)
+{
+    FindReplaceDialog& dialog = open(QStringLiteral("text"));
+    EXPECT_FALSE(dialog.isContentAssistEnabled());
+    check(dialog.regexBox(), true);
+    EXPECT_TRUE(dialog.isContentAssistEnabled());
+    QStringList constructs;
+    for (int row = 0; row < dialog.replaceAssist()->model()->rowCount(); ++row)
+        constructs << dialog.replaceAssist()->model()->index(row, 0).data().toString();
+    EXPECT_TRUE(constructs.contains(QStringLiteral("$1")));
+    EXPECT_TRUE(constructs.contains(QStringLiteral("\\$")));
+    check(dialog.regexBox(), false);
+    EXPECT_FALSE(dialog.isContentAssistEnabled());
 }
 
 TEST_F(FindReplaceTest, WholeWordNeedsAWord)

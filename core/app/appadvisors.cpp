@@ -5,11 +5,14 @@
 #include "filelistview.h"
 #include "windowlinkapplication.h"
 
+#include <core/app/help/aboutdialog.h>
+#include <core/app/help/updatenotifier.h>
 #include <core/compare/choice/associationtable.h>
 #include <core/compare/choice/choiceui.h>
 #include <core/compare/choice/comparisonpanel.h>
 #include <core/compare/choice/comparisonpart.h>
 #include <core/compare/choice/comparisonpartlistener.h>
+#include <core/compare/choice/filelistmodel.h>
 #include <core/compare/choice/filelistpanel.h>
 #include <core/compare/differ.h>
 #include <core/compare/differdescriptor.h>
@@ -26,6 +29,8 @@
 #include <core/ui/actions/acceleratedaction.h>
 #include <core/ui/actions/acceleratorregistry.h>
 #include <core/ui/actions/keystroke.h>
+#include <core/ui/find/filelistfindtarget.h>
+#include <core/ui/find/findactions.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/resources/namedresource.h>
 #include <platform/workbench/windowconfigurer.h>
@@ -37,6 +42,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QTableView>
 #include <QToolBar>
 
 #include <mutex>
@@ -125,6 +131,16 @@ void AppWorkbenchAdvisor::postStartup()
         throw Core::IllegalArgument(
             QStringLiteral("The application has one window, not %1.").arg(windows.size()));
     Workbench::WorkbenchWindow* window = windows.front();
+
+    // First, the one update check of a windowed start, in the background.
+    AppHelp::UpdateNotifier::start(qApp, AppHelp::UpdateSource::fromCoreSettings());
+
+    // The file list tables are searched by the shared find action (their path column).
+    Choice::FileListPanel::Hooks hooks;
+    hooks.makeFindTarget = [](QTableView* table, Choice::FileListPanel&) {
+        Ui::FileListFindTarget::attach(*table, Choice::FileListModel::PATH);
+    };
+    Choice::FileListPanel::setHooks(std::move(hooks));
 
     // The application's keys work wherever the focus is in the window.
     Ui::AcceleratorRegistry::sharedRegistry().install(window);
@@ -299,6 +315,11 @@ void AppActionBarAdvisor::makeActions(Workbench::WorkbenchWindow& window)
     m_showFileLists = new KeyAction(QStringLiteral("File Lists"), Ui::KeyStroke::CTRL | 'd',
                                     &window, [] { FileListView::showFileListView(); });
     m_showFileLists->setIcon(Ui::NamedResource::coreImageDescriptor(FileListView::IMAGE_KEY));
+    // The one find command (Ctrl+F) of the window, and the about window.
+    Ui::FindActions::sharedFindAction();
+    m_find = Ui::FindActions::setFindShell(&window);
+    Ui::FindActions::followTextFocus();
+    m_about = new AppHelp::AboutAction(&window);
 }
 
 void AppActionBarAdvisor::fillMenuBar(QMenuBar& menuBar)
@@ -310,6 +331,8 @@ void AppActionBarAdvisor::fillMenuBar(QMenuBar& menuBar)
     QMenu* window = menuBar.addMenu(QStringLiteral("&Window"));
     if (m_preferences)
         window->addAction(m_preferences);
+    window->addSeparator();
+    window->addAction(m_about);
 }
 
 void AppActionBarAdvisor::fillCoolBar(Workbench::WorkbenchWindow& window)
@@ -318,6 +341,7 @@ void AppActionBarAdvisor::fillCoolBar(Workbench::WorkbenchWindow& window)
     main->setObjectName(MAIN_TOOL_BAR);
     main->setMovable(false);
     main->addAction(m_showFileLists);
+    main->addAction(m_find);
     window.addToolBar(Qt::TopToolBarArea, main);
     Ui::AcceleratorRegistry::sharedRegistry().registerAction(m_showFileLists);
     // The window adds the second tool bar, for the actions of the active comparison.

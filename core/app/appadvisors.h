@@ -127,6 +127,8 @@ private:
     QAction* m_exit = nullptr;
     QAction* m_preferences = nullptr;
     QAction* m_showFileLists = nullptr;
+    QAction* m_find = nullptr;
+    QAction* m_about = nullptr;
 };
 
 } // namespace Kelvane::App

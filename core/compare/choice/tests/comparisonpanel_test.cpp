@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -393,9 +394,11 @@ TEST_F(ComparisonPanelTest, TheReviewSettlesEachInputAndApplyReloadsWithTheChose
         EXPECT_TRUE(review->applyButton()->isEnabled());
         EXPECT_EQ(review->statusLabel()->text(), ChangesReviewDialog::SETTLED_TEXT);
         EXPECT_FALSE(review->rowActions(0).front()->isEnabled());
+        const QPointer<ChangesReviewDialog> reviewAlive(review);
         review->applyButton()->click();
-        QTest::qWait(20);
-        EXPECT_FALSE(review->isVisible());
+        // Apply settles the inputs on a worker before the dialog goes.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !reviewAlive || !reviewAlive->isVisible(); }, 3000));
         if (test.kind == ResolveKind::TAKE_FILE) {
             // Every side reloads; the edited second side from the user's snapshot.
             ASSERT_TRUE(QTest::qWaitFor([&] { return panel->text(0) == "theirs"; }, 3000));

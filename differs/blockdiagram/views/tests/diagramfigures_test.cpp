@@ -1,3 +1,4 @@
+#include <differs/blockdiagram/views/figures/annotationfigure.h>
 #include <differs/blockdiagram/views/figures/blockfigure.h>
 #include <differs/blockdiagram/views/figures/linefigure.h>
 #include <differs/blockdiagram/views/parts/diagramparts.h>
@@ -383,6 +384,91 @@ TEST_F(DiagramFiguresTest, HandlesAndClicks)
     line.pressed();
     EXPECT_EQ(m_viewer.handleRectangles().size(), std::size_t(line.lineFigure().points().size()));
     EXPECT_EQ(m_viewer.selection(), &line);
+}
+
+TEST_F(DiagramFiguresTest, OnlyConnectedPortsAreListed)
+{
+    // "enabled 180": its input is free, its output connected.
+    BlockPart& turned = blockPart("enabled 180");
+    EXPECT_TRUE(turned.targetConnections().empty());
+    ASSERT_EQ(turned.sourceConnections().size(), 1u);
+    EXPECT_EQ(turned.sourceConnections()[0], &lineFrom("enabled 180"));
+    // "enabled": the numbered input and the enable port.
+    EXPECT_EQ(blockPart("enabled").targetConnections().size(), 2u);
+    // A branch lists the line it leaves from as its target.
+    LineElement& fan = lineFrom("fan");
+    EXPECT_EQ(linePart(fan.branches()[0].get()).targetConnections(),
+              std::vector<ConnectionElement*> {&fan});
+    EXPECT_EQ(linePart(&fan).sourceConnections().size(), 3u);
+}
+
+TEST_F(DiagramFiguresTest, AnAnnotationIsPlacedTheSameOnEveryRefresh)
+{
+    SystemElement& system = m_document->model().rootSystem();
+    auto& part = dynamic_cast<AnnotationPart&>(*m_viewer.part(system.annotations()[0].get()));
+    const QPointF first = part.annotationFigure().pos();
+    part.refreshVisuals();
+    EXPECT_EQ(part.annotationFigure().pos(), first);
+    EXPECT_EQ(first.y(), 500);
+    // Selected, it frames itself instead of showing handles.
+    part.pressed();
+    EXPECT_TRUE(part.annotationFigure().isSelected());
+    EXPECT_TRUE(m_viewer.handleRectangles().empty());
+    blockPart("g1").pressed();
+    EXPECT_FALSE(part.annotationFigure().isSelected());
+}
+
+TEST_F(DiagramFiguresTest, TheSmallestFigureUnderAPointAnswers)
+{
+    // The label of the line from c1 lies inside no block; the block body of g1 is hit as
+    // the block, the free stub area beside it too.
+    EXPECT_EQ(m_viewer.partAt(QPointF(145, 55)), &blockPart("g1"));
+    EXPECT_EQ(m_viewer.partAt(QPointF(900, 900)), nullptr);
+}
+
+TEST(ShortLineTest, APaddedLineIsReportedOnce)
+{
+    ModelFiles files;
+    QByteArray bytes = fixtureBytes();
+    const QByteArray end = "  }\n}\n";
+    ASSERT_TRUE(bytes.endsWith(end));
+    bytes.chop(end.size());
+    bytes += "    Line {\n      Points [50, 50]\n    }\n" + end;
+    const std::unique_ptr<ModelDocument> document
+        = files.openText(QStringLiteral("short.mdl"), bytes);
+    DiagramViewer viewer;
+    testing::internal::CaptureStderr();
+    viewer.setContents(document->model().rootSystem());
+    const LineElement& line = *document->model().rootSystem().lines().back();
+    auto& part = dynamic_cast<LinePart&>(*viewer.part(&line));
+    part.lineFigure().route();
+    part.lineFigure().route();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(points(part.lineFigure().points()), QStringLiteral("50,50 0,0"));
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+}
+
+TEST(ZoomManagerTest, Levels)
+{
+    ZoomManager zoom;
+    zoom.setZoom(1.2);
+    zoom.zoomIn();
+    EXPECT_EQ(zoom.zoom(), 1.5);
+    zoom.setZoom(1.2);
+    zoom.zoomOut();
+    EXPECT_EQ(zoom.zoom(), 1.0);
+    zoom.setZoom(4.0);
+    zoom.zoomIn();
+    EXPECT_EQ(zoom.zoom(), 4.0);
+    zoom.setZoom(0.5);
+    zoom.zoomOut();
+    EXPECT_EQ(zoom.zoom(), 0.5);
+    EXPECT_THROW(zoom.setZoom(std::nan("")), Core::IllegalArgument);
+    EXPECT_THROW(zoom.setZoom(0), Core::IllegalArgument);
+    zoom.fitPage({400, 300}, {0, 0, 800, 300});
+    EXPECT_EQ(zoom.zoom(), 0.5);
+    zoom.fitPage({400, 300}, QRectF());
+    EXPECT_EQ(zoom.zoom(), 0.5);
 }
 
 } // namespace

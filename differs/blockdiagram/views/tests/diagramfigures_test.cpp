@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
 
 namespace Kelvane::BlockDiagram {
 namespace {
@@ -135,6 +138,28 @@ TEST_F(DiagramFiguresTest, BodiesLieOnTheirModelRectangles)
         const QRect position = element->position();
         EXPECT_EQ(blockFigure.bodyBounds().translated(blockFigure.pos().toPoint()),
                   QRect(position.topLeft(), position.size() + QSize(1, 1)));
+    }
+}
+
+TEST_F(DiagramFiguresTest, ThePictureDrawsOutlinesOnTheModelPoints)
+{
+    QImage image(800, 560, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        const QRectF area(0, 0, image.width(), image.height());
+        m_viewer.scene().render(&painter, area, area);
+    }
+    for (const char* name : {"c1", "c2", "c3", "c4", "fan"}) {
+        SCOPED_TRACE(name);
+        const QRect position = block(name).position();
+        // The plain outline covers the model rectangle's edges, and nothing lies just outside.
+        EXPECT_EQ(image.pixelColor(position.topLeft()), QColor(Qt::black));
+        // (x + w, y + h): the body is w + 1 by h + 1.
+        EXPECT_EQ(
+            image.pixelColor(position.topLeft() + QPoint(position.width(), position.height())),
+            QColor(Qt::black));
+        EXPECT_EQ(image.pixelColor(position.topLeft() - QPoint(1, 1)), QColor(Qt::white));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Kelvane::Core {
@@ -37,25 +38,37 @@ enum class EntryProblem {
 class KELVANE_DIFFERS_FOLDER_EXPORT CachedItem
 {
 public:
-    explicit CachedItem(Core::FileItem item, bool isInput);
+    /// A compared folder, given from outside.
+    explicit CachedItem(Core::FileItem item, bool isInput = true);
+    /// A child found in the parent's listing; its item is made when first asked for.
+    CachedItem(const CachedItem& parent, QString name);
 
-    const Core::FileItem& item() const { return m_item; }
+    /// The item (made on first use for a listed child, on the cache's thread).
+    const Core::FileItem& item() const;
     /// The last segment's last name.
     const QString& name() const { return m_name; }
+    /// The record of the folder whose listing held the item; null for a given item.
+    const CachedItem* parent() const { return m_parent; }
     /// Whether the item was given to the cache from outside (a compared folder), rather than
     /// found in a listing.
     bool isInput() const { return m_input; }
+    /// The names from below `ancestor` down to this item, joined by "/"; the item's path
+    /// text when the ancestor is not above it.
+    QString pathBelow(const CachedItem& ancestor) const;
     /// The handle of this item in pair trees.
     Tree::Element element() const { return Tree::Element::of(this); }
 
 private:
     friend class EntryCache;
 
-    Core::FileItem m_item;
+    const CachedItem* m_parent = nullptr;
+    mutable std::optional<Core::FileItem> m_item;
     QString m_name;
     std::shared_ptr<Core::FileEntry> m_entry;
     std::shared_ptr<Core::FolderContents> m_listing;
     std::vector<Tree::Element> m_children;
+    // The entries of the listing's names when the listing brought them along.
+    std::vector<std::shared_ptr<Core::FileEntry>> m_childEntries;
     bool m_input;
     bool m_childrenMade = false;
     EntryProblem m_problem = EntryProblem::NONE;
@@ -106,11 +119,19 @@ private:
     /// The file system of a top-level item; null for an item inside a container.
     Core::FileSystemType* fileSystemOf(const Core::ItemPath& path);
     CachedItem& mutableRecord(const CachedItem& item);
+    /// Keeps an entry and what it tells against comparing the item.
+    void adoptEntry(CachedItem& item, std::shared_ptr<Core::FileEntry> entry);
 
     std::deque<CachedItem> m_items;
     QHash<Core::ItemPath, CachedItem*> m_byPath; // every record once m_pathsIndexed
     qsizetype m_pathsIndexed = 0; // records of m_items already in m_byPath
-    QHash<QString, std::shared_ptr<Core::FileSystemType>> m_fileSystems;
+    struct FileSystemRecord
+    {
+        std::shared_ptr<Core::FileSystemType> fileSystem;
+        bool isLocal = false;
+    };
+    FileSystemRecord& fileSystemRecord(const QString& id);
+    QHash<QString, FileSystemRecord> m_fileSystems;
     qint64 m_stats = 0;
     qint64 m_listings = 0;
 };

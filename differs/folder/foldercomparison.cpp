@@ -149,16 +149,10 @@ const Core::FileItem& FolderComparison::rightInput() const
 
 namespace {
 
-QString relativePath(Element element, const Core::FileItem& root)
+QString relativePath(Element element, Element root)
 {
     const CachedItem* item = EntryCache::cached(element);
-    if (!item)
-        return u"-"_s;
-    const QString base = root.path().innerText();
-    const QString text = item->item().path().innerText();
-    if (text.startsWith(base) && text.size() > base.size())
-        return text.mid(base.endsWith(u'/') ? base.size() : base.size() + 1);
-    return text;
+    return item ? item->pathBelow(*EntryCache::cached(root)) : u"-"_s;
 }
 
 } // namespace
@@ -174,8 +168,8 @@ QStringList FolderComparison::pairLines() const
             continue;
         const std::string_view state = Core::enumName(node->state());
         lines.append(QLatin1String(state.data(), qsizetype(state.size())) + u'\t'
-                     + relativePath(node->left(), leftInput()) + u'\t'
-                     + relativePath(node->right(), rightInput()));
+                     + relativePath(node->left(), leftInputElement) + u'\t'
+                     + relativePath(node->right(), rightInputElement));
     }
     return lines;
 }

@@ -24,6 +24,7 @@ class LineOutput;
 class LinkApplication;
 class LinkConnection;
 class LinkServer;
+class StreamTap;
 
 /// A selection resolved to the entry that names it and the provider that runs it.
 class KELVANE_LINK_EXPORT ResolvedCommand
@@ -94,6 +95,10 @@ public:
     LineOutput& err() const { return m_err; }
     const Limits& limits() const { return m_limits; }
 
+    /// Hands every conversation's lines to `tap` (shared with it); null for none. Set it
+    /// before the service starts.
+    void setTap(std::shared_ptr<StreamTap> tap) { m_tap = std::move(tap); }
+    const std::shared_ptr<StreamTap>& tap() const { return m_tap; }
     void addProvider(MenuProvider& provider);
     void removeProvider(MenuProvider& provider);
 
@@ -136,6 +141,7 @@ private:
     LineOutput& m_out;
     LineOutput& m_err;
     LinkApplication* m_application;
+    std::shared_ptr<StreamTap> m_tap;
     Limits m_limits;
     QString m_portFile;
     std::unique_ptr<LineListener> m_listener;

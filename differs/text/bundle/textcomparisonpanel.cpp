@@ -24,11 +24,14 @@
 #include <QTextDocument>
 #include <QThread>
 
+#include <exception>
 #include <mutex>
+#include <thread>
 
 namespace Kelvane::TextBundle {
 
-const QString TextComparisonPanel::TITLE_IMAGE = QStringLiteral("text-compare.svg");
+const QString TextComparisonPanel::TITLE_IMAGE
+    = QStringLiteral(":/kelvane/core/images/text-compare.svg");
 
 struct TextLoadResult
 {
@@ -95,13 +98,30 @@ std::shared_ptr<Core::TaskBase> TextComparisonPanel::createLoader()
         auto left = readLoadedText(items.at(0), contents->content(0));
         auto right = readLoadedText(items.at(1), contents->content(1));
         auto model = std::make_shared<Text::TextCompareModel>(ignoreWhitespace, left, right);
+        // The documents are filled, highlighted and laid out here, so that showing them costs
+        // the window little; the two sides are independent and are made side by side.
+        std::exception_ptr rightFailure;
+        std::thread rightSide([&] {
+            try {
+                TextView::DiffSourceViewer::prepareMirror(model->document(Compare::DiffSide::RIGHT),
+                                                          language, uiThread);
+            } catch (...) {
+                rightFailure = std::current_exception();
+            }
+        });
+        try {
+            TextView::DiffSourceViewer::prepareMirror(model->document(Compare::DiffSide::LEFT),
+                                                      language, uiThread);
+        } catch (...) {
+            rightSide.join();
+            throw;
+        }
+        rightSide.join();
+        if (rightFailure)
+            std::rethrow_exception(rightFailure);
         bool writable[2];
-        for (const Compare::DiffSide side : {Compare::DiffSide::LEFT, Compare::DiffSide::RIGHT}) {
-            // The documents are filled and laid out here, so that showing them costs the
-            // window little.
-            TextView::DiffSourceViewer::prepareMirror(model->document(side), language, uiThread);
+        for (const int index : {0, 1}) {
             // A side takes copied blocks when its file may be written, as its step found it.
-            const int index = Core::enumOrdinal(side);
             const std::shared_ptr<Core::FileEntry> entry = contents->entry(index);
             writable[index] = entry && entry->isFile() && entry->isWritable();
         }

@@ -37,7 +37,7 @@ class KELVANE_TEXT_BUNDLE_EXPORT TextComparisonPanel : public Compare::ContentCo
     Q_OBJECT
 
 public:
-    /// The title image of both text panels, in the core images.
+    /// The title image of both text panels: the resource of the core image.
     static const QString TITLE_IMAGE;
 
     TextComparisonPanel(Compare::ComparisonHost& host, const Compare::FileItems& inputs,

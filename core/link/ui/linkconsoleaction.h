@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/link/ui/linkconsoledialog.h>
 #include <core/link/ui/linkui_export.h>
 
 #include <core/services/streams/redirectableoutput.h>
@@ -17,8 +18,6 @@ class StreamTap;
 } // namespace Kelvane::Link
 
 namespace Kelvane::LinkUi {
-
-class LinkConsoleDialog;
 
 /// The action that opens the link's console: the workbench's link server logs and taps its
 /// traffic into the action's console, which forwards to the open console window and drops

@@ -36,7 +36,7 @@ using Tree::PairNode;
 
 const QString PairOpener::ERROR_TITLE = u"Folder comparison"_s;
 const QString PairOpener::ERROR_PREFIX = u"Could not open the comparison: "_s;
-const QString FolderComparisonPanel::TITLE_IMAGE = u"folder-compare.svg"_s;
+const QString FolderComparisonPanel::TITLE_IMAGE = u":/kelvane/core/images/folder-compare.svg"_s;
 
 namespace {
 

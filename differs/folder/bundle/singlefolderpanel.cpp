@@ -10,13 +10,14 @@
 #include <core/tree/ui/filebrowserpanel.h>
 #include <core/ui/work/fileworker.h>
 
+#include <QFile>
 #include <QVBoxLayout>
 
 namespace Kelvane::FolderBundle {
 
 using namespace Qt::StringLiterals;
 
-const QString SingleFolderPanel::FIXED_IMAGE = u"folder"_s;
+const QString SingleFolderPanel::FIXED_IMAGE = u":/kelvane/core/images/folder-compare.svg"_s;
 
 BrowserItemListener::BrowserItemListener(SingleFolderPanel& panel)
     : m_panel(panel)
@@ -35,8 +36,9 @@ void BrowserItemListener::fileSystemChanged(const QString& id)
         throw Core::IllegalArgument(u"No file system is registered as \"%1\"."_s.arg(id));
     QString image = SingleFolderPanel::FIXED_IMAGE;
     try {
+        // A contributed icon is a path of its bundle; only a readable one is shown.
         const QString icon = Core::FileSystemDescriptor::find(id)->icon();
-        if (!icon.isEmpty())
+        if (!icon.isEmpty() && QFile::exists(icon))
             image = icon;
     } catch (const Core::CoreFailure&) {
         // The fixed image stands in.

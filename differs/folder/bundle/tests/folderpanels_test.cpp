@@ -1,6 +1,7 @@
 #include <differs/folder/bundle/foldercomparisonpanel.h>
 #include <differs/folder/bundle/folderdiffertype.h>
 #include <differs/folder/bundle/folderlabelprovider.h>
+#include <differs/folder/bundle/singlefolderpanel.h>
 #include <differs/folder/foldercomparison.h>
 
 #include <core/compare/choice/tests/testpanels.h>
@@ -234,6 +235,26 @@ TEST_F(FolderPanelTest, TheToolBarAndTheLabels)
     EXPECT_EQ(labels.text(pair(u"changed.txt"_s)->left()), u"changed.txt"_s);
     EXPECT_EQ(labels.text({}), FolderLabelProvider::ABSENT_TEXT);
     m_panel->deactivate();
+}
+
+TEST(SingleFolderPanelTest, OpensTheFolderWithItsNameAndTheFixedImage)
+{
+    LocalFileSystemScope scope;
+    QTemporaryDir folder;
+    const Compare::DifferChoice choice(
+        std::make_shared<const Compare::DifferDescriptor>(
+            u"kelvane.folder"_s, std::make_shared<FolderDifferType>(), std::nullopt, true),
+        nullptr);
+    Compare::TestPanels::TestHost host;
+    const Core::FileItem input = LocalFileSystemScope::item(folder.path());
+    SingleFolderPanel panel(host, {input}, choice);
+    ASSERT_NE(panel.browser(), nullptr);
+    EXPECT_EQ(host.shownTitle, input.path().name());
+    EXPECT_EQ(host.toolTip, input.path().innerText());
+    // The local disk's icon is a path of its bundle, which is not loaded here.
+    EXPECT_EQ(host.image, SingleFolderPanel::FIXED_IMAGE);
+    BrowserItemListener listener(panel);
+    EXPECT_THROW(listener.fileSystemChanged(u"nosuch"_s), Core::IllegalArgument);
 }
 
 } // namespace

@@ -117,6 +117,9 @@ public:
     void stopService() override;
     /// The same.
     void stopServer() { stopService(); }
+    /// Set once the server has begun to stop: a command handed to the UI thread that has not
+    /// begun by then is dropped instead of waited for (the event loop may be gone).
+    const std::atomic<bool>& stopping() const { return m_stopping; }
 
     /// The built-in commands: adds nothing.
     std::vector<const MenuModel*> menus(MenuModel& root,
@@ -142,6 +145,7 @@ private:
     LineOutput& m_err;
     LinkApplication* m_application;
     std::shared_ptr<StreamTap> m_tap;
+    std::atomic<bool> m_stopping {false};
     Limits m_limits;
     QString m_portFile;
     std::unique_ptr<LineListener> m_listener;

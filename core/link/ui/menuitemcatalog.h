@@ -6,11 +6,10 @@
 
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
-
-class QWidget;
 
 namespace Kelvane::LinkUi {
 

@@ -1,4 +1,10 @@
 #include <core/link/ui/filemenuprovider.h>
+#include <core/link/ui/menuitemcatalog.h>
+
+#include <core/compare/comparisoninput.h>
+#include <core/compare/differ.h>
+#include <core/compare/differchoice.h>
+#include <core/compare/differdescriptor.h>
 
 #include <core/compare/fileassociations.h>
 #include <core/link/menunames.h>
@@ -16,6 +22,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -162,6 +169,30 @@ TEST_F(FileMenuProviderTest, CommandsReachTheWindowAndTheClipboard)
     }
     EXPECT_THROW(m_provider.runFileCommand(FileMenuProvider::COMPARE_WITH_TEXT, both),
                  Core::IllegalArgument);
+}
+
+TEST_F(FileMenuProviderTest, TheNewFileCatalogueWritesTheTemplateAndOpensItsType)
+{
+    QStringList names;
+    for (const auto& entry : MenuItemCatalog(nullptr).items())
+        names.append(Link::MenuNames::toQString(entry->text()));
+    EXPECT_EQ(names, QStringList {u"Text comparison"_s});
+
+    QStringList opened;
+    Compare::DifferType::setPartOpener([&](const std::shared_ptr<Compare::ComparisonInput>& input) {
+        opened.append(input->inputs().first().path().name() + u' '
+                      + input->choice().descriptor().id());
+    });
+    const QString path = m_folder.filePath(u"new.txt"_s);
+    MenuItemCatalog::createAndOpen(path, u"Text comparison"_s);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFileInfo(path).size(), MenuItemCatalog::TEMPLATE.size());
+    EXPECT_EQ(opened, QStringList {u"new.txt kelvane.text"_s});
+    // A folder in the way is never replaced.
+    EXPECT_THROW(MenuItemCatalog::createAndOpen(m_folder.filePath(u"sub"_s), u"Text comparison"_s),
+                 Core::CoreFailure);
+    EXPECT_TRUE(QFileInfo(m_folder.filePath(u"sub"_s)).isDir());
+    Compare::DifferType::setPartOpener({});
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "contentcomparisonpanel.h"
 
+#include "changedialogs.h"
 #include "comparisonhost.h"
 #include "comparisonsteps.h"
+#include "inputlistpanel.h"
 
+#include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
 #include <core/services/tasks/noprogress.h>
@@ -16,6 +19,7 @@
 #include <core/services/vfs/resultholder.h>
 #include <core/services/vfs/streamentry.h>
 #include <core/ui/problems/showproblem.h>
+#include <core/ui/resources/namedresource.h>
 
 #include <QAction>
 #include <QIODevice>
@@ -44,17 +48,17 @@ ContentComparisonPanel::ContentComparisonPanel(bool saveable, ComparisonHost& ho
     , m_saveable(saveable)
 {
     const bool many = inputs.size() > 1;
-    m_saveAction = new QAction(
-        QIcon(many ? u":/kelvane/compare/saveall.png"_s : u":/kelvane/compare/save.png"_s),
-        u"Save"_s, this);
+    m_saveAction = new QAction(Ui::NamedResource::coreImageDescriptor(many ? u"panel-save-all.svg"_s
+                                                                           : u"panel-save.svg"_s),
+                               u"Save"_s, this);
     m_saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_saveAction->setToolTip(many ? u"Save the changed inputs (Ctrl+S)"_s
                                   : u"Save the input (Ctrl+S)"_s);
     m_saveAction->setEnabled(false);
     connect(m_saveAction, &QAction::triggered, this,
             [this] { save(Core::NoProgress::instance()); });
-    m_reviewAction
-        = new QAction(QIcon(u":/kelvane/compare/review.png"_s), u"Review changes"_s, this);
+    m_reviewAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-review.svg"_s),
+                                 u"Review changes"_s, this);
     m_reviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_reviewAction->setToolTip(u"Review unsaved and external changes (Ctrl+Shift+S)"_s);
     connect(m_reviewAction, &QAction::triggered, this, &ContentComparisonPanel::review);
@@ -173,12 +177,57 @@ Core::FileItem ContentComparisonPanel::writeSnapshot(int index)
 
 void ContentComparisonPanel::review()
 {
-    InputChangeScan scan = scanInputs();
-    if (!scan.anyChange()) {
-        for (qsizetype i = 0; i < scan.changed.size(); ++i)
-            scan.changed[i] = records()[i].dirty;
+    showChangeDialog(QString(), scanInputs());
+}
+
+ChangeDialogBase* ContentComparisonPanel::createChangeDialog(const InputChangeScan& scan,
+                                                             QWidget* parent)
+{
+    return new ChangesReviewDialog(parent, *this, scan);
+}
+
+void ContentComparisonPanel::applyChangeDialog(ChangeDialogBase& dialog)
+{
+    const auto* review = dynamic_cast<ChangesReviewDialog*>(&dialog);
+    if (!review)
+        throw Core::Checks::badArgument(&dialog);
+    switch (review->outcome()) {
+    case ReviewChoice::APPLY: {
+        if (!review->anyTakeFile())
+            return;
+        const QList<Core::FileItem> listed = inputList()->items();
+        const QList<InputRecord> recorded = records();
+        for (int i = 0; i < inputs().size(); ++i) {
+            if (review->takeFile(i)) {
+                setInputDirty(false, i);
+                setInput(i, listed.value(i, inputs()[i]));
+            } else if (recorded.value(i).dirty) {
+                // The next load reads the user's unsaved version of this input.
+                try {
+                    setInput(i, writeSnapshot(i));
+                } catch (...) {
+                    Ui::showProblemUnder(this, std::current_exception());
+                    for (int j = 0; j < i; ++j)
+                        setInput(j, listed.value(j, inputs()[j]));
+                    return;
+                }
+            } else {
+                setInput(i, listed.value(i, inputs()[i]));
+            }
+        }
+        // The snapshots serve this one load: afterwards the inputs are the listed items.
+        reload([this, listed] {
+            for (int i = 0; i < listed.size() && i < inputs().size(); ++i)
+                setInput(i, listed[i]);
+            refreshInputList();
+        });
+        return;
     }
-    showChangeDialog(QString(), scan);
+    case ReviewChoice::CLOSE:
+        Steps::post(this, [](ContentComparisonPanel& panel) { panel.host().close(); });
+        return;
+    }
+    throw Core::Checks::unhandledValue(review->outcome());
 }
 
 } // namespace Kelvane::Compare

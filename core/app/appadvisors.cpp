@@ -94,7 +94,6 @@ void RestoreWindowAction::restore()
     setEnabled(false);
     if (Workbench::WorkbenchWindow* window = m_advisor.getWindowConfigurer().getWindow()) {
         window->showNormal();
-        window->raise();
         window->activateWindow();
         window->setFocus();
     }
@@ -177,9 +176,10 @@ void AppWorkbenchAdvisor::postStartup()
         Ui::showProblem(std::current_exception());
         return;
     }
-    // The command line of the start: this is how the files named there open.
+    // The command line of the start: this is how the files named there open. What the
+    // command says goes to the port a caller named, and nowhere in a window of its own.
     if (const Link::LinkRequest* request = m_entry.request())
-        m_query = request->startQuery(*m_server);
+        m_query = request->startQuery(*m_server, &s_windowLog);
 }
 
 void AppWorkbenchAdvisor::shutDown()

@@ -254,8 +254,9 @@ void ApplicationEntry::refreshApplication()
     Workbench::WorkbenchWindow* window = workbench->getWorkbenchWindows().front();
     if (window->isMinimized())
         window->showNormal();
-    window->raise();
-    window->activateWindow();
+    // Asking the desktop to activate the window brings it to the front as well.
+    if (!window->isActiveWindow())
+        window->activateWindow();
 }
 
 QAction* ApplicationEntry::restoreAction()

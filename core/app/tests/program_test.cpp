@@ -161,6 +161,7 @@ TEST_F(ProgramTest, TwoFilesOpenInOneTabAndAreRememberedAtTheFrontOfTheRecentLis
     EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
     EXPECT_TRUE(opened.err.contains(QStringLiteral("probe: tab a.txt/b.txt")))
         << opened.err.toStdString();
+    EXPECT_FALSE(opened.err.contains(QStringLiteral("ProblemDialog"))) << opened.err.toStdString();
     QFile store(m_home.filePath(QStringLiteral(".kelvane/bundles/kelvane.core/filelists.txt")));
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
     const QString stored = QString::fromUtf8(store.readAll());

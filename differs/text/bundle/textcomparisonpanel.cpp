@@ -30,8 +30,7 @@
 
 namespace Kelvane::TextBundle {
 
-const QString TextComparisonPanel::TITLE_IMAGE
-    = QStringLiteral(":/kelvane/core/images/text-compare.svg");
+const QString TextComparisonPanel::TITLE_IMAGE = QStringLiteral("text-compare.svg");
 
 struct TextLoadResult
 {

@@ -37,7 +37,7 @@ class KELVANE_TEXT_BUNDLE_EXPORT TextComparisonPanel : public Compare::ContentCo
     Q_OBJECT
 
 public:
-    /// The title image of both text panels: the resource of the core image.
+    /// The title image of both text panels: its key in the core images.
     static const QString TITLE_IMAGE;
 
     TextComparisonPanel(Compare::ComparisonHost& host, const Compare::FileItems& inputs,

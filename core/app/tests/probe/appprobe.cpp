@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -154,6 +155,15 @@ void whenWindowShown(int attemptsLeft)
                     std::fprintf(stderr, "probe: window %s\n", top->metaObject()->className());
                     std::fprintf(stderr, "probe: geometry %d,%d %dx%d\n", top->x(), top->y(),
                                  top->width(), top->height());
+                    if (!qobject_cast<QMainWindow*>(top)) {
+                        for (const QLabel* label : top->findChildren<QLabel*>()) {
+                            if (!label->text().isEmpty())
+                                std::fprintf(stderr, "probe: text %s\n", qPrintable(label->text()));
+                        }
+                        for (const QPlainTextEdit* edit : top->findChildren<QPlainTextEdit*>())
+                            std::fprintf(stderr, "probe: text %s\n",
+                                         qPrintable(edit->toPlainText().left(300)));
+                    }
                 }
             }
             if (QMainWindow* main = shownMainWindow()) {

@@ -7,6 +7,7 @@
 
 #include <core/compare/choice/comparisonhostpanel.h>
 #include <core/compare/choice/comparisonpanel.h>
+#include <core/compare/choice/savetargetchooser.h>
 #include <core/services/collections/labelprovider.h>
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -121,7 +123,12 @@ FileChooserPanel::FileChooserPanel(QWidget* parent, Core::ChooserItemKind itemKi
         if (chosen.size() == 1 && m_name->text() != chosen.front().path().name())
             m_name->setText(chosen.front().path().name());
     });
-    connect(fileTable(), &FileTablePanel::contentsShown, this, [this] { fillNamePopup(); });
+    connect(fileTable(), &FileTablePanel::contentsShown, this, [this] {
+        fillNamePopup();
+        // A name given before the entries were listed selects its entry now.
+        if (!m_name->text().isEmpty())
+            fileTable()->selectByName(m_name->text());
+    });
     // A file to start on gives its name; a folder leaves the name to the user.
     connect(this, &FileBrowserPanel::rootShown, this, [this](const Core::FileItem& item) {
         if (currentFolder() != item)
@@ -452,6 +459,15 @@ void FileChooserDialog::finish(const QList<Core::FileItem>& items)
     close();
 }
 
+void FileChooserDialog::hideEvent(QHideEvent* event)
+{
+    Ui::ShellDialog::hideEvent(event);
+    if (!m_finished) {
+        m_finished = true;
+        Q_EMIT finished(m_result);
+    }
+}
+
 void FileChooserDialog::accept()
 {
     if (!m_panel)
@@ -524,6 +540,22 @@ Core::FileItem FileChooserDialogVariant::backUp(const Core::FileItem& item)
         return backup;
     }
     throw Core::CoreFailure(QStringLiteral("No free name for a backup of ") + item.path().text());
+}
+
+void FileChooserDialogVariant::installAsSaveTargetChooser()
+{
+    Choice::SaveTargetChooser::install([](QWidget* parent, const Core::FileItem& start,
+                                          const Core::FileItem& source,
+                                          const Choice::SaveTargetChooser::Done& done) {
+        auto* dialog = new FileChooserDialogVariant(parent, start, source);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &FileChooserDialog::finished, dialog,
+                [done](const QList<Core::FileItem>& result) {
+                    done(result.size() == 1 ? std::optional<Core::FileItem>(result.front())
+                                            : std::nullopt);
+                });
+        dialog->buildShellDialog();
+    });
 }
 
 OverwriteChoice FileChooserDialogVariant::ask(const Core::FileItem& target)
@@ -613,8 +645,8 @@ void OverwriteDialog::createContents(QWidget* area)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* question = new QLabel(
         quoted(m_target.path().name())
-            + QStringLiteral(" exists already. Left: the file as it is; right: what would "
-                             "replace it."),
+            + QStringLiteral(" exists already. Below: the file as it is (1) and what would "
+                             "replace it (2)."),
         area);
     question->setWordWrap(true);
     question->setMargin(4);

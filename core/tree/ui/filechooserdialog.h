@@ -150,8 +150,13 @@ public:
 
     /// Takes the chosen items and closes (for a SAVE dialog: once they are made).
     virtual void accept();
+Q_SIGNALS:
+    /// The dialog closed with these chosen items (none when cancelled).
+    void finished(const QList<Core::FileItem>& result);
 
 protected:
+    /// A closed dialog is hidden: then it tells who waits for it, once.
+    void hideEvent(QHideEvent* event) override;
     void finish(const QList<Core::FileItem>& items);
     void defaultSelection();
 
@@ -165,6 +170,7 @@ private:
     QPointer<FileBrowserPanel> m_panel;
     QList<Core::FileItem> m_result;
     QString m_initialName;
+    bool m_finished = false;
 };
 
 /// The save-as dialog: chooses the file that a source's content is to be written to, and
@@ -188,6 +194,10 @@ public:
     /// Throws what the file system throws; a failed copy leaves no partial backup where
     /// the file system can delete it. Blocking.
     static Core::FileItem backUp(const Core::FileItem& item);
+    /// Makes the save-as dialog the program's save chooser (Choice::SaveTargetChooser): a
+    /// dialog opened under the parent, with the target's name preset for a file start,
+    /// whose closing hands over the chosen file. The program calls it once at start.
+    static void installAsSaveTargetChooser();
     /// Asks what to do with an existing target; CANCEL when closed otherwise. Set by tests.
     using Question = std::function<OverwriteChoice(FileChooserDialogVariant& dialog,
                                                    const Core::FileItem& target)>;

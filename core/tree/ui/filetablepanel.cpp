@@ -17,12 +17,14 @@
 #include <core/ui/actions/menumodelrenderer.h>
 #include <core/ui/resources/resourcetools.h>
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QSet>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -157,6 +159,17 @@ void FileTableModel::setListing(const std::shared_ptr<const Core::FolderContents
         if (old.request)
             old.request->cancel();
     }
+    // Freeing the rows of a folder of many thousand files takes a while: a worker thread
+    // does it (the rows hold plain values only).
+    if (m_rows.size() > 1000) {
+        QThreadPool::globalInstance()->start([rows = std::move(m_rows),
+                                              names = std::move(m_rowByName),
+                                              listing = std::move(m_listing)]() mutable {
+            rows.clear();
+            names.clear();
+            listing.reset();
+        });
+    }
     m_rows.clear();
     m_rowByName.clear();
     m_firstDirty = m_lastDirty = -1;
@@ -240,6 +253,8 @@ FileTablePanel::FileTablePanel(Core::ChooserSelection selection, Core::ChooserIt
     m_table->setShowGrid(true);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
+    // Rows of one fixed height: a folder of many thousand rows is laid out in one step.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QHeaderView* header = m_table->horizontalHeader();
@@ -249,7 +264,11 @@ FileTablePanel::FileTablePanel(Core::ChooserSelection selection, Core::ChooserIt
     header->setSectionResizeMode(FileTableModel::DATE, QHeaderView::Fixed);
     header->resizeSection(FileTableModel::ICON, 24);
     header->resizeSection(FileTableModel::SIZE, 60);
-    header->resizeSection(FileTableModel::DATE, 115);
+    // The date column is 115 pixels, or as wide as the locale's date texts need.
+    const QString sample = Core::DateText::timeText(
+        QDateTime(QDate(2000, 12, 28), QTime(23, 58)).toMSecsSinceEpoch());
+    header->resizeSection(FileTableModel::DATE,
+                          std::max(115, m_table->fontMetrics().horizontalAdvance(sample) + 12));
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(m_table, 1);
 
@@ -281,6 +300,7 @@ void FileTablePanel::fileSystemChanged(const QString&) { }
 
 void FileTablePanel::folderChanged(const Core::FileItem& folder)
 {
+
     m_folder = folder;
     m_pendingSelection.clear();
     ++m_generation;

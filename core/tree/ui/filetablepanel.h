@@ -101,7 +101,7 @@ class KELVANE_CORE_TREE_UI_EXPORT FileTablePanel : public QWidget, public Browse
     Q_OBJECT
 public:
     /// The entry requests made per turn of the event loop.
-    static constexpr int ENTRY_BATCH = 200;
+    static constexpr int ENTRY_BATCH = 100;
 
     FileTablePanel(Core::ChooserSelection selection, Core::ChooserItemKind itemKind,
                    Core::ItemNotifier& loader, FileBrowserPanel& panel, QWidget* parent);

@@ -17,6 +17,9 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -104,6 +107,8 @@ FolderTreePanel::FolderTreePanel(Core::ItemNotifier& loader, FileBrowserPanel& p
     connect(m_tree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* row) { expandRow(row); });
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &FolderTreePanel::rowSelected);
+    connect(m_tree->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { m_userScrolled = true; });
 
     m_menuSource = std::make_unique<SelectionMenuSource>([this] { return selectedFolders(); });
     (new Ui::MenuModelRenderer(m_tree))->attachMenu(*m_menuSource, {m_tree});
@@ -220,6 +225,10 @@ QTreeWidgetItem* FolderTreePanel::itemFor(const Core::FileItem& folder)
 
 void FolderTreePanel::mergeChildren(const QList<Core::FileItem>& folders, QTreeWidgetItem* parent)
 {
+    // Rows that go may take the selection with them: that is no choice of the user's.
+    const bool updating = m_updating;
+    m_updating = true;
+    const auto restore = qScopeGuard([this, updating] { m_updating = updating; });
     auto childAt = [this, parent](int i) {
         return parent ? parent->child(i) : m_tree->topLevelItem(i);
     };
@@ -254,6 +263,7 @@ void FolderTreePanel::mergeChildren(const QList<Core::FileItem>& folders, QTreeW
         delete childAt(existing);
     for (; fresh < folders.size(); ++fresh)
         newRow(folders[fresh], parent, childCount());
+    keepCurrentInView(parent);
 }
 
 void FolderTreePanel::loadChildren(const Core::FileItem& folder, QTreeWidgetItem* row)
@@ -332,9 +342,39 @@ void FolderTreePanel::folderChanged(const Core::FileItem& folder)
     }
     if (!alive.expired()) {
         m_tree->setCurrentItem(row);
+        m_userScrolled = false;
         m_tree->scrollToItem(row);
     }
     m_updating = false;
+}
+
+void FolderTreePanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Scrolling does nothing before the tree has its size: the shown folder's row comes
+    // into sight once the tree shows.
+    QPointer<QTreeWidget> tree = m_tree;
+    QTimer::singleShot(0, this, [tree] {
+        if (!tree || !tree->currentItem())
+            return;
+        for (QTreeWidgetItem* up = tree->currentItem()->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        tree->scrollToItem(tree->currentItem(), QAbstractItemView::PositionAtCenter);
+    });
+}
+
+void FolderTreePanel::keepCurrentInView(QTreeWidgetItem*)
+{
+    // Rows filled in around the shown folder's row move it: bring it back into sight once
+    // the listings of this turn are in, unless the user has scrolled since it was shown.
+    if (m_userScrolled || m_scrollPending)
+        return;
+    m_scrollPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scrollPending = false;
+        if (!m_userScrolled && m_tree->currentItem())
+            m_tree->scrollToItem(m_tree->currentItem());
+    });
 }
 
 void FolderTreePanel::rowSelected()

@@ -62,6 +62,9 @@ public:
     /// The number of listings asked for (the root's and the rows').
     int listingsRequested() const { return m_listingsRequested; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     friend class FolderTreeItem;
     void forget(FolderTreeItem* row);
@@ -69,6 +72,7 @@ private:
     void showFailure(QTreeWidgetItem* row, const QString& message);
     QTreeWidgetItem* newRow(const Core::FileItem& folder, QTreeWidgetItem* parent, int index);
     void rowSelected();
+    void keepCurrentInView(QTreeWidgetItem* changed);
 
     Core::ItemNotifier& m_loader;
     FileBrowserPanel& m_panel;
@@ -78,6 +82,8 @@ private:
     std::unique_ptr<SelectionMenuSource> m_menuSource;
     QString m_fileSystemId;
     bool m_updating = false;
+    bool m_userScrolled = false;
+    bool m_scrollPending = false;
     int m_listingsRequested = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "testfilesystem.h"
 
+#include <core/compare/choice/savetargetchooser.h>
 #include <core/tree/ui/browserhooks.h>
 #include <core/tree/ui/filechooserdialog.h>
 #include <core/tree/ui/filetablepanel.h>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,6 +248,39 @@ TEST_F(FileChooserTest, ADoubleClickedFileAcceptsAnOpenDialogAndOpensAComparison
     EXPECT_TRUE(browser->isVisible());
     browser->close();
     ASSERT_TRUE(settle([&] { return alive.isNull(); }));
+}
+
+TEST_F(FileChooserTest, TheSaveChooserOfTheChangeDialogsSavesACopyOfAVersion)
+{
+    FileChooserDialogVariant::installAsSaveTargetChooser();
+    writeFile(m_dir.filePath(u"mine.txt"_s), "the user's version\n");
+    QWidget owner;
+    std::optional<std::optional<Core::FileItem>> copied;
+    Choice::SaveTargetChooser::saveCopy(
+        &owner, local(u"old.txt"_s), local(u"mine.txt"_s),
+        [&](const std::optional<Core::FileItem>& copy) { copied = copy; },
+        [](std::exception_ptr) { ADD_FAILURE() << "the copy failed"; });
+    auto* dialog = owner.findChild<FileChooserDialogVariant*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(settle([&] { return dialog->chooserPanel()->name() == u"old.txt"_s; }));
+    dialog->chooserPanel()->setName(u"kept.txt"_s);
+    dialog->accept();
+    ASSERT_TRUE(settle([&] { return copied.has_value(); }));
+    EXPECT_EQ(*copied, local(u"kept.txt"_s));
+    EXPECT_EQ(readFile(m_dir.filePath(u"kept.txt"_s)), "the user's version\n");
+
+    // Cancelled: nothing chosen, nothing written.
+    copied.reset();
+    Choice::SaveTargetChooser::saveCopy(
+        &owner, local(u"old.txt"_s), local(u"mine.txt"_s),
+        [&](const std::optional<Core::FileItem>& copy) { copied = copy; },
+        [](std::exception_ptr) { ADD_FAILURE() << "the copy failed"; });
+    QList<FileChooserDialogVariant*> dialogs = owner.findChildren<FileChooserDialogVariant*>();
+    ASSERT_FALSE(dialogs.isEmpty());
+    dialogs.back()->chooserPanel()->cancelButton()->click();
+    ASSERT_TRUE(settle([&] { return copied.has_value(); }));
+    EXPECT_FALSE(copied->has_value());
+    Choice::SaveTargetChooser::install(nullptr);
 }
 
 TEST_F(FileChooserTest, WithoutAStartItemTheDialogStartsAtHome)

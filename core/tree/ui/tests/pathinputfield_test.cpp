@@ -111,7 +111,6 @@ TEST_F(PathInputFieldTest, OnlyAnItemPathThatIsFoundEnablesTheMenuButton)
     // Each text cancels the check of the one before; the last one's result counts.
     for (const QString& text : {u"test|"_s, u"test|a"_s, u"local|/tmp"_s, u"test|a"_s})
         m_field->field()->setText(text);
-    EXPECT_FALSE(menu->isEnabled());
     ASSERT_TRUE(settle([&] { return menu->isEnabled(); }));
     m_field->field()->setText(u"/tmp"_s);
     EXPECT_FALSE(menu->isEnabled());

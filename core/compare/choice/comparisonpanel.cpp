@@ -118,4 +118,11 @@ void ComparisonPanel::setInput(int index, const Core::FileItem& item)
     m_inputs[index] = item;
 }
 
+void ComparisonPanel::setChoice(const DifferChoice& choice)
+{
+    const bool embedded = m_choice.isEmbedded();
+    m_choice = choice.copy();
+    m_choice.setEmbedded(embedded);
+}
+
 } // namespace Kelvane::Compare

@@ -1,6 +1,7 @@
 #include "contentcomparisonpanel.h"
 
 #include "comparisonhost.h"
+#include "comparisonsteps.h"
 
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
@@ -12,6 +13,7 @@
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/operationsignature.h>
 #include <core/services/vfs/resolvedfileitem.h>
+#include <core/services/vfs/resultholder.h>
 #include <core/services/vfs/streamentry.h>
 #include <core/ui/problems/showproblem.h>
 
@@ -28,7 +30,6 @@ using namespace Qt::StringLiterals;
 const QString s_changedOnSave
     = u"Some inputs changed on disk since they were loaded; nothing was saved."_s;
 const QString s_noOutput = u": the file system gives no output stream"_s;
-const QString s_missingInput = u"input is missing"_s;
 
 } // namespace
 
@@ -86,43 +87,33 @@ void ContentComparisonPanel::setInputDirty(bool dirty, int index)
 
 std::shared_ptr<Core::StreamEntry> ContentComparisonPanel::loadedContent(int index) const
 {
-    std::lock_guard lock(loadState()->mutex);
-    return loadState()->loaded.value(index);
+    const auto holder = m_loaded ? m_loaded->holder(index) : nullptr;
+    return holder ? holder->content() : nullptr;
 }
 
 std::shared_ptr<Core::TaskBase> ContentComparisonPanel::createLoadingTask()
 {
     const auto state = loadState();
-    {
-        std::lock_guard lock(state->mutex);
-        for (auto& content : state->loaded)
-            content.reset();
-    }
-    std::vector<std::shared_ptr<Core::TaskBase>> steps;
     const FileItems items = inputs();
-    for (int i = 0; i < items.size(); ++i) {
-        steps.push_back(std::make_shared<Core::LoadingTask>([state, i, items] {
-            if (i == 0) {
-                // Every input gets its record now, so that one the load never reaches
-                // (an earlier one failed) is not taken for changed later.
-                for (int other = 1; other < items.size(); ++other)
-                    state->record(other, items[other]);
-            }
-            const Core::FileItem& input = items[i];
-            const auto entry = input.entry();
-            if (!entry || !entry->exists()) {
-                state->record(i, nullptr);
-                throw Core::CoreFailure(input.path().text() + u": "_s + s_missingInput);
-            }
-            state->record(i, entry.get());
-            const auto content = input.content();
-            std::lock_guard lock(state->mutex);
-            state->loaded[i] = content;
+    m_loaded = std::make_shared<LoadedContents>(items);
+    const std::function<void()> refresh = inputListRefresher();
+    std::vector<std::shared_ptr<Core::TaskBase>> steps;
+    if (!items.isEmpty()) {
+        // Every input gets its record first, so that one the load never reaches (an
+        // earlier one failed) is not taken for changed later.
+        steps.push_back(std::make_shared<Core::LoadingTask>([state, items] {
+            for (int i = 0; i < items.size(); ++i)
+                state->record(i, items[i]);
         }));
     }
+    for (int i = 0; i < items.size(); ++i)
+        steps.push_back(std::make_shared<InputLoadStep>(state, m_loaded, i, refresh));
     steps.push_back(createLoader());
     auto sequence = std::make_shared<Core::SequenceTask>();
-    sequence->setSteps(std::move(steps));
+    std::vector<double> weights(steps.size(), 1.0);
+    if (!items.isEmpty())
+        weights.front() = 0.1;
+    sequence->setSteps(std::move(steps), weights);
     return sequence;
 }
 

@@ -1,13 +1,18 @@
 #include "inputcomparisonpanel.h"
 
 #include "comparisonhost.h"
+#include "comparisonsteps.h"
+#include "optionsdialog.h"
 
+#include <core/compare/differdescriptor.h>
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/taskbase.h>
 #include <core/services/tasks/taskstatus.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/streamentry.h>
+#include <core/ui/problems/showproblem.h>
 
 #include <QAction>
 #include <QApplication>
@@ -48,24 +53,6 @@ QString timeText(qint64 time)
     return QLocale().toString(QDateTime::fromMSecsSinceEpoch(time), QLocale::ShortFormat);
 }
 
-/// Runs `work` on a pool thread and then `done` on the UI thread, unless the panel is gone.
-template<typename Work, typename Done>
-void runThenPost(QPointer<QObject> panel, Work work, Done done)
-{
-    QThreadPool::globalInstance()->start(
-        [panel = std::move(panel), work = std::move(work), done = std::move(done)]() mutable {
-            auto result = work();
-            QMetaObject::invokeMethod(
-                qApp,
-                [panel = std::move(panel), done = std::move(done),
-                 result = std::move(result)]() mutable {
-                    if (panel)
-                        done(result);
-                },
-                Qt::QueuedConnection);
-        });
-}
-
 } // namespace
 
 bool InputChangeScan::anyChange() const
@@ -94,7 +81,7 @@ InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems
     m_optionsAction = new QAction(QIcon(u":/kelvane/compare/options.png"_s), u"Options"_s, this);
     m_optionsAction->setShortcut(QKeySequence(Qt::Key_F12));
     m_optionsAction->setToolTip(u"Options of this comparison (F12)"_s);
-    connect(m_optionsAction, &QAction::triggered, this, &InputComparisonPanel::optionsRequested);
+    connect(m_optionsAction, &QAction::triggered, this, &InputComparisonPanel::showOptions);
     m_separator = new QAction(this);
     m_separator->setSeparator(true);
 }
@@ -216,13 +203,15 @@ void InputComparisonPanel::reload(std::function<void()> completion)
             showStatus();
         }
     });
-    runThenPost(
-        QPointer<QObject>(this),
+    Steps::runThenPost(
+        this,
         [task] {
             task->waitUntilDone();
             return 0;
         },
-        [this, task, completion = std::move(completion)](int) { loadFinished(task, completion); });
+        [task, completion = std::move(completion)](InputComparisonPanel& panel, int) {
+            panel.loadFinished(task, completion);
+        });
 }
 
 void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& task,
@@ -273,17 +262,84 @@ void InputComparisonPanel::checkInputsChanged()
 {
     if (m_stopwatch.lap() <= RECHECK_SECONDS)
         return;
-    runThenPost(
-        QPointer<QObject>(this), [state = m_state, items = inputs()] { return state->scan(items); },
-        [this](const InputChangeScan& scan) {
-            if (scan.anyChange() && !isLoading())
-                showChangeDialog(QString(), scan);
+    Steps::runThenPost(
+        this, [state = m_state, items = inputs()] { return state->scan(items); },
+        [](InputComparisonPanel& panel, const InputChangeScan& scan) {
+            // A load in progress records the inputs anew: no dialog meanwhile.
+            if (scan.anyChange() && !panel.isLoading())
+                panel.showChangeDialog(QString(), scan);
         });
+}
+
+void InputComparisonPanel::showOptions()
+{
+    m_optionsAction->setEnabled(false);
+    // The entries are read on a worker: a slow file system never holds the window.
+    Steps::runThenPost(
+        this,
+        [items = inputs()] {
+            std::optional<FileEntries> entries;
+            try {
+                entries = FileEntries();
+                for (const Core::FileItem& item : items)
+                    entries->append(item.entry());
+            } catch (const std::exception&) {
+                entries.reset();
+            }
+            return entries;
+        },
+        [](InputComparisonPanel& panel, const std::optional<FileEntries>& entries) {
+            panel.m_optionsAction->setEnabled(!panel.isLoading());
+            if (!entries) {
+                Ui::showProblemUnder(
+                    &panel,
+                    std::make_exception_ptr(Core::CoreFailure(u"The inputs could not be read."_s)));
+                return;
+            }
+            auto* dialog
+                = new Choice::OptionsDialog(Choice::OptionKind::CHOOSE_ONLY, *entries, &panel);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            try {
+                dialog->buildShellDialog();
+                dialog->setChoice(panel.choice());
+            } catch (...) {
+                delete dialog;
+                Ui::showProblemUnder(&panel, std::current_exception());
+                return;
+            }
+            const QPointer<Choice::OptionsDialog> watched = dialog;
+            Steps::whenClosed(dialog, &panel, [&panel, watched] {
+                if (!watched || watched->scope() != Choice::OptionScope::CONFIRMED)
+                    return;
+                if (const std::optional<DifferChoice> chosen = watched->choice())
+                    panel.applyOptions(*chosen);
+            });
+            Q_EMIT panel.optionsShown(dialog);
+        });
+}
+
+void InputComparisonPanel::applyOptions(const DifferChoice& chosen)
+{
+    if (!confirmDiscard())
+        return;
+    if (chosen.descriptor().id() == choice().descriptor().id()) {
+        setChoice(chosen);
+        reload();
+        return;
+    }
+    // Another differ type: a new comparison of the same inputs replaces this one.
+    const FileItems items = inputs();
+    DifferChoice next = chosen.copy();
+    host().close();
+    try {
+        next.descriptor().differ().openComparisonPart(items, next);
+    } catch (...) {
+        Ui::showProblemUnder(this, std::current_exception());
+    }
 }
 
 PanelLoadState::PanelLoadState(qsizetype count)
     : records(count)
-    , loaded(count)
     , copies(count)
 { }
 
@@ -361,6 +417,19 @@ void InputComparisonPanel::refreshInputList()
         row->setText(1, record.size < 0 ? QString() : QLocale().toString(record.size));
         row->setText(2, timeText(record.time));
     }
+}
+
+std::function<void()> InputComparisonPanel::inputListRefresher()
+{
+    return [panel = QPointer<InputComparisonPanel>(this)] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [panel] {
+                if (panel)
+                    panel->refreshInputList();
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 void InputComparisonPanel::setInputDirty(bool dirty, int index)

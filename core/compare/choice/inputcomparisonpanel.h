@@ -58,7 +58,6 @@ struct KELVANE_COMPARE_CHOICE_EXPORT PanelLoadState
 
     mutable std::mutex mutex;
     QList<InputRecord> records;
-    QList<std::shared_ptr<Core::StreamEntry>> loaded;
     QList<std::optional<Core::FileItem>> copies;
 };
 
@@ -84,6 +83,11 @@ public:
     void setContributions(const QList<QAction*>& contributions) override;
     /// Starts a check of the inputs on disk, unless one ran less than 0.1 s ago.
     virtual void checkInputsChanged();
+    /// The options action: the differ choice dialog for these inputs with the panel's
+    /// choice shown, opened without waiting. On OK, after confirming the loss of unsaved
+    /// changes, the same differ type reloads with the new settings; another type closes
+    /// this comparison and opens the inputs anew with it.
+    void showOptions();
     void onActivated() override { checkInputsChanged(); }
     /// Reloads; `completion` runs on the UI thread after the load, however it ended.
     virtual void reload(std::function<void()> completion = {});
@@ -108,8 +112,8 @@ public:
     void setClock(Core::WallClock::Source clock);
 
 Q_SIGNALS:
-    /// The options action was triggered.
-    void optionsRequested();
+    /// The options dialog has opened (tests answer it).
+    void optionsShown(QWidget* dialog);
     /// A load ended; `ok` when the content was built.
     void loadEnded(bool ok);
 
@@ -129,9 +133,14 @@ protected:
     /// Reads input `index`'s entry now and stores it as the input's record.
     void recordInput(int index);
     const std::shared_ptr<PanelLoadState>& loadState() const { return m_state; }
+    /// Shows the records in the input list.
     void refreshInputList();
+    /// A callback for any thread that refreshes the input list later on the UI thread
+    /// (unless the panel is gone by then).
+    std::function<void()> inputListRefresher();
 
 private:
+    void applyOptions(const DifferChoice& chosen);
     void cancelLoad();
     void showStatus();
     void loadFinished(const std::shared_ptr<Core::TaskBase>& task,

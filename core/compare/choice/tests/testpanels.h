@@ -1,6 +1,7 @@
 #pragma once
 // A host and panels over real inputs for the tests of the comparison panels and parts.
 #include <core/compare/choice/comparisonhost.h>
+#include <core/compare/choice/comparisonsteps.h>
 #include <core/compare/choice/contentcomparisonpanel.h>
 #include <core/compare/choice/splitcomparisonpanel.h>
 
@@ -71,24 +72,28 @@ public:
 
     QAction* own;
     QMap<int, QByteArray> edited;
+    std::shared_ptr<QList<QByteArray>> loaderRead;
 
 protected:
     void createContents(QWidget& area) override
     {
         new QLabel(u"content"_s, &area);
-        for (int i = 0; i < inputs().size(); ++i) {
-            const auto input = loadedContent(i)->openInput();
-            edited[i] = input->readAll();
-        }
+        for (int i = 0; i < inputs().size(); ++i)
+            edited[i] = loaderRead->value(i);
         setContributions({own});
     }
     QString titleImage() const override { return u"test.png"_s; }
+    /// Reads every input through what the input steps read, on the loading thread.
     std::shared_ptr<Core::TaskBase> createLoader() override
     {
         const int delay = loaderDelayMs;
-        return std::make_shared<Core::LoadingTask>([delay] {
+        auto read = std::make_shared<QList<QByteArray>>();
+        loaderRead = read;
+        return std::make_shared<Core::LoadingTask>([delay, read, loaded = loadedContents()] {
             if (delay > 0)
                 QThread::msleep(delay);
+            for (int i = 0; i < loaded->size(); ++i)
+                read->append(loaded->content(i)->openInput()->readAll());
         });
     }
     void writeContent(QIODevice& stream, int index) override

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Kelvane::ImageView {
 
@@ -94,7 +95,11 @@ QSize ImageCanvas::preferredSize(int widthHint, int heightHint) const
 
 int ImageCanvas::heightForWidth(int width) const
 {
-    return std::max(1, preferredSize(width, -1).height());
+    // The height is bounded too (by the divisor, the bound, or else half the window's height),
+    // so that a tall image never makes the column, and so the window, taller than the screen.
+    const int bound = m_divisor >= 1 || m_maxSize > 0 ? std::numeric_limits<int>::max()
+                                                      : window()->height() / 2;
+    return std::max(1, preferredSize(width, bound).height());
 }
 
 QSize ImageCanvas::sizeHint() const

@@ -17,6 +17,9 @@
 //                    side, blend and split at zoom 1, 0.1 and 8 (average of 30 frames).
 //   --decode FILE    decodes FILE as a comparison input is decoded, prints "decode-ms N",
 //                    and exits (no window).
+//   --generate DIR   writes the benchmark's inputs into DIR and exits: pair-a.png and
+//                    pair-b.png (4096 × 4096 RGB, a gradient with mild noise, differing in
+//                    one rectangle) and size-{1,16,64}mp.{png,jpg}.
 // Exit status 0 on success, 1 on a failure.
 
 #include <differs/image/view/imagedifferstype.h>
@@ -46,6 +49,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -152,6 +156,47 @@ int decodeOnly(const QString& path)
     return image.isSubstitute() ? 1 : 0;
 }
 
+/// A gradient with mild noise (the same for the same seed); `changed` is drawn inverted.
+QImage generated(int side, QRect changed)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    quint32 noise = 12345;
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            // Four bits of noise per channel, -8 to 7.
+            const int r = std::clamp(x * 255 / side + int((noise >> 28) & 15u) - 8, 0, 255);
+            const int g = std::clamp(y * 255 / side + int((noise >> 24) & 15u) - 8, 0, 255);
+            const int b
+                = std::clamp((x + y) * 255 / (2 * side) + int((noise >> 20) & 15u) - 8, 0, 255);
+            line[x] = changed.contains(x, y) ? qRgb(255 - r, 255 - g, 255 - b) : qRgb(r, g, b);
+        }
+    }
+    return image;
+}
+
+int generate(const QString& dir)
+{
+    const auto save = [&](const QImage& image, const char* name) {
+        const QString path = dir + u'/' + QString::fromUtf8(name);
+        const bool ok = image.save(path, nullptr, path.endsWith(u".jpg"_s) ? 90 : 50);
+        std::printf("%s %s (%lld bytes)\n", ok ? "wrote" : "FAILED", qPrintable(path),
+                    qint64(QFileInfo(path).size()));
+        return ok;
+    };
+    bool ok = save(generated(4096, QRect()), "pair-a.png");
+    ok = save(generated(4096, QRect(1500, 2200, 600, 400)), "pair-b.png") && ok;
+    for (const auto& [side, name] : {std::pair {1024, "1mp"}, {4096, "16mp"}, {8192, "64mp"}}) {
+        const QImage image = generated(side, QRect());
+        ok = save(image, (u"size-"_s + QString::fromUtf8(name) + u".png"_s).toUtf8().constData())
+            && ok;
+        ok = save(image, (u"size-"_s + QString::fromUtf8(name) + u".jpg"_s).toUtf8().constData())
+            && ok;
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -189,6 +234,8 @@ int main(int argc, char** argv)
         } else if (argument == u"--flip-demo"_s) {
             flipDemo = next;
             ++i;
+        } else if (argument == u"--generate"_s) {
+            return generate(next);
         } else if (argument == u"--decode"_s) {
             auto local = std::make_shared<Tree::LocalFileSystemType>();
             Core::FileSystemDescriptor::replaceAll(
@@ -228,6 +275,10 @@ int main(int argc, char** argv)
     else
         host.window.resize(1280, 800);
     host.window.show();
+    // Keys reach the window's shortcuts only while it is active; without a window manager
+    // nothing else makes it so.
+    host.window.activateWindow();
+    QApplication::setActiveWindow(&host.window);
     QWidget* panel = type->panelClassFor(items).create(host, items, choice);
     auto* base = qobject_cast<ImageView::ImagePanelBase*>(panel);
     auto* pair = qobject_cast<ImageView::ImageComparisonPanel*>(panel);

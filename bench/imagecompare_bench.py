@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""The image comparison against ImageMagick's compare, in one run.
+
+    xvfb-run -a -s "-screen 0 2400x1400x24" python3 bench/imagecompare_bench.py build/bench/imageview [DIR]
+
+Generates the inputs into DIR (a temporary folder when none is given; kept files are reused)
+with `imageview --generate`, then measures, three times each and reporting the median:
+- `compare -metric AE pair-a.png pair-b.png null:` (the whole run) and its peak memory;
+- exec of `imageview pair-a.png pair-b.png --first-paint` until both panes have painted their
+  images, and its peak memory (the bar: at most half of compare's run);
+- one repaint of a 1920 x 1080 image view in side by side, blend and split at zoom 1, 0.1
+  and 8 (the bar: 16 ms at zoom 1);
+- decoding 1, 16 and 64 megapixels of PNG and JPEG alone, time and peak memory.
+Where compare is missing nothing is installed: only the absolute figures are printed.
+"""
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def run(command, env=None):
+    """Runs the command; returns (seconds, peak resident kB, standard output)."""
+    start = time.monotonic_ns()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               env=env)
+    output = process.stdout.read().decode()
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return (time.monotonic_ns() - start) / 1e9, usage.ru_maxrss, output
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    tool = os.path.abspath(sys.argv[1])
+    folder = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="imagebench")
+    os.makedirs(folder, exist_ok=True)
+    a = os.path.join(folder, "pair-a.png")
+    b = os.path.join(folder, "pair-b.png")
+    if not (os.path.exists(a) and os.path.exists(b)
+            and os.path.exists(os.path.join(folder, "size-64mp.jpg"))):
+        print("generating the inputs in", folder)
+        subprocess.run([tool, "--generate", folder], check=True, stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    print("pair: 4096 x 4096 RGB PNG, %.1f MB and %.1f MB"
+          % (os.path.getsize(a) / 1e6, os.path.getsize(b) / 1e6))
+
+    compare = shutil.which("compare")
+    compare_time = None
+    if compare:
+        runs = [run([compare, "-metric", "AE", a, b, "null:"]) for _ in range(3)]
+        compare_time = median([r[0] for r in runs])
+        print("compare -metric AE:           %.2f s (runs %s), peak %.0f MB"
+              % (compare_time, ", ".join("%.2f" % r[0] for r in runs),
+                 max(r[1] for r in runs) / 1024))
+    else:
+        print("compare: not installed; absolute figures only")
+
+    paints = []
+    peaks = []
+    for _ in range(3):
+        env = dict(os.environ, IMAGEVIEW_EXEC_NS=str(time.clock_gettime_ns(time.CLOCK_MONOTONIC)))
+        _, peak, output = run([tool, a, b, "--first-paint"], env)
+        found = re.search(r"first-paint-ms ([0-9.]+)", output)
+        if not found:
+            print("imageview printed no first paint:", output)
+            return 1
+        paints.append(float(found.group(1)) / 1000)
+        peaks.append(peak)
+    paint = median(paints)
+    print("exec to both panes painted:   %.2f s (runs %s), peak %.0f MB"
+          % (paint, ", ".join("%.2f" % p for p in paints), max(peaks) / 1024))
+    if compare_time:
+        print("  ratio to compare: %.2f (bar: at most 0.50) %s"
+              % (paint / compare_time, "ok" if paint <= 0.5 * compare_time else "MISSED"))
+
+    _, _, output = run([tool, a, b, "--repaint"])
+    print(output.rstrip())
+    for line in output.splitlines():
+        found = re.match(r"repaint-ms (.+?) +zoom 1 +([0-9.]+)", line)
+        if found and float(found.group(2)) > 16:
+            print("  MISSED: %s at zoom 1 takes more than 16 ms" % found.group(1))
+
+    print("decoding alone (median of 3):")
+    for size in ("1mp", "16mp", "64mp"):
+        for kind in ("png", "jpg"):
+            path = os.path.join(folder, "size-%s.%s" % (size, kind))
+            times = []
+            peak = 0
+            for _ in range(3):
+                _, rss, output = run([tool, "--decode", path],
+                                     dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+                found = re.search(r"decode-ms ([0-9.]+)", output)
+                times.append(float(found.group(1)) if found else float("nan"))
+                peak = max(peak, rss)
+            print("  %-5s %-4s %8.1f ms  peak %6.0f MB  (%.1f MB file)"
+                  % (size, kind, median(times), peak / 1024, os.path.getsize(path) / 1e6))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -135,14 +135,18 @@ protected:
     }
 };
 
-double repaintMs(QWidget* widget)
+/// One frame: every pane of the mode repainted at once.
+double repaintMs(const QList<QWidget*>& panes)
 {
     constexpr int frames = 30;
-    widget->repaint();
+    for (QWidget* pane : panes)
+        pane->repaint();
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < frames; ++i)
-        widget->repaint();
+    for (int i = 0; i < frames; ++i) {
+        for (QWidget* pane : panes)
+            pane->repaint();
+    }
     return timer.nsecsElapsed() / 1e6 / frames;
 }
 
@@ -203,6 +207,12 @@ int main(int argc, char** argv)
 {
     const qint64 mainNs = monotonicNs();
     QApplication application(argc, argv);
+    const bool trace = qEnvironmentVariableIsSet("IMAGEVIEW_TRACE");
+    const auto stage = [&](const char* name) {
+        if (trace)
+            std::fprintf(stderr, "%8.1f ms %s\n", (monotonicNs() - mainNs) / 1e6, name);
+    };
+    stage("application");
     const QStringList arguments = QApplication::arguments().mid(1);
     QStringList files;
     QString mode = u"side"_s;
@@ -311,38 +321,48 @@ int main(int argc, char** argv)
         }
         if (repaint && pair) {
             auto* view = pair->view();
-            std::printf("view %dx%d\n", view->width(), view->height());
-            const struct
-            {
-                const char* name;
-                std::function<void()> set;
-            } modes[] = {
-                {"side by side",
-                 [&] {
-                     pair->toolbar()->setOverlay(false);
-                 }},
-                {"blend 50 %",
-                 [&] {
-                     pair->toolbar()->setOverlay(true);
-                     auto* fadeMode = pair->toolbar()->chooser()->modes()[2].get();
-                     pair->toolbar()->chooser()->buttonOf(fadeMode)->click();
-                     static_cast<ImageView::FadeMode*>(fadeMode)->setPercent(50);
-                 }},
-                {"vertical split",
-                 [&] {
-                     auto* splitMode = pair->toolbar()->chooser()->modes()[3].get();
-                     pair->toolbar()->chooser()->buttonOf(splitMode)->click();
-                 }},
-            };
-            for (const auto& m : modes) {
-                m.set();
-                for (double zoom : {1.0, 0.1, 8.0}) {
-                    view->stateA()->setZoom(zoom);
-                    view->stateB()->setZoom(zoom);
-                    std::printf("repaint-ms %-15s zoom %-4g %.2f\n", m.name, zoom, repaintMs(view));
+            view->setFixedSize(1920, 1080);
+            QTimer::singleShot(300, &application, [&, view] {
+                std::printf("view %dx%d\n", view->width(), view->height());
+                auto* toolbar = pair->toolbar();
+                const auto& overlays = toolbar->chooser()->modes();
+                const struct
+                {
+                    const char* name;
+                    std::function<QList<QWidget*>()> set;
+                } modes[] = {
+                    {"side by side",
+                     [&] {
+                         toolbar->setOverlay(false);
+                         return QList<QWidget*> {view->sideBySideView()->paneA(),
+                                                 view->sideBySideView()->paneB()};
+                     }},
+                    {"blend 50 %",
+                     [&] {
+                         toolbar->setOverlay(true);
+                         toolbar->chooser()->buttonOf(overlays[2].get())->click();
+                         static_cast<ImageView::FadeMode*>(overlays[2].get())->setPercent(50);
+                         return QList<QWidget*> {view->blendPane()};
+                     }},
+                    {"vertical split",
+                     [&] {
+                         toolbar->chooser()->buttonOf(overlays[3].get())->click();
+                         return QList<QWidget*> {view->splitView()};
+                     }},
+                };
+                for (const auto& m : modes) {
+                    const QList<QWidget*> shown = m.set();
+                    QApplication::processEvents();
+                    for (double zoom : {1.0, 0.1, 8.0}) {
+                        view->stateA()->setZoom(zoom);
+                        view->stateB()->setZoom(zoom);
+                        QApplication::processEvents();
+                        std::printf("repaint-ms %-15s zoom %-4g %.2f\n", m.name, zoom,
+                                    repaintMs(shown));
+                    }
                 }
-            }
-            finish(0);
+                finish(0);
+            });
             return;
         }
         if (!flipDemo.isEmpty() && pair) {
@@ -372,6 +392,7 @@ int main(int argc, char** argv)
         }
     };
     watch.allPainted = [&] {
+        stage("all painted");
         if (firstPaint) {
             std::printf("first-paint-ms %.1f\n", (monotonicNs() - startNs) / 1e6);
             std::fflush(stdout);
@@ -379,7 +400,9 @@ int main(int argc, char** argv)
                 finish(0);
         }
     };
+    stage("panel made");
     QObject::connect(base, &Compare::InputComparisonPanel::loadEnded, &application, [&](bool ok) {
+        stage("load ended");
         if (!ok) {
             std::fprintf(stderr, "the load failed\n");
             finish(1);
@@ -394,6 +417,7 @@ int main(int argc, char** argv)
         auto* poll = new QTimer(&application);
         QObject::connect(poll, &QTimer::timeout, &application, [&, poll] {
             if (base->firstZoomDone()) {
+                stage("first zoom");
                 poll->stop();
                 afterFirstZoom();
             }

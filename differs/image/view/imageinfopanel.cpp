@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -39,7 +40,10 @@ ImageCanvas::ImageCanvas(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As high as the width gives the thumbnail.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -104,7 +108,11 @@ int ImageCanvas::heightForWidth(int width) const
 
 QSize ImageCanvas::sizeHint() const
 {
-    const int width = m_divisor >= 1 ? window()->width() / m_divisor : 100;
+    // The height follows the width the layout gave (layouts that ignore the height for the
+    // width ask again after the resize).
+    int width = m_divisor >= 1 ? window()->width() / m_divisor : 100;
+    if (this->width() > minimumSizeHint().width())
+        width = this->width();
     return QSize(width, heightForWidth(width));
 }
 
@@ -181,8 +189,10 @@ void ImageCanvas::paintEvent(QPaintEvent*)
     painter.drawRect(frame);
 }
 
-void ImageCanvas::resizeEvent(QResizeEvent*)
+void ImageCanvas::resizeEvent(QResizeEvent* event)
 {
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
     rebuild();
 }
 
@@ -310,6 +320,8 @@ ImageInfoPanel::ImageInfoPanel(QWidget* parent)
     row(4, m_zoomCaption, m_zoomText);
     row(5, new QLabel(s_pixelCaption, this), m_pixelText);
     grid->setColumnStretch(1, 1);
+    // The rows stay together at the top of a tall panel.
+    grid->setRowStretch(6, 1);
     m_zoomText->setToolTip(u"Point here for fit, 100 % and a zoom editor"_s);
     m_popup = new ZoomPopup(*this);
     m_canvas->setMouseTracking(true);

@@ -1,3 +1,4 @@
+#include <core/settings/editors/numbersettingeditor.h>
 #include <differs/image/view/imageinfopanel.h>
 #include <differs/image/view/imagetoolbar.h>
 #include <differs/image/view/imageview.h>
@@ -8,11 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -361,6 +364,58 @@ TEST(ImageCanvas, theFrameShowsTheVisiblePartAndStaysInsideTheThumbnail)
     EXPECT_EQ(QColor(Qt::black), shot.pixelColor(99, 75));
     EXPECT_NE(QColor(Qt::black), shot.pixelColor(100, 75));
     EXPECT_LT(shot.pixelColor(75, 75).red(), 255);
+}
+
+} // namespace
+} // namespace Kelvane::ImageView
+
+namespace Kelvane::ImageView {
+namespace {
+
+TEST_F(SplitFixture, theWheelZoomsTheActiveStateAndADragScrollsIt)
+{
+    moveMouse(&pane, QPoint(50, 100));
+    QWheelEvent wheel(QPointF(50, 100), QPointF(pane.mapToGlobal(QPoint(50, 100))), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&pane, &wheel);
+    EXPECT_TRUE(wheel.isAccepted());
+    EXPECT_NEAR(1 / 1.05, a->zoom(), 1e-12);
+    a->setZoom(2.0);
+    QTest::mousePress(&pane, Qt::LeftButton, Qt::NoModifier, QPoint(50, 100));
+    moveMouse(&pane, QPoint(70, 90), Qt::LeftButton);
+    QTest::mouseRelease(&pane, Qt::LeftButton, Qt::NoModifier, QPoint(70, 90));
+    // The image follows the mouse: 20 screen pixels right are 10 image pixels at zoom 2.
+    EXPECT_EQ(Image::DoublePoint(190, 155), a->centre());
+}
+
+TEST(ImageViewStateTicker, runsWhileItsControlIsShown)
+{
+    QWidget shown;
+    shown.show();
+    ImageViewState visibleFromTheStart(&shown);
+    EXPECT_TRUE(visibleFromTheStart.isTicking());
+    shown.hide();
+    EXPECT_FALSE(visibleFromTheStart.isTicking());
+
+    QWidget later;
+    ImageViewState state(&later);
+    EXPECT_FALSE(state.isTicking());
+    later.show();
+    EXPECT_TRUE(state.isTicking());
+}
+
+TEST_F(ViewFixture, theZoomPopupsButtonsSetTheZoomAndTheEditorFollows)
+{
+    ZoomPopup* popup = infoA->popup();
+    popup->showBelow(infoA->zoomCaption());
+    popup->actualSizeButton()->click();
+    EXPECT_DOUBLE_EQ(1.0, view->stateA()->zoom());
+    EXPECT_EQ(popup->zoomEditor().format(1.0), popup->zoomEditor().field()->text());
+    popup->fitButton()->click();
+    EXPECT_NE(1.0, view->stateA()->zoom());
+    EXPECT_EQ(popup->zoomEditor().format(view->stateA()->zoom()),
+              popup->zoomEditor().field()->text());
+    popup->hide();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "comparisonpart.h"
 
 #include "comparisonpanel.h"
+#include "comparisonpartlistener.h"
 
 #include <core/compare/comparisoninput.h>
 #include <core/compare/differ.h>
@@ -79,12 +80,22 @@ void ComparisonPart::install(Workbench::Workbench& workbench)
 
 QToolBar& ComparisonPart::panelToolBar(Workbench::WorkbenchWindow& window)
 {
+    if (QToolBar* bar = window.getPanelToolBar())
+        return *bar;
+    // A window whose bars were never filled.
     if (auto* bar = window.findChild<QToolBar*>(PANEL_TOOL_BAR))
         return *bar;
     auto* bar = new QToolBar(u"Comparison"_s, &window);
     bar->setObjectName(PANEL_TOOL_BAR);
     window.addToolBar(bar);
     return *bar;
+}
+
+QObject* ComparisonPart::getAdapter(const QMetaObject& type) const
+{
+    if (m_panel && &type == &ComparisonPanel::staticMetaObject)
+        return m_panel.data();
+    return nullptr;
 }
 
 void ComparisonPart::init(Workbench::PartSite& site, std::unique_ptr<Workbench::EditorInput> input)
@@ -109,31 +120,12 @@ void ComparisonPart::createPartControl(QWidget* parent)
     m_panel = panel;
     if (Workbench::PartSite* site = getSite()) {
         Workbench::WorkbenchPage& page = site->getPage();
-        connect(&page, &Workbench::WorkbenchPage::partActivated, this,
-                &ComparisonPart::partActivated);
-        connect(&page, &Workbench::WorkbenchPage::partDeactivated, this,
-                &ComparisonPart::partDeactivated);
-        connect(&page.getWorkbenchWindow(), &Workbench::WorkbenchWindow::activated, this, [this] {
-            if (m_panel && m_panel->isActive()) {
-                if (auto* aware = dynamic_cast<ActivationAware*>(m_panel.data()))
-                    aware->onActivated();
-            }
-        });
+        // The window's listener activates the panels of the parts from now on; a part
+        // that is already the active one missed its activation.
+        ComparisonPartListener& listener = ComparisonPartListener::of(page.getWorkbenchWindow());
         if (page.getActivePart() == this)
-            partActivated(this);
+            listener.partActivated(this);
     }
-}
-
-void ComparisonPart::partActivated(Workbench::WorkbenchPart* part)
-{
-    if (part == this && m_panel && !m_panel->isActive())
-        m_panel->activate();
-}
-
-void ComparisonPart::partDeactivated(Workbench::WorkbenchPart* part)
-{
-    if (part == this && m_panel && m_panel->isActive())
-        m_panel->deactivate();
 }
 
 void ComparisonPart::dispose()

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The image comparison against ImageMagick's compare, in one run.
 
-    xvfb-run -a -s "-screen 0 2400x1400x24" python3 bench/imagecompare_bench.py build/bench/imageview [DIR]
+    xvfb-run -a -s "-screen 0 2400x1400x24" python3 bench/imagecompare_bench.py BUILD [DIR]
 
 Generates the inputs into DIR (a temporary folder when none is given; kept files are reused)
 with `imageview --generate`, then measures, three times each and reporting the median:
 - `compare -metric AE pair-a.png pair-b.png null:` (the whole run) and its peak memory;
-- exec of `imageview pair-a.png pair-b.png --first-paint` until both panes have painted their
-  images, and its peak memory (the bar: at most half of compare's run);
+- exec of `Kelvane-desktop pair-a.png pair-b.png --Open` (BUILD/bin, with BUILD/lib/
+  libimageprobe.so preloaded and HOME in a temporary folder) until both panes have painted
+  their images, and its peak memory (the bar: at most half of compare's run); the same for
+  `imageview pair-a.png pair-b.png --first-paint` (BUILD/bench), the panel alone;
 - one repaint of a 1920 x 1080 image view in side by side, blend and split at zoom 1, 0.1
   and 8 (the bar: 16 ms at zoom 1);
 - decoding 1, 16 and 64 megapixels of PNG and JPEG alone, time and peak memory.
@@ -26,7 +28,7 @@ import time
 def run(command, env=None):
     """Runs the command; returns (seconds, peak resident kB, standard output)."""
     start = time.monotonic_ns()
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                env=env)
     output = process.stdout.read().decode()
     _, status, usage = os.wait4(process.pid, 0)
@@ -42,7 +44,10 @@ def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
-    tool = os.path.abspath(sys.argv[1])
+    build = os.path.abspath(sys.argv[1])
+    tool = os.path.join(build, "bench", "imageview")
+    program = os.path.join(build, "bin", "Kelvane-desktop")
+    probe = os.path.join(build, "lib", "libimageprobe.so")
     folder = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="imagebench")
     os.makedirs(folder, exist_ok=True)
     a = os.path.join(folder, "pair-a.png")
@@ -66,26 +71,38 @@ def main():
     else:
         print("compare: not installed; absolute figures only")
 
-    paints = []
-    peaks = []
-    for _ in range(3):
-        env = dict(os.environ, IMAGEVIEW_EXEC_NS=str(time.clock_gettime_ns(time.CLOCK_MONOTONIC)))
-        _, peak, output = run([tool, a, b, "--first-paint"], env)
-        found = re.search(r"first-paint-ms ([0-9.]+)", output)
-        if not found:
-            print("imageview printed no first paint:", output)
-            return 1
-        paints.append(float(found.group(1)) / 1000)
-        peaks.append(peak)
-    paint = median(paints)
-    print("exec to both panes painted:   %.2f s (runs %s), peak %.0f MB"
-          % (paint, ", ".join("%.2f" % p for p in paints), max(peaks) / 1024))
-    if compare_time:
-        print("  ratio to compare: %.2f (bar: at most 0.50) %s"
-              % (paint / compare_time, "ok" if paint <= 0.5 * compare_time else "MISSED"))
+    home = tempfile.mkdtemp(prefix="imagebenchhome")
+    subjects = [("Kelvane-desktop --Open", [program, a, b, "--Open"], "IMAGEPROBE_EXEC_NS",
+                 {"LD_PRELOAD": probe, "IMAGEPROBE_EXIT": "1", "HOME": home},
+                 r"imageprobe: painted ([0-9.]+)"),
+                ("imageview (panel alone)", [tool, a, b, "--first-paint"], "IMAGEVIEW_EXEC_NS",
+                 {}, r"first-paint-ms ([0-9.]+)")]
+    for name, command, clock, extra, pattern in subjects:
+        if not os.path.exists(command[0]):
+            print("%s: not built" % name)
+            continue
+        paints = []
+        peaks = []
+        for _ in range(3):
+            env = dict(os.environ, **extra)
+            env[clock] = str(time.clock_gettime_ns(time.CLOCK_MONOTONIC))
+            _, peak, output = run(command, env)
+            found = re.search(pattern, output)
+            if not found:
+                print("%s reported no first paint" % name)
+                return 1
+            paints.append(float(found.group(1)) / 1000)
+            peaks.append(peak)
+        paint = median(paints)
+        print("%-24s exec to both panes painted: %.2f s (runs %s), peak %.0f MB"
+              % (name + ":", paint, ", ".join("%.2f" % p for p in paints), max(peaks) / 1024))
+        if compare_time:
+            print("  ratio to compare: %.2f (bar: at most 0.50) %s"
+                  % (paint / compare_time, "ok" if paint <= 0.5 * compare_time else "MISSED"))
+    shutil.rmtree(home, ignore_errors=True)
 
     _, _, output = run([tool, a, b, "--repaint"])
-    print(output.rstrip())
+    print("\n".join(line for line in output.splitlines() if line.startswith(("view", "repaint"))))
     for line in output.splitlines():
         found = re.match(r"repaint-ms (.+?) +zoom 1 +([0-9.]+)", line)
         if found and float(found.group(2)) > 16:

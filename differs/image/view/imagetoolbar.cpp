@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -198,11 +199,24 @@ void BlinkMode::step()
 
 void BlinkMode::onActivate()
 {
-    if (ImageView* view = toolbar().view())
+    ImageView* view = toolbar().view();
+    if (view)
         view->setMode(ImageViewMode::BLEND);
     setRate(m_rate);
-    m_ticker->start();
+    // A hidden view starts blinking when it is shown.
+    if (!view || view->isVisible())
+        m_ticker->start();
     showSide(m_showA);
+}
+
+void BlinkMode::setViewShown(bool shown)
+{
+    if (!isActive())
+        return;
+    if (shown)
+        m_ticker->start();
+    else
+        m_ticker->stop();
 }
 
 void BlinkMode::onDeactivate()
@@ -446,9 +460,24 @@ ImageToolbar::~ImageToolbar()
 
 void ImageToolbar::setView(ImageView* view)
 {
+    if (m_view)
+        m_view->removeEventFilter(this);
     m_view = view;
-    if (view)
+    if (view) {
+        view->installEventFilter(this);
         view->setMode(ImageViewMode::SIDE_BY_SIDE);
+    }
+}
+
+bool ImageToolbar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        for (const auto& mode : m_chooser->modes()) {
+            if (auto* blink = dynamic_cast<BlinkMode*>(mode.get()))
+                blink->setViewShown(event->type() == QEvent::Show);
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void ImageToolbar::setKeyScope(QWidget* scope)

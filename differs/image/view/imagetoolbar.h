@@ -100,6 +100,8 @@ public:
     /// One alternation.
     void step();
     QTimer* ticker() const { return m_ticker; }
+    /// The view was shown or hidden: an active blink runs only while it is shown.
+    void setViewShown(bool shown);
 
 protected:
     void onActivate() override;
@@ -212,6 +214,9 @@ public:
     QToolButton* sideBySideToggle() const { return m_sideBySide; }
     QToolButton* overlayToggle() const { return m_overlay; }
     OverlayModeChooser* chooser() const { return m_chooser; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<ImageInfoPanel> m_infoA;

@@ -267,6 +267,10 @@ TEST_F(ViewFixture, blinkAlternatesAtItsRateAndStopsWhenLeft)
     EXPECT_TRUE(blink->ticker()->isActive());
     blink->step();
     EXPECT_EQ(1.0, view->fade());
+    window.hide();
+    EXPECT_FALSE(blink->ticker()->isActive());
+    window.show();
+    EXPECT_TRUE(blink->ticker()->isActive());
     toolbar->chooser()->buttonOf(toolbar->chooser()->modes()[0].get())->click();
     EXPECT_FALSE(blink->ticker()->isActive());
 }

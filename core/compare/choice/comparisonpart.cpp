@@ -9,6 +9,7 @@
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/noprogress.h>
 #include <core/ui/kit/panelshortcuts.h>
+#include <core/ui/resources/namedresource.h>
 #include <platform/workbench/partinitfailure.h>
 #include <platform/workbench/partsite.h>
 #include <platform/workbench/workbench.h>
@@ -24,7 +25,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString s_titleImage = u":/kelvane/compare/comparison.png"_s;
+const QString s_titleImage = u"comparison.svg"_s;
 const QString s_notAComparison = u"The comparison tab can only open a comparison."_s;
 const QString s_notAPanel = u"' does not make a comparison panel"_s;
 const QString s_noWindow = u"No workbench window is open to show the comparison in."_s;
@@ -42,7 +43,7 @@ ComparisonEditorInput::~ComparisonEditorInput() = default;
 
 QIcon ComparisonEditorInput::getImageDescriptor() const
 {
-    return QIcon(s_titleImage);
+    return Ui::NamedResource::coreImageDescriptor(s_titleImage);
 }
 
 QString ComparisonEditorInput::getName() const
@@ -59,7 +60,7 @@ ComparisonPart::ComparisonPart()
 {
     Workbench::WorkbenchPart::setPartName(ComparisonInput::title());
     Workbench::WorkbenchPart::setTitleToolTip(ComparisonInput::title());
-    Workbench::WorkbenchPart::setTitleImage(QIcon(s_titleImage));
+    Workbench::WorkbenchPart::setTitleImage(Ui::NamedResource::coreImageDescriptor(s_titleImage));
 }
 
 ComparisonPart::~ComparisonPart() = default;
@@ -178,7 +179,7 @@ void ComparisonPart::setDirty(bool dirty)
 
 void ComparisonPart::setTitleImage(const QString& key)
 {
-    Workbench::WorkbenchPart::setTitleImage(QIcon(key));
+    Workbench::WorkbenchPart::setTitleImage(Ui::NamedResource::coreImageDescriptor(key));
 }
 
 void ComparisonPart::setTitle(const QString& title)

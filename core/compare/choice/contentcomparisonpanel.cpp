@@ -16,6 +16,7 @@
 #include <core/services/vfs/resultholder.h>
 #include <core/services/vfs/streamentry.h>
 #include <core/ui/problems/showproblem.h>
+#include <core/ui/resources/namedresource.h>
 
 #include <QAction>
 #include <QIODevice>
@@ -44,17 +45,17 @@ ContentComparisonPanel::ContentComparisonPanel(bool saveable, ComparisonHost& ho
     , m_saveable(saveable)
 {
     const bool many = inputs.size() > 1;
-    m_saveAction = new QAction(
-        QIcon(many ? u":/kelvane/compare/saveall.png"_s : u":/kelvane/compare/save.png"_s),
-        u"Save"_s, this);
+    m_saveAction = new QAction(Ui::NamedResource::coreImageDescriptor(many ? u"panel-save-all.svg"_s
+                                                                           : u"panel-save.svg"_s),
+                               u"Save"_s, this);
     m_saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_saveAction->setToolTip(many ? u"Save the changed inputs (Ctrl+S)"_s
                                   : u"Save the input (Ctrl+S)"_s);
     m_saveAction->setEnabled(false);
     connect(m_saveAction, &QAction::triggered, this,
             [this] { save(Core::NoProgress::instance()); });
-    m_reviewAction
-        = new QAction(QIcon(u":/kelvane/compare/review.png"_s), u"Review changes"_s, this);
+    m_reviewAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-review.svg"_s),
+                                 u"Review changes"_s, this);
     m_reviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_reviewAction->setToolTip(u"Review unsaved and external changes (Ctrl+Shift+S)"_s);
     connect(m_reviewAction, &QAction::triggered, this, &ContentComparisonPanel::review);

@@ -70,7 +70,7 @@ ContentEqualityPanel::~ContentEqualityPanel() = default;
 
 QString ContentEqualityPanel::titleImage() const
 {
-    return u":/kelvane/compare/comparison.png"_s;
+    return u"comparison.svg"_s;
 }
 
 std::shared_ptr<Core::TaskBase> ContentEqualityPanel::createLoadingTask()

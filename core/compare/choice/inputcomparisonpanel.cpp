@@ -2,6 +2,7 @@
 
 #include "comparisonhost.h"
 #include "comparisonsteps.h"
+#include "inputlistpanel.h"
 #include "optionsdialog.h"
 
 #include <core/compare/differdescriptor.h>
@@ -13,6 +14,7 @@
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/streamentry.h>
 #include <core/ui/problems/showproblem.h>
+#include <core/ui/resources/namedresource.h>
 
 #include <QAction>
 #include <QApplication>
@@ -25,9 +27,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QThreadPool>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace Kelvane::Compare {
@@ -45,13 +47,6 @@ const QString s_discardQuestion = u"The comparison has unsaved changes. Discard 
 const QString s_changedTitle = u"Inputs changed"_s;
 const QString s_changedText = u"These inputs changed on disk since they were loaded:"_s;
 const QString s_missingText = u" (missing)"_s;
-
-QString timeText(qint64 time)
-{
-    if (time < 0)
-        return QString();
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(time), QLocale::ShortFormat);
-}
 
 } // namespace
 
@@ -71,14 +66,16 @@ InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems
     , m_stopwatch([this] { return m_clock(); })
     , m_state(std::make_shared<PanelLoadState>(inputs.size()))
 {
-    m_reloadAction = new QAction(QIcon(u":/kelvane/compare/reload.png"_s), u"Reload"_s, this);
+    m_reloadAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-reload.svg"_s),
+                                 u"Reload"_s, this);
     m_reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
     m_reloadAction->setToolTip(u"Reload the inputs (F5)"_s);
     connect(m_reloadAction, &QAction::triggered, this, [this] {
         if (confirmDiscard())
             reload();
     });
-    m_optionsAction = new QAction(QIcon(u":/kelvane/compare/options.png"_s), u"Options"_s, this);
+    m_optionsAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-options.svg"_s),
+                                  u"Options"_s, this);
     m_optionsAction->setShortcut(QKeySequence(Qt::Key_F12));
     m_optionsAction->setToolTip(u"Options of this comparison (F12)"_s);
     connect(m_optionsAction, &QAction::triggered, this, &InputComparisonPanel::showOptions);
@@ -135,18 +132,12 @@ void InputComparisonPanel::createPanelControls()
     auto* layout = new QGridLayout(this);
     layout->setVerticalSpacing(0);
 
-    m_inputList = new QTreeWidget(this);
-    m_inputList->setObjectName(u"inputList"_s);
-    m_inputList->setRootIsDecorated(false);
-    m_inputList->setHeaderLabels({u"Path"_s, u"Size"_s, u"Time"_s});
-    m_inputList->setFrameShape(choice().isEmbedded() ? QFrame::NoFrame : QFrame::StyledPanel);
-    for (const Core::FileItem& input : inputs())
-        m_inputList->addTopLevelItem(new QTreeWidgetItem({input.path().text()}));
-    m_inputList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    const int rowHeight = m_inputList->fontMetrics().height() + 6;
-    m_inputList->setFixedHeight(m_inputList->header()->sizeHint().height()
-                                + rowHeight * int(inputs().size()) + 4);
-    layout->addWidget(m_inputList, 0, 0);
+    m_inputList = new Choice::InputListPanel(
+        inputs(), [this] { return records(); }, this);
+    m_inputTable = m_inputList->createTable(
+        this, choice().isEmbedded() ? Choice::FileListStyle::PLAIN : Choice::FileListStyle::INPUTS);
+    m_inputTable->setObjectName(u"inputList"_s);
+    layout->addWidget(m_inputTable->parentWidget(), 0, 0);
 
     auto* status = new QFrame(this);
     status->setFrameShape(QFrame::StyledPanel);
@@ -409,14 +400,14 @@ void InputComparisonPanel::recordInput(int index)
 
 void InputComparisonPanel::refreshInputList()
 {
-    const QList<InputRecord> recorded = records();
-    for (int i = 0; i < m_inputList->topLevelItemCount() && i < recorded.size(); ++i) {
-        QTreeWidgetItem* row = m_inputList->topLevelItem(i);
-        const InputRecord& record = recorded[i];
-        row->setText(0, (record.dirty ? u"*"_s : QString()) + inputs()[i].path().text());
-        row->setText(1, record.size < 0 ? QString() : QLocale().toString(record.size));
-        row->setText(2, timeText(record.time));
+    if (!m_inputList)
+        return;
+    const QList<Core::FileItem> shown = m_inputList->items();
+    for (int i = 0; i < inputs().size() && i < shown.size(); ++i) {
+        if (shown[i] != inputs()[i])
+            m_inputList->setItem(inputs()[i], i);
     }
+    m_inputTable->viewport()->update();
 }
 
 std::function<void()> InputComparisonPanel::inputListRefresher()

@@ -15,7 +15,7 @@ class QAction;
 class QLabel;
 class QProgressBar;
 class QTimer;
-class QTreeWidget;
+class QTableView;
 
 namespace Kelvane::Core {
 class FileEntry;
@@ -23,6 +23,10 @@ class FileItem;
 class StreamEntry;
 class TaskBase;
 } // namespace Kelvane::Core
+
+namespace Kelvane::Choice {
+class InputListPanel;
+}
 
 namespace Kelvane::Compare {
 
@@ -99,7 +103,9 @@ public:
     QWidget* statusPanel() const { return m_statusPanel; }
     QLabel* statusLabel() const { return m_statusLabel; }
     QWidget* contentArea() const { return m_contentArea; }
-    QTreeWidget* inputList() const { return m_inputList; }
+    /// The list of the inputs above the content, and its table.
+    Choice::InputListPanel* inputList() const { return m_inputList; }
+    QTableView* inputTable() const { return m_inputTable; }
     QAction* reloadAction() const { return m_reloadAction; }
     QAction* optionsAction() const { return m_optionsAction; }
     bool isLoading() const;
@@ -146,7 +152,8 @@ private:
     void loadFinished(const std::shared_ptr<Core::TaskBase>& task,
                       const std::function<void()>& completion);
 
-    QTreeWidget* m_inputList = nullptr;
+    Choice::InputListPanel* m_inputList = nullptr;
+    QTableView* m_inputTable = nullptr;
     QWidget* m_statusPanel = nullptr;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_statusBar = nullptr;

@@ -2,6 +2,7 @@
 
 #include <core/compare/choice/comparisonhost.h>
 #include <core/compare/choice/contentcomparisonpanel.h>
+#include <core/compare/choice/filelistmodel.h>
 #include <core/compare/choice/splitcomparisonpanel.h>
 
 #include <core/compare/tests/testdiffers.h>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -143,7 +145,7 @@ TEST_F(ComparisonPanelTest, TitleNamesTheFirstTwoInputsAndTheToolTipAllPaths)
             items.append(LocalFileSystemScope::item(path));
         auto* panel = new TestContentPanel(host, items, choice());
         EXPECT_EQ(host.shownTitle, test.title);
-        EXPECT_EQ(host.image, u"test.png"_s);
+        EXPECT_EQ(host.image, u"comparison.svg"_s);
         for (const Core::FileItem& item : items)
             EXPECT_TRUE(host.toolTip.contains(item.path().text()));
         ASSERT_TRUE(waitLoaded(*panel));
@@ -191,6 +193,10 @@ TEST_F(ComparisonPanelTest, AnInputMissingAtOpenIsReportedOnlyWhenItAppears)
     ASSERT_TRUE(waitLoaded(*panel));
     EXPECT_EQ(panel->records()[0].time, -1);
     EXPECT_EQ(panel->records()[0].size, -1);
+    // The list shows no size or time for it.
+    for (const int column : {Choice::FileListModel::SIZE, Choice::FileListModel::TIME})
+        EXPECT_EQ(panel->inputTable()->model()->index(0, column).data().toString(), QString());
+    EXPECT_EQ(panel->inputTable()->model()->headerData(1, Qt::Vertical).toString(), u"2"_s);
     EXPECT_EQ(panel->records()[1].size, 1); // recorded although the load stopped before it
     EXPECT_FALSE(panel->scanInputs().anyChange());
 
@@ -230,10 +236,19 @@ TEST_F(ComparisonPanelTest, SaveWritesTheEditedInputAndClearsDirty)
         choice());
     ASSERT_TRUE(waitLoaded(*panel));
     EXPECT_FALSE(panel->saveAction()->isEnabled());
+    const auto shown = [panel](int row, int column) {
+        return panel->inputTable()->model()->index(row, column).data().toString();
+    };
+    EXPECT_EQ(shown(0, Choice::FileListModel::PATH), a);
+    EXPECT_EQ(shown(0, Choice::FileListModel::SIZE), u"3 b"_s);
     panel->edit(0, "new text");
     EXPECT_TRUE(host.dirty);
     EXPECT_TRUE(panel->saveAction()->isEnabled());
+    EXPECT_EQ(shown(0, Choice::FileListModel::PATH), u"* "_s + a);
+    EXPECT_EQ(shown(1, Choice::FileListModel::PATH), dir.filePath(u"b.txt"_s));
     panel->saveAction()->trigger();
+    EXPECT_EQ(shown(0, Choice::FileListModel::PATH), a);
+    EXPECT_EQ(shown(0, Choice::FileListModel::SIZE), u"8 b"_s);
     EXPECT_EQ(read(a), "new text");
     EXPECT_FALSE(host.dirty);
     EXPECT_FALSE(panel->saveAction()->isEnabled());

@@ -17,10 +17,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeWidget>
 
 namespace Kelvane::Compare {
 namespace {
@@ -121,14 +121,14 @@ TEST_F(ComparisonPartTest, PanelKeysActOnTheActiveTabOnlyAndNeverBehindAModalDia
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
 
     // The focus in the second tab: F7 runs its own action only.
-    secondPanel->inputList()->setFocus();
-    QTest::keyClick(secondPanel->inputList(), Qt::Key_F7);
+    secondPanel->inputTable()->setFocus();
+    QTest::keyClick(secondPanel->inputTable(), Qt::Key_F7);
     EXPECT_EQ(secondRuns, 1);
     EXPECT_EQ(firstRuns, 0);
 
     m_page->activate(first);
-    firstPanel->inputList()->setFocus();
-    QTest::keyClick(firstPanel->inputList(), Qt::Key_F7);
+    firstPanel->inputTable()->setFocus();
+    QTest::keyClick(firstPanel->inputTable(), Qt::Key_F7);
     EXPECT_EQ(firstRuns, 1);
     EXPECT_EQ(secondRuns, 1);
 
@@ -137,7 +137,7 @@ TEST_F(ComparisonPartTest, PanelKeysActOnTheActiveTabOnlyAndNeverBehindAModalDia
     modal.setModal(true);
     modal.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
-    QTest::keyClick(firstPanel->inputList(), Qt::Key_F7);
+    QTest::keyClick(firstPanel->inputTable(), Qt::Key_F7);
     EXPECT_EQ(firstRuns, 1);
     modal.close();
 }

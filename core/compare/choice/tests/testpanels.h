@@ -82,7 +82,7 @@ protected:
             edited[i] = loaderRead->value(i);
         setContributions({own});
     }
-    QString titleImage() const override { return u"test.png"_s; }
+    QString titleImage() const override { return u"comparison.svg"_s; }
     /// Reads every input through what the input steps read, on the loading thread.
     std::shared_ptr<Core::TaskBase> createLoader() override
     {
@@ -120,7 +120,7 @@ public:
 
 protected:
     void createContents(QWidget&) override { }
-    QString titleImage() const override { return u"split.png"_s; }
+    QString titleImage() const override { return u"comparison.svg"_s; }
     std::shared_ptr<Core::TaskBase> createContentLoader() override
     {
         return std::make_shared<Core::LoadingTask>([] {});

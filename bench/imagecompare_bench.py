@@ -61,45 +61,46 @@ def main():
           % (os.path.getsize(a) / 1e6, os.path.getsize(b) / 1e6))
 
     compare = shutil.which("compare")
-    compare_time = None
-    if compare:
-        runs = [run([compare, "-metric", "AE", a, b, "null:"]) for _ in range(3)]
-        compare_time = median([r[0] for r in runs])
-        print("compare -metric AE:           %.2f s (runs %s), peak %.0f MB"
-              % (compare_time, ", ".join("%.2f" % r[0] for r in runs),
-                 max(r[1] for r in runs) / 1024))
-    else:
+    if not compare:
         print("compare: not installed; absolute figures only")
-
     home = tempfile.mkdtemp(prefix="imagebenchhome")
-    subjects = [("Kelvane-desktop --Open", [program, a, b, "--Open"], "IMAGEPROBE_EXEC_NS",
+    # name, command, clock variable, environment, pattern of the reported first paint (none:
+    # the whole run counts).
+    subjects = [("compare -metric AE", [compare, "-metric", "AE", a, b, "null:"], None, {},
+                 None),
+                ("Kelvane-desktop --Open", [program, a, b, "--Open"], "IMAGEPROBE_EXEC_NS",
                  {"LD_PRELOAD": probe, "IMAGEPROBE_EXIT": "1", "HOME": home},
                  r"imageprobe: painted ([0-9.]+)"),
                 ("imageview (panel alone)", [tool, a, b, "--first-paint"], "IMAGEVIEW_EXEC_NS",
                  {}, r"first-paint-ms ([0-9.]+)")]
-    for name, command, clock, extra, pattern in subjects:
-        if not os.path.exists(command[0]):
-            print("%s: not built" % name)
-            continue
-        paints = []
-        peaks = []
-        for _ in range(3):
+    subjects = [s for s in subjects if s[1][0] and os.path.exists(s[1][0])]
+    times = {s[0]: [] for s in subjects}
+    peaks = {s[0]: 0 for s in subjects}
+    # The subjects take turns, so that a change of the machine's load meets them all.
+    for _ in range(3):
+        for name, command, clock, extra, pattern in subjects:
             env = dict(os.environ, **extra)
-            env[clock] = str(time.clock_gettime_ns(time.CLOCK_MONOTONIC))
-            _, peak, output = run(command, env)
-            found = re.search(pattern, output)
-            if not found:
-                print("%s reported no first paint" % name)
-                return 1
-            paints.append(float(found.group(1)) / 1000)
-            peaks.append(peak)
-        paint = median(paints)
-        print("%-24s exec to both panes painted: %.2f s (runs %s), peak %.0f MB"
-              % (name + ":", paint, ", ".join("%.2f" % p for p in paints), max(peaks) / 1024))
-        if compare_time:
-            print("  ratio to compare: %.2f (bar: at most 0.50) %s"
-                  % (paint / compare_time, "ok" if paint <= 0.5 * compare_time else "MISSED"))
+            if clock:
+                env[clock] = str(time.clock_gettime_ns(time.CLOCK_MONOTONIC))
+            seconds, peak, output = run(command, env)
+            if pattern:
+                found = re.search(pattern, output)
+                if not found:
+                    print("%s reported no first paint" % name)
+                    return 1
+                seconds = float(found.group(1)) / 1000
+            times[name].append(seconds)
+            peaks[name] = max(peaks[name], peak)
     shutil.rmtree(home, ignore_errors=True)
+    compare_time = median(times["compare -metric AE"]) if compare else None
+    for name, _, _, _, pattern in subjects:
+        value = median(times[name])
+        print("%-24s %s %.2f s (runs %s), peak %.0f MB"
+              % (name + ":", "exec to both panes painted:" if pattern else "whole run:",
+                 value, ", ".join("%.2f" % t for t in times[name]), peaks[name] / 1024))
+        if pattern and compare_time:
+            print("  ratio to compare: %.2f (bar: at most 0.50) %s"
+                  % (value / compare_time, "ok" if value <= 0.5 * compare_time else "MISSED"))
 
     _, _, output = run([tool, a, b, "--repaint"])
     print("\n".join(line for line in output.splitlines() if line.startswith(("view", "repaint"))))

@@ -184,7 +184,7 @@ int generate(const QString& dir)
 {
     const auto save = [&](const QImage& image, const char* name) {
         const QString path = dir + u'/' + QString::fromUtf8(name);
-        const bool ok = image.save(path, nullptr, path.endsWith(u".jpg"_s) ? 90 : 50);
+        const bool ok = image.save(path, nullptr, path.endsWith(u".jpg"_s) ? 90 : 80);
         std::printf("%s %s (%lld bytes)\n", ok ? "wrote" : "FAILED", qPrintable(path),
                     qint64(QFileInfo(path).size()));
         return ok;

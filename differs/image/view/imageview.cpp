@@ -296,6 +296,10 @@ ImageView::~ImageView()
     m_stateB->setPane(nullptr);
     m_linkAB.reset();
     m_linkBA.reset();
+    // The panes go before the states they draw (children go in the order they were made).
+    delete m_sideBySide;
+    delete m_blend;
+    delete m_split;
 }
 
 void ImageView::setImage(int side, const QImage& image)

@@ -132,7 +132,8 @@ std::shared_ptr<Core::TaskBase> ImagePanelBase::createContentLoader()
 
 QString ImagePanelBase::titleImage() const
 {
-    return u":/kelvane/imageview/image.svg"_s;
+    // A key of the core's image registry, where the panel hosts look title images up.
+    return u"imagecomparison.svg"_s;
 }
 
 std::vector<std::shared_ptr<const Image::LoadedImage>> ImagePanelBase::loadedImages() const
@@ -307,8 +308,10 @@ void SingleImagePanel::buildContents(QWidget& parent)
     sash->addWidget(m_pane);
     sash->setStretchFactor(0, 1);
     sash->setStretchFactor(1, 7);
+    // An eighth of the width, but enough for the info panel's lines in a small window.
     const int total = std::max(8, width());
-    sash->setSizes({total / 8, total - total / 8});
+    const int side = std::min(std::max(total / 8, m_info->sizeHint().width()), total / 2);
+    sash->setSizes({side, total - side});
 }
 
 void SingleImagePanel::firstZoom()

@@ -43,7 +43,7 @@ public:
     QToolBar& toolBar() override { return bar; }
     bool isDirty() const override { return false; }
     void setDirty(bool) override { }
-    void setTitleImage(const QString&) override { }
+    void setTitleImage(const QString& key) override { titleImage = key; }
     void setTitle(const QString& text) override { shownTitle = text; }
     void bringToFront() override { }
     void setToolTip(const QString&) override { }
@@ -52,6 +52,7 @@ public:
     QToolBar bar {&window};
     QWidget content {&window};
     QString shownTitle;
+    QString titleImage;
 };
 
 QList<QWidget*> errorBoxes()
@@ -124,6 +125,9 @@ TEST_F(PanelFixture, smallImagesOpenAtActualSizeAndAWideOneFitted)
     EXPECT_DOUBLE_EQ(1.0, panel->view()->stateB()->zoom());
     EXPECT_EQ(Image::DoublePoint(50, 40), panel->view()->stateA()->centre());
     EXPECT_TRUE(panel->view()->isLinked());
+    // The title image is a key of the core's image registry.
+    EXPECT_TRUE(QFile::exists(u":/kelvane/core/images/"_s + host.titleImage))
+        << host.titleImage.toStdString();
     delete panel;
 
     const QString wide = writeImage("wide.png", QSize(3000, 80), Qt::green);

@@ -463,6 +463,7 @@ void ImageToolbar::setView(ImageView* view)
     if (m_view)
         m_view->removeEventFilter(this);
     m_view = view;
+    m_watchedView = view;
     if (view) {
         view->installEventFilter(this);
         view->setMode(ImageViewMode::SIDE_BY_SIDE);
@@ -471,7 +472,8 @@ void ImageToolbar::setView(ImageView* view)
 
 bool ImageToolbar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    if (watched == m_watchedView
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         for (const auto& mode : m_chooser->modes()) {
             if (auto* blink = dynamic_cast<BlinkMode*>(mode.get()))
                 blink->setViewShown(event->type() == QEvent::Show);

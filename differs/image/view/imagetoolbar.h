@@ -222,6 +222,9 @@ private:
     QPointer<ImageInfoPanel> m_infoA;
     QPointer<ImageInfoPanel> m_infoB;
     QPointer<ImageView> m_view;
+    // The view whose showing and hiding the filter hears; compared only, never used, since
+    // the view may be half destroyed when it hides for the last time.
+    QObject* m_watchedView = nullptr;
     QPointer<QWidget> m_keyScope;
     QToolButton* m_link;
     QToolButton* m_fitBoth;

@@ -14,8 +14,8 @@
 #include <core/services/vfs/resultholder.h>
 #include <core/tree/local/localfilesystemtype.h>
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -84,7 +84,10 @@ BENCHMARK(readAndBind)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // Binding measures block captions in the model's font; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     const char* const writeOption = "--write-models=";
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], writeOption, std::strlen(writeOption)) == 0) {

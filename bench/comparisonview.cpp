@@ -4,10 +4,13 @@
 // associations choose the differ (chooseDiffer) and opens the comparison in a tab
 // (openComparisonPart). For looking at comparisons, and for screenshots under Xvfb:
 //
-//     comparisonview [--also FILE,FILE...] [--quit-after MS] FILE...
+//     comparisonview [--also FILE,FILE...] [--reactivate-after MS] [--quit-after MS] FILE...
 //
 // --also opens a further comparison of the comma-separated files in a tab of its own (it
-// becomes the active one); --quit-after closes the window after that many milliseconds.
+// becomes the active one); --reactivate-after tells the window, after that many
+// milliseconds, that it became the active window again (as when the user comes back to the
+// program: the active comparison checks its inputs); --quit-after closes the window after
+// that many milliseconds.
 
 #include <core/compare/choice/associationtable.h>
 #include <core/compare/choice/choiceui.h>
@@ -139,7 +142,11 @@ int main(int argc, char** argv)
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"),
                                        QStringLiteral("Closes the window after MS ms."),
                                        QStringLiteral("ms"));
-    parser.addOptions({also, quitAfter});
+    const QCommandLineOption reactivateAfter(
+        QStringLiteral("reactivate-after"),
+        QStringLiteral("Tells the window after MS ms that it became active again."),
+        QStringLiteral("ms"));
+    parser.addOptions({also, quitAfter, reactivateAfter});
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The inputs."));
     parser.process(application);
     const QStringList files = parser.positionalArguments();
@@ -176,6 +183,12 @@ int main(int argc, char** argv)
             status = 1;
         }
     };
+    if (parser.isSet(reactivateAfter)) {
+        QTimer::singleShot(parser.value(reactivateAfter).toInt(), &workbench, [&workbench] {
+            for (Workbench::WorkbenchWindow* window : workbench.getWorkbenchWindows())
+                Q_EMIT window->activated();
+        });
+    }
     if (parser.isSet(quitAfter))
         QTimer::singleShot(parser.value(quitAfter).toInt(), &workbench,
                            [&workbench] { workbench.close(); });

@@ -1,29 +1,57 @@
 // modelstats FILE...
+// modelstats --blocks FILE
+// modelstats --compare LEFT RIGHT
 //
 // Reads and binds each block-diagram model file as the viewers do (as an item of the local
 // file system) and prints one line per file: the file, then systems=N (bound systems with the
 // root) blocks=N lines=N branches=N (at any depth) annotations=N problems=N. The time of
 // reading and of binding goes to standard error. Exit status 0 when every file was read, 1
 // when one could not be (with a message on standard error).
+//
+// With --blocks, the file's line is preceded by one JSON object per block, in the order the
+// document visits them: "path", "type", "caption" (null for none), "painter" (the painter's
+// class), "layout" (SIDES or CIRCLE), "showPortLabels", "inputs" and "outputs" (the name of
+// the port in each numbered slot, null for an empty position), "inputSide" and "outputSide"
+// (the names of the named ports).
+//
+// With --compare, prints the two files' lines, then compares the two models as the
+// comparison viewer does (the differ's default settings) and prints the states of the pair
+// nodes of blocks and of lines (not branches) in the whole tree:
+//   blocks SAME=n CHANGED=n ONE_SIDED=n CONTAINS_CHANGES=n
+//   lines SAME=n CHANGED=n ONE_SIDED=n CONTAINS_CHANGES=n
+// with the time of the comparison on standard error. Exit status 1 when a file could not be
+// read or compared.
 
+#include <differs/blockdiagram/comparison/diagramcomparison.h>
+#include <differs/blockdiagram/comparison/diagramdiffersettings.h>
 #include <differs/blockdiagram/model/blockelement.h>
 #include <differs/blockdiagram/model/connectionelement.h>
+#include <differs/blockdiagram/model/elementcontentprovider.h>
 #include <differs/blockdiagram/model/modeldocument.h>
 #include <differs/blockdiagram/model/modelelement.h>
 #include <differs/blockdiagram/model/systemelement.h>
 
+#include <core/compare/diffkind.h>
+#include <core/services/collections/treewalk.h>
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/resultholder.h>
 #include <core/tree/local/localfilesystemtype.h>
+#include <core/tree/pairs/pairnode.h>
 
-#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -78,7 +106,61 @@ void countSystem(const SystemElement& system, Counts& counts)
     }
 }
 
-bool report(const char* argument)
+// A JSON text of one value (a string, null, a boolean or an array).
+QString json(const QJsonValue& value)
+{
+    // Wrapped in an array, since a bare value is no JSON document for QJsonDocument.
+    const QByteArray text = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(text.mid(1, text.size() - 2));
+}
+
+QJsonValue textOrNull(const QString& text)
+{
+    return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QJsonArray portNames(const std::vector<Port*>& ports)
+{
+    QJsonArray names;
+    for (const Port* port : ports)
+        names.append(port ? QJsonValue(port->firstName()) : QJsonValue(QJsonValue::Null));
+    return names;
+}
+
+// One JSON object per block, in the order the document visits them.
+void printBlocks(const ModelDocument& document)
+{
+    const ElementContentProvider provider;
+    Kelvane::Core::TreeWalk::walkTree(
+        static_cast<DiagramElement*>(&document.model()), provider, [](DiagramElement* element) {
+            auto* block = dynamic_cast<BlockElement*>(element);
+            if (!block)
+                return;
+            const auto& appearance = block->appearance();
+            QStringList fields;
+            fields << QStringLiteral("\"path\":") + json(block->path());
+            fields << QStringLiteral("\"type\":") + json(block->blockType());
+            fields << QStringLiteral("\"caption\":")
+                    + json(appearance ? textOrNull(appearance->caption())
+                                      : QJsonValue(QJsonValue::Null));
+            fields << QStringLiteral("\"painter\":")
+                    + json(appearance ? QJsonValue(QString(appearance->painter().kind()))
+                                      : QJsonValue(QJsonValue::Null));
+            fields << QStringLiteral("\"layout\":")
+                    + json(appearance ? QJsonValue(
+                               QString::fromLatin1(Kelvane::Core::enumName(appearance->layout())))
+                                      : QJsonValue(QJsonValue::Null));
+            fields << QStringLiteral("\"showPortLabels\":")
+                    + json(appearance && appearance->showPortLabels());
+            fields << QStringLiteral("\"inputs\":") + json(portNames(block->inputSlots()));
+            fields << QStringLiteral("\"outputs\":") + json(portNames(block->outputSlots()));
+            fields << QStringLiteral("\"inputSide\":") + json(portNames(block->inputSidePorts()));
+            fields << QStringLiteral("\"outputSide\":") + json(portNames(block->outputSidePorts()));
+            std::printf("{%s}\n", fields.join(QLatin1Char(',')).toUtf8().constData());
+        });
+}
+
+bool report(const char* argument, bool withBlocks)
 {
     const QString path = QFileInfo(QString::fromLocal8Bit(argument)).absoluteFilePath();
     try {
@@ -91,6 +173,8 @@ bool report(const char* argument)
         const ModelDocument document(input, std::move(read));
         const double bindTime = millisecondsSince(bindStart);
 
+        if (withBlocks)
+            printBlocks(document);
         Counts counts;
         countSystem(document.model().rootSystem(), counts);
         std::printf("%s systems=%d blocks=%d lines=%d branches=%d annotations=%d problems=%d\n",
@@ -106,19 +190,96 @@ bool report(const char* argument)
     }
 }
 
+// --- --compare ------------------------------------------------------------------------------
+
+std::unique_ptr<ModelDocument> openModel(const char* argument)
+{
+    const QString path = QFileInfo(QString::fromLocal8Bit(argument)).absoluteFilePath();
+    return std::make_unique<ModelDocument>(std::make_shared<Kelvane::Core::ResultHolder>(
+        Kelvane::Core::FileItem(Kelvane::Tree::LocalFileSystemType::localItemPath(path))));
+}
+
+void printStates(const char* title, const std::array<int, 4>& counts)
+{
+    using Kelvane::Compare::DiffKind;
+    std::printf("%s", title);
+    for (const DiffKind kind : Kelvane::Core::enumValues<DiffKind>()) {
+        const std::string_view name = Kelvane::Core::enumName(kind);
+        std::printf(" %.*s=%d", int(name.size()), name.data(), counts[std::size_t(kind)]);
+    }
+    std::printf("\n");
+}
+
+int compareModels(const char* left, const char* right)
+{
+    if (!report(left, false) || !report(right, false))
+        return 1;
+    try {
+        const auto leftDocument = openModel(left);
+        const auto rightDocument = openModel(right);
+        const Clock::time_point start = Clock::now();
+        const DiagramComparison comparison(
+            *leftDocument, *rightDocument,
+            DiagramComparisonOptions::from(DiagramDifferSettings(), false));
+        const double compareTime = millisecondsSince(start);
+        std::array<int, 4> blocks {};
+        std::array<int, 4> lines {};
+        for (const Kelvane::Tree::PairNode* node :
+             Kelvane::Tree::PairNode::allNodes(comparison.root())) {
+            const DiagramElement* element = DiagramComparison::elementOf(node->left());
+            if (!element)
+                element = DiagramComparison::elementOf(node->right());
+            if (dynamic_cast<const BlockElement*>(element))
+                ++blocks[std::size_t(node->state())];
+            else if (dynamic_cast<const LineElement*>(element))
+                ++lines[std::size_t(node->state())];
+        }
+        printStates("blocks", blocks);
+        printStates("lines", lines);
+        std::fflush(stdout);
+        std::fprintf(stderr, "compare %.1f ms\n", compareTime);
+        return 0;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "modelstats: %s\n",
+                     Kelvane::Core::failureMessage(failure).toLocal8Bit().constData());
+        return 1;
+    }
+}
+
+// The block appearances of one file, before its line.
+int reportBlocks(const char* file)
+{
+    return report(file, true) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fputs("usage: modelstats FILE...\n", stderr);
+    const bool blocks = argc > 1 && qstrcmp(argv[1], "--blocks") == 0;
+    if (argc < 2 || (blocks && argc != 3)) {
+        std::fputs("usage: modelstats FILE...\n       modelstats --blocks FILE\n"
+                   "       modelstats --compare LEFT RIGHT\n",
+                   stderr);
         return 1;
     }
-    // Fonts of the model's defaults are made without a display.
-    QCoreApplication application(argc, argv);
+    // Block captions are measured in the model's font, which needs a graphical application;
+    // no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     registerLocalFileSystem();
+    if (blocks)
+        return reportBlocks(argv[2]);
+    if (std::strcmp(argv[1], "--compare") == 0) {
+        if (argc != 4) {
+            std::fputs("usage: modelstats --compare LEFT RIGHT\n", stderr);
+            return 1;
+        }
+        return compareModels(argv[2], argv[3]);
+    }
     bool allRead = true;
     for (int i = 1; i < argc; ++i)
-        allRead = report(argv[i]) && allRead;
+        allRead = report(argv[i], false) && allRead;
     return allRead ? 0 : 1;
 }

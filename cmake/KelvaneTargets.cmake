@@ -85,6 +85,10 @@ function(kelvane_add_test target)
     endif()
     add_executable(${target} ${ARG_SOURCES})
     kelvane_apply_options(${target})
+    # The code under test is optimised in its libraries; the tests' own code is mostly
+    # GoogleTest's and GoogleMock's templates, which cost a quarter more to compile
+    # optimised and run no faster for it.
+    target_compile_options(${target} PRIVATE -O0)
     target_link_libraries(${target} PRIVATE kelvane_test_main ${ARG_LIBS})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60

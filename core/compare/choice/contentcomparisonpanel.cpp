@@ -1,8 +1,11 @@
 #include "contentcomparisonpanel.h"
 
+#include "changedialogs.h"
 #include "comparisonhost.h"
 #include "comparisonsteps.h"
+#include "inputlistpanel.h"
 
+#include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
 #include <core/services/tasks/noprogress.h>
@@ -174,12 +177,57 @@ Core::FileItem ContentComparisonPanel::writeSnapshot(int index)
 
 void ContentComparisonPanel::review()
 {
-    InputChangeScan scan = scanInputs();
-    if (!scan.anyChange()) {
-        for (qsizetype i = 0; i < scan.changed.size(); ++i)
-            scan.changed[i] = records()[i].dirty;
+    showChangeDialog(QString(), scanInputs());
+}
+
+ChangeDialogBase* ContentComparisonPanel::createChangeDialog(const InputChangeScan& scan,
+                                                             QWidget* parent)
+{
+    return new ChangesReviewDialog(parent, *this, scan);
+}
+
+void ContentComparisonPanel::applyChangeDialog(ChangeDialogBase& dialog)
+{
+    const auto* review = dynamic_cast<ChangesReviewDialog*>(&dialog);
+    if (!review)
+        throw Core::Checks::badArgument(&dialog);
+    switch (review->outcome()) {
+    case ReviewChoice::APPLY: {
+        if (!review->anyTakeFile())
+            return;
+        const QList<Core::FileItem> listed = inputList()->items();
+        const QList<InputRecord> recorded = records();
+        for (int i = 0; i < inputs().size(); ++i) {
+            if (review->takeFile(i)) {
+                setInputDirty(false, i);
+                setInput(i, listed.value(i, inputs()[i]));
+            } else if (recorded.value(i).dirty) {
+                // The next load reads the user's unsaved version of this input.
+                try {
+                    setInput(i, writeSnapshot(i));
+                } catch (...) {
+                    Ui::showProblemUnder(this, std::current_exception());
+                    for (int j = 0; j < i; ++j)
+                        setInput(j, listed.value(j, inputs()[j]));
+                    return;
+                }
+            } else {
+                setInput(i, listed.value(i, inputs()[i]));
+            }
+        }
+        // The snapshots serve this one load: afterwards the inputs are the listed items.
+        reload([this, listed] {
+            for (int i = 0; i < listed.size() && i < inputs().size(); ++i)
+                setInput(i, listed[i]);
+            refreshInputList();
+        });
+        return;
     }
-    showChangeDialog(QString(), scan);
+    case ReviewChoice::CLOSE:
+        Steps::post(this, [](ContentComparisonPanel& panel) { panel.host().close(); });
+        return;
+    }
+    throw Core::Checks::unhandledValue(review->outcome());
 }
 
 } // namespace Kelvane::Compare

@@ -59,7 +59,13 @@ protected:
     /// Writes the current (possibly edited) content of input `index`. Throws CoreFailure.
     virtual void writeContent(QIODevice& stream, int index) = 0;
     std::shared_ptr<Core::TaskBase> createLoadingTask() override;
-    /// Opens the change dialog for the inputs changed on disk (all listed when none did).
+    /// The ChangesReviewDialog.
+    ChangeDialogBase* createChangeDialog(const InputChangeScan& scan, QWidget* parent) override;
+    /// Apply: nothing when no input takes the file's version; otherwise reloads every input,
+    /// an input with unsaved edits from a snapshot of the user's version, and then puts the
+    /// list's items back as the inputs. Close: closes the comparison.
+    void applyChangeDialog(ChangeDialogBase& dialog) override;
+    /// Opens the review dialog with a fresh scan, also when nothing changed on disk.
     void review();
 
 private:

@@ -1,11 +1,13 @@
 #include "inputcomparisonpanel.h"
 
+#include "changedialogs.h"
 #include "comparisonhost.h"
 #include "comparisonsteps.h"
 #include "inputlistpanel.h"
 #include "optionsdialog.h"
 
 #include <core/compare/differdescriptor.h>
+#include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/taskbase.h>
 #include <core/services/tasks/taskstatus.h>
@@ -15,6 +17,7 @@
 #include <core/services/vfs/streamentry.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/resources/namedresource.h>
+#include <core/ui/work/taskstatuspanel.h>
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +29,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTableView>
 #include <QThreadPool>
 #include <QTimer>
@@ -44,9 +46,6 @@ const QString s_moreOpen = u" / "_s;
 const QString s_moreClose = u" / …"_s;
 const QString s_discardTitle = u"Unsaved changes"_s;
 const QString s_discardQuestion = u"The comparison has unsaved changes. Discard them?"_s;
-const QString s_changedTitle = u"Inputs changed"_s;
-const QString s_changedText = u"These inputs changed on disk since they were loaded:"_s;
-const QString s_missingText = u" (missing)"_s;
 
 } // namespace
 
@@ -103,6 +102,8 @@ void InputComparisonPanel::cancelLoad()
 void InputComparisonPanel::setClock(Core::WallClock::Source clock)
 {
     m_clock = std::move(clock);
+    // A load under way counts its status delay on the new clock from now.
+    m_loadStart = m_clock();
 }
 
 void InputComparisonPanel::activate()
@@ -139,21 +140,12 @@ void InputComparisonPanel::createPanelControls()
     m_inputTable->setObjectName(u"inputList"_s);
     layout->addWidget(m_inputTable->parentWidget(), 0, 0);
 
-    auto* status = new QFrame(this);
-    status->setFrameShape(QFrame::StyledPanel);
-    auto* statusLayout = new QVBoxLayout(status);
-    m_statusLabel = new QLabel(status);
-    m_statusLabel->setWordWrap(true);
-    m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_statusBar = new QProgressBar(status);
-    m_statusBar->setRange(0, 100);
-    statusLayout->addWidget(m_statusLabel);
-    statusLayout->addWidget(m_statusBar);
-    status->hide();
-    m_statusPanel = status;
-    layout->addWidget(status, 1, 0);
+    m_statusPanel = new Ui::TaskStatusPanel(this);
+    layout->addWidget(m_statusPanel, 1, 0);
+    // The status step: a load still running (or failed) once the delay has passed shows on
+    // the status panel; one that ends sooner never does.
     m_statusTimer = new QTimer(this);
-    m_statusTimer->setInterval(200);
+    m_statusTimer->setInterval(STATUS_POLL_MS);
     connect(m_statusTimer, &QTimer::timeout, this, &InputComparisonPanel::showStatus);
 
     m_contentArea = new QWidget(this);
@@ -175,8 +167,7 @@ void InputComparisonPanel::reload(std::function<void()> completion)
     refreshInputList();
     setContributions({});
     m_statusTimer->stop();
-    m_statusPanel->hide();
-    m_statusLabel->clear();
+    m_statusPanel->clear();
     for (QObject* child : m_contentArea->children()) {
         if (child->isWidgetType())
             delete child;
@@ -186,14 +177,10 @@ void InputComparisonPanel::reload(std::function<void()> completion)
     cancelLoad();
     const auto task = createLoadingTask();
     m_loadingTask = task;
-    const quint64 number = ++m_loadNumber;
+    ++m_loadNumber;
+    m_loadStart = m_clock();
     task->startTask();
-    QTimer::singleShot(STATUS_DELAY_MS, this, [this, number] {
-        if (number == m_loadNumber && isLoading()) {
-            m_statusTimer->start();
-            showStatus();
-        }
-    });
+    m_statusTimer->start();
     Steps::runThenPost(
         this,
         [task] {
@@ -214,21 +201,15 @@ void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& t
         refreshInputList();
         if (ok) {
             m_statusTimer->stop();
-            m_statusPanel->hide();
+            m_statusPanel->clear();
             m_contentArea->hide();
             createContents(*m_contentArea);
             m_contentArea->show();
             contentShown();
         } else {
-            // A failure always stays on the status panel; it shows at once when the
-            // progress was already visible, else when the status delay has passed.
-            m_statusTimer->stop();
-            m_statusBar->hide();
-            m_statusLabel->setText(status.text);
-            if (m_statusPanel->isVisible() || status.elapsed * 1000 >= STATUS_DELAY_MS)
-                m_statusPanel->show();
-            else
-                QTimer::singleShot(STATUS_DELAY_MS, this, [this] { m_statusPanel->show(); });
+            // A failure stays on the status panel: the panel shows it already when it
+            // showed the progress, else the status step shows it once the delay has passed.
+            showStatus();
         }
     }
     if (completion)
@@ -240,13 +221,20 @@ void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& t
 
 void InputComparisonPanel::showStatus()
 {
-    if (!m_loadingTask)
+    if (!m_loadingTask || m_statusPanel->task() == m_loadingTask) {
+        m_statusTimer->stop();
         return;
-    const Core::TaskStatus status = m_loadingTask->taskStatus();
-    m_statusLabel->setText(status.text);
-    m_statusBar->setVisible(status.progress >= 0);
-    m_statusBar->setValue(int(status.progress));
-    m_statusPanel->show();
+    }
+    if (m_clock() - m_loadStart < STATUS_DELAY_MS)
+        return;
+    m_statusTimer->stop();
+    if (m_loadingTask->taskStatus().state != Core::TaskState::FINISHED)
+        m_statusPanel->showTask(m_loadingTask);
+}
+
+QLabel* InputComparisonPanel::statusLabel() const
+{
+    return m_statusPanel->failureLabel();
 }
 
 void InputComparisonPanel::checkInputsChanged()
@@ -378,6 +366,7 @@ InputChangeScan PanelLoadState::scan(const FileItems& inputs) const
         // An input missing at load is reported once, when it appears.
         result.missing.append(time < 0 && recorded[i].time >= 0);
         result.changed.append(time >= 0 && time != recorded[i].time);
+        result.times.append(time);
     }
     return result;
 }
@@ -447,45 +436,71 @@ bool InputComparisonPanel::confirmDiscard()
 
 void InputComparisonPanel::showChangeDialog(const QString& message, const InputChangeScan& scan)
 {
-    QStringList lines;
-    for (qsizetype i = 0; i < inputs().size(); ++i) {
-        if (scan.changed[i] || scan.missing[i])
-            lines.append(inputs()[i].path().text() + (scan.missing[i] ? s_missingText : QString()));
+    if (m_changeDialog) {
+        // The user is answering one already: it stays in front.
+        m_changeDialog->raise();
+        return;
     }
-    auto* box = new QMessageBox(QMessageBox::Question, s_changedTitle,
-                                (message.isEmpty() ? QString() : message + u"\n\n"_s)
-                                    + s_changedText + u"\n"_s + lines.join(u'\n'),
-                                QMessageBox::NoButton, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    QPushButton* reloadButton = nullptr;
-    if (!scan.anyMissing())
-        reloadButton = box->addButton(u"Reload"_s, QMessageBox::AcceptRole);
-    QPushButton* keepButton = box->addButton(u"Keep"_s, QMessageBox::RejectRole);
-    QPushButton* closeButton = box->addButton(u"Close"_s, QMessageBox::DestructiveRole);
-    box->setDefaultButton(keepButton);
-    box->setEscapeButton(keepButton);
-    connect(box, &QMessageBox::finished, this, [this, box, scan, reloadButton, closeButton] {
-        QAbstractButton* clicked = box->clickedButton();
-        if (clicked && clicked == reloadButton) {
-            for (int i = 0; i < inputs().size(); ++i) {
-                setInputDirty(false, i);
-                recordInput(i);
-            }
-            refreshInputList();
-            reload();
-        } else if (clicked && clicked == closeButton) {
-            host().close();
-        } else {
-            for (int i = 0; i < inputs().size(); ++i) {
-                const bool changed = scan.changed[i] || scan.missing[i];
-                setInputDirty(changed || records()[i].dirty, i);
-                recordInput(i);
-            }
-            refreshInputList();
-        }
+    ChangeDialogBase* dialog = createChangeDialog(scan, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMessage(message);
+    m_changeDialog = dialog;
+    try {
+        dialog->buildShellDialog();
+    } catch (...) {
+        delete dialog;
+        Ui::showProblemUnder(this, std::current_exception());
+        return;
+    }
+    Steps::whenClosed(dialog, this, [this, dialog = QPointer<ChangeDialogBase>(dialog)] {
+        // Closing the dialog re-activates the window: no second check comes of that.
+        m_stopwatch.lap();
+        m_changeDialog = nullptr;
+        if (dialog)
+            applyChangeDialog(*dialog);
     });
-    box->open();
+    Q_EMIT changeDialogShown(dialog);
+}
+
+ChangeDialogBase* InputComparisonPanel::changeDialog() const
+{
+    return m_changeDialog.data();
+}
+
+ChangeDialogBase* InputComparisonPanel::createChangeDialog(const InputChangeScan& scan,
+                                                           QWidget* parent)
+{
+    return new InputsChangedDialog(parent, *this, scan);
+}
+
+void InputComparisonPanel::applyChangeDialog(ChangeDialogBase& dialog)
+{
+    const auto* changed = dynamic_cast<InputsChangedDialog*>(&dialog);
+    if (!changed)
+        throw Core::Checks::badArgument(&dialog);
+    const InputChangeScan scan = dialog.scan();
+    switch (changed->outcome()) {
+    case InputsChangedChoice::RELOAD:
+        for (int i = 0; i < inputs().size(); ++i) {
+            setInputDirty(false, i);
+            recordInput(i);
+        }
+        refreshInputList();
+        reload();
+        return;
+    case InputsChangedChoice::KEEP:
+        // The shown content stays; what changed on disk now counts as unsaved.
+        for (int i = 0; i < inputs().size(); ++i) {
+            setInputDirty(scan.isChangedOrMissing(i) || records()[i].dirty, i);
+            recordInput(i);
+        }
+        refreshInputList();
+        return;
+    case InputsChangedChoice::CLOSE:
+        host().close();
+        return;
+    }
+    throw Core::Checks::unhandledValue(changed->outcome());
 }
 
 void InputComparisonPanel::panelTitle()

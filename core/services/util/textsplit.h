@@ -2,11 +2,15 @@
 
 #include <core/services/services_export.h>
 
+#include <QLatin1StringView>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 namespace Kelvane::Core {
+
+/// The pattern at which list-valued settings are split: a comma or a semicolon.
+inline constexpr QLatin1StringView LIST_SEPARATOR_PATTERN("[,;]");
 
 /// Splits a text at every match of a separator pattern, the way list-valued settings and the
 /// model files' number lists are cut: the pieces between matches in order, with every empty

@@ -15,6 +15,11 @@ void ShapePainter::paint(Graphics& graphics, const QRect& bounds) const
     graphics.drawRectangle(bounds.x(), bounds.y(), bounds.width() - 1, bounds.height() - 1);
 }
 
+QLatin1StringView ShapePainter::kind() const
+{
+    return QLatin1StringView("ShapePainter");
+}
+
 BlockAppearance::BlockAppearance(const BlockElement& block)
     : BlockAppearance(block.blockType(), false)
 { }

@@ -4,6 +4,8 @@
 
 #include <core/services/failures/enums.h>
 
+#include <QColor>
+#include <QLatin1StringView>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -20,7 +22,7 @@ class BlockElement;
 KELVANE_ENUM(PortLayout, SIDES, CIRCLE)
 
 /// What a block painter draws through: the few operations of a 2-D canvas, in integer
-/// coordinates.
+/// coordinates. Outlines take the foreground colour, fills the background colour.
 class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT Graphics
 {
 public:
@@ -39,6 +41,14 @@ public:
     virtual void drawPolygon(const std::vector<QPoint>& points) = 0;
     /// Moves the origin of all later drawing.
     virtual void translate(int dx, int dy) = 0;
+    virtual void fillRectangle(int x, int y, int width, int height) = 0;
+    virtual void fillOval(int x, int y, int width, int height) = 0;
+    /// One line of text whose box has its top left corner at (x, y).
+    virtual void drawText(const QString& text, int x, int y) = 0;
+    virtual QColor foreground() const = 0;
+    virtual QColor background() const = 0;
+    virtual void setForeground(const QColor& colour) = 0;
+    virtual void setBackground(const QColor& colour) = 0;
 };
 
 /// Draws the body of a block. The plain painter draws its outline.
@@ -48,6 +58,8 @@ public:
     virtual ~ShapePainter();
     /// The outline rectangle (x, y, width - 1, height - 1) of the bounds.
     virtual void paint(Graphics& graphics, const QRect& bounds) const;
+    /// The painter's kind, its class name.
+    virtual QLatin1StringView kind() const;
 };
 
 /// How a block looks: its caption (null: the figure's placeholder), its painter, its port

@@ -52,18 +52,31 @@ DiagramElement* BlockElement::parent() const
 void BlockElement::resolveAppearance()
 {
     try {
+        // A block without a position has its problem already and is drawn nowhere: the
+        // catalogue, which measures captions against the width, is not asked.
+        if (m_positionParameter.isUnbound()) {
+            usePlainAppearance();
+            return;
+        }
         const Platform::Version version = m_system.model().version();
-        BlockHandlerRegistry::instance().withHandler(*this, version, [this](BlockHandler* handler) {
-            if (!handler) {
-                usePlainAppearance();
-                return;
-            }
-            m_appearance = handler->appearance();
-            m_inputs.setPortLabels(handler->inputPortLabels());
-            m_outputs.setPortLabels(handler->outputPortLabels());
-            m_inputSide.setNames(handler->inputSideConnectionNames());
-            m_outputSide.setNames(handler->outputSideConnectionNames());
-        });
+        const std::unique_ptr<BlockHandler> handler
+            = BlockHandlerRegistry::instance().lookup(*this, version);
+        if (!handler) {
+            usePlainAppearance();
+            return;
+        }
+        // Every answer is read before any is applied, so that a failing one leaves no port
+        // made for the others.
+        BlockAppearance appearance = handler->appearance();
+        const std::optional<QStringList> inputs = handler->inputPortLabels();
+        const std::optional<QStringList> outputs = handler->outputPortLabels();
+        const std::optional<QStringList> inputSide = handler->inputSideConnectionNames();
+        const std::optional<QStringList> outputSide = handler->outputSideConnectionNames();
+        m_appearance.emplace(std::move(appearance));
+        m_inputs.setPortLabels(inputs);
+        m_outputs.setPortLabels(outputs);
+        m_inputSide.setNames(inputSide);
+        m_outputSide.setNames(outputSide);
     } catch (...) {
         reportProblem(std::current_exception());
         try {

@@ -113,6 +113,8 @@ protected:
     virtual void prepareArchiveForm();
     /// Checks and completions once the children are bound.
     virtual void afterBind() = 0;
+    /// Takes an entry out of the parameters, for an element that binds it itself.
+    void removeParameter(const Core::TreeNode* entry) { m_parameters.remove(entry); }
 
 private:
     void bindChildren(const ElementBindings& bindings, bool archiveForm);

@@ -2,6 +2,7 @@
 
 #include "annotationelement.h"
 #include "blockelement.h"
+#include "chartobjects.h"
 #include "connectionelement.h"
 #include "modeldocument.h"
 #include "modelelement.h"
@@ -32,6 +33,26 @@ void addBranches(const ConnectionElement& connection, std::vector<DiagramElement
         return;
     for (const auto& branch : connection.branches())
         children->push_back(branch.get());
+}
+
+// The nodes below a chart node, then the transitions drawn on it.
+void addChartContents(const ChartNode& node, std::vector<DiagramElement*>* children)
+{
+    if (!children)
+        return;
+    children->reserve(node.children().size() + node.owned().size());
+    for (ChartNode* child : node.children())
+        children->push_back(child);
+    for (TransitionElement* transition : node.owned())
+        children->push_back(transition);
+}
+
+// A chart hangs below the block that its link names.
+DiagramElement* chartParent(ChartNode* above)
+{
+    if (auto* chart = dynamic_cast<Chart*>(above))
+        return chart->link() ? static_cast<DiagramElement*>(chart->link()->block()) : nullptr;
+    return above;
 }
 
 } // namespace
@@ -65,8 +86,14 @@ void ElementContentProvider::childrenOf(DiagramElement* element, DiagramElement*
         addContents(model->rootSystem(), children);
     } else if (auto* block = dynamic_cast<BlockElement*>(element)) {
         parent = block->system().parent();
-        if (!block->nestedSystem().isUnbound())
+        if (!children || ChartLookup::hasChartText(block))
+            return;
+        if (ChartBlockLink* link = block->chartLink()) {
+            if (link->chart())
+                addChartContents(*link->chart(), children);
+        } else if (!block->nestedSystem().isUnbound()) {
             addContents(block->nestedSystem(), children);
+        }
     } else if (auto* line = dynamic_cast<LineElement*>(element)) {
         parent = line->system().parent();
         addBranches(*line, children);
@@ -75,6 +102,13 @@ void ElementContentProvider::childrenOf(DiagramElement* element, DiagramElement*
         addBranches(*branch, children);
     } else if (auto* annotation = dynamic_cast<AnnotationElement*>(element)) {
         parent = annotation->system().parent();
+    } else if (auto* chartElement = dynamic_cast<ChartElement*>(element)) {
+        parent = chartParent(chartElement->parentNode());
+        addChartContents(*chartElement, children);
+    } else if (auto* pointNode = dynamic_cast<ChartPointNode*>(element)) {
+        parent = chartParent(pointNode->parentNode());
+    } else if (auto* transition = dynamic_cast<TransitionElement*>(element)) {
+        parent = chartParent(transition->owner());
     } else {
         throw Core::Checks::badArgument(element);
     }

@@ -2,6 +2,7 @@
 
 #include "archivemodelreader.h"
 #include "blockelement.h"
+#include "chartsection.h"
 #include "elementcontentprovider.h"
 #include "modelelement.h"
 #include "modelformat.h"
@@ -48,6 +49,7 @@ ModelDocument::ModelDocument(std::shared_ptr<Core::ResultHolder> input)
 ModelDocument::ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRead read)
     : m_input(std::move(input))
     , m_model(std::make_unique<ModelElement>(*this))
+    , m_chart(std::make_unique<ChartSection>(*this))
 {
     if (!m_input || !read.root)
         throw Core::Checks::badNullArgument();
@@ -89,6 +91,7 @@ void ModelDocument::declareBindings(ElementBindings& bindings)
 {
     bindings.elements.insert(ModelFormat::MODEL_SECTION, m_model.get());
     bindings.elements.insert(ModelFormat::MODEL_SECTION_ALT, m_model.get());
+    bindings.elements.insert(ModelFormat::CHART_SECTION, m_chart.get());
 }
 
 void ModelDocument::afterBind()

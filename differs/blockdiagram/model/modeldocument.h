@@ -15,6 +15,7 @@ class TreeNode;
 
 namespace Kelvane::BlockDiagram {
 
+class ChartSection;
 class ModelElement;
 
 /// The bound element model of one model file: its text tree, its model element and the
@@ -45,6 +46,8 @@ public:
     DiagramElement* parent() const override { return nullptr; }
     void addProblem(ProblemRecord record) { m_problems.push_back(std::move(record)); }
     ModelElement& model() const { return *m_model; }
+    /// The chart part; empty when the file has none.
+    ChartSection& chart() const { return *m_chart; }
     const std::vector<ProblemRecord>& problems() const { return m_problems; }
     bool hasProblems() const { return !m_problems.empty(); }
     /// Whether the file was read only up to a failure (the first problem says where).
@@ -63,6 +66,7 @@ private:
     std::shared_ptr<Core::ResultHolder> m_input;
     std::unique_ptr<Core::TreeNode> m_root;
     std::unique_ptr<ModelElement> m_model;
+    std::unique_ptr<ChartSection> m_chart;
     std::vector<ProblemRecord> m_problems;
     bool m_incomplete = false;
     bool m_archiveForm = false;

@@ -55,7 +55,7 @@ inline constexpr QLatin1StringView ARCHIVE_MODEL_VERSION("7.9");
 /// The two top-level sections that hold a model: a model and a library.
 inline constexpr QLatin1StringView MODEL_SECTION("Model");
 inline constexpr QLatin1StringView MODEL_SECTION_ALT("Library");
-/// The top-level section of the charts; kept raw in the document's parameters for now.
+/// The top-level section of the charts.
 inline constexpr QLatin1StringView CHART_SECTION("Stateflow");
 /// The three font-defaults sections of a model: blocks (the one with the name placement),
 /// annotations and lines.
@@ -159,9 +159,287 @@ inline constexpr QLatin1StringView REPLACEMENT_FACE("Arial");
 /// Follows the block type in the name of a block-type defaults section.
 inline constexpr QLatin1StringView TYPE_DEFAULTS_NAME_SUFFIX(" defaults");
 
+// --- Charts -------------------------------------------------------------------------------
+// The chart part of a model file: numbered objects that refer to one another by their ids
+// and to blocks by block paths. The text form lists them flat; the archive form nests them
+// in their charts' container sections.
+/// The name of the chart section element.
+inline constexpr QLatin1StringView CHART_SECTION_NAME = CHART_SECTION;
+/// The root object of the chart part; also a link's key for the root's id.
+inline constexpr QLatin1StringView CHART_ROOT_SECTION("machine");
+/// The sections of the chart object kinds, in the order the section lists them.
+inline constexpr QLatin1StringView BLOCK_LINK_SECTION("instance");
+/// A chart; also a link's key for the chart's id.
+inline constexpr QLatin1StringView CHART_ENTRY_SECTION("chart");
+inline constexpr QLatin1StringView CHART_ELEMENT_SECTION("state");
+inline constexpr QLatin1StringView POINT_NODE_SECTION("junction");
+inline constexpr QLatin1StringView TRANSITION_SECTION("transition");
+inline constexpr QLatin1StringView ITEM_A_SECTION("data");
+inline constexpr QLatin1StringView ITEM_B_SECTION("event");
+inline constexpr QLatin1StringView ITEM_C_SECTION("target");
+/// Archive form: the section inside an object that holds the objects below it.
+inline constexpr QLatin1StringView CONTAINER_SECTION("Children");
+/// The id of a chart object, and the node id of a transition end.
+inline constexpr QLatin1StringView ID_KEY("id");
+/// Archive form: the id key of the objects inside a chart, renamed to ID_KEY when read.
+inline constexpr QLatin1StringView ARCHIVE_ID_KEY("SSID");
+/// The two ends of a transition.
+inline constexpr QLatin1StringView SOURCE_END_SECTION("src");
+inline constexpr QLatin1StringView DESTINATION_END_SECTION("dst");
+/// A link's block path, a chart's path and a named item's name.
+inline constexpr QLatin1StringView PATH_KEY("name");
+/// The label of a chart element or a transition.
+inline constexpr QLatin1StringView LABEL_KEY("labelString");
+/// A chart element's rectangle "[x y width height]"; a point node's point.
+inline constexpr QLatin1StringView CHART_POSITION_KEY("position");
+/// The id of the node an element, point node or transition belongs to.
+inline constexpr QLatin1StringView PARENT_ID_KEY("chart");
+/// The kind of a chart element, point node or transition.
+inline constexpr QLatin1StringView KIND_KEY("type");
+/// Whether a chart element is drawn closed (its inside shown elsewhere) or open.
+inline constexpr QLatin1StringView MODE_KEY("superState");
+inline constexpr QLatin1StringView MODE_CLOSED_TEXT("SUBCHART");
+inline constexpr QLatin1StringView MODE_OPEN_TEXT("NONE");
+/// The four kinds of chart elements, the kind of point nodes and the three of transitions.
+inline constexpr QLatin1StringView ELEMENT_KIND_TEXTS[]
+    = {QLatin1StringView("OR_STATE"), QLatin1StringView("AND_STATE"),
+       QLatin1StringView("FUNC_STATE"), QLatin1StringView("GROUP_STATE")};
+inline constexpr QLatin1StringView POINT_NODE_KIND_TEXT("CONNECTIVE_JUNCTION");
+inline constexpr QLatin1StringView TRANSITION_KIND_TEXTS[]
+    = {QLatin1StringView("SIMPLE_TRANSITION"), QLatin1StringView("SUPER_TRANSITION"),
+       QLatin1StringView("SUB_TRANSITION")};
+inline constexpr QLatin1StringView CHART_FONT_SIZE_KEY("fontSize");
+inline constexpr QLatin1StringView ELEMENT_FONT_SIZE_DEFAULT("12");
+inline constexpr QLatin1StringView TRANSITION_FONT_SIZE_DEFAULT("12");
+/// The chart text of a chart element: a section with one text entry, whose key may also be
+/// any key that ends with the suffix.
+inline constexpr QLatin1StringView CHART_TEXT_SECTION("eml");
+inline constexpr QLatin1StringView CHART_TEXT_KEY("script");
+inline constexpr QLatin1StringView CHART_TEXT_KEY_SUFFIX("Script");
+/// The label of the chart element that carries the text of a chart block.
+inline constexpr QLatin1StringView CHART_TEXT_STATE_LABEL("eML_blk_kernel");
+/// The frame of a closed chart element, and the mark of one whose inside is a chart.
+inline constexpr QLatin1StringView FRAME_SECTION("subviewS");
+inline constexpr QLatin1StringView FRAME_BOUNDS_KEY("pos");
+inline constexpr QLatin1StringView FRAME_FIRST_KEY("zoomFactor");
+inline constexpr QLatin1StringView FRAME_SECOND_KEY("fontSize");
+inline constexpr QLatin1StringView MARKER_SECTION("simulink");
+/// A transition's rectangle, its three flags, its label's point and the geometry of an end.
+inline constexpr QLatin1StringView TRANSITION_BOUNDS_KEY("dataLimits");
+inline constexpr QLatin1StringView TRANSITION_FLAGS_KEY("drawStyle");
+inline constexpr QLatin1StringView LABEL_POSITION_KEY("labelPosition");
+inline constexpr QLatin1StringView END_GEOMETRY_KEY("intersection");
+/// Labels of point nodes and of unlabelled transitions: prefix, id, '>'.
+inline constexpr QLatin1StringView POINT_LABEL_PREFIX("<junction ");
+inline constexpr QLatin1StringView TRANSITION_LABEL_PREFIX("<transition ");
+/// The name of a named item without one.
+inline constexpr QLatin1StringView ITEM_NAME_DEFAULT("");
+/// A marked element's path becomes the path of the chart that shows its inside: the dots
+/// between labels become block-path separators.
+inline constexpr QLatin1StringView LINKED_CHART_PATTERN("\\.");
+inline constexpr QLatin1StringView LINKED_CHART_REPLACEMENT("/");
+/// Sections whose entries are paired by one identifying entry, and the key of that entry at
+/// the same index.
+inline constexpr QLatin1StringView IDENTIFIED_SECTIONS[]
+    = {QLatin1StringView("Port"), QLatin1StringView("Object")};
+inline constexpr QLatin1StringView IDENTIFYING_KEYS[]
+    = {QLatin1StringView("PortNumber"), QLatin1StringView("$ObjectID")};
+
 // --- Typed values ---------------------------------------------------------------------------
 /// The two words of a boolean parameter.
 inline constexpr QLatin1StringView FALSE_WORD("off");
 inline constexpr QLatin1StringView TRUE_WORD("on");
+
+// --- The block catalogue -----------------------------------------------------------------
+// Block types, the parameters the catalogue's handlers read and their value texts. One name
+// or text that several handlers share is one constant. Enumeration texts are looked up by
+// their letters, so only letters matter, but they are written as the format writes them.
+
+/// Blocks linked to a library block: the type, and the parameter naming the library block.
+inline constexpr QLatin1StringView REFERENCE_BLOCK_TYPE("Reference");
+inline constexpr QLatin1StringView LIBRARY_BLOCK_KEY("SourceBlock");
+/// Library blocks the catalogue draws ("\n" as the text form writes a line break).
+inline constexpr QLatin1StringView
+    STAIR_NOISE_LIBRARY_BLOCK("simulink/Sources/Band-Limited\\nWhite Noise");
+inline constexpr QLatin1StringView RAMP_LIBRARY_BLOCK("simulink/Sources/Ramp");
+inline constexpr QLatin1StringView CHIRP_LIBRARY_BLOCK("simulink/Sources/Chirp Signal");
+inline constexpr QLatin1StringView
+    STAIRCASE_LIBRARY_BLOCK("simulink/Sources/Counter\\nFree-Running");
+inline constexpr QLatin1StringView
+    LABELLED_STAIRCASE_LIBRARY_BLOCK("simulink/Sources/Counter\\nLimited");
+inline constexpr QLatin1StringView SAWTOOTH_LIBRARY_BLOCK("simulink/Sources/Repeating\\nSequence");
+inline constexpr QLatin1StringView
+    INTERPOLATED_SEQUENCE_LIBRARY_BLOCK("simulink/Sources/Repeating Sequence\\nInterpolated");
+inline constexpr QLatin1StringView
+    HELD_SEQUENCE_LIBRARY_BLOCK("simulink/Sources/Repeating\\nSequence\\nStair");
+inline constexpr QLatin1StringView
+    LABELLED_VALUE_LIBRARY_BLOCK("simulink/Sources/Signal From\\nWorkspace");
+inline constexpr QLatin1StringView
+    TWO_WAY_SWITCH_LIBRARY_BLOCK("simulink/Signal\\nRouting/Manual Switch");
+inline constexpr QLatin1StringView
+    FIXED_LABELS_LIBRARY_BLOCK("simulink/Signal\\nRouting/Environment\\nController");
+inline constexpr QLatin1StringView SCREEN_OVAL_LIBRARY_BLOCK("simulink/Sinks/XY Graph");
+
+/// Source blocks.
+inline constexpr QLatin1StringView RANDOM_NUMBER_TYPE("RandomNumber");
+inline constexpr QLatin1StringView UNIFORM_RANDOM_NUMBER_TYPE("UniformRandomNumber");
+inline constexpr QLatin1StringView DIGITAL_CLOCK_TYPE("DigitalClock");
+inline constexpr QLatin1StringView GROUND_TYPE("Ground");
+inline constexpr QLatin1StringView SIGNAL_GENERATOR_TYPE("SignalGenerator");
+inline constexpr QLatin1StringView STEP_TYPE("Step");
+inline constexpr QLatin1StringView CLOCK_TYPE("Clock");
+inline constexpr QLatin1StringView FROM_WORKSPACE_TYPE("FromWorkspace");
+inline constexpr QLatin1StringView PULSE_GENERATOR_TYPE("DiscretePulseGenerator");
+inline constexpr QLatin1StringView CONSTANT_TYPE("Constant");
+inline constexpr QLatin1StringView FROM_FILE_TYPE("FromFile");
+inline constexpr QLatin1StringView SINE_TYPE("Sin");
+/// Whether a clock shows the time as a number.
+inline constexpr QLatin1StringView DISPLAY_TIME_KEY("DisplayTime");
+/// The variable a block reads from the workspace.
+inline constexpr QLatin1StringView VARIABLE_NAME_KEY("VariableName");
+inline constexpr QLatin1StringView VALUE_KEY("Value");
+inline constexpr QLatin1StringView FILE_NAME_KEY("FileName");
+/// How a pulse counts: by time or by samples.
+inline constexpr QLatin1StringView PULSE_TYPE_KEY("PulseType");
+inline constexpr QLatin1StringView PULSE_TIME_BASED_TEXT("Time based");
+inline constexpr QLatin1StringView PULSE_SAMPLE_BASED_TEXT("Sample based");
+/// Where a source takes its time: from an input of its own or from the simulation.
+inline constexpr QLatin1StringView TIME_SOURCE_KEY("TimeSource");
+inline constexpr QLatin1StringView EXTERNAL_TIME_TEXT("Use external signal");
+inline constexpr QLatin1StringView SIMULATION_TIME_TEXT("Use simulation time");
+
+/// Switch, tag and bus blocks.
+inline constexpr QLatin1StringView MANUAL_SWITCH_TYPE("ManualSwitch");
+inline constexpr QLatin1StringView SWITCH_TYPE("Switch");
+inline constexpr QLatin1StringView CONCATENATE_TYPE("Concatenate");
+inline constexpr QLatin1StringView FROM_TYPE("From");
+inline constexpr QLatin1StringView GOTO_TYPE("Goto");
+inline constexpr QLatin1StringView DATA_STORE_MEMORY_TYPE("DataStoreMemory");
+inline constexpr QLatin1StringView DATA_STORE_READ_TYPE("DataStoreRead");
+inline constexpr QLatin1StringView DATA_STORE_WRITE_TYPE("DataStoreWrite");
+inline constexpr QLatin1StringView DEMUX_TYPE("Demux");
+inline constexpr QLatin1StringView MERGE_TYPE("Merge");
+inline constexpr QLatin1StringView BUS_CREATOR_TYPE("BusCreator");
+inline constexpr QLatin1StringView BUS_SELECTOR_TYPE("BusSelector");
+inline constexpr QLatin1StringView MUX_TYPE("Mux");
+inline constexpr QLatin1StringView GOTO_TAG_VISIBILITY_TYPE("GotoTagVisibility");
+/// A switch's criterion and threshold, and the three criteria.
+inline constexpr QLatin1StringView CRITERIA_KEY("Criteria");
+inline constexpr QLatin1StringView THRESHOLD_KEY("Threshold");
+inline constexpr QLatin1StringView CRITERION_FIXED("u2 ~= 0");
+inline constexpr QLatin1StringView CRITERION_GREATER("u2 > Threshold");
+inline constexpr QLatin1StringView CRITERION_PREFIXED("u2 >= Threshold");
+/// Concatenation: how inputs join (bands of a vector or cubes of an array), how many, and
+/// along which dimension.
+inline constexpr QLatin1StringView CONCATENATE_MODE_KEY("Mode");
+inline constexpr QLatin1StringView VECTOR_MODE_TEXT("Vector");
+inline constexpr QLatin1StringView ARRAY_MODE_TEXT("Multidimensional array");
+inline constexpr QLatin1StringView NUM_INPUTS_KEY("NumInputs");
+inline constexpr QLatin1StringView CONCATENATE_DIMENSION_KEY("ConcatenateDimension");
+/// Tags: what a tag block shows, how far its tag reaches, and the tag (also the text of a
+/// tag-visibility block).
+inline constexpr QLatin1StringView ICON_DISPLAY_KEY("IconDisplay");
+inline constexpr QLatin1StringView TAG_ONLY_TEXT("Tag");
+inline constexpr QLatin1StringView TAG_AND_NAME_TEXT("Tag and signal name");
+inline constexpr QLatin1StringView NAME_ONLY_TEXT("Signal name");
+inline constexpr QLatin1StringView TAG_VISIBILITY_KEY("TagVisibility");
+inline constexpr QLatin1StringView GLOBAL_TAG_TEXT("global");
+inline constexpr QLatin1StringView SCOPED_TAG_TEXT("scoped");
+inline constexpr QLatin1StringView LOCAL_TAG_TEXT("local");
+inline constexpr QLatin1StringView GOTO_TAG_KEY("GotoTag");
+inline constexpr QLatin1StringView DATA_STORE_NAME_KEY("DataStoreName");
+/// The numbers of input and output ports "[in, out]".
+inline constexpr QLatin1StringView PORTS_KEY("Ports");
+/// How split and gather blocks show: plain with a caption, as a bar, or with the signals'
+/// names. The first text is also the first reset kind.
+inline constexpr QLatin1StringView DISPLAY_OPTION_KEY("DisplayOption");
+inline constexpr QLatin1StringView DISPLAY_NONE_TEXT("none");
+inline constexpr QLatin1StringView DISPLAY_BAR_TEXT("bar");
+inline constexpr QLatin1StringView DISPLAY_SIGNALS_TEXT("signals");
+
+/// Blocks whose port labels follow from parameters.
+inline constexpr QLatin1StringView MULTIPORT_SWITCH_TYPE("MultiPortSwitch");
+inline constexpr QLatin1StringView SELECTOR_TYPE("Selector");
+inline constexpr QLatin1StringView BUS_ASSIGNMENT_TYPE("BusAssignment");
+/// The inputs of products and sums (signs, or a count) and the data ports of a multiport
+/// switch.
+inline constexpr QLatin1StringView INPUTS_KEY("Inputs");
+inline constexpr QLatin1StringView DATA_PORT_ORDER_KEY("DataPortOrder");
+inline constexpr QLatin1StringView ZERO_BASED_TEXT("Zero-based contiguous");
+inline constexpr QLatin1StringView ONE_BASED_TEXT("One-based contiguous");
+inline constexpr QLatin1StringView LISTED_INDICES_TEXT("Specify indices");
+inline constexpr QLatin1StringView DATA_PORT_DEFAULT_KEY("DataPortForDefault");
+inline constexpr QLatin1StringView LAST_DATA_PORT_TEXT("Last data port");
+inline constexpr QLatin1StringView EXTRA_DATA_PORT_TEXT("Additional data port");
+inline constexpr QLatin1StringView DATA_PORT_INDICES_KEY("DataPortIndices");
+inline constexpr QLatin1StringView NUMBER_OF_DIMENSIONS_KEY("NumberOfDimensions");
+inline constexpr QLatin1StringView INDEX_OPTIONS_KEY("IndexOptions");
+inline constexpr QLatin1StringView SELECT_ALL_TEXT("Select all");
+inline constexpr QLatin1StringView INDEX_VECTOR_DIALOG_TEXT("Index vector (dialog)");
+inline constexpr QLatin1StringView INDEX_VECTOR_PORT_TEXT("Index vector (port)");
+inline constexpr QLatin1StringView STARTING_INDEX_DIALOG_TEXT("Starting index (dialog)");
+inline constexpr QLatin1StringView STARTING_INDEX_PORT_TEXT("Starting index (port)");
+inline constexpr QLatin1StringView
+    START_END_INDICES_PORT_TEXT("Starting and ending indices (port)");
+inline constexpr QLatin1StringView ASSIGNED_SIGNALS_KEY("AssignedSignals");
+/// Separates the entries of index lists, index options and signal lists.
+inline constexpr QLatin1StringView LIST_ENTRY_SEPARATOR_PATTERN("\\s*,\\s*");
+
+/// Sink blocks.
+inline constexpr QLatin1StringView TERMINATOR_TYPE("Terminator");
+inline constexpr QLatin1StringView DISPLAY_TYPE("Display");
+inline constexpr QLatin1StringView STOP_TYPE("Stop");
+inline constexpr QLatin1StringView SCOPE_TYPE("Scope");
+inline constexpr QLatin1StringView NUM_INPUT_PORTS_KEY("NumInputPorts");
+
+/// A subsystem and the port blocks inside it (an enable block also has a handler).
+inline constexpr QLatin1StringView SUBSYSTEM_TYPE("SubSystem");
+inline constexpr QLatin1StringView INPUT_PORT_TYPE("Inport");
+inline constexpr QLatin1StringView OUTPUT_PORT_TYPE("Outport");
+inline constexpr QLatin1StringView ENABLE_TYPE("EnablePort");
+inline constexpr QLatin1StringView TRIGGER_TYPE("TriggerPort");
+inline constexpr QLatin1StringView ACTION_TYPE("ActionPort");
+/// The number of the subsystem port that an inner port block stands for.
+inline constexpr QLatin1StringView PORT_NUMBER_KEY("Port");
+/// Whether an enable or trigger block gives the system an output of its own.
+inline constexpr QLatin1StringView SHOW_OUTPUT_PORT_KEY("ShowOutputPort");
+/// The edge that triggers; the first three are also reset kinds.
+inline constexpr QLatin1StringView TRIGGER_TYPE_KEY("TriggerType");
+inline constexpr QLatin1StringView RISING_EDGE_TEXT("rising");
+inline constexpr QLatin1StringView FALLING_EDGE_TEXT("falling");
+inline constexpr QLatin1StringView EITHER_EDGE_TEXT("either");
+inline constexpr QLatin1StringView FUNCTION_CALL_TEXT("function-call");
+/// The kind of an action port.
+inline constexpr QLatin1StringView ACTION_TYPE_KEY("ActionType");
+inline constexpr QLatin1StringView IF_ACTION_TEXT("if");
+inline constexpr QLatin1StringView ELSEIF_ACTION_TEXT("elseif");
+inline constexpr QLatin1StringView ELSE_ACTION_TEXT("else");
+inline constexpr QLatin1StringView CASE_ACTION_TEXT("case");
+inline constexpr QLatin1StringView DEFAULT_ACTION_TEXT("default");
+inline constexpr QLatin1StringView WHILE_ACTION_TEXT("while");
+
+/// Gain, product, sum and text blocks.
+inline constexpr QLatin1StringView GAIN_TYPE("Gain");
+inline constexpr QLatin1StringView PRODUCT_TYPE("Product");
+inline constexpr QLatin1StringView SUM_TYPE("Sum");
+inline constexpr QLatin1StringView FCN_TYPE("Fcn");
+/// Its type is no name of a handler, so the text block is filed under it.
+inline constexpr QLatin1StringView FIXED_TEXT_BLOCK_TYPE("S-Function");
+inline constexpr QLatin1StringView GAIN_KEY("Gain");
+/// How gains and products multiply: as matrices or element by element.
+inline constexpr QLatin1StringView MULTIPLICATION_KEY("Multiplication");
+inline constexpr QLatin1StringView MATRIX_MULTIPLICATION_TEXT("Matrix(*)");
+inline constexpr QLatin1StringView ELEMENTWISE_MULTIPLICATION_TEXT("Element-wise(.*)");
+inline constexpr QLatin1StringView ICON_SHAPE_KEY("IconShape");
+inline constexpr QLatin1StringView ROUND_SHAPE_TEXT("round");
+inline constexpr QLatin1StringView RECTANGULAR_SHAPE_TEXT("rectangular");
+inline constexpr QLatin1StringView EXPRESSION_KEY("Expr");
+inline constexpr QLatin1StringView FUNCTION_NAME_KEY("FunctionName");
+/// The characters of a product's and a sum's inputs text.
+inline constexpr char16_t MULTIPLY_CHAR = u'*';
+inline constexpr char16_t DIVIDE_CHAR = u'/';
+inline constexpr char16_t PLUS_CHAR = u'+';
+inline constexpr char16_t MINUS_CHAR = u'-';
+inline constexpr char16_t SPACER_CHAR = u'|';
 
 } // namespace Kelvane::BlockDiagram::ModelFormat

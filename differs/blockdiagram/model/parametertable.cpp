@@ -2,7 +2,14 @@
 
 #include <core/services/collections/keyvalueleaf.h>
 
+#include <algorithm>
+
 namespace Kelvane::BlockDiagram {
+
+void ParameterTable::remove(const Core::TreeNode* entry)
+{
+    m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), entry), m_entries.end());
+}
 
 Core::KeyValueLeaf* ParameterTable::find(const QString& key) const
 {

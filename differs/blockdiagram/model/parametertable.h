@@ -25,6 +25,8 @@ public:
     { }
 
     void add(Core::TreeNode* entry) { m_entries.push_back(entry); }
+    /// Takes the entry out of the table (the node stays in the tree).
+    void remove(const Core::TreeNode* entry);
     const std::vector<Core::TreeNode*>& entries() const { return m_entries; }
     const DiagramElement* owner() const { return m_owner; }
     /// The first key/value entry of the key (sections of that name are passed over); null

@@ -5,6 +5,7 @@
 #include <core/compare/choice/contentcomparisonpanel.h>
 #include <core/compare/choice/splitcomparisonpanel.h>
 
+#include <core/compare/comparisontoolarge.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
 #include <core/services/vfs/streamentry.h>
@@ -87,14 +88,18 @@ protected:
     std::shared_ptr<Core::TaskBase> createLoader() override
     {
         const int delay = loaderDelayMs;
+        const bool tooLarge = loaderTooLarge;
         auto read = std::make_shared<QList<QByteArray>>();
         loaderRead = read;
-        return std::make_shared<Core::LoadingTask>([delay, read, loaded = loadedContents()] {
-            if (delay > 0)
-                QThread::msleep(delay);
-            for (int i = 0; i < loaded->size(); ++i)
-                read->append(loaded->content(i)->openInput()->readAll());
-        });
+        return std::make_shared<Core::LoadingTask>(
+            [delay, tooLarge, read, loaded = loadedContents()] {
+                if (delay > 0)
+                    QThread::msleep(delay);
+                if (tooLarge)
+                    throw ComparisonTooLarge(2'000'000, 3, u"lines"_s);
+                for (int i = 0; i < loaded->size(); ++i)
+                    read->append(loaded->content(i)->openInput()->readAll());
+            });
     }
     void writeContent(QIODevice& stream, int index) override
     {
@@ -107,6 +112,8 @@ public:
     bool diskFull = false;
     /// How long the differ's own loading takes in panels made from now on.
     static inline int loaderDelayMs = 0;
+    /// Whether the differ's own loading in panels made from now on finds too much to compare.
+    static inline bool loaderTooLarge = false;
 };
 
 class TestSplitPanel : public SplitComparisonPanel

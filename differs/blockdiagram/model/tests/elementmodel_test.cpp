@@ -36,10 +36,20 @@ QByteArray textModel(const QByteArray& systemBody, const QByteArray& modelExtra 
         + systemBody + "  }\n}\n";
 }
 
+// The parameters the block catalogue reads of a type, as real files give them.
+QByteArray typeParameters(const char* type)
+{
+    if (qstrcmp(type, "Gain") == 0)
+        return "Gain \"1\"\nMultiplication \"Element-wise(K.*u)\"\n";
+    if (qstrcmp(type, "Constant") == 0)
+        return "Value \"1\"\n";
+    return {};
+}
+
 QByteArray block(const char* type, const char* name, const QByteArray& extra = {})
 {
     return QByteArray("Block {\nBlockType ") + type + "\nName \"" + name
-        + "\"\nPosition [0, 0, 30, 30]\n" + extra + "}\n";
+        + "\"\nPosition [0, 0, 30, 30]\n" + typeParameters(type) + extra + "}\n";
 }
 
 QByteArray line(const char* src, const char* srcPort, const char* dst, const char* dstPort,
@@ -198,8 +208,9 @@ TEST_F(ElementModelTest, PathsAndFindBlock)
 
 TEST_F(ElementModelTest, ALineMakesTheNumberedPortsUpToItsPort)
 {
-    const auto document
-        = open(textModel(block("Constant", "S") + block("Gain", "G") + line("S", "1", "G", "3")));
+    // A type the catalogue does not know: its slots are its ports.
+    const auto document = open(
+        textModel(block("Constant", "S") + block("Mystery", "G") + line("S", "1", "G", "3")));
     EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
     BlockElement* g = document->model().findBlock(QStringLiteral("G"));
     const std::vector<Port*> ports = g->numberedInputs();
@@ -302,7 +313,8 @@ TEST_F(ElementModelTest, RecordsTheProblemsOfTheFile)
         {"an empty file", "", 1, "\"Model\""},
         {"a model and a library", textModel(block("Gain", "G")) + "Library {\n}\n", 1,
          "bound twice"},
-        {"a block without position", textModel("Block {\nBlockType Gain\nName \"G\"\n}\n"), 1,
+        {"a block without position",
+         textModel("Block {\nBlockType Gain\nName \"G\"\n" + typeParameters("Gain") + "}\n"), 1,
          "Position"},
         {"a parameter given twice",
          textModel(block("Gain", "G", "BlockRotation 90\nBlockRotation 180\n")), 1, "given twice"},
@@ -329,7 +341,8 @@ TEST_F(ElementModelTest, RecordsTheProblemsOfTheFile)
     const auto unplaced
         = open(textModel(block("SubSystem", "S",
                                "System {\nName \"S\"\nBlock {\nBlockType Gain\nName "
-                               "\"G\"\n}\n}\n")));
+                               "\"G\"\n"
+                                   + typeParameters("Gain") + "}\n}\n")));
     ASSERT_EQ(unplaced->problems().size(), 1u);
     QString printed;
     QTextStream stream(&printed);
@@ -446,10 +459,14 @@ TEST_F(ElementModelTest, DefaultsKeysAndAnnotations)
     EXPECT_TRUE(bare->model().blockParameterDefaults().isUnbound());
 }
 
-// A handler of the catalogue's kind, with fixed answers.
+// A handler of the catalogue's kind, with fixed answers; every handler made notes the
+// blocks it is bound to in one shared list.
 class DoubleHandler : public BlockHandler
 {
 public:
+    explicit DoubleHandler(std::shared_ptr<QStringList> bound)
+        : m_bound(std::move(bound))
+    { }
     std::optional<QStringList> inputPortLabels() override
     {
         return QStringList {QStringLiteral("a"), QString(ModelFormat::PORT_NAME_SEPARATOR),
@@ -465,32 +482,34 @@ public:
     }
     void bind(BlockElement& block, const Platform::Version& modelVersion) override
     {
-        bound.append(block.name() + QLatin1Char('@') + modelVersion.toString());
+        m_bound->append(block.name() + QLatin1Char('@') + modelVersion.toString());
     }
-    QStringList bound;
+
+private:
+    std::shared_ptr<QStringList> m_bound;
 };
 
 class HandlerScope
 {
 public:
-    explicit HandlerScope(std::shared_ptr<BlockHandler> handler)
+    explicit HandlerScope(std::shared_ptr<QStringList> bound)
     {
-        BlockHandlerRegistry::instance().registerHandler(QStringLiteral("Double"),
-                                                         std::move(handler));
+        BlockHandlerRegistry::instance().registerHandler(
+            QStringLiteral("Double"), [bound] { return std::make_unique<DoubleHandler>(bound); });
     }
     ~HandlerScope() { BlockHandlerRegistry::instance().removeHandler(QStringLiteral("Double")); }
 };
 
 TEST_F(ElementModelTest, ResolvesAppearancesThroughTheCatalogue)
 {
-    const auto handler = std::make_shared<DoubleHandler>();
-    const HandlerScope scope(handler);
-    const auto document = open(textModel(block("Constant", "S") + block("Double", "D")
+    const auto bound = std::make_shared<QStringList>();
+    const HandlerScope scope(bound);
+    const auto document = open(textModel(block("Mystery", "S") + block("Double", "D")
                                          + block("Double", "E") + block("Mystery", "M")
                                          + line("S", "1", "D", "x") + line("S", "1", "E", "z")));
     ASSERT_EQ(document->problems().size(), 1u) << Testing::problemText(*document).toStdString();
     EXPECT_TRUE(document->problems().front().message().contains(QStringLiteral("\"z\"")));
-    EXPECT_EQ(handler->bound.join(QLatin1Char(' ')), QStringLiteral("D@7.9.0 E@7.9.0"));
+    EXPECT_EQ(bound->join(QLatin1Char(' ')), QStringLiteral("D@7.9.0 E@7.9.0"));
 
     ModelElement& model = document->model();
     BlockElement* d = model.findBlock(QStringLiteral("D"));

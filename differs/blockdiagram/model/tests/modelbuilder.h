@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -139,7 +140,14 @@ public:
         lines << QStringLiteral("    Block {");
         lines << QStringLiteral("      BlockType Gain");
         lines << QStringLiteral("      Gain \"1\"");
+        lines << QStringLiteral("      Multiplication \"Element-wise(K.*u)\"");
         lines << QStringLiteral("    }");
+        for (const auto& [type, key, value] : typeDefaults()) {
+            lines << QStringLiteral("    Block {");
+            lines << QStringLiteral("      BlockType %1").arg(type);
+            lines << QStringLiteral("      %1 \"%2\"").arg(key, value);
+            lines << QStringLiteral("    }");
+        }
         lines << QStringLiteral("  }");
         writeTextSystem(root, modelName, QStringLiteral("  "), lines);
         lines << QStringLiteral("}");
@@ -162,7 +170,12 @@ public:
         }
         xml += QStringLiteral("<BlockParameterDefaults>\n<Block BlockType=\"Gain\">\n")
             + parameter(QStringLiteral("Gain"), QStringLiteral("1"))
-            + QStringLiteral("</Block>\n</BlockParameterDefaults>\n");
+            + parameter(QStringLiteral("Multiplication"), QStringLiteral("Element-wise(K.*u)"))
+            + QStringLiteral("</Block>\n");
+        for (const auto& [type, key, value] : typeDefaults())
+            xml += QStringLiteral("<Block BlockType=\"%1\">\n").arg(type) + parameter(key, value)
+                + QStringLiteral("</Block>\n");
+        xml += QStringLiteral("</BlockParameterDefaults>\n");
         int nextKey = 1;
         writeArchiveSystem(root, nextKey, xml);
         xml += QStringLiteral("</Model>\n</ModelInformation>\n");
@@ -207,6 +220,14 @@ public:
     }
 
 private:
+    /// The defaults of the other types the models use: one parameter each that the block
+    /// catalogue reads.
+    static std::vector<std::tuple<QString, QString, QString>> typeDefaults()
+    {
+        return {{QStringLiteral("Constant"), QStringLiteral("Value"), QStringLiteral("1")},
+                {QStringLiteral("Scope"), QStringLiteral("NumInputPorts"), QStringLiteral("1")}};
+    }
+
     static std::vector<std::pair<QString, QString>> defaults(QLatin1StringView section)
     {
         std::vector<std::pair<QString, QString>> values = {

@@ -1,0 +1,531 @@
+#include "diagramcomparison.h"
+
+#include "diagramdiffersettings.h"
+#include "pairprocessors.h"
+
+#include <differs/blockdiagram/model/annotationelement.h>
+#include <differs/blockdiagram/model/blockelement.h>
+#include <differs/blockdiagram/model/chartobjects.h>
+#include <differs/blockdiagram/model/connectionelement.h>
+#include <differs/blockdiagram/model/elementcontentprovider.h>
+#include <differs/blockdiagram/model/modeldocument.h>
+#include <differs/blockdiagram/model/modelelement.h>
+#include <differs/blockdiagram/model/port.h>
+
+#include <differs/text/textcomparemodel.h>
+#include <differs/text/textinput.h>
+
+#include <core/compare/diffkind.h>
+#include <core/services/failures/checks.h>
+#include <core/tree/pairs/pairnode.h>
+#include <core/tree/pairs/scorematrixmatcher.h>
+#include <core/tree/pairs/similaritypairer.h>
+
+#include <algorithm>
+
+namespace Kelvane::BlockDiagram {
+
+using Compare::DiffKind;
+using Tree::Element;
+using Tree::PairNode;
+
+namespace {
+
+const QLatin1String s_model("model");
+const QLatin1String s_chartPart("chart part");
+const QLatin1String s_annotation("annotation");
+const QLatin1String s_block("block");
+const QLatin1String s_line("line");
+const QLatin1String s_branch("branch");
+const QLatin1String s_chartElement("chart element");
+const QLatin1String s_pointNode("point node");
+const QLatin1String s_transition("transition");
+const QLatin1String s_document("document");
+// The kind texts that the similarity compares besides names.
+const QLatin1String s_annotationLabel("annotation");
+const QLatin1String s_blockLabelSuffix(" block");
+const QLatin1String s_chartElementLabel("chart element");
+const QLatin1String s_pointNodeLabel("point node");
+const QLatin1String s_transitionLabel("transition");
+const QLatin1String s_foreignElement("The element \"%1\" belongs to neither model");
+
+Element handle(const DiagramElement* element)
+{
+    return Element::of<DiagramElement>(element);
+}
+
+const DiagramElement* elementOf(Element element)
+{
+    return element.as<DiagramElement>();
+}
+
+// --- The strategies ------------------------------------------------------------------------
+
+class ElementChildren : public Tree::ChildrenFunction
+{
+public:
+    std::vector<Element> children(Element element) const override
+    {
+        std::vector<Element> result;
+        const DiagramElement* parent = elementOf(element);
+        if (!parent)
+            return result;
+        const std::vector<DiagramElement*> kids
+            = m_provider.children(const_cast<DiagramElement*>(parent));
+        result.reserve(kids.size());
+        for (DiagramElement* kid : kids)
+            result.push_back(handle(kid));
+        return result;
+    }
+
+private:
+    ElementContentProvider m_provider;
+};
+
+class KindKeys : public Tree::GroupKeyFunction
+{
+public:
+    QString key(Element element) const override { return kindName(elementOf(element)); }
+};
+
+// States are set by the change detection, never by the tree's own content test.
+class NoContentTest : public Tree::ContentEquality
+{
+public:
+    bool equal(Element, Element) const override { return true; }
+};
+
+/// The features of one element, computed once per pairing of its kind. The counts of a
+/// chart node are its child nodes and the transitions that leave it.
+struct Features
+{
+    QString name;
+    QString label;
+    QRect bounds;
+    int first = 0;
+    int second = 0;
+};
+
+int connectedCount(const std::vector<Port*>& ports)
+{
+    return int(std::count_if(ports.begin(), ports.end(),
+                             [](const Port* port) { return port && port->connection(); }));
+}
+
+Features featuresOf(const DiagramElement& element)
+{
+    Features f;
+    if (const auto* annotation = dynamic_cast<const AnnotationElement*>(&element)) {
+        f.name = annotation->name();
+        f.label = s_annotationLabel;
+        f.bounds = QRect(0, 0, 0, 0);
+    } else if (const auto* constBlock = dynamic_cast<const BlockElement*>(&element)) {
+        // The port lists are made on first use.
+        auto* block = const_cast<BlockElement*>(constBlock);
+        f.name = block->name();
+        f.label = block->blockType() + s_blockLabelSuffix;
+        f.bounds = block->position();
+        f.first = connectedCount(block->outputPorts());
+        f.second = connectedCount(block->inputPorts());
+    } else if (const auto* chartElement = dynamic_cast<const ChartElement*>(&element)) {
+        f.name = chartElement->label();
+        f.label = s_chartElementLabel;
+        f.bounds = chartElement->bounds();
+        f.first = int(chartElement->children().size());
+        f.second = int(chartElement->outgoing().size());
+    } else if (const auto* pointNode = dynamic_cast<const ChartPointNode*>(&element)) {
+        f.label = s_pointNodeLabel;
+        f.bounds = QRect(pointNode->position(), QSize(0, 0));
+        f.first = int(pointNode->children().size());
+        f.second = int(pointNode->outgoing().size());
+    } else if (const auto* transition = dynamic_cast<const TransitionElement*>(&element)) {
+        f.name = transition->label();
+        f.label = s_transitionLabel;
+        f.bounds = transition->bounds();
+        f.first = transition->sourceNode() ? 1 : 0;
+        f.second = transition->destinationNode() ? 1 : 0;
+    } else {
+        throw Core::Checks::badArgument(&element);
+    }
+    return f;
+}
+
+/// Describes elements from features computed once per element: the pairer binds the right
+/// visitor once per cell.
+class FeatureVisitor : public Tree::PairVisitorAdapter<DiagramElement>
+{
+protected:
+    void bindTyped(const DiagramElement& element) override
+    {
+        auto found = m_features.constFind(&element);
+        if (found == m_features.constEnd())
+            found = m_features.insert(&element, featuresOf(element));
+        setName(found->name);
+        setKind(found->label);
+        setBounds(found->bounds);
+        setCounts(found->first, found->second);
+    }
+
+private:
+    QHash<const DiagramElement*, Features> m_features;
+};
+
+std::unique_ptr<Tree::SimilarityPairer> similarityPairer()
+{
+    return std::make_unique<Tree::SimilarityPairer>(
+        [] { return std::unique_ptr<Tree::PairVisitor>(std::make_unique<FeatureVisitor>()); });
+}
+
+/// Pairs connections by where they come from and where they go, against the block pairs of
+/// their system.
+class ConnectionScoreMatcher : public Tree::ChildMatcher
+{
+public:
+    void run(PairNode& parent, Tree::PairExpander& expander, std::span<const Element> left,
+             std::span<const Element> right) override
+    {
+        pairChildren(contextOf(parent), parent, expander, left, right);
+    }
+
+protected:
+    virtual PairNode& contextOf(PairNode& parent) { return parent; }
+
+private:
+    struct Ends
+    {
+        Port* source = nullptr;
+        std::vector<Port*> destinations;
+    };
+
+    void pairChildren(PairNode& context, PairNode& parent, Tree::PairExpander& expander,
+                      std::span<const Element> left, std::span<const Element> right)
+    {
+        m_blockPairs.clear();
+        for (const auto& child : context.children()) {
+            if (child->state() != DiffKind::SAME)
+                continue;
+            const auto* block = dynamic_cast<const BlockElement*>(elementOf(child->left()));
+            if (!block)
+                continue;
+            m_blockPairs.insert(block, child.get());
+            if (const DiagramElement* rightBlock = elementOf(child->right()))
+                m_blockPairs.insert(rightBlock, child.get());
+        }
+        const std::vector<Ends> leftEnds = endsOf(left);
+        const std::vector<Ends> rightEnds = endsOf(right);
+        // Only cells above 0 are held: scores are never negative, so the cells of 0 would be
+        // taken last, highest row and column first, each giving two one-sided nodes; they
+        // are emitted so below, as the full matrix would, without a cell per pair of
+        // unrelated lines.
+        Tree::ScoreMatrixMatcher matcher(int(left.size()), int(right.size()));
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            for (std::size_t j = 0; j < right.size(); ++j) {
+                const double value = score(leftEnds[i], rightEnds[j]);
+                if (value > 0)
+                    matcher.setScore(int(i), int(j), value);
+            }
+        }
+        while (matcher.hasNext()) {
+            const Tree::ScoreCell cell = matcher.takeBest();
+            expander.expand(parent.addChild(DiffKind::SAME, left[std::size_t(cell.left())],
+                                            right[std::size_t(cell.right())]));
+        }
+        std::vector<bool> leftTaken(left.size());
+        std::vector<bool> rightTaken(right.size());
+        int row = int(left.size()) - 1;
+        int column = int(right.size()) - 1;
+        while (true) {
+            while (row >= 0 && matcher.isLeftAssigned(row))
+                --row;
+            while (column >= 0 && matcher.isRightAssigned(column))
+                --column;
+            if (row < 0 || column < 0)
+                break;
+            parent.addChild(DiffKind::ONE_SIDED, left[std::size_t(row)], Element());
+            parent.addChild(DiffKind::ONE_SIDED, Element(), right[std::size_t(column)]);
+            leftTaken[std::size_t(row--)] = true;
+            rightTaken[std::size_t(column--)] = true;
+        }
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (!matcher.isLeftAssigned(int(i)) && !leftTaken[i])
+                parent.addChild(DiffKind::ONE_SIDED, left[i], Element());
+        }
+        for (std::size_t j = 0; j < right.size(); ++j) {
+            if (!matcher.isRightAssigned(int(j)) && !rightTaken[j])
+                parent.addChild(DiffKind::ONE_SIDED, Element(), right[j]);
+        }
+    }
+
+    static std::vector<Ends> endsOf(std::span<const Element> connections)
+    {
+        std::vector<Ends> result;
+        result.reserve(connections.size());
+        for (const Element& element : connections) {
+            const auto* connection = dynamic_cast<const ConnectionElement*>(elementOf(element));
+            if (!connection)
+                throw Core::Checks::badArgument(elementOf(element));
+            result.push_back({connection->sourcePort(), connection->destinationPorts()});
+        }
+        return result;
+    }
+
+    bool blocksPaired(const Port* p, const Port* q) const
+    {
+        const PairNode* node = m_blockPairs.value(&p->block());
+        return node && elementOf(node->right()) == &q->block();
+    }
+
+    double score(const Ends& l, const Ends& r) const
+    {
+        double source = 0;
+        if (!l.source && !r.source)
+            source = 0.5;
+        else if (l.source && r.source && blocksPaired(l.source, r.source))
+            source = samePosition(l.source, r.source, false) ? 1.0 : 0.5;
+        return source + destinationTerm(l.destinations, r.destinations);
+    }
+
+    double cell(const Port* p, const Port* q) const
+    {
+        if (!p || !q || !blocksPaired(p, q))
+            return 0;
+        return samePosition(p, q, true) ? 1.0 : 0.5;
+    }
+
+    double destinationTerm(const std::vector<Port*>& l, const std::vector<Port*>& r) const
+    {
+        if (l.empty() || r.empty())
+            return 0;
+        if (l.size() == 1 || r.size() == 1) {
+            // One row or column: the greedy pick is the best cell.
+            double best = 0;
+            for (const Port* p : l) {
+                for (const Port* q : r)
+                    best = std::max(best, cell(p, q));
+            }
+            return best;
+        }
+        Tree::ScoreMatrixMatcher matrix(int(l.size()), int(r.size()));
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            for (std::size_t j = 0; j < r.size(); ++j)
+                matrix.setScore(int(i), int(j), cell(l[i], r[j]));
+        }
+        double sum = 0;
+        while (matrix.hasNext())
+            sum += matrix.takeBest().score();
+        return sum;
+    }
+
+public:
+    /// Whether two ports have the same position among their blocks' input (output) ports;
+    /// two ports found in neither count as alike.
+    static bool samePosition(const Port* p, const Port* q, bool inputs)
+    {
+        return positionOf(p, inputs) == positionOf(q, inputs);
+    }
+    static int positionOf(const Port* port, bool inputs)
+    {
+        auto& block = port->block();
+        const std::vector<Port*>& ports = inputs ? block.inputPorts() : block.outputPorts();
+        const auto found = std::find(ports.begin(), ports.end(), port);
+        return found == ports.end() ? -1 : int(found - ports.begin());
+    }
+
+private:
+    QHash<const DiagramElement*, const PairNode*> m_blockPairs;
+};
+
+/// Scores the branches of a line, at any depth, against the block pairs of the line's
+/// system.
+class BranchScoreMatcher : public ConnectionScoreMatcher
+{
+protected:
+    PairNode& contextOf(PairNode& parent) override
+    {
+        PairNode* node = &parent;
+        while (node && !dynamic_cast<const LineElement*>(elementOf(node->left()))
+               && !dynamic_cast<const LineElement*>(elementOf(node->right())))
+            node = node->parent();
+        return node && node->parent() ? *node->parent() : parent;
+    }
+};
+
+// Both forms write a line break inside a value as the two characters "\n".
+QString linesOf(const ChartLookup& text)
+{
+    return text.fullText().replace(QLatin1String("\\n"), QLatin1String("\n"));
+}
+
+} // namespace
+
+// --- kindName ----------------------------------------------------------------------------------
+
+QString kindName(const DiagramElement* element)
+{
+    if (dynamic_cast<const BlockElement*>(element))
+        return s_block;
+    if (dynamic_cast<const LineElement*>(element))
+        return s_line;
+    if (dynamic_cast<const BranchElement*>(element))
+        return s_branch;
+    if (dynamic_cast<const AnnotationElement*>(element))
+        return s_annotation;
+    if (dynamic_cast<const ChartElement*>(element))
+        return s_chartElement;
+    if (dynamic_cast<const ChartPointNode*>(element))
+        return s_pointNode;
+    if (dynamic_cast<const TransitionElement*>(element))
+        return s_transition;
+    if (dynamic_cast<const ModelElement*>(element))
+        return s_model;
+    if (dynamic_cast<const ChartSection*>(element))
+        return s_chartPart;
+    if (dynamic_cast<const ModelDocument*>(element))
+        return s_document;
+    if (!element)
+        return {};
+    return QString::fromLatin1(typeid(*element).name());
+}
+
+DiagramComparisonOptions DiagramComparisonOptions::from(const DiagramDifferSettings& settings,
+                                                        bool ignoreWhitespace)
+{
+    DiagramComparisonOptions options;
+    options.linesByConnections = settings.linesByConnections();
+    options.transitionsByConnections = settings.transitionsByConnections();
+    options.ignoredDiagramParameters = settings.ignoredDiagramParameters();
+    options.ignoredChartParameters = settings.ignoredChartParameters();
+    options.ignoreWhitespace = ignoreWhitespace;
+    return options;
+}
+
+// --- DiagramComparison -------------------------------------------------------------------------
+
+struct DiagramComparison::Strategies
+{
+    ElementChildren children;
+    KindKeys keys;
+    NoContentTest equality;
+    Tree::SingleChildMatcher single;
+    std::unique_ptr<Tree::SimilarityPairer> annotations = similarityPairer();
+    std::unique_ptr<Tree::SimilarityPairer> blocks = similarityPairer();
+    ConnectionScoreMatcher lines;
+    BranchScoreMatcher branches;
+    std::unique_ptr<Tree::SimilarityPairer> chartElements = similarityPairer();
+    std::unique_ptr<Tree::SimilarityPairer> pointNodes = similarityPairer();
+    std::unique_ptr<Tree::SimilarityPairer> transitions = similarityPairer();
+
+    std::vector<Tree::PairTree::GroupEntry> table()
+    {
+        return {{QString(s_model), &single},
+                {QString(s_chartPart), &single},
+                {QString(s_annotation), annotations.get()},
+                {QString(s_block), blocks.get()},
+                {QString(s_line), &lines},
+                {QString(s_branch), &branches},
+                {QString(s_chartElement), chartElements.get()},
+                {QString(s_pointNode), pointNodes.get()},
+                {QString(s_transition), transitions.get()}};
+    }
+};
+
+DiagramComparison::DiagramComparison(const ModelDocument& left, const ModelDocument& right,
+                                     DiagramComparisonOptions options)
+    : DiagramComparison(left, right, std::move(options), std::make_unique<Strategies>())
+{ }
+
+DiagramComparison::DiagramComparison(const ModelDocument& left, const ModelDocument& right,
+                                     DiagramComparisonOptions options,
+                                     std::unique_ptr<Strategies> strategies)
+    : PairTree(handle(&left), handle(&right), strategies->children, strategies->table(),
+               strategies->keys, strategies->equality)
+    , m_left(left)
+    , m_right(right)
+    , m_options(std::move(options))
+    , m_strategies(std::move(strategies))
+{
+    build();
+    compareChartTexts();
+    reviewChanges();
+    root()->propagateStates();
+}
+
+DiagramComparison::~DiagramComparison() = default;
+
+void DiagramComparison::compareChartTexts()
+{
+    for (PairNode* node : PairNode::allNodes(root())) {
+        const DiagramElement* left = elementOf(node->left());
+        const DiagramElement* right = elementOf(node->right());
+        if (!dynamic_cast<const ModelDocument*>(left)
+            && !dynamic_cast<const ModelDocument*>(right)) {
+            auto parameters = std::make_shared<ParameterComparison>(left, right);
+            if (node->state() == DiffKind::SAME && parameters->root()->state() != DiffKind::SAME)
+                node->setState(DiffKind::CHANGED);
+            m_parameterComparisons.insert(node, std::move(parameters));
+        }
+        const ChartLookup* leftText = ChartLookup::chartTextOf(left);
+        const ChartLookup* rightText = ChartLookup::chartTextOf(right);
+        if (leftText && rightText) {
+            auto model = std::make_shared<Text::TextCompareModel>(
+                m_options.ignoreWhitespace, std::make_shared<Text::TextInput>(linesOf(*leftText)),
+                std::make_shared<Text::TextInput>(linesOf(*rightText)));
+            if (!model->isIdentical() && node->state() == DiffKind::SAME)
+                node->setState(DiffKind::CHANGED);
+            m_textModels.insert(leftText, model);
+            m_textModels.insert(rightText, std::move(model));
+        }
+        if (left)
+            m_pairNodes.insert(left, node);
+        if (right)
+            m_pairNodes.insert(right, node);
+    }
+}
+
+void DiagramComparison::reviewChanges()
+{
+    std::vector<std::unique_ptr<ElementPairProcessor>> processors
+        = ElementPairProcessor::createAll(*this);
+    for (PairNode* node : PairNode::allNodes(root())) {
+        if (node->state() != DiffKind::CHANGED)
+            continue;
+        for (const auto& processor : processors) {
+            if (processor->review(*node))
+                break;
+        }
+    }
+}
+
+ParameterComparison* DiagramComparison::parameterComparisonOf(const PairNode* node) const
+{
+    return m_parameterComparisons.value(node).get();
+}
+
+PairNode* DiagramComparison::pairNodeOf(const DiagramElement* element) const
+{
+    return m_pairNodes.value(element);
+}
+
+Text::TextCompareModel* DiagramComparison::textModelOf(const ChartLookup* text) const
+{
+    return m_textModels.value(text).get();
+}
+
+Compare::DiffSide DiagramComparison::sideOf(const DiagramElement* element) const
+{
+    for (const DiagramElement* above = element; above; above = above->parent()) {
+        if (above == &m_left)
+            return Compare::DiffSide::LEFT;
+        if (above == &m_right)
+            return Compare::DiffSide::RIGHT;
+    }
+    QString name;
+    try {
+        name = element ? element->path() : QString();
+    } catch (const std::exception&) {
+        name = element ? element->name() : QString();
+    }
+    throw Core::IllegalArgument(QString(s_foreignElement).arg(name));
+}
+
+} // namespace Kelvane::BlockDiagram

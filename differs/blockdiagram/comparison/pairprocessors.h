@@ -1,0 +1,55 @@
+#pragma once
+
+#include <differs/blockdiagram/comparison/comparison_export.h>
+
+#include <QStringList>
+
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace Kelvane::Tree {
+class PairNode;
+}
+
+namespace Kelvane::BlockDiagram {
+
+class DiagramComparison;
+class DiagramElement;
+
+/// Reviews the changed pairs of one element kind and turns those whose differences do not
+/// count back into equal ones. Each comparison makes its own: a review keeps scratch lists.
+class KELVANE_BLOCKDIAGRAM_COMPARISON_EXPORT ElementPairProcessor
+{
+public:
+    virtual ~ElementPairProcessor();
+
+    /// The five processors of a comparison, in the order they are offered a pair.
+    static std::vector<std::unique_ptr<ElementPairProcessor>>
+    createAll(const DiagramComparison& comparison);
+
+    /// Whether every differing direct parameter of the pair is a key/value entry named in
+    /// the ignore list (a section that differs only inside does not count).
+    bool onlyIgnorableDifferences(const Tree::PairNode& node);
+    const QStringList& ignoreNames() const { return m_ignoreNames; }
+    /// Whether the differences of the pair do not count.
+    virtual bool decide(const Tree::PairNode& node) = 0;
+    /// Sets a pair of this kind whose differences do not count back to SAME; true then.
+    bool review(Tree::PairNode& node);
+
+protected:
+    ElementPairProcessor(const DiagramComparison& comparison, QStringList ignoreNames);
+    virtual bool isOfKind(const DiagramElement* element) const = 0;
+
+    const DiagramComparison& comparison() const { return m_comparison; }
+    /// Whether the chart text filed under the element is shown in a comparison with
+    /// differences.
+    bool chartTextDiffers(const DiagramElement* element) const;
+
+private:
+    const DiagramComparison& m_comparison;
+    QStringList m_ignoreNames;
+    std::vector<const Tree::PairNode*> m_differing;
+};
+
+} // namespace Kelvane::BlockDiagram

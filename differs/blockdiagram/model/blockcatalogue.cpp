@@ -1,0 +1,21 @@
+#include "blockcatalogue.h"
+
+#include "arithmetichandlers.h"
+#include "routinghandlers.h"
+#include "sinkhandlers.h"
+#include "sourcehandlers.h"
+#include "subsystemhandlers.h"
+
+namespace Kelvane::BlockDiagram::Catalogue {
+
+void fileHandlers(QHash<QString, BlockHandlerFactory>& byType,
+                  QHash<QString, BlockHandlerFactory>& subHandlers)
+{
+    fileSourceHandlers(byType, subHandlers);
+    fileRoutingHandlers(byType, subHandlers);
+    fileSinkHandlers(byType, subHandlers);
+    fileSubsystemHandlers(byType);
+    fileArithmeticHandlers(byType);
+}
+
+} // namespace Kelvane::BlockDiagram::Catalogue

@@ -1,0 +1,300 @@
+#include "subsystemhandlers.h"
+
+#include "blockelement.h"
+#include "blockglyphs.h"
+#include "blockpainters.h"
+#include "blocktexts.h"
+#include "chartobjects.h"
+#include "handlersupport.h"
+#include "modelformat.h"
+#include "parametervalue.h"
+#include "systemelement.h"
+
+#include <core/services/collections/keyvalueleaf.h>
+#include <core/services/failures/checks.h>
+
+namespace Kelvane::BlockDiagram {
+
+QString edgeKindText(EdgeKind kind)
+{
+    switch (kind) {
+    case EdgeKind::RISING:
+        return ModelFormat::RISING_EDGE_TEXT;
+    case EdgeKind::FALLING:
+        return ModelFormat::FALLING_EDGE_TEXT;
+    case EdgeKind::EITHER:
+        return ModelFormat::EITHER_EDGE_TEXT;
+    case EdgeKind::CAPTIONED:
+        return ModelFormat::FUNCTION_CALL_TEXT;
+    }
+    throw Core::Checks::unhandledValue(kind);
+}
+
+QString portCaptionKindText(PortCaptionKind kind)
+{
+    switch (kind) {
+    case PortCaptionKind::IF_:
+        return ModelFormat::IF_ACTION_TEXT;
+    case PortCaptionKind::ELSEIF_:
+        return ModelFormat::ELSEIF_ACTION_TEXT;
+    case PortCaptionKind::ELSE_:
+        return ModelFormat::ELSE_ACTION_TEXT;
+    case PortCaptionKind::CASE_:
+        return ModelFormat::CASE_ACTION_TEXT;
+    case PortCaptionKind::DEFAULT_:
+        return ModelFormat::DEFAULT_ACTION_TEXT;
+    case PortCaptionKind::WHILE_:
+        return ModelFormat::WHILE_ACTION_TEXT;
+    }
+    throw Core::Checks::unhandledValue(kind);
+}
+
+QString edgeKindDisplayText(EdgeKind kind)
+{
+    switch (kind) {
+    case EdgeKind::RISING:
+        return BlockTexts::RISING_TEXT;
+    case EdgeKind::FALLING:
+        return BlockTexts::FALLING_TEXT;
+    case EdgeKind::EITHER:
+        return BlockTexts::EITHER_TEXT;
+    case EdgeKind::CAPTIONED:
+        return BlockTexts::CAPTIONED_TEXT;
+    }
+    throw Core::Checks::unhandledValue(kind);
+}
+
+QString portCaptionKindDisplayText(PortCaptionKind kind)
+{
+    switch (kind) {
+    case PortCaptionKind::IF_:
+        return QStringLiteral("if { }");
+    case PortCaptionKind::ELSEIF_:
+        return QStringLiteral("elseif { }");
+    case PortCaptionKind::ELSE_:
+        return QStringLiteral("else { }");
+    case PortCaptionKind::CASE_:
+        return QStringLiteral("case: { }");
+    case PortCaptionKind::DEFAULT_:
+        return QStringLiteral("default: { }");
+    case PortCaptionKind::WHILE_:
+        return QStringLiteral("while { }");
+    }
+    throw Core::Checks::unhandledValue(kind);
+}
+
+namespace {
+
+using Internal::formatNames;
+using Internal::unlabelled;
+
+const QLatin1String s_emptyPosition("The inner port blocks leave port %1 without a block");
+
+/// Default outputs, or exactly one unlabelled output when the block shows one.
+class OutputShownHandler : public PortedBlockHandler
+{
+public:
+    std::optional<QStringList> outputPortLabels() override
+    {
+        return m_outputShown.value() ? std::optional(unlabelled(1)) : std::nullopt;
+    }
+
+protected:
+    void declareParameters(HandlerParameters& parameters) override
+    {
+        parameters.declare(ModelFormat::SHOW_OUTPUT_PORT_KEY, m_outputShown);
+    }
+
+private:
+    BooleanValue m_outputShown;
+};
+
+class EdgePortBlockHandler : public OutputShownHandler
+{
+public:
+    EdgePortBlockHandler()
+        : m_kind(formatNames(edgeKindText))
+    { }
+    EdgeKind kind() const { return m_kind.value(); }
+    BlockAppearance appearance() override
+    {
+        switch (m_kind.value()) {
+        case EdgeKind::CAPTIONED:
+            return BlockAppearance(BlockTexts::EDGE_CAPTION, false);
+        case EdgeKind::RISING:
+            return glyphAppearance(BlockGlyphs::rising());
+        case EdgeKind::FALLING:
+            return glyphAppearance(BlockGlyphs::falling());
+        case EdgeKind::EITHER:
+            return glyphAppearance(BlockGlyphs::either());
+        }
+        throw Core::Checks::unhandledValue(m_kind.value());
+    }
+
+protected:
+    void declareParameters(HandlerParameters& parameters) override
+    {
+        OutputShownHandler::declareParameters(parameters);
+        parameters.declare(ModelFormat::TRIGGER_TYPE_KEY, m_kind);
+    }
+
+private:
+    static BlockAppearance glyphAppearance(const Glyph& glyph)
+    {
+        return BlockAppearance(QString(), std::make_shared<OutlinedGlyphPainter>(glyph),
+                               PortLayout::SIDES, false);
+    }
+
+    EnumValue<EdgeKind> m_kind;
+};
+
+class KindPortBlockHandler : public PortedBlockHandler
+{
+public:
+    KindPortBlockHandler()
+        : m_kind(formatNames(portCaptionKindText, QLatin1StringView("_")))
+    { }
+    PortCaptionKind kind() const { return m_kind.value(); }
+    BlockAppearance appearance() override
+    {
+        return BlockAppearance(portCaptionKindDisplayText(m_kind.value()), false);
+    }
+
+protected:
+    void declareParameters(HandlerParameters& parameters) override
+    {
+        parameters.declare(ModelFormat::ACTION_TYPE_KEY, m_kind);
+    }
+
+private:
+    SuffixedEnumValue<PortCaptionKind> m_kind;
+};
+
+class PulsePortBlockHandler : public OutputShownHandler
+{
+public:
+    BlockAppearance appearance() override
+    {
+        return BlockAppearance(QString(),
+                               std::make_shared<OutlinedGlyphPainter>(BlockGlyphs::pulse()),
+                               PortLayout::SIDES, false);
+    }
+};
+
+/// Labels the subsystem's ports with the names of the port blocks inside it, and gives it
+/// named ports for the inner enable, trigger and action blocks.
+class SubsystemBlockHandler : public BlockHandler
+{
+public:
+    std::optional<QStringList> inputPortLabels() override { return m_inputLabels; }
+    std::optional<QStringList> outputPortLabels() override { return m_outputLabels; }
+    std::optional<QStringList> inputSideConnectionNames() override { return m_sideNames; }
+
+    void bind(BlockElement& block, const Platform::Version& modelVersion) override
+    {
+        std::optional<EdgeKind> edgeKind;
+        std::optional<PortCaptionKind> portKind;
+        bool hasEnable = false;
+        std::vector<BlockElement*> inputs;
+        std::vector<BlockElement*> outputs;
+        for (const auto& inner : block.nestedSystem().blocks()) {
+            const QString type = inner->blockType();
+            if (type == ModelFormat::INPUT_PORT_TYPE) {
+                inputs.push_back(inner.get());
+            } else if (type == ModelFormat::OUTPUT_PORT_TYPE) {
+                outputs.push_back(inner.get());
+            } else if (type == ModelFormat::ENABLE_TYPE) {
+                hasEnable = true;
+            } else if (type == ModelFormat::TRIGGER_TYPE) {
+                m_edgeReader.bind(*inner, modelVersion);
+                edgeKind = m_edgeReader.kind();
+            } else if (type == ModelFormat::ACTION_TYPE) {
+                m_kindReader.bind(*inner, modelVersion);
+                portKind = m_kindReader.kind();
+            }
+        }
+        m_inputLabels = portLabels(inputs);
+        m_outputLabels = portLabels(outputs);
+        m_sideNames.clear();
+        if (hasEnable)
+            m_sideNames.append(BlockTexts::ENABLE_PORT_NAME);
+        if (edgeKind)
+            m_sideNames.append(BlockTexts::TRIGGER_PORT_PREFIX + edgeKindDisplayText(*edgeKind));
+        if (portKind)
+            m_sideNames.append(BlockTexts::ACTION_PORT_PREFIX
+                               + portCaptionKindDisplayText(*portKind));
+        m_hasChartLink = block.chartLink() != nullptr;
+        const ChartLookup* chartText = ChartLookup::chartTextOf(&block);
+        m_chartCaption = chartText ? std::optional(chartText->name()) : std::nullopt;
+    }
+
+    BlockAppearance appearance() override
+    {
+        if (m_chartCaption)
+            return BlockAppearance(*m_chartCaption, true);
+        if (m_hasChartLink)
+            return BlockAppearance(QString(), std::make_shared<ChartIconPainter>(),
+                                   PortLayout::SIDES, true);
+        return BlockAppearance(QString(), true);
+    }
+
+private:
+    /// The inner blocks' names in the order of their port numbers.
+    static QStringList portLabels(const std::vector<BlockElement*>& blocks)
+    {
+        const int n = Internal::checkedCount(qint64(blocks.size()));
+        std::vector<QString> labels(static_cast<std::size_t>(n));
+        for (BlockElement* inner : blocks) {
+            int k = 1;
+            if (Core::KeyValueLeaf* entry
+                = inner->parameters().find(ModelFormat::PORT_NUMBER_KEY)) {
+                TextValue number;
+                number.bindEntry(entry);
+                k = Internal::parseCount(number.value());
+            }
+            if (k < 1 || k > n)
+                throw Core::Checks::badIndex(k);
+            labels[std::size_t(k - 1)] = inner->name();
+        }
+        QStringList result;
+        result.reserve(n);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (labels[i].isNull())
+                throw Core::CoreFailure(QString(s_emptyPosition).arg(i + 1));
+            result.append(labels[i]);
+        }
+        return result;
+    }
+
+    EdgePortBlockHandler m_edgeReader;
+    KindPortBlockHandler m_kindReader;
+    QStringList m_inputLabels;
+    QStringList m_outputLabels;
+    QStringList m_sideNames;
+    bool m_hasChartLink = false;
+    std::optional<QString> m_chartCaption;
+};
+
+template<typename Handler>
+BlockHandlerFactory factory()
+{
+    return [] {
+        return std::make_unique<Handler>();
+    };
+}
+
+} // namespace
+
+namespace Catalogue {
+
+void fileSubsystemHandlers(QHash<QString, BlockHandlerFactory>& byType)
+{
+    byType.insert(ModelFormat::SUBSYSTEM_TYPE, factory<SubsystemBlockHandler>());
+    byType.insert(ModelFormat::TRIGGER_TYPE, factory<EdgePortBlockHandler>());
+    byType.insert(ModelFormat::ACTION_TYPE, factory<KindPortBlockHandler>());
+    byType.insert(ModelFormat::ENABLE_TYPE, factory<PulsePortBlockHandler>());
+}
+
+} // namespace Catalogue
+
+} // namespace Kelvane::BlockDiagram

@@ -1,14 +1,44 @@
 // Kelvane-desktop: starts the bundles of the installation, runs the contributed
 // application with the program's arguments, stops the bundles and exits with the
-// application's status.
+// application's status. When the application asks for a restart, the program starts again
+// from the same argument vector and its own absolute path: no shell, no search.
 
 #include <platform/framework.h>
 
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+
+#include <limits.h>
+#include <unistd.h>
+
+namespace {
+
+/// What the application returns when the program is to start again.
+constexpr int RESTART_EXIT_CODE = 23;
+
+/// Replaces this process by a new run of the same program file with the same arguments;
+/// returns only when that fails.
+void restart(char** argv)
+{
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "Kelvane-desktop: cannot find the program to start again: %s\n",
+                     std::strerror(errno));
+        return;
+    }
+    self[length] = '\0';
+    std::fflush(nullptr);
+    ::execv(self, argv);
+    std::fprintf(stderr, "Kelvane-desktop: cannot start again: %s\n", std::strerror(errno));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,11 +55,16 @@ int main(int argc, char** argv)
         framework.start();
         const int exitCode = framework.runApplication(arguments);
         framework.stop();
-        return exitCode;
+        if (exitCode != RESTART_EXIT_CODE)
+            return exitCode;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "Kelvane-desktop: %s\n", failure.what());
+        return Framework::failureExitCode;
     } catch (...) {
         std::fprintf(stderr, "Kelvane-desktop: an unknown failure ended the program.\n");
+        return Framework::failureExitCode;
     }
+    // Everything of this run has stopped; the next run begins afresh.
+    restart(argv);
     return Framework::failureExitCode;
 }

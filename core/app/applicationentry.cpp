@@ -1,21 +1,49 @@
 #include "applicationentry.h"
 
+#include "appadvisors.h"
+#include "filelists.h"
+#include "filelistview.h"
+
+#include <core/compare/choice/associationtable.h>
+#include <core/compare/choice/choiceui.h>
+#include <core/compare/choice/comparisonpanel.h>
+#include <core/compare/choice/comparisonpart.h>
+#include <core/compare/choice/filelistpanel.h>
+#include <core/compare/choice/optionsdialog.h>
+#include <core/compare/differchoice.h>
+#include <core/compare/differdescriptor.h>
+#include <core/compare/differregistry.h>
+#include <core/compare/fileassociations.h>
 #include <core/link/lineoutput.h>
 #include <core/link/linkclient.h>
 #include <core/link/linkquerythread.h>
 #include <core/link/linkrequest.h>
 #include <core/link/linkserver.h>
 #include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
+#include <core/services/plugin/corebundleactivator.h>
+#include <core/services/plugin/datafolder.h>
+#include <core/services/plugin/lastrunversion.h>
+#include <core/services/plugin/runningversion.h>
+#include <core/services/plugin/versionattribute.h>
+#include <core/services/text/structuredwriter.h>
+#include <core/services/vfs/fileentry.h>
+#include <core/ui/kit/uikit.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/problems/uiapplication.h>
 #include <core/ui/resources/namedresource.h>
 #include <platform/workbench/workbench.h>
-#include <platform/workbench/workbenchadvisor.h>
+#include <platform/workbench/workbenchwindow.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QSaveFile>
 #include <QThread>
 
 #include <atomic>
@@ -51,11 +79,21 @@ struct CloseRequest
 };
 
 std::atomic<Link::LinkServer*> s_linkServer {nullptr};
+QPointer<QAction> s_restoreAction; // UI thread
+
+/// Where the shipped bitmaps are in the program's resources.
+const QLatin1String s_shippedFolder(":/kelvane/app/shipped/");
+/// The element of the version file, as the core reads it.
+const QLatin1String s_versionElement("lastRun");
+const QLatin1String s_openFailureTail(" Nothing was opened.");
+const QLatin1String s_openFailureTitle("Kelvane: the comparison could not be opened");
 
 } // namespace
 
 const QString ApplicationEntry::PROGRAM_ARGUMENT = QStringLiteral("Kelvane-desktop");
 const QString ApplicationEntry::DEFAULT_ARGUMENT = QStringLiteral("--Just Start");
+const QStringList ApplicationEntry::SHIPPED_FILES
+    = {QStringLiteral("AppIcon.bmp"), QStringLiteral("Stop.bmp")};
 
 ApplicationEntry::ApplicationEntry() = default;
 
@@ -91,9 +129,144 @@ int ApplicationEntry::start(const Platform::ApplicationContext& context)
             QStringLiteral("The running Kelvane handled the command."));
         return EXIT_OK;
     }
+    // Only a process that stays writes into the data folder.
+    copyShippedFiles();
     if (m_request->runsWithoutWindow())
         return runWithoutWindow();
     return runWorkbench();
+}
+
+void ApplicationEntry::copyShippedFiles()
+{
+    const QString folder = Core::DataFolder::path() + QStringLiteral("/images");
+    try {
+        if (!Core::DataFolder::makeFolder(folder))
+            throw Core::CoreFailure(QStringLiteral("The folder '") + folder
+                                    + QStringLiteral("' could not be made."));
+        for (const QString& name : SHIPPED_FILES) {
+            QFile source(s_shippedFolder + name);
+            if (!source.open(QIODevice::ReadOnly))
+                throw Core::CoreFailure(QStringLiteral("The program's bitmap '") + name
+                                        + QStringLiteral("' is missing."));
+            const QString target = folder + u'/' + name;
+            QSaveFile copy(target);
+            if (!copy.open(QIODevice::WriteOnly))
+                throw Core::CoreFailure(QStringLiteral("Could not write '") + target
+                                        + QStringLiteral("': ") + copy.errorString());
+            copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            char buffer[1024];
+            for (qint64 count = source.read(buffer, sizeof buffer); count > 0;
+                 count = source.read(buffer, sizeof buffer))
+                copy.write(buffer, count);
+            if (!copy.commit())
+                throw Core::CoreFailure(QStringLiteral("Could not write '") + target
+                                        + QStringLiteral("': ") + copy.errorString());
+        }
+    } catch (const std::exception&) {
+        Core::ProblemHook::report(std::current_exception());
+    }
+}
+
+void ApplicationEntry::announceVersions()
+{
+    const std::optional<Platform::Version>& previous
+        = Core::CoreBundleActivator::lastRunVersion().previousVersion();
+    const Platform::Version& current = Core::RunningVersion::version();
+    for (const auto& descriptor : Compare::DifferRegistry::allDiffers()) {
+        try {
+            descriptor->differ().versionChanged(previous, current);
+        } catch (const std::exception&) {
+            Core::ProblemHook::report(std::current_exception());
+        }
+    }
+}
+
+void ApplicationEntry::storeCurrentVersion()
+{
+    try {
+        Core::StructuredWriter writer(Core::LastRunVersion::versionFile());
+        Core::VersionAttribute::writeVersion(writer, Core::RunningVersion::version(),
+                                             s_versionElement);
+        writer.endElement(s_versionElement);
+        writer.close();
+    } catch (const std::exception&) {
+        Core::ProblemHook::report(std::current_exception());
+    }
+}
+
+void ApplicationEntry::openComparison(const Compare::FileEntries& entries)
+{
+    Workbench::Workbench* workbench = Workbench::Workbench::instance();
+    const std::shared_ptr<Compare::FileAssociations> associations
+        = Compare::FileAssociations::instance();
+    if (!workbench || !associations)
+        throw Core::UncheckedFailure(QStringLiteral("The workbench has not been created yet."));
+    auto choice = std::make_shared<Compare::DifferChoice>(associations->chooseDiffer(entries));
+    QMetaObject::invokeMethod(
+        workbench,
+        [choice, entries] {
+            if (&choice->descriptor() == Compare::DifferRegistry::builtInDefault().get()) {
+                // No differ took the inputs: the user picks one. The dialog is a window of its
+                // own (application-modal): as a transient of a main window that may be hidden
+                // in the tray, some desktops never paint it.
+                auto* dialog = new Choice::OptionsDialog(Choice::OptionKind::COMPARE_TOGETHER,
+                                                         entries, nullptr);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->buildShellDialog();
+                dialog->show();
+                return;
+            }
+            Compare::FileItems items;
+            for (const auto& entry : entries) {
+                if (entry && entry->path())
+                    items.append(Core::FileItem(*entry->path()));
+            }
+            if (items.isEmpty())
+                return;
+            try {
+                choice->descriptor().differ().openComparisonPart(items, *choice);
+            } catch (...) {
+                Ui::showProblem(std::current_exception());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ApplicationEntry::openComparisonForItems(const Compare::FileItems& items)
+{
+    try {
+        openComparison(Core::FileEntry::toFileEntries(items));
+    } catch (const Core::CoreFailure& failure) {
+        Ui::UiKit::showError(QString(s_openFailureTitle), failure.message() + s_openFailureTail,
+                             QApplication::activeWindow());
+    }
+}
+
+void ApplicationEntry::refreshApplication()
+{
+    if (s_restoreAction && s_restoreAction->isEnabled()) {
+        s_restoreAction->trigger();
+        return;
+    }
+    Workbench::Workbench* workbench = Workbench::Workbench::instance();
+    if (!workbench || workbench->getWorkbenchWindows().empty())
+        return;
+    Workbench::WorkbenchWindow* window = workbench->getWorkbenchWindows().front();
+    if (window->isMinimized())
+        window->showNormal();
+    // Asking the desktop to activate the window brings it to the front as well.
+    if (!window->isActiveWindow())
+        window->activateWindow();
+}
+
+QAction* ApplicationEntry::restoreAction()
+{
+    return s_restoreAction;
+}
+
+void ApplicationEntry::setRestoreAction(QAction* action)
+{
+    s_restoreAction = action;
 }
 
 int ApplicationEntry::runWithoutWindow()
@@ -175,8 +348,27 @@ int ApplicationEntry::runWorkbench()
     QGuiApplication::setApplicationDisplayName(s_productName);
     QGuiApplication::setWindowIcon(Ui::NamedResource::windowIcon());
 
-    Workbench::WorkbenchAdvisor advisor;
+    // The application-wide objects of a windowed run: the remembered file lists, the file
+    // associations, and the differ types told of the version that ran last.
+    auto store = std::make_unique<FileListStore>(FileListStore::defaultPath());
+    FileListStore::setInstance(store.get());
+    Compare::DifferType::setRecentListStep([](const Compare::FileItems& inputs) {
+        if (FileListStore* lists = FileListStore::instance())
+            lists->recentList().addItems(inputs, false);
+    });
+    Compare::FileAssociations::setInstance(std::make_shared<Compare::FileAssociations>(
+        Core::CoreBundleActivator::coreFolder() + u'/' + Compare::FileAssociations::FILE_NAME,
+        Core::CoreBundleActivator::lastRunVersion().previousVersion(),
+        Core::RunningVersion::version()));
+    announceVersions();
+    storeCurrentVersion();
+    Choice::installChoiceUi();
+    Choice::installAssociationEditors();
+
+    AppWorkbenchAdvisor advisor(*this);
     Workbench::Workbench workbench(advisor);
+    Compare::ComparisonPart::install(workbench);
+    FileListView::install(workbench, *store);
     // The workbench is stoppable while it exists, and no longer once it is about to go.
     struct Running
     {
@@ -196,6 +388,19 @@ int ApplicationEntry::runWorkbench()
         Running& operator=(const Running&) = delete;
     } running(*this, workbench);
 
+    struct Ending
+    {
+        AppWorkbenchAdvisor& advisor;
+        std::unique_ptr<FileListStore>& store;
+        ~Ending()
+        {
+            // The link's commands reach the window no more; then the lists are stored.
+            advisor.shutDown();
+            Compare::DifferType::setRecentListStep({});
+            FileListStore::setInstance(nullptr);
+            store->save();
+        }
+    } ending {advisor, store};
     const int result = workbench.run();
     return result == Workbench::Workbench::ReturnRestart ? EXIT_RESTART : EXIT_OK;
 }

@@ -4,10 +4,14 @@
 
 #include <platform/application.h>
 
+#include <core/compare/differ.h>
+
 #include <QString>
 
 #include <memory>
 #include <mutex>
+
+class QAction;
 
 namespace Kelvane::Workbench {
 class Workbench;
@@ -67,6 +71,31 @@ public:
     /// has been served. With the exit-after option the server stops at once. EXIT_OK, or
     /// EXIT_FORWARD_FAILED when the server can't be created.
     int runWithoutWindow();
+
+    /// Opens a comparison of the entries: the differ is chosen on the calling thread, the
+    /// opening runs later on the UI thread (the differ choice dialog when no differ takes
+    /// them). Any thread. Without a running workbench: an UncheckedFailure, nothing posted.
+    static void openComparison(const Compare::FileEntries& entries);
+    /// openComparison over the items' entries; a CoreFailure on the way is shown in an error
+    /// box and nothing opens.
+    static void openComparisonForItems(const Compare::FileItems& items);
+    /// Brings the main window to the front: out of the tray when it is hidden there.
+    /// UI thread.
+    static void refreshApplication();
+    /// The main window's action that brings it back from the tray; null without a window.
+    static QAction* restoreAction();
+    static void setRestoreAction(QAction* action);
+
+    /// Copies the bitmaps of the context menu that ship with the program into the data
+    /// folder's "images" folder, replacing earlier copies. A failure is reported and the
+    /// start goes on.
+    static void copyShippedFiles();
+    /// The names of the shipped bitmaps in the "images" folder.
+    static const QStringList SHIPPED_FILES;
+    /// Tells every differ type the version that ran last and the running one.
+    static void announceVersions();
+    /// Writes the running version into the version file. A failure is reported.
+    static void storeCurrentVersion();
 
     /// The parsed command line; null before start parsed it.
     const Link::LinkRequest* request() const { return m_request.get(); }

@@ -14,11 +14,13 @@
 
 namespace Kelvane::Link {
 
-LinkQueryThread::LinkQueryThread(const LinkRequest& request, LinkServer& server)
+LinkQueryThread::LinkQueryThread(const LinkRequest& request, LinkServer& server,
+                                 LineOutput* localOutput)
     : m_server(server)
     , m_files(request.files())
     , m_command(request.command())
     , m_port(request.port())
+    , m_localOutput(localOutput)
 { }
 
 LinkQueryThread::~LinkQueryThread()
@@ -61,7 +63,7 @@ void LinkQueryThread::run() noexcept
 {
     try {
         if (m_port < 0) {
-            serve(StandardLines::output());
+            serve(m_localOutput ? *m_localOutput : StandardLines::output());
             return;
         }
         try {

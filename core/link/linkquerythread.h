@@ -21,8 +21,11 @@ class LinkServer;
 class KELVANE_LINK_EXPORT LinkQueryThread
 {
 public:
-    /// Copies what it needs of the request; the server must outlive the thread.
-    LinkQueryThread(const LinkRequest& request, LinkServer& server);
+    /// Copies what it needs of the request; the server must outlive the thread. Without a
+    /// port the output goes to `localOutput` (which must outlive the thread), or to standard
+    /// output when none is given.
+    LinkQueryThread(const LinkRequest& request, LinkServer& server,
+                    LineOutput* localOutput = nullptr);
     LinkQueryThread(const LinkQueryThread&) = delete;
     LinkQueryThread& operator=(const LinkQueryThread&) = delete;
     /// Joins the thread.
@@ -40,6 +43,7 @@ private:
     QStringList m_files;
     QString m_command;
     int m_port;
+    LineOutput* m_localOutput;
     std::thread m_thread;
 };
 

@@ -79,9 +79,10 @@ void LinkRequest::forwardTo(LinkClient& client) const
     client.submitSelection(command());
 }
 
-std::unique_ptr<LinkQueryThread> LinkRequest::startQuery(LinkServer& server) const
+std::unique_ptr<LinkQueryThread> LinkRequest::startQuery(LinkServer& server,
+                                                         LineOutput* localOutput) const
 {
-    auto thread = std::make_unique<LinkQueryThread>(*this, server);
+    auto thread = std::make_unique<LinkQueryThread>(*this, server, localOutput);
     thread->start();
     return thread;
 }

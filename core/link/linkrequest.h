@@ -40,7 +40,9 @@ public:
     /// Gives the files to the client and submits the command as its selection.
     void forwardTo(LinkClient& client) const;
     /// Serves the request against the server on a thread of its own; the caller joins it.
-    std::unique_ptr<LinkQueryThread> startQuery(LinkServer& server) const;
+    /// Without a port the output goes to `localOutput` (standard output when none).
+    std::unique_ptr<LinkQueryThread> startQuery(LinkServer& server,
+                                                LineOutput* localOutput = nullptr) const;
 
 protected:
     bool handleOption(const QString& argument) override;

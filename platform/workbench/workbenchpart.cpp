@@ -6,6 +6,11 @@ WorkbenchPart::WorkbenchPart() = default;
 
 WorkbenchPart::~WorkbenchPart() = default;
 
+QObject* WorkbenchPart::getAdapter(const QMetaObject&) const
+{
+    return nullptr;
+}
+
 void WorkbenchPart::dispose() { }
 
 void WorkbenchPart::setPartName(const QString& name)

@@ -33,6 +33,9 @@ public:
     virtual void setFocus() = 0;
     /// Called once when the part closes, before its controls are deleted.
     virtual void dispose();
+    /// The object of the given class that the part stands for (a listener reaches what a
+    /// part hosts through it); null by default and for every class the part does not know.
+    virtual QObject* getAdapter(const QMetaObject& type) const;
 
     QString getPartName() const { return m_partName; }
     QIcon getTitleImage() const { return m_titleImage; }

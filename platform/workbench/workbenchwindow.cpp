@@ -18,6 +18,8 @@
 
 namespace Kelvane::Workbench {
 
+const QString WorkbenchWindow::PANEL_TOOL_BAR = QStringLiteral("panelToolBar");
+
 WorkbenchWindow::WorkbenchWindow(Workbench& workbench, std::unique_ptr<WindowConfigurer> configurer,
                                  std::unique_ptr<WindowAdvisor> advisor)
     : m_workbench(workbench)
@@ -102,6 +104,9 @@ void WorkbenchWindow::fillActionBars()
     m_actionBarAdvisor->makeActions(*this);
     m_actionBarAdvisor->fillMenuBar(*menuBar());
     m_actionBarAdvisor->fillCoolBar(*this);
+    m_panelToolBar = new QToolBar(QStringLiteral("Comparison"), this);
+    m_panelToolBar->setObjectName(PANEL_TOOL_BAR);
+    addToolBar(m_panelToolBar);
     menuBar()->setVisible(m_configurer->getShowMenuBar());
     for (QToolBar* toolBar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
         toolBar->setVisible(m_configurer->getShowCoolBar());

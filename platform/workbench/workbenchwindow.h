@@ -8,6 +8,7 @@
 
 class QAction;
 class QTabWidget;
+class QToolBar;
 
 namespace Kelvane::Workbench {
 
@@ -36,6 +37,11 @@ public:
     QAction* getPreferencesAction() const { return m_preferencesAction; }
     /// Opens the preference dialog with the workbench's pages and returns when it closes.
     void openPreferenceDialog();
+    /// The tool bar of the active part's own actions: the window's second tool bar, after
+    /// the advisor's, empty at first; the parts put their actions there while active.
+    QToolBar* getPanelToolBar() const { return m_panelToolBar; }
+    /// The object name of that tool bar.
+    static const QString PANEL_TOOL_BAR;
 
     /// Closes the window for the workbench: the window advisor is not asked, the editors
     /// still ask to save. False when the window stays open.
@@ -77,6 +83,7 @@ private:
     QTabWidget* m_editorArea;
     std::unique_ptr<WorkbenchPage> m_page;
     QAction* m_preferencesAction;
+    QToolBar* m_panelToolBar = nullptr;
     bool m_closeAgreed = false;
     bool m_closeRequested = false;
 };

@@ -1,5 +1,7 @@
 #include "choiceui.h"
 
+#include "equalitypanels.h"
+
 #include <core/compare/builtindiffers.h>
 #include <core/compare/comparemessages.h>
 #include <core/settings/settings/settingseditors.h>
@@ -48,6 +50,7 @@ void installChoiceUi()
     });
     Settings::SettingsEditors::registerFor<Compare::StoredDifferSettings>(storedSettingsEditor);
     Settings::SettingsEditors::registerFor<Compare::DefaultDifferSettings>(defaultSettingsEditor);
+    Compare::installEqualityPanels();
 }
 
 } // namespace Kelvane::Choice

@@ -5,7 +5,8 @@
 namespace Kelvane::Choice {
 
 /// Installs the widgets of the comparison framework's widget-free parts: the error box of
-/// refused inputs and rules, and the editors of the built-in differ types' settings. Called
+/// refused inputs and rules, the editors of the built-in differ types' settings and their
+/// byte-equality panels. Called
 /// once at start-up, on the UI thread.
 KELVANE_COMPARE_CHOICE_EXPORT void installChoiceUi();
 

@@ -46,8 +46,19 @@ void ComparisonPanel::activate()
     if (m_active)
         throw Core::IllegalArgument(u"The comparison panel is active already."_s);
     m_active = true;
-    for (QAction* element : std::as_const(m_contributions))
-        addContribution(element);
+    qsizetype added = 0;
+    try {
+        for (QAction* element : std::as_const(m_contributions)) {
+            addContribution(element);
+            ++added;
+        }
+    } catch (...) {
+        // A key taken by another action of the host: nothing of the panel stays shown.
+        for (qsizetype i = 0; i < added; ++i)
+            removeContribution(m_contributions[i]);
+        m_active = false;
+        throw;
+    }
     updateFromApplicationState();
     if (auto* aware = dynamic_cast<ActivationAware*>(this))
         aware->onActivated();
@@ -83,8 +94,20 @@ void ComparisonPanel::setContributions(const QList<QAction*>& contributions)
         }
         for (QAction* element : std::as_const(m_contributions))
             removeContribution(element);
-        for (QAction* element : contributions)
-            addContribution(element);
+        qsizetype added = 0;
+        try {
+            for (QAction* element : contributions) {
+                addContribution(element);
+                ++added;
+            }
+        } catch (...) {
+            // Refused (a key taken by another action of the host): the old ones stay.
+            for (qsizetype i = 0; i < added; ++i)
+                removeContribution(contributions[i]);
+            for (QAction* element : std::as_const(m_contributions))
+                addContribution(element);
+            throw;
+        }
         updateFromApplicationState();
     }
     m_contributions = contributions;
@@ -94,8 +117,18 @@ void ComparisonPanel::addContribution(QAction* element)
 {
     if (!element)
         throw Core::Checks::badArgument(element);
-    if (!isItem(element))
+    if (!isItem(element)) {
+        // One action per key in a host: a second one would make the key ambiguous, and Qt
+        // would then run neither.
+        for (const QAction* other : m_host.keyBindings().actions()) {
+            if (other != element && other->shortcut() == element->shortcut())
+                throw Core::IllegalArgument(u"The actions '"_s + other->text() + u"' and '"_s
+                                            + element->text() + u"' have the same key "_s
+                                            + element->shortcut().toString(QKeySequence::NativeText)
+                                            + u"."_s);
+        }
         Ui::PanelShortcuts::attach(m_host.keyBindings(), {element});
+    }
     m_host.toolBar().addAction(element);
 }
 
@@ -116,6 +149,13 @@ void ComparisonPanel::updateFromApplicationState()
 void ComparisonPanel::setInput(int index, const Core::FileItem& item)
 {
     m_inputs[index] = item;
+}
+
+void ComparisonPanel::setChoice(const DifferChoice& choice)
+{
+    const bool embedded = m_choice.isEmbedded();
+    m_choice = choice.copy();
+    m_choice.setEmbedded(embedded);
 }
 
 } // namespace Kelvane::Compare

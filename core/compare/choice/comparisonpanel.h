@@ -62,6 +62,8 @@ protected:
     void removeContribution(QAction* element);
     void updateFromApplicationState();
     void setInput(int index, const Core::FileItem& item);
+    /// Replaces the choice by a copy of the given one; the embedded flag stays the panel's.
+    void setChoice(const DifferChoice& choice);
 
 private:
     ComparisonHost& m_host;

@@ -1,6 +1,7 @@
 #include "comparisonpart.h"
 
 #include "comparisonpanel.h"
+#include "comparisonpartlistener.h"
 
 #include <core/compare/comparisoninput.h>
 #include <core/compare/differ.h>
@@ -8,6 +9,7 @@
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/noprogress.h>
 #include <core/ui/kit/panelshortcuts.h>
+#include <core/ui/resources/namedresource.h>
 #include <platform/workbench/partinitfailure.h>
 #include <platform/workbench/partsite.h>
 #include <platform/workbench/workbench.h>
@@ -23,7 +25,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString s_titleImage = u":/kelvane/compare/comparison.png"_s;
+const QString s_titleImage = u"comparison.svg"_s;
 const QString s_notAComparison = u"The comparison tab can only open a comparison."_s;
 const QString s_notAPanel = u"' does not make a comparison panel"_s;
 const QString s_noWindow = u"No workbench window is open to show the comparison in."_s;
@@ -41,7 +43,7 @@ ComparisonEditorInput::~ComparisonEditorInput() = default;
 
 QIcon ComparisonEditorInput::getImageDescriptor() const
 {
-    return QIcon(s_titleImage);
+    return Ui::NamedResource::coreImageDescriptor(s_titleImage);
 }
 
 QString ComparisonEditorInput::getName() const
@@ -58,7 +60,7 @@ ComparisonPart::ComparisonPart()
 {
     Workbench::WorkbenchPart::setPartName(ComparisonInput::title());
     Workbench::WorkbenchPart::setTitleToolTip(ComparisonInput::title());
-    Workbench::WorkbenchPart::setTitleImage(QIcon(s_titleImage));
+    Workbench::WorkbenchPart::setTitleImage(Ui::NamedResource::coreImageDescriptor(s_titleImage));
 }
 
 ComparisonPart::~ComparisonPart() = default;
@@ -79,12 +81,22 @@ void ComparisonPart::install(Workbench::Workbench& workbench)
 
 QToolBar& ComparisonPart::panelToolBar(Workbench::WorkbenchWindow& window)
 {
+    if (QToolBar* bar = window.getPanelToolBar())
+        return *bar;
+    // A window whose bars were never filled.
     if (auto* bar = window.findChild<QToolBar*>(PANEL_TOOL_BAR))
         return *bar;
     auto* bar = new QToolBar(u"Comparison"_s, &window);
     bar->setObjectName(PANEL_TOOL_BAR);
     window.addToolBar(bar);
     return *bar;
+}
+
+QObject* ComparisonPart::getAdapter(const QMetaObject& type) const
+{
+    if (m_panel && &type == &ComparisonPanel::staticMetaObject)
+        return m_panel.data();
+    return nullptr;
 }
 
 void ComparisonPart::init(Workbench::PartSite& site, std::unique_ptr<Workbench::EditorInput> input)
@@ -109,31 +121,12 @@ void ComparisonPart::createPartControl(QWidget* parent)
     m_panel = panel;
     if (Workbench::PartSite* site = getSite()) {
         Workbench::WorkbenchPage& page = site->getPage();
-        connect(&page, &Workbench::WorkbenchPage::partActivated, this,
-                &ComparisonPart::partActivated);
-        connect(&page, &Workbench::WorkbenchPage::partDeactivated, this,
-                &ComparisonPart::partDeactivated);
-        connect(&page.getWorkbenchWindow(), &Workbench::WorkbenchWindow::activated, this, [this] {
-            if (m_panel && m_panel->isActive()) {
-                if (auto* aware = dynamic_cast<ActivationAware*>(m_panel.data()))
-                    aware->onActivated();
-            }
-        });
+        // The window's listener activates the panels of the parts from now on; a part
+        // that is already the active one missed its activation.
+        ComparisonPartListener& listener = ComparisonPartListener::of(page.getWorkbenchWindow());
         if (page.getActivePart() == this)
-            partActivated(this);
+            listener.partActivated(this);
     }
-}
-
-void ComparisonPart::partActivated(Workbench::WorkbenchPart* part)
-{
-    if (part == this && m_panel && !m_panel->isActive())
-        m_panel->activate();
-}
-
-void ComparisonPart::partDeactivated(Workbench::WorkbenchPart* part)
-{
-    if (part == this && m_panel && m_panel->isActive())
-        m_panel->deactivate();
 }
 
 void ComparisonPart::dispose()
@@ -186,7 +179,7 @@ void ComparisonPart::setDirty(bool dirty)
 
 void ComparisonPart::setTitleImage(const QString& key)
 {
-    Workbench::WorkbenchPart::setTitleImage(QIcon(key));
+    Workbench::WorkbenchPart::setTitleImage(Ui::NamedResource::coreImageDescriptor(key));
 }
 
 void ComparisonPart::setTitle(const QString& title)

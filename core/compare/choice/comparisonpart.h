@@ -57,8 +57,7 @@ public:
     /// Registers the part with the workbench and makes it the way differ types open
     /// comparisons (in the active window's page).
     static void install(Workbench::Workbench& workbench);
-    /// The window's panel tool bar: the second tool bar of the window, made empty on first
-    /// request.
+    /// The window's panel tool bar: its second tool bar, empty at first.
     static QToolBar& panelToolBar(Workbench::WorkbenchWindow& window);
 
     /// Throws PartInitFailure for an input that is not a comparison.
@@ -74,6 +73,8 @@ public:
     bool isSaveAsAllowed() const override { return false; }
     /// The panel; null before the control exists and after disposal.
     ComparisonPanel* panel() const { return m_panel.data(); }
+    /// The panel for the ComparisonPanel class; null for any other.
+    QObject* getAdapter(const QMetaObject& type) const override;
 
     void close() override;
     QWidget& keyBindings() override;
@@ -87,9 +88,6 @@ public:
     void setToolTip(const QString& toolTip) override;
 
 private:
-    void partActivated(Workbench::WorkbenchPart* part);
-    void partDeactivated(Workbench::WorkbenchPart* part);
-
     QPointer<QWidget> m_contentParent;
     QPointer<ComparisonPanel> m_panel;
     bool m_dirty = false;

@@ -1,7 +1,11 @@
 #include "contentcomparisonpanel.h"
 
+#include "changedialogs.h"
 #include "comparisonhost.h"
+#include "comparisonsteps.h"
+#include "inputlistpanel.h"
 
+#include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
 #include <core/services/tasks/noprogress.h>
@@ -12,8 +16,10 @@
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/operationsignature.h>
 #include <core/services/vfs/resolvedfileitem.h>
+#include <core/services/vfs/resultholder.h>
 #include <core/services/vfs/streamentry.h>
 #include <core/ui/problems/showproblem.h>
+#include <core/ui/resources/namedresource.h>
 
 #include <QAction>
 #include <QIODevice>
@@ -28,7 +34,6 @@ using namespace Qt::StringLiterals;
 const QString s_changedOnSave
     = u"Some inputs changed on disk since they were loaded; nothing was saved."_s;
 const QString s_noOutput = u": the file system gives no output stream"_s;
-const QString s_missingInput = u"input is missing"_s;
 
 } // namespace
 
@@ -43,17 +48,17 @@ ContentComparisonPanel::ContentComparisonPanel(bool saveable, ComparisonHost& ho
     , m_saveable(saveable)
 {
     const bool many = inputs.size() > 1;
-    m_saveAction = new QAction(
-        QIcon(many ? u":/kelvane/compare/saveall.png"_s : u":/kelvane/compare/save.png"_s),
-        u"Save"_s, this);
+    m_saveAction = new QAction(Ui::NamedResource::coreImageDescriptor(many ? u"panel-save-all.svg"_s
+                                                                           : u"panel-save.svg"_s),
+                               u"Save"_s, this);
     m_saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_saveAction->setToolTip(many ? u"Save the changed inputs (Ctrl+S)"_s
                                   : u"Save the input (Ctrl+S)"_s);
     m_saveAction->setEnabled(false);
     connect(m_saveAction, &QAction::triggered, this,
             [this] { save(Core::NoProgress::instance()); });
-    m_reviewAction
-        = new QAction(QIcon(u":/kelvane/compare/review.png"_s), u"Review changes"_s, this);
+    m_reviewAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-review.svg"_s),
+                                 u"Review changes"_s, this);
     m_reviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_reviewAction->setToolTip(u"Review unsaved and external changes (Ctrl+Shift+S)"_s);
     connect(m_reviewAction, &QAction::triggered, this, &ContentComparisonPanel::review);
@@ -86,43 +91,33 @@ void ContentComparisonPanel::setInputDirty(bool dirty, int index)
 
 std::shared_ptr<Core::StreamEntry> ContentComparisonPanel::loadedContent(int index) const
 {
-    std::lock_guard lock(loadState()->mutex);
-    return loadState()->loaded.value(index);
+    const auto holder = m_loaded ? m_loaded->holder(index) : nullptr;
+    return holder ? holder->content() : nullptr;
 }
 
 std::shared_ptr<Core::TaskBase> ContentComparisonPanel::createLoadingTask()
 {
     const auto state = loadState();
-    {
-        std::lock_guard lock(state->mutex);
-        for (auto& content : state->loaded)
-            content.reset();
-    }
-    std::vector<std::shared_ptr<Core::TaskBase>> steps;
     const FileItems items = inputs();
-    for (int i = 0; i < items.size(); ++i) {
-        steps.push_back(std::make_shared<Core::LoadingTask>([state, i, items] {
-            if (i == 0) {
-                // Every input gets its record now, so that one the load never reaches
-                // (an earlier one failed) is not taken for changed later.
-                for (int other = 1; other < items.size(); ++other)
-                    state->record(other, items[other]);
-            }
-            const Core::FileItem& input = items[i];
-            const auto entry = input.entry();
-            if (!entry || !entry->exists()) {
-                state->record(i, nullptr);
-                throw Core::CoreFailure(input.path().text() + u": "_s + s_missingInput);
-            }
-            state->record(i, entry.get());
-            const auto content = input.content();
-            std::lock_guard lock(state->mutex);
-            state->loaded[i] = content;
+    m_loaded = std::make_shared<LoadedContents>(items);
+    const std::function<void()> refresh = inputListRefresher();
+    std::vector<std::shared_ptr<Core::TaskBase>> steps;
+    if (!items.isEmpty()) {
+        // Every input gets its record first, so that one the load never reaches (an
+        // earlier one failed) is not taken for changed later.
+        steps.push_back(std::make_shared<Core::LoadingTask>([state, items] {
+            for (int i = 0; i < items.size(); ++i)
+                state->record(i, items[i]);
         }));
     }
+    for (int i = 0; i < items.size(); ++i)
+        steps.push_back(std::make_shared<InputLoadStep>(state, m_loaded, i, refresh));
     steps.push_back(createLoader());
     auto sequence = std::make_shared<Core::SequenceTask>();
-    sequence->setSteps(std::move(steps));
+    std::vector<double> weights(steps.size(), 1.0);
+    if (!items.isEmpty())
+        weights.front() = 0.1;
+    sequence->setSteps(std::move(steps), weights);
     return sequence;
 }
 
@@ -182,12 +177,57 @@ Core::FileItem ContentComparisonPanel::writeSnapshot(int index)
 
 void ContentComparisonPanel::review()
 {
-    InputChangeScan scan = scanInputs();
-    if (!scan.anyChange()) {
-        for (qsizetype i = 0; i < scan.changed.size(); ++i)
-            scan.changed[i] = records()[i].dirty;
+    showChangeDialog(QString(), scanInputs());
+}
+
+ChangeDialogBase* ContentComparisonPanel::createChangeDialog(const InputChangeScan& scan,
+                                                             QWidget* parent)
+{
+    return new ChangesReviewDialog(parent, *this, scan);
+}
+
+void ContentComparisonPanel::applyChangeDialog(ChangeDialogBase& dialog)
+{
+    const auto* review = dynamic_cast<ChangesReviewDialog*>(&dialog);
+    if (!review)
+        throw Core::Checks::badArgument(&dialog);
+    switch (review->outcome()) {
+    case ReviewChoice::APPLY: {
+        if (!review->anyTakeFile())
+            return;
+        const QList<Core::FileItem> listed = inputList()->items();
+        const QList<InputRecord> recorded = records();
+        for (int i = 0; i < inputs().size(); ++i) {
+            if (review->takeFile(i)) {
+                setInputDirty(false, i);
+                setInput(i, listed.value(i, inputs()[i]));
+            } else if (recorded.value(i).dirty) {
+                // The next load reads the user's unsaved version of this input.
+                try {
+                    setInput(i, writeSnapshot(i));
+                } catch (...) {
+                    Ui::showProblemUnder(this, std::current_exception());
+                    for (int j = 0; j < i; ++j)
+                        setInput(j, listed.value(j, inputs()[j]));
+                    return;
+                }
+            } else {
+                setInput(i, listed.value(i, inputs()[i]));
+            }
+        }
+        // The snapshots serve this one load: afterwards the inputs are the listed items.
+        reload([this, listed] {
+            for (int i = 0; i < listed.size() && i < inputs().size(); ++i)
+                setInput(i, listed[i]);
+            refreshInputList();
+        });
+        return;
     }
-    showChangeDialog(QString(), scan);
+    case ReviewChoice::CLOSE:
+        Steps::post(this, [](ContentComparisonPanel& panel) { panel.host().close(); });
+        return;
+    }
+    throw Core::Checks::unhandledValue(review->outcome());
 }
 
 } // namespace Kelvane::Compare

@@ -10,6 +10,8 @@ class StreamEntry;
 
 namespace Kelvane::Compare {
 
+class LoadedContents;
+
 /// A panel whose differ shows the inputs' content and may edit it: every load reads each
 /// input once (loadedContent) before the differ's own loader runs; save (Ctrl+S) writes the
 /// edited inputs back atomically, and never over an input that changed on disk since it
@@ -31,6 +33,10 @@ public:
     /// embedded).
     void setContributions(const QList<QAction*>& contributions) override;
     void setInputDirty(bool dirty, int index) override;
+    /// What the current load's input steps read. A new one is made by every load just
+    /// before createLoader() is called: a loader takes it there and reads it on its own
+    /// thread, where every input's content is ready (the steps run first). UI thread.
+    const std::shared_ptr<LoadedContents>& loadedContents() const { return m_loaded; }
     /// The content of input `index` as the current load read it; null before.
     std::shared_ptr<Core::StreamEntry> loadedContent(int index) const;
     /// Writes input `index` into `target` through its atomic output stream and makes
@@ -46,16 +52,25 @@ public:
     QAction* reviewAction() const { return m_reviewAction; }
 
 protected:
-    /// The differ's own loading, run after every input has been read.
+    /// The differ's own loading, run after every input has been read: it reads the inputs
+    /// through loadedContents() (taken along when made, since the panel may be gone by
+    /// the time it runs), never through the items again.
     virtual std::shared_ptr<Core::TaskBase> createLoader() = 0;
     /// Writes the current (possibly edited) content of input `index`. Throws CoreFailure.
     virtual void writeContent(QIODevice& stream, int index) = 0;
     std::shared_ptr<Core::TaskBase> createLoadingTask() override;
-    /// Opens the change dialog for the inputs changed on disk (all listed when none did).
+    /// The ChangesReviewDialog.
+    ChangeDialogBase* createChangeDialog(const InputChangeScan& scan, QWidget* parent) override;
+    /// Apply: nothing when no input takes the file's version; otherwise reloads every input,
+    /// an input with unsaved edits from a snapshot of the user's version, and then puts the
+    /// list's items back as the inputs. Close: closes the comparison.
+    void applyChangeDialog(ChangeDialogBase& dialog) override;
+    /// Opens the review dialog with a fresh scan, also when nothing changed on disk.
     void review();
 
 private:
     bool m_saveable;
+    std::shared_ptr<LoadedContents> m_loaded;
     QAction* m_saveAction = nullptr;
     QAction* m_reviewAction = nullptr;
     QAction* m_separator = nullptr;

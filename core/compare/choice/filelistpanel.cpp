@@ -198,6 +198,11 @@ QList<Core::FileItem> FileListPanel::items() const
     return m_items;
 }
 
+FileListModel* FileListPanel::createModel(bool fullPaths, QObject* parent) const
+{
+    return new FileListModel(fullPaths, parent);
+}
+
 void FileListPanel::refreshViews()
 {
     if (!onUiThread()) {
@@ -354,7 +359,7 @@ QWidget* FileListPanel::createControl(QWidget* parent, FileListStyle style)
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    auto* model = new FileListModel(features.fullPaths, table);
+    FileListModel* model = createModel(features.fullPaths, table);
     model->setItems(items());
     table->setModel(model);
     table->setItemDelegateForColumn(FileListModel::PATH, new PathDelegate(table));

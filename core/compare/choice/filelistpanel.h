@@ -126,6 +126,8 @@ Q_SIGNALS:
 protected:
     /// Replaces the list under the lock; for subclasses.
     void setItemsLocked(QList<Core::FileItem> items);
+    /// The model of a new table; a subclass shows other texts through its own.
+    virtual FileListModel* createModel(bool fullPaths, QObject* parent) const;
     mutable std::recursive_mutex m_mutex;
     QList<Core::FileItem> m_items; // guarded by m_mutex
 

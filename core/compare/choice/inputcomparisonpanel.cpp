@@ -1,13 +1,23 @@
 #include "inputcomparisonpanel.h"
 
+#include "changedialogs.h"
 #include "comparisonhost.h"
+#include "comparisonsteps.h"
+#include "inputlistpanel.h"
+#include "optionsdialog.h"
 
+#include <core/compare/differdescriptor.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/taskbase.h>
 #include <core/services/tasks/taskstatus.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/streamentry.h>
+#include <core/ui/problems/showproblem.h>
+#include <core/ui/resources/namedresource.h>
+#include <core/ui/work/taskstatuspanel.h>
 
 #include <QAction>
 #include <QApplication>
@@ -19,10 +29,9 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QTableView>
 #include <QThreadPool>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace Kelvane::Compare {
@@ -37,34 +46,6 @@ const QString s_moreOpen = u" / "_s;
 const QString s_moreClose = u" / …"_s;
 const QString s_discardTitle = u"Unsaved changes"_s;
 const QString s_discardQuestion = u"The comparison has unsaved changes. Discard them?"_s;
-const QString s_changedTitle = u"Inputs changed"_s;
-const QString s_changedText = u"These inputs changed on disk since they were loaded:"_s;
-const QString s_missingText = u" (missing)"_s;
-
-QString timeText(qint64 time)
-{
-    if (time < 0)
-        return QString();
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(time), QLocale::ShortFormat);
-}
-
-/// Runs `work` on a pool thread and then `done` on the UI thread, unless the panel is gone.
-template<typename Work, typename Done>
-void runThenPost(QPointer<QObject> panel, Work work, Done done)
-{
-    QThreadPool::globalInstance()->start(
-        [panel = std::move(panel), work = std::move(work), done = std::move(done)]() mutable {
-            auto result = work();
-            QMetaObject::invokeMethod(
-                qApp,
-                [panel = std::move(panel), done = std::move(done),
-                 result = std::move(result)]() mutable {
-                    if (panel)
-                        done(result);
-                },
-                Qt::QueuedConnection);
-        });
-}
 
 } // namespace
 
@@ -84,17 +65,19 @@ InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems
     , m_stopwatch([this] { return m_clock(); })
     , m_state(std::make_shared<PanelLoadState>(inputs.size()))
 {
-    m_reloadAction = new QAction(QIcon(u":/kelvane/compare/reload.png"_s), u"Reload"_s, this);
+    m_reloadAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-reload.svg"_s),
+                                 u"Reload"_s, this);
     m_reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
     m_reloadAction->setToolTip(u"Reload the inputs (F5)"_s);
     connect(m_reloadAction, &QAction::triggered, this, [this] {
         if (confirmDiscard())
             reload();
     });
-    m_optionsAction = new QAction(QIcon(u":/kelvane/compare/options.png"_s), u"Options"_s, this);
+    m_optionsAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-options.svg"_s),
+                                  u"Options"_s, this);
     m_optionsAction->setShortcut(QKeySequence(Qt::Key_F12));
     m_optionsAction->setToolTip(u"Options of this comparison (F12)"_s);
-    connect(m_optionsAction, &QAction::triggered, this, &InputComparisonPanel::optionsRequested);
+    connect(m_optionsAction, &QAction::triggered, this, &InputComparisonPanel::showOptions);
     m_separator = new QAction(this);
     m_separator->setSeparator(true);
 }
@@ -119,6 +102,8 @@ void InputComparisonPanel::cancelLoad()
 void InputComparisonPanel::setClock(Core::WallClock::Source clock)
 {
     m_clock = std::move(clock);
+    // A load under way counts its status delay on the new clock from now.
+    m_loadStart = m_clock();
 }
 
 void InputComparisonPanel::activate()
@@ -148,34 +133,19 @@ void InputComparisonPanel::createPanelControls()
     auto* layout = new QGridLayout(this);
     layout->setVerticalSpacing(0);
 
-    m_inputList = new QTreeWidget(this);
-    m_inputList->setObjectName(u"inputList"_s);
-    m_inputList->setRootIsDecorated(false);
-    m_inputList->setHeaderLabels({u"Path"_s, u"Size"_s, u"Time"_s});
-    m_inputList->setFrameShape(choice().isEmbedded() ? QFrame::NoFrame : QFrame::StyledPanel);
-    for (const Core::FileItem& input : inputs())
-        m_inputList->addTopLevelItem(new QTreeWidgetItem({input.path().text()}));
-    m_inputList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    const int rowHeight = m_inputList->fontMetrics().height() + 6;
-    m_inputList->setFixedHeight(m_inputList->header()->sizeHint().height()
-                                + rowHeight * int(inputs().size()) + 4);
-    layout->addWidget(m_inputList, 0, 0);
+    m_inputList = new Choice::InputListPanel(
+        inputs(), [this] { return records(); }, this);
+    m_inputTable = m_inputList->createTable(
+        this, choice().isEmbedded() ? Choice::FileListStyle::PLAIN : Choice::FileListStyle::INPUTS);
+    m_inputTable->setObjectName(u"inputList"_s);
+    layout->addWidget(m_inputTable->parentWidget(), 0, 0);
 
-    auto* status = new QFrame(this);
-    status->setFrameShape(QFrame::StyledPanel);
-    auto* statusLayout = new QVBoxLayout(status);
-    m_statusLabel = new QLabel(status);
-    m_statusLabel->setWordWrap(true);
-    m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_statusBar = new QProgressBar(status);
-    m_statusBar->setRange(0, 100);
-    statusLayout->addWidget(m_statusLabel);
-    statusLayout->addWidget(m_statusBar);
-    status->hide();
-    m_statusPanel = status;
-    layout->addWidget(status, 1, 0);
+    m_statusPanel = new Ui::TaskStatusPanel(this);
+    layout->addWidget(m_statusPanel, 1, 0);
+    // The status step: a load still running (or failed) once the delay has passed shows on
+    // the status panel; one that ends sooner never does.
     m_statusTimer = new QTimer(this);
-    m_statusTimer->setInterval(200);
+    m_statusTimer->setInterval(STATUS_POLL_MS);
     connect(m_statusTimer, &QTimer::timeout, this, &InputComparisonPanel::showStatus);
 
     m_contentArea = new QWidget(this);
@@ -197,8 +167,7 @@ void InputComparisonPanel::reload(std::function<void()> completion)
     refreshInputList();
     setContributions({});
     m_statusTimer->stop();
-    m_statusPanel->hide();
-    m_statusLabel->clear();
+    m_statusPanel->clear();
     for (QObject* child : m_contentArea->children()) {
         if (child->isWidgetType())
             delete child;
@@ -208,21 +177,19 @@ void InputComparisonPanel::reload(std::function<void()> completion)
     cancelLoad();
     const auto task = createLoadingTask();
     m_loadingTask = task;
-    const quint64 number = ++m_loadNumber;
+    ++m_loadNumber;
+    m_loadStart = m_clock();
     task->startTask();
-    QTimer::singleShot(STATUS_DELAY_MS, this, [this, number] {
-        if (number == m_loadNumber && isLoading()) {
-            m_statusTimer->start();
-            showStatus();
-        }
-    });
-    runThenPost(
-        QPointer<QObject>(this),
+    m_statusTimer->start();
+    Steps::runThenPost(
+        this,
         [task] {
             task->waitUntilDone();
             return 0;
         },
-        [this, task, completion = std::move(completion)](int) { loadFinished(task, completion); });
+        [task, completion = std::move(completion)](InputComparisonPanel& panel, int) {
+            panel.loadFinished(task, completion);
+        });
 }
 
 void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& task,
@@ -234,21 +201,15 @@ void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& t
         refreshInputList();
         if (ok) {
             m_statusTimer->stop();
-            m_statusPanel->hide();
+            m_statusPanel->clear();
             m_contentArea->hide();
             createContents(*m_contentArea);
             m_contentArea->show();
             contentShown();
         } else {
-            // A failure always stays on the status panel; it shows at once when the
-            // progress was already visible, else when the status delay has passed.
-            m_statusTimer->stop();
-            m_statusBar->hide();
-            m_statusLabel->setText(status.text);
-            if (m_statusPanel->isVisible() || status.elapsed * 1000 >= STATUS_DELAY_MS)
-                m_statusPanel->show();
-            else
-                QTimer::singleShot(STATUS_DELAY_MS, this, [this] { m_statusPanel->show(); });
+            // A failure stays on the status panel: the panel shows it already when it
+            // showed the progress, else the status step shows it once the delay has passed.
+            showStatus();
         }
     }
     if (completion)
@@ -260,30 +221,104 @@ void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& t
 
 void InputComparisonPanel::showStatus()
 {
-    if (!m_loadingTask)
+    if (!m_loadingTask || m_statusPanel->task() == m_loadingTask) {
+        m_statusTimer->stop();
         return;
-    const Core::TaskStatus status = m_loadingTask->taskStatus();
-    m_statusLabel->setText(status.text);
-    m_statusBar->setVisible(status.progress >= 0);
-    m_statusBar->setValue(int(status.progress));
-    m_statusPanel->show();
+    }
+    if (m_clock() - m_loadStart < STATUS_DELAY_MS)
+        return;
+    m_statusTimer->stop();
+    if (m_loadingTask->taskStatus().state != Core::TaskState::FINISHED)
+        m_statusPanel->showTask(m_loadingTask);
+}
+
+QLabel* InputComparisonPanel::statusLabel() const
+{
+    return m_statusPanel->failureLabel();
 }
 
 void InputComparisonPanel::checkInputsChanged()
 {
     if (m_stopwatch.lap() <= RECHECK_SECONDS)
         return;
-    runThenPost(
-        QPointer<QObject>(this), [state = m_state, items = inputs()] { return state->scan(items); },
-        [this](const InputChangeScan& scan) {
-            if (scan.anyChange() && !isLoading())
-                showChangeDialog(QString(), scan);
+    Steps::runThenPost(
+        this, [state = m_state, items = inputs()] { return state->scan(items); },
+        [](InputComparisonPanel& panel, const InputChangeScan& scan) {
+            // A load in progress records the inputs anew: no dialog meanwhile.
+            if (scan.anyChange() && !panel.isLoading())
+                panel.showChangeDialog(QString(), scan);
         });
+}
+
+void InputComparisonPanel::showOptions()
+{
+    m_optionsAction->setEnabled(false);
+    // The entries are read on a worker: a slow file system never holds the window.
+    Steps::runThenPost(
+        this,
+        [items = inputs()] {
+            std::optional<FileEntries> entries;
+            try {
+                entries = FileEntries();
+                for (const Core::FileItem& item : items)
+                    entries->append(item.entry());
+            } catch (const std::exception&) {
+                entries.reset();
+            }
+            return entries;
+        },
+        [](InputComparisonPanel& panel, const std::optional<FileEntries>& entries) {
+            panel.m_optionsAction->setEnabled(!panel.isLoading());
+            if (!entries) {
+                Ui::showProblemUnder(
+                    &panel,
+                    std::make_exception_ptr(Core::CoreFailure(u"The inputs could not be read."_s)));
+                return;
+            }
+            auto* dialog
+                = new Choice::OptionsDialog(Choice::OptionKind::CHOOSE_ONLY, *entries, &panel);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            try {
+                dialog->buildShellDialog();
+                dialog->setChoice(panel.choice());
+            } catch (...) {
+                delete dialog;
+                Ui::showProblemUnder(&panel, std::current_exception());
+                return;
+            }
+            const QPointer<Choice::OptionsDialog> watched = dialog;
+            Steps::whenClosed(dialog, &panel, [&panel, watched] {
+                if (!watched || watched->scope() != Choice::OptionScope::CONFIRMED)
+                    return;
+                if (const std::optional<DifferChoice> chosen = watched->choice())
+                    panel.applyOptions(*chosen);
+            });
+            Q_EMIT panel.optionsShown(dialog);
+        });
+}
+
+void InputComparisonPanel::applyOptions(const DifferChoice& chosen)
+{
+    if (!confirmDiscard())
+        return;
+    if (chosen.descriptor().id() == choice().descriptor().id()) {
+        setChoice(chosen);
+        reload();
+        return;
+    }
+    // Another differ type: a new comparison of the same inputs replaces this one.
+    const FileItems items = inputs();
+    DifferChoice next = chosen.copy();
+    host().close();
+    try {
+        next.descriptor().differ().openComparisonPart(items, next);
+    } catch (...) {
+        Ui::showProblemUnder(this, std::current_exception());
+    }
 }
 
 PanelLoadState::PanelLoadState(qsizetype count)
     : records(count)
-    , loaded(count)
     , copies(count)
 { }
 
@@ -331,6 +366,7 @@ InputChangeScan PanelLoadState::scan(const FileItems& inputs) const
         // An input missing at load is reported once, when it appears.
         result.missing.append(time < 0 && recorded[i].time >= 0);
         result.changed.append(time >= 0 && time != recorded[i].time);
+        result.times.append(time);
     }
     return result;
 }
@@ -353,14 +389,27 @@ void InputComparisonPanel::recordInput(int index)
 
 void InputComparisonPanel::refreshInputList()
 {
-    const QList<InputRecord> recorded = records();
-    for (int i = 0; i < m_inputList->topLevelItemCount() && i < recorded.size(); ++i) {
-        QTreeWidgetItem* row = m_inputList->topLevelItem(i);
-        const InputRecord& record = recorded[i];
-        row->setText(0, (record.dirty ? u"*"_s : QString()) + inputs()[i].path().text());
-        row->setText(1, record.size < 0 ? QString() : QLocale().toString(record.size));
-        row->setText(2, timeText(record.time));
+    if (!m_inputList)
+        return;
+    const QList<Core::FileItem> shown = m_inputList->items();
+    for (int i = 0; i < inputs().size() && i < shown.size(); ++i) {
+        if (shown[i] != inputs()[i])
+            m_inputList->setItem(inputs()[i], i);
     }
+    m_inputTable->viewport()->update();
+}
+
+std::function<void()> InputComparisonPanel::inputListRefresher()
+{
+    return [panel = QPointer<InputComparisonPanel>(this)] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [panel] {
+                if (panel)
+                    panel->refreshInputList();
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 void InputComparisonPanel::setInputDirty(bool dirty, int index)
@@ -387,45 +436,71 @@ bool InputComparisonPanel::confirmDiscard()
 
 void InputComparisonPanel::showChangeDialog(const QString& message, const InputChangeScan& scan)
 {
-    QStringList lines;
-    for (qsizetype i = 0; i < inputs().size(); ++i) {
-        if (scan.changed[i] || scan.missing[i])
-            lines.append(inputs()[i].path().text() + (scan.missing[i] ? s_missingText : QString()));
+    if (m_changeDialog) {
+        // The user is answering one already: it stays in front.
+        m_changeDialog->raise();
+        return;
     }
-    auto* box = new QMessageBox(QMessageBox::Question, s_changedTitle,
-                                (message.isEmpty() ? QString() : message + u"\n\n"_s)
-                                    + s_changedText + u"\n"_s + lines.join(u'\n'),
-                                QMessageBox::NoButton, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    QPushButton* reloadButton = nullptr;
-    if (!scan.anyMissing())
-        reloadButton = box->addButton(u"Reload"_s, QMessageBox::AcceptRole);
-    QPushButton* keepButton = box->addButton(u"Keep"_s, QMessageBox::RejectRole);
-    QPushButton* closeButton = box->addButton(u"Close"_s, QMessageBox::DestructiveRole);
-    box->setDefaultButton(keepButton);
-    box->setEscapeButton(keepButton);
-    connect(box, &QMessageBox::finished, this, [this, box, scan, reloadButton, closeButton] {
-        QAbstractButton* clicked = box->clickedButton();
-        if (clicked && clicked == reloadButton) {
-            for (int i = 0; i < inputs().size(); ++i) {
-                setInputDirty(false, i);
-                recordInput(i);
-            }
-            refreshInputList();
-            reload();
-        } else if (clicked && clicked == closeButton) {
-            host().close();
-        } else {
-            for (int i = 0; i < inputs().size(); ++i) {
-                const bool changed = scan.changed[i] || scan.missing[i];
-                setInputDirty(changed || records()[i].dirty, i);
-                recordInput(i);
-            }
-            refreshInputList();
-        }
+    ChangeDialogBase* dialog = createChangeDialog(scan, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMessage(message);
+    m_changeDialog = dialog;
+    try {
+        dialog->buildShellDialog();
+    } catch (...) {
+        delete dialog;
+        Ui::showProblemUnder(this, std::current_exception());
+        return;
+    }
+    Steps::whenClosed(dialog, this, [this, dialog = QPointer<ChangeDialogBase>(dialog)] {
+        // Closing the dialog re-activates the window: no second check comes of that.
+        m_stopwatch.lap();
+        m_changeDialog = nullptr;
+        if (dialog)
+            applyChangeDialog(*dialog);
     });
-    box->open();
+    Q_EMIT changeDialogShown(dialog);
+}
+
+ChangeDialogBase* InputComparisonPanel::changeDialog() const
+{
+    return m_changeDialog.data();
+}
+
+ChangeDialogBase* InputComparisonPanel::createChangeDialog(const InputChangeScan& scan,
+                                                           QWidget* parent)
+{
+    return new InputsChangedDialog(parent, *this, scan);
+}
+
+void InputComparisonPanel::applyChangeDialog(ChangeDialogBase& dialog)
+{
+    const auto* changed = dynamic_cast<InputsChangedDialog*>(&dialog);
+    if (!changed)
+        throw Core::Checks::badArgument(&dialog);
+    const InputChangeScan scan = dialog.scan();
+    switch (changed->outcome()) {
+    case InputsChangedChoice::RELOAD:
+        for (int i = 0; i < inputs().size(); ++i) {
+            setInputDirty(false, i);
+            recordInput(i);
+        }
+        refreshInputList();
+        reload();
+        return;
+    case InputsChangedChoice::KEEP:
+        // The shown content stays; what changed on disk now counts as unsaved.
+        for (int i = 0; i < inputs().size(); ++i) {
+            setInputDirty(scan.isChangedOrMissing(i) || records()[i].dirty, i);
+            recordInput(i);
+        }
+        refreshInputList();
+        return;
+    case InputsChangedChoice::CLOSE:
+        host().close();
+        return;
+    }
+    throw Core::Checks::unhandledValue(changed->outcome());
 }
 
 void InputComparisonPanel::panelTitle()

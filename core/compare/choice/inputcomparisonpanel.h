@@ -15,7 +15,7 @@ class QAction;
 class QLabel;
 class QProgressBar;
 class QTimer;
-class QTreeWidget;
+class QTableView;
 
 namespace Kelvane::Core {
 class FileEntry;
@@ -24,7 +24,17 @@ class StreamEntry;
 class TaskBase;
 } // namespace Kelvane::Core
 
+namespace Kelvane::Choice {
+class InputListPanel;
+}
+
+namespace Kelvane::Ui {
+class TaskStatusPanel;
+}
+
 namespace Kelvane::Compare {
+
+class ChangeDialogBase;
 
 /// What an input looked like when it was loaded or saved, and whether the panel holds
 /// edits of it that are not saved. A missing input has the time -1.
@@ -40,8 +50,13 @@ struct KELVANE_COMPARE_CHOICE_EXPORT InputChangeScan
 {
     QList<bool> changed;
     QList<bool> missing;
+    /// The inputs' time stamps as the scan read them; -1 for a missing one.
+    QList<qint64> times;
     bool anyChange() const;
     bool anyMissing() const;
+    bool isChanged(int index) const { return changed.value(index); }
+    bool isMissing(int index) const { return missing.value(index); }
+    bool isChangedOrMissing(int index) const { return isChanged(index) || isMissing(index); }
 };
 
 /// What a panel's background steps share with it: they hold it, so a panel closed while
@@ -58,7 +73,6 @@ struct KELVANE_COMPARE_CHOICE_EXPORT PanelLoadState
 
     mutable std::mutex mutex;
     QList<InputRecord> records;
-    QList<std::shared_ptr<Core::StreamEntry>> loaded;
     QList<std::optional<Core::FileItem>> copies;
 };
 
@@ -73,6 +87,8 @@ class KELVANE_COMPARE_CHOICE_EXPORT InputComparisonPanel : public ComparisonPane
 public:
     /// How long a load runs before its progress shows.
     static constexpr int STATUS_DELAY_MS = 1000;
+    /// How often the status step looks at the clock.
+    static constexpr int STATUS_POLL_MS = 50;
     /// Activations closer together than this check the inputs once.
     static constexpr double RECHECK_SECONDS = 0.1;
 
@@ -84,6 +100,11 @@ public:
     void setContributions(const QList<QAction*>& contributions) override;
     /// Starts a check of the inputs on disk, unless one ran less than 0.1 s ago.
     virtual void checkInputsChanged();
+    /// The options action: the differ choice dialog for these inputs with the panel's
+    /// choice shown, opened without waiting. On OK, after confirming the loss of unsaved
+    /// changes, the same differ type reloads with the new settings; another type closes
+    /// this comparison and opens the inputs anew with it.
+    void showOptions();
     void onActivated() override { checkInputsChanged(); }
     /// Reloads; `completion` runs on the UI thread after the load, however it ended.
     virtual void reload(std::function<void()> completion = {});
@@ -92,10 +113,14 @@ public:
     /// Asks whether to drop unsaved changes; true at once when there are none.
     bool confirmDiscard();
 
-    QWidget* statusPanel() const { return m_statusPanel; }
-    QLabel* statusLabel() const { return m_statusLabel; }
+    /// The status panel between the input list and the content.
+    Ui::TaskStatusPanel* statusPanel() const { return m_statusPanel; }
+    /// The failure text of the status panel.
+    QLabel* statusLabel() const;
     QWidget* contentArea() const { return m_contentArea; }
-    QTreeWidget* inputList() const { return m_inputList; }
+    /// The list of the inputs above the content, and its table.
+    Choice::InputListPanel* inputList() const { return m_inputList; }
+    QTableView* inputTable() const { return m_inputTable; }
     QAction* reloadAction() const { return m_reloadAction; }
     QAction* optionsAction() const { return m_optionsAction; }
     bool isLoading() const;
@@ -103,13 +128,19 @@ public:
     QList<InputRecord> records() const;
     /// Reads the inputs' entries now and compares them with the records.
     InputChangeScan scanInputs() const;
+    /// Reads input `index`'s entry now and stores it as the input's record.
+    void recordInput(int index);
+    /// The change dialog shown now; null when none is.
+    ChangeDialogBase* changeDialog() const;
 
     /// The clock of the change watch; tests give their own.
     void setClock(Core::WallClock::Source clock);
 
 Q_SIGNALS:
-    /// The options action was triggered.
-    void optionsRequested();
+    /// The options dialog has opened (tests answer it).
+    void optionsShown(QWidget* dialog);
+    /// A change dialog has opened.
+    void changeDialogShown(Kelvane::Compare::ChangeDialogBase* dialog);
     /// A load ended; `ok` when the content was built.
     void loadEnded(bool ok);
 
@@ -118,30 +149,39 @@ protected:
     virtual void createContents(QWidget& contentArea) = 0;
     virtual QString titleImage() const = 0;
     virtual std::shared_ptr<Core::TaskBase> createLoadingTask() = 0;
-    /// Tells the user that inputs changed on disk; `message` says why when not empty.
+    /// Opens the change dialog for the scan without waiting (unless one is open already),
+    /// `message` above its rows when not empty, and applies its outcome once it has closed.
     virtual void showChangeDialog(const QString& message, const InputChangeScan& scan);
+    /// The dialog for the scan: here the InputsChangedDialog.
+    virtual ChangeDialogBase* createChangeDialog(const InputChangeScan& scan, QWidget* parent);
+    /// Applies the closed dialog's outcome: Reload, Keep (the changed and missing inputs
+    /// count as unsaved) or Close.
+    virtual void applyChangeDialog(ChangeDialogBase& dialog);
     /// Called after the content has been built and after each activation.
     virtual void contentShown() { }
     virtual void panelTitle();
     /// Builds the layout and starts the first load; the last call of a concrete panel's
     /// constructor.
     void createPanelControls();
-    /// Reads input `index`'s entry now and stores it as the input's record.
-    void recordInput(int index);
     const std::shared_ptr<PanelLoadState>& loadState() const { return m_state; }
+    /// Shows the records in the input list.
     void refreshInputList();
+    /// A callback for any thread that refreshes the input list later on the UI thread
+    /// (unless the panel is gone by then).
+    std::function<void()> inputListRefresher();
 
 private:
+    void applyOptions(const DifferChoice& chosen);
     void cancelLoad();
     void showStatus();
     void loadFinished(const std::shared_ptr<Core::TaskBase>& task,
                       const std::function<void()>& completion);
 
-    QTreeWidget* m_inputList = nullptr;
-    QWidget* m_statusPanel = nullptr;
-    QLabel* m_statusLabel = nullptr;
-    QProgressBar* m_statusBar = nullptr;
+    Choice::InputListPanel* m_inputList = nullptr;
+    QTableView* m_inputTable = nullptr;
+    Ui::TaskStatusPanel* m_statusPanel = nullptr;
     QTimer* m_statusTimer = nullptr;
+    qint64 m_loadStart = 0;
     QWidget* m_contentArea = nullptr;
     QAction* m_reloadAction = nullptr;
     QAction* m_optionsAction = nullptr;
@@ -151,6 +191,7 @@ private:
     std::shared_ptr<Core::TaskBase> m_loadingTask;
     quint64 m_loadNumber = 0;
     std::shared_ptr<PanelLoadState> m_state;
+    QPointer<ChangeDialogBase> m_changeDialog;
 };
 
 } // namespace Kelvane::Compare

@@ -1,5 +1,7 @@
 #include "splitcomparisonpanel.h"
 
+#include "comparisonsteps.h"
+
 #include <core/services/failures/failures.h>
 #include <core/services/streams/streamutil.h>
 #include <core/services/tasks/loadingtask.h>
@@ -47,20 +49,17 @@ QString SplitComparisonPanel::localPath(int index) const
 
 void SplitComparisonPanel::makeLocalCopy(int index)
 {
-    copyInto(*loadState(), inputs(), index);
+    if (!loadedContents())
+        throw Core::CoreFailure(inputs().at(index).path().text() + s_notLoaded);
+    copyInto(*loadState(), *loadedContents(), index);
 }
 
-void SplitComparisonPanel::copyInto(PanelLoadState& state, const FileItems& inputs, int index)
+void SplitComparisonPanel::copyInto(PanelLoadState& state, const LoadedContents& contents,
+                                    int index)
 {
-    std::shared_ptr<Core::StreamEntry> content;
-    {
-        std::lock_guard lock(state.mutex);
-        content = state.loaded.value(index);
-    }
-    if (!content)
-        throw Core::CoreFailure(inputs.at(index).path().text() + s_notLoaded);
+    const std::shared_ptr<Core::StreamEntry> content = contents.content(index);
     // A file of its own per input, so that inputs of the same name never share one.
-    const Core::ResolvedFileItem copy(u"local|"_s + inputs[index].path().name());
+    const Core::ResolvedFileItem copy(u"local|"_s + contents.item(index).path().name());
     Core::StreamUtil::copyContent(*content, copy);
     std::lock_guard lock(state.mutex);
     state.copies[index] = copy;
@@ -75,11 +74,11 @@ std::shared_ptr<Core::TaskBase> SplitComparisonPanel::createLoader()
             copy.reset();
     }
     const bool embedded = choice().isEmbedded();
-    auto copies = std::make_shared<Core::LoadingTask>([state, embedded, items = inputs()] {
+    auto copies = std::make_shared<Core::LoadingTask>([state, embedded, loaded = loadedContents()] {
         if (embedded)
             return;
-        for (int i = 0; i < items.size(); ++i)
-            copyInto(*state, items, i);
+        for (int i = 0; i < loaded->size(); ++i)
+            copyInto(*state, *loaded, i);
     });
     auto sequence = std::make_shared<Core::SequenceTask>();
     sequence->setSteps({copies, createContentLoader()});

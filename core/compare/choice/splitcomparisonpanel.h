@@ -29,7 +29,7 @@ protected:
     void writeContent(QIODevice& stream, int index) override;
 
 private:
-    static void copyInto(PanelLoadState& state, const FileItems& inputs, int index);
+    static void copyInto(PanelLoadState& state, const LoadedContents& contents, int index);
 };
 
 } // namespace Kelvane::Compare

@@ -244,7 +244,8 @@ TEST_F(ProgressPanelTest, StartsEmptyAndShowsThatTheTaskHasNotStarted)
     EXPECT_TRUE(showsText(panel->statusLabel(), ProgressPanel::NOT_STARTED_TEXT));
     EXPECT_EQ(panel->elapsedValue()->text(), QStringLiteral("00:00:00"));
     EXPECT_EQ(panel->remainingValue()->text(), ProgressPanel::UNKNOWN_DURATION_TEXT);
-    EXPECT_EQ(panel->task()->state(), TaskState::NEW) << "the panel never starts its task";
+    EXPECT_EQ(panel->task()->taskStatus().state, TaskState::NEW)
+        << "the panel never starts its task";
 
     panel->hidePauseButton();
     panel->setRemainingTimeVisible(false);
@@ -404,7 +405,7 @@ TEST_F(ProgressPanelTest, APauseButtonInNeitherModeIsRefused)
     } catch (const Core::IllegalArgument& failure) {
         EXPECT_EQ(QString::fromUtf8(failure.what()), QStringLiteral("Bad text 'Neither'"));
     }
-    EXPECT_EQ(panel->task()->state(), TaskState::NEW);
+    EXPECT_EQ(panel->task()->taskStatus().state, TaskState::NEW);
     EXPECT_EQ(panel->barState(), ProgressBarState::NORMAL);
 }
 

@@ -68,7 +68,7 @@ std::optional<QColor> barColor(ProgressBarState state)
 
 } // namespace
 
-ProgressPanel::ProgressPanel(QWidget* parent, std::shared_ptr<Core::BackgroundTask> task,
+ProgressPanel::ProgressPanel(QWidget* parent, std::shared_ptr<Core::TaskBase> task,
                              std::function<void()> onDone)
     : QWidget(parent)
     , m_onDone(std::move(onDone))

@@ -14,7 +14,7 @@ class QProgressBar;
 class QPushButton;
 
 namespace Kelvane::Core {
-class BackgroundTask;
+class TaskBase;
 struct TaskStatus;
 } // namespace Kelvane::Core
 
@@ -57,7 +57,7 @@ public:
 
     /// Builds the panel for the task and starts refreshing it; the completion mode is
     /// WAIT_FOR_USER. `onDone` is the completion action; it may delete the panel.
-    ProgressPanel(QWidget* parent, std::shared_ptr<Core::BackgroundTask> task,
+    ProgressPanel(QWidget* parent, std::shared_ptr<Core::TaskBase> task,
                   std::function<void()> onDone);
     ~ProgressPanel() override;
 
@@ -85,7 +85,7 @@ public:
     /// duration (negative, not finite, or far too long).
     static QString formatDuration(double seconds);
 
-    const std::shared_ptr<Core::BackgroundTask>& task() const { return m_task; }
+    const std::shared_ptr<Core::TaskBase>& task() const { return m_task; }
     QProgressBar* bar() const { return m_bar; }
     ProgressBarState barState() const { return m_barState; }
     QPushButton* pauseButton() const { return m_pauseButton; }
@@ -101,7 +101,7 @@ private:
     void setBarState(ProgressBarState state);
 
     std::function<void()> m_onDone;
-    std::shared_ptr<Core::BackgroundTask> m_task;
+    std::shared_ptr<Core::TaskBase> m_task;
     QProgressBar* m_bar;
     QPushButton* m_pauseButton;
     QPushButton* m_stopButton;

@@ -11,6 +11,7 @@ namespace Kelvane::TextView {
 
 const QString FileInfoBar::BOM_PRESENT = QStringLiteral("BOM");
 const QString FileInfoBar::BOM_ABSENT = QStringLiteral("no BOM");
+const QString FileInfoBar::MIXED_LINE_ENDINGS = QStringLiteral("mixed line endings");
 
 FileInfoBar::FileInfoBar(QWidget* parent)
     : QWidget(parent)
@@ -44,7 +45,14 @@ void FileInfoBar::attach(QPlainTextEdit& viewer)
 
 void FileInfoBar::setInput(const Text::TextInput& input)
 {
-    m_values[3]->setText(Text::label(input.lineEnding()));
+    // A file with several kinds of line ending is written back with one: say which.
+    m_values[3]->setText(input.hasMixedLineEndings() ? Text::label(input.lineEnding())
+                                 + QStringLiteral(" (") + MIXED_LINE_ENDINGS + u')'
+                                                     : Text::label(input.lineEnding()));
+    m_values[3]->setToolTip(
+        input.hasMixedLineEndings()
+            ? QStringLiteral("Saving writes %1 throughout.").arg(Text::label(input.lineEnding()))
+            : QString());
     m_values[4]->setText(input.charset());
     m_values[5]->setText(input.hasByteOrderMark() ? BOM_PRESENT : BOM_ABSENT);
 }

@@ -22,6 +22,8 @@ class KELVANE_DIFFERS_TEXT_VIEW_EXPORT FileInfoBar : public QWidget
 public:
     static const QString BOM_PRESENT;
     static const QString BOM_ABSENT;
+    /// Shown beside the line ending of a text that held more than one kind.
+    static const QString MIXED_LINE_ENDINGS;
 
     explicit FileInfoBar(QWidget* parent = nullptr);
     ~FileInfoBar() override;

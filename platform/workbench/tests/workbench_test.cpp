@@ -43,6 +43,20 @@ TEST(Workbench, CallsTheAdvisorHooksInOrderWhenItStarts)
     EXPECT_EQ(Workbench::instance(), &workbench);
 }
 
+TEST(Workbench, ThePanelToolBarIsTheSecondToolBarAndStartsEmpty)
+{
+    LoggingWorkbenchAdvisor advisor;
+    Workbench workbench(advisor);
+    WorkbenchWindow* window = workbench.start();
+    QToolBar* bar = window->getPanelToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->objectName(), WorkbenchWindow::PANEL_TOOL_BAR);
+    EXPECT_TRUE(bar->actions().isEmpty());
+    EXPECT_EQ(window->toolBarArea(bar), Qt::TopToolBarArea);
+    const QList<QToolBar*> bars = window->findChildren<QToolBar*>();
+    EXPECT_EQ(bars.back(), bar);
+}
+
 TEST(Workbench, TheWindowAdvisorCanKeepTheWindowOpenWhenTheUserClosesIt)
 {
     LoggingWorkbenchAdvisor advisor;

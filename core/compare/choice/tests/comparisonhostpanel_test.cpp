@@ -1,6 +1,7 @@
 #include "testpanels.h"
 
 #include <core/compare/choice/comparisonhostpanel.h>
+#include <core/compare/choice/comparisonwindow.h>
 #include <core/compare/differdescriptor.h>
 #include <core/compare/tests/testdiffers.h>
 
@@ -67,6 +68,44 @@ TEST(ComparisonHostPanelTest, TheEmbeddedComparisonKeepsItsActionsAndTitleInTheP
     EXPECT_EQ(texts, (QStringList {u"Own"_s, u"|"_s, u"Reload"_s, u"Options"_s}));
     EXPECT_TRUE(host->actions().contains(panel->reloadAction()));
     EXPECT_EQ(host->title(), u"a.txt/b.txt"_s);
+}
+
+} // namespace
+} // namespace Kelvane::Compare
+
+namespace Kelvane::Compare {
+namespace {
+
+TEST(ComparisonWindowTest, AComparisonInAWindowOfItsOwnKeepsItsActionsAndTitleThere)
+{
+    LocalFileSystemScope local;
+    QTemporaryDir dir;
+    FileItems inputs;
+    for (const QString& name : {u"a.txt"_s, u"b.txt"_s}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("text");
+        inputs.append(LocalFileSystemScope::item(file.fileName()));
+    }
+    const auto descriptor = std::make_shared<const DifferDescriptor>(
+        u"test.panel"_s, std::make_shared<PanelDifferType>(), u"test/panel"_s, true);
+    QPointer<ComparisonWindow> window
+        = new ComparisonWindow(inputs, DifferChoice(descriptor, nullptr));
+    auto* panel = dynamic_cast<TestContentPanel*>(window->panel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->choice().isEmbedded());
+    EXPECT_TRUE(panel->isActive());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->reloadAction()->isEnabled(); }, 5000));
+    EXPECT_TRUE(window->toolBar().actions().contains(panel->saveAction()));
+    EXPECT_TRUE(window->actions().contains(panel->reloadAction()));
+    EXPECT_EQ(window->windowTitle(), u"a.txt/b.txt"_s);
+    panel->edit(0, "edited");
+    EXPECT_EQ(window->windowTitle(), u"*a.txt/b.txt"_s);
+    panel->saveAction()->trigger();
+    EXPECT_EQ(window->windowTitle(), u"a.txt/b.txt"_s);
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "testpanels.h"
 
+#include <core/compare/choice/changedialogs.h>
 #include <core/compare/choice/comparisonhost.h>
 #include <core/compare/choice/contentcomparisonpanel.h>
+#include <core/compare/choice/equalitypanels.h>
+#include <core/compare/choice/filelistmodel.h>
 #include <core/compare/choice/splitcomparisonpanel.h>
+#include <core/ui/work/progresspanel.h>
+#include <core/ui/work/taskstatuspanel.h>
 
 #include <core/compare/tests/testdiffers.h>
 #include <core/services/failures/failures.h>
@@ -24,6 +29,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -76,6 +83,13 @@ protected:
         for (QAction* action : host.bar.actions())
             texts.append(action->isSeparator() ? u"|"_s : action->text());
         return texts;
+    }
+    static void touch(const QString& path)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10),
+                                     QFileDevice::FileModificationTime));
     }
     static QMessageBox* openBox()
     {
@@ -143,7 +157,7 @@ TEST_F(ComparisonPanelTest, TitleNamesTheFirstTwoInputsAndTheToolTipAllPaths)
             items.append(LocalFileSystemScope::item(path));
         auto* panel = new TestContentPanel(host, items, choice());
         EXPECT_EQ(host.shownTitle, test.title);
-        EXPECT_EQ(host.image, u"test.png"_s);
+        EXPECT_EQ(host.image, u"comparison.svg"_s);
         for (const Core::FileItem& item : items)
             EXPECT_TRUE(host.toolTip.contains(item.path().text()));
         ASSERT_TRUE(waitLoaded(*panel));
@@ -181,6 +195,50 @@ TEST_F(ComparisonPanelTest, AFailedLoadShowsItsMessageAfterTheStatusDelay)
     EXPECT_TRUE(panel->statusLabel()->text().contains(u"gone.txt"_s));
 }
 
+TEST_F(ComparisonPanelTest, TheStatusShowsOnlyOnceTheDelayHasPassedOnThePanelsClock)
+{
+    struct Case
+    {
+        bool tooLarge;
+        int loaderDelayMs;
+        bool shows;
+    };
+    // A failure, a load still running at the delay, and a load that ended before it.
+    for (const Case& test :
+         {Case {true, 0, true}, Case {false, 1500, true}, Case {false, 0, false}}) {
+        SCOPED_TRACE(test.tooLarge ? "too large" : test.loaderDelayMs ? "slow" : "quick");
+        TestHost host;
+        host.window.show();
+        TestContentPanel::loaderTooLarge = test.tooLarge;
+        TestContentPanel::loaderDelayMs = test.loaderDelayMs;
+        auto* panel = new TestContentPanel(
+            host, {LocalFileSystemScope::item(write(u"a.txt"_s, "a"))}, choice());
+        TestContentPanel::loaderTooLarge = false;
+        TestContentPanel::loaderDelayMs = 0;
+        qint64 now = 500'000;
+        panel->setClock([&now] { return now; });
+        QTest::qWait(test.loaderDelayMs ? 200 : 1200); // real time passes, the panel's clock not
+        EXPECT_FALSE(panel->statusPanel()->isVisible());
+        now += 999;
+        QTest::qWait(150);
+        EXPECT_FALSE(panel->statusPanel()->isVisible());
+        now += 1;
+        QTest::qWait(150);
+        EXPECT_EQ(panel->statusPanel()->isVisible(), test.shows);
+        if (test.tooLarge) {
+            EXPECT_TRUE(panel->statusLabel()->isVisible());
+            EXPECT_EQ(panel->statusLabel()->text(),
+                      ComparisonTooLarge(2'000'000, 3, u"lines"_s).message());
+            EXPECT_EQ(panel->statusPanel()->progressPanel(), nullptr);
+        } else if (test.shows) {
+            ASSERT_NE(panel->statusPanel()->progressPanel(), nullptr);
+            ASSERT_TRUE(waitLoaded(*panel));
+            EXPECT_FALSE(panel->statusPanel()->isVisible());
+        }
+        ASSERT_TRUE(waitLoaded(*panel));
+    }
+}
+
 TEST_F(ComparisonPanelTest, AnInputMissingAtOpenIsReportedOnlyWhenItAppears)
 {
     TestHost host;
@@ -191,6 +249,10 @@ TEST_F(ComparisonPanelTest, AnInputMissingAtOpenIsReportedOnlyWhenItAppears)
     ASSERT_TRUE(waitLoaded(*panel));
     EXPECT_EQ(panel->records()[0].time, -1);
     EXPECT_EQ(panel->records()[0].size, -1);
+    // The list shows no size or time for it.
+    for (const int column : {Choice::FileListModel::SIZE, Choice::FileListModel::TIME})
+        EXPECT_EQ(panel->inputTable()->model()->index(0, column).data().toString(), QString());
+    EXPECT_EQ(panel->inputTable()->model()->headerData(1, Qt::Vertical).toString(), u"2"_s);
     EXPECT_EQ(panel->records()[1].size, 1); // recorded although the load stopped before it
     EXPECT_FALSE(panel->scanInputs().anyChange());
 
@@ -230,10 +292,19 @@ TEST_F(ComparisonPanelTest, SaveWritesTheEditedInputAndClearsDirty)
         choice());
     ASSERT_TRUE(waitLoaded(*panel));
     EXPECT_FALSE(panel->saveAction()->isEnabled());
+    const auto shown = [panel](int row, int column) {
+        return panel->inputTable()->model()->index(row, column).data().toString();
+    };
+    EXPECT_EQ(shown(0, Choice::FileListModel::PATH), a);
+    EXPECT_EQ(shown(0, Choice::FileListModel::SIZE), u"3 b"_s);
     panel->edit(0, "new text");
     EXPECT_TRUE(host.dirty);
     EXPECT_TRUE(panel->saveAction()->isEnabled());
+    EXPECT_EQ(shown(0, Choice::FileListModel::PATH), u"* "_s + a);
+    EXPECT_EQ(shown(1, Choice::FileListModel::PATH), dir.filePath(u"b.txt"_s));
     panel->saveAction()->trigger();
+    EXPECT_EQ(shown(0, Choice::FileListModel::PATH), a);
+    EXPECT_EQ(shown(0, Choice::FileListModel::SIZE), u"8 b"_s);
     EXPECT_EQ(read(a), "new text");
     EXPECT_FALSE(host.dirty);
     EXPECT_FALSE(panel->saveAction()->isEnabled());
@@ -262,12 +333,103 @@ TEST_F(ComparisonPanelTest, SaveNeverOverwritesAnInputChangedOnDisk)
     panel->save(Core::NoProgress::instance());
     EXPECT_EQ(QCryptographicHash::hash(read(a), QCryptographicHash::Sha256), before);
     EXPECT_TRUE(host.dirty);
-    QMessageBox* box = openBox();
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->text().contains(u"a.txt"_s));
-    box->reject(); // Keep
+    auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+    ASSERT_NE(review, nullptr);
+    EXPECT_TRUE(review->isVisible());
+    EXPECT_TRUE(review->rowText(0).contains(u"changed on disk"_s));
+    EXPECT_EQ(review->rowActions(0).size(), 2);
+    EXPECT_TRUE(review->rowActions(1).isEmpty());
+    ASSERT_NE(review->preview(), nullptr);
+    EXPECT_EQ(review->preview()->currentIndex(), 0);
+    review->close(); // Apply with nothing marked: nothing changes
+    EXPECT_FALSE(review->isVisible());
     EXPECT_TRUE(panel->records()[0].dirty);
     EXPECT_FALSE(panel->records()[1].dirty);
+    EXPECT_EQ(read(a), "theirs");
+}
+
+TEST_F(ComparisonPanelTest, TheReviewSettlesEachInputAndApplyReloadsWithTheChosenVersions)
+{
+    struct Case
+    {
+        std::optional<ResolveKind> kind; // none: the input was removed and is written again
+        QByteArray fileAfter;
+        QByteArray shownAfter;
+    };
+    const QList<Case> cases {{ResolveKind::OVERWRITE_FILE, "mine", "mine"},
+                             {ResolveKind::TAKE_FILE, "theirs", "theirs"},
+                             {std::nullopt, "mine", "mine"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.kind ? int(*test.kind) : -1);
+        TestHost host;
+        host.window.show();
+        const QString a = write(u"a.txt"_s, "loaded");
+        const QString b = write(u"b.txt"_s, "b");
+        auto* panel = new TestContentPanel(
+            host, {LocalFileSystemScope::item(a), LocalFileSystemScope::item(b)}, choice());
+        ASSERT_TRUE(waitLoaded(*panel));
+        panel->edit(0, "mine");
+        panel->edit(1, "b edited");
+        if (test.kind) {
+            write(u"a.txt"_s, "theirs");
+            QFile file(a);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10),
+                                         QFileDevice::FileModificationTime));
+        } else {
+            QFile::remove(a);
+        }
+        panel->reviewAction()->trigger();
+        auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+        ASSERT_NE(review, nullptr);
+        EXPECT_EQ(review->applyButton()->isEnabled(), bool(test.kind));
+        if (!test.kind) {
+            review->close(); // refused while an input is missing
+            EXPECT_TRUE(review->isVisible());
+        }
+        review->resolve(0, test.kind);
+        EXPECT_EQ(read(a), test.fileAfter);
+        EXPECT_TRUE(review->applyButton()->isEnabled());
+        EXPECT_EQ(review->statusLabel()->text(), ChangesReviewDialog::SETTLED_TEXT);
+        EXPECT_FALSE(review->rowActions(0).front()->isEnabled());
+        review->applyButton()->click();
+        EXPECT_FALSE(review->isVisible());
+        if (test.kind == ResolveKind::TAKE_FILE) {
+            // Every side reloads; the edited second side from the user's snapshot.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->text(0) == "theirs"; }, 3000));
+            ASSERT_TRUE(waitLoaded(*panel));
+            EXPECT_EQ(panel->text(1), "b edited");
+            EXPECT_EQ(panel->inputs()[1], LocalFileSystemScope::item(b));
+            EXPECT_FALSE(panel->records()[0].dirty);
+        }
+        EXPECT_EQ(panel->text(0), test.shownAfter);
+        EXPECT_EQ(read(b), "b");
+        EXPECT_EQ(host.closed, 0);
+    }
+}
+
+TEST_F(ComparisonPanelTest, TheReviewOfAMissingInputCanCloseTheComparison)
+{
+    TestHost host;
+    host.window.show();
+    const QString a = write(u"a.txt"_s, "loaded");
+    auto* panel = new TestContentPanel(
+        host, {LocalFileSystemScope::item(a), LocalFileSystemScope::item(write(u"b.txt"_s, "b"))},
+        choice());
+    ASSERT_TRUE(waitLoaded(*panel));
+    QFile::remove(a);
+    panel->reviewAction()->trigger();
+    auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->getTitle(), ChangeDialogBase::MISSING_TITLE);
+    EXPECT_EQ(review->statusLabel()->text(), ChangesReviewDialog::MISSING_WARNING);
+    QPushButton* closeButton = nullptr;
+    for (QPushButton* button : review->findChildren<QPushButton*>())
+        closeButton = button->text() == ChangesReviewDialog::CLOSE_TEXT ? button : closeButton;
+    ASSERT_NE(closeButton, nullptr);
+    closeButton->click();
+    EXPECT_FALSE(review->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.closed == 1; }, 2000));
 }
 
 TEST_F(ComparisonPanelTest, AFailedWriteKeepsTheFileWholeAndTheInputDirty)
@@ -326,37 +488,105 @@ TEST_F(ComparisonPanelTest, ActivationsWithinATenthOfASecondCheckOnce)
     TestHost host;
     host.window.show();
     const QString a = write(u"a.txt"_s, "a");
-    auto* panel = new TestContentPanel(host, {LocalFileSystemScope::item(a)}, choice());
+    auto* panel = new ContentEqualityPanel(
+        host, {LocalFileSystemScope::item(a), LocalFileSystemScope::item(write(u"b.txt"_s, "b"))},
+        choice());
     qint64 now = 100'000;
     panel->setClock([&now] { return now; });
     ASSERT_TRUE(waitLoaded(*panel));
     panel->activate(); // the first check finds nothing
     QTest::qWait(100);
-    EXPECT_EQ(openBox(), nullptr);
+    EXPECT_EQ(panel->changeDialog(), nullptr);
 
-    QFile file(a);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10),
-                                 QFileDevice::FileModificationTime));
-    file.close();
+    touch(a);
     now += 50;
     panel->deactivate();
     panel->activate();
     QTest::qWait(200);
-    EXPECT_EQ(openBox(), nullptr);
+    EXPECT_EQ(panel->changeDialog(), nullptr);
 
     now += 200;
     panel->deactivate();
     panel->activate();
-    ASSERT_TRUE(QTest::qWaitFor([] { return openBox() != nullptr; }, 3000));
-    QMessageBox* box = openBox();
-    QStringList buttons;
-    for (QAbstractButton* button : box->buttons())
-        buttons.append(button->text());
-    EXPECT_TRUE(buttons.contains(u"Reload"_s));
-    EXPECT_EQ(box->defaultButton()->text(), u"Keep"_s);
-    box->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->changeDialog() != nullptr; }, 3000));
+    auto* dialog = dynamic_cast<InputsChangedDialog*>(panel->changeDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getButton(1)->text(), InputsChangedDialog::KEEP_TEXT);
+    EXPECT_TRUE(dialog->getButton(1)->isDefault());
+    dialog->close(); // the close box keeps
     EXPECT_TRUE(host.dirty);
+    EXPECT_TRUE(panel->records()[0].dirty);
+    EXPECT_FALSE(panel->records()[1].dirty);
+}
+
+TEST_F(ComparisonPanelTest, TheInputsChangedDialogOffersReloadOnlyWithoutAMissingInput)
+{
+    struct Case
+    {
+        bool removed;
+        QString pressed;
+        QStringList buttons;
+    };
+    const QList<Case> cases {
+        {false,
+         InputsChangedDialog::RELOAD_TEXT,
+         {InputsChangedDialog::RELOAD_TEXT, InputsChangedDialog::KEEP_TEXT,
+          InputsChangedDialog::CLOSE_TEXT}},
+        {false,
+         InputsChangedDialog::KEEP_TEXT,
+         {InputsChangedDialog::RELOAD_TEXT, InputsChangedDialog::KEEP_TEXT,
+          InputsChangedDialog::CLOSE_TEXT}},
+        {false,
+         InputsChangedDialog::CLOSE_TEXT,
+         {InputsChangedDialog::RELOAD_TEXT, InputsChangedDialog::KEEP_TEXT,
+          InputsChangedDialog::CLOSE_TEXT}},
+        {true,
+         InputsChangedDialog::KEEP_TEXT,
+         {InputsChangedDialog::KEEP_TEXT, InputsChangedDialog::CLOSE_TEXT}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(
+            QString(test.pressed + (test.removed ? u" removed"_s : u" touched"_s)).toStdString());
+        TestHost host;
+        host.window.show();
+        const QString a = write(u"a.txt"_s, "same");
+        auto* panel = new ContentEqualityPanel(
+            host,
+            {LocalFileSystemScope::item(a), LocalFileSystemScope::item(write(u"b.txt"_s, "same"))},
+            choice());
+        ASSERT_TRUE(waitLoaded(*panel));
+        if (test.removed)
+            QFile::remove(a);
+        else
+            touch(a);
+        panel->checkInputsChanged();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->changeDialog() != nullptr; }, 3000));
+        auto* dialog = dynamic_cast<InputsChangedDialog*>(panel->changeDialog());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->getTitle(),
+                  test.removed ? ChangeDialogBase::MISSING_TITLE : ChangeDialogBase::CHANGED_TITLE);
+        QStringList buttons;
+        QPushButton* pressed = nullptr;
+        for (int i = 0; i < test.buttons.size(); ++i) {
+            buttons.append(dialog->getButton(i)->text());
+            if (buttons.back() == test.pressed)
+                pressed = dialog->getButton(i);
+        }
+        EXPECT_EQ(buttons, test.buttons);
+        EXPECT_EQ(dialog->rowText(0), test.removed ? u"missing"_s : dialog->rowText(0));
+        ASSERT_NE(pressed, nullptr);
+        pressed->click();
+        EXPECT_EQ(panel->changeDialog(), nullptr);
+        const bool reloads = test.pressed == InputsChangedDialog::RELOAD_TEXT;
+        EXPECT_EQ(panel->isLoading() || !panel->reloadAction()->isEnabled(), reloads);
+        EXPECT_EQ(host.dirty, test.pressed == InputsChangedDialog::KEEP_TEXT);
+        EXPECT_EQ(host.closed, test.pressed == InputsChangedDialog::CLOSE_TEXT ? 1 : 0);
+        ASSERT_TRUE(waitLoaded(*panel));
+        // What was recorded anew is not reported again.
+        if (test.pressed != InputsChangedDialog::CLOSE_TEXT) {
+            EXPECT_FALSE(panel->scanInputs().anyChange());
+        }
+    }
 }
 
 } // namespace

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -101,6 +104,67 @@ TEST_F(ComparisonPartTest, OnlyTheActiveTabShowsItsActionsAndKeys)
     EXPECT_TRUE(bar().actions().contains(firstPanel->own));
     EXPECT_FALSE(bar().actions().contains(secondPanel->own));
     EXPECT_FALSE(second->contentParent().actions().contains(secondPanel->reloadAction()));
+}
+
+TEST_F(ComparisonPartTest, PanelKeysActOnTheActiveTabOnlyAndNeverBehindAModalDialog)
+{
+    ComparisonPart* first = open(u"a.txt"_s, u"b.txt"_s);
+    ComparisonPart* second = open(u"c.txt"_s, u"d.txt"_s);
+    auto* firstPanel = static_cast<TestContentPanel*>(first->panel());
+    auto* secondPanel = static_cast<TestContentPanel*>(second->panel());
+    int firstRuns = 0;
+    int secondRuns = 0;
+    QObject::connect(firstPanel->own, &QAction::triggered, [&firstRuns] { ++firstRuns; });
+    QObject::connect(secondPanel->own, &QAction::triggered, [&secondRuns] { ++secondRuns; });
+    m_window->show();
+    QApplication::setActiveWindow(m_window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+
+    // The focus in the second tab: F7 runs its own action only.
+    secondPanel->inputTable()->setFocus();
+    QTest::keyClick(secondPanel->inputTable(), Qt::Key_F7);
+    EXPECT_EQ(secondRuns, 1);
+    EXPECT_EQ(firstRuns, 0);
+
+    m_page->activate(first);
+    firstPanel->inputTable()->setFocus();
+    QTest::keyClick(firstPanel->inputTable(), Qt::Key_F7);
+    EXPECT_EQ(firstRuns, 1);
+    EXPECT_EQ(secondRuns, 1);
+
+    // Behind a modal dialog the key reaches no panel.
+    QDialog modal(m_window);
+    modal.setModal(true);
+    modal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+    QTest::keyClick(firstPanel->inputTable(), Qt::Key_F7);
+    EXPECT_EQ(firstRuns, 1);
+    modal.close();
+}
+
+TEST_F(ComparisonPartTest, AnActionWhoseKeyIsTakenIsRefusedAndNothingOfThePanelStays)
+{
+    ComparisonPart* part = open(u"a.txt"_s, u"b.txt"_s);
+    auto* panel = static_cast<TestContentPanel*>(part->panel());
+    m_page->activate(nullptr);
+    if (panel->isActive())
+        panel->deactivate();
+    auto* taken = new QAction(u"Taken"_s, &part->contentParent());
+    taken->setShortcut(QKeySequence(Qt::Key_F5));
+    part->contentParent().addAction(taken);
+    EXPECT_THROW(panel->activate(), Core::IllegalArgument);
+    EXPECT_FALSE(panel->isActive());
+    EXPECT_TRUE(bar().actions().isEmpty());
+    EXPECT_EQ(part->contentParent().actions(), QList<QAction*> {taken});
+}
+
+TEST_F(ComparisonPartTest, TheAdapterGivesThePanelForThePanelClassOnly)
+{
+    ComparisonPart* part = open(u"a.txt"_s, u"b.txt"_s);
+    EXPECT_EQ(part->getAdapter(ComparisonPanel::staticMetaObject), part->panel());
+    EXPECT_EQ(part->getAdapter(QWidget::staticMetaObject), nullptr);
+    EXPECT_EQ(part->getAdapter(ComparisonPart::staticMetaObject), nullptr);
+    EXPECT_EQ(&bar(), m_window->getPanelToolBar());
 }
 
 TEST_F(ComparisonPartTest, DirtyStateAndSaveReachThePanel)

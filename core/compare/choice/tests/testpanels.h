@@ -1,9 +1,11 @@
 #pragma once
 // A host and panels over real inputs for the tests of the comparison panels and parts.
 #include <core/compare/choice/comparisonhost.h>
+#include <core/compare/choice/comparisonsteps.h>
 #include <core/compare/choice/contentcomparisonpanel.h>
 #include <core/compare/choice/splitcomparisonpanel.h>
 
+#include <core/compare/comparisontoolarge.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
 #include <core/services/vfs/streamentry.h>
@@ -71,25 +73,33 @@ public:
 
     QAction* own;
     QMap<int, QByteArray> edited;
+    std::shared_ptr<QList<QByteArray>> loaderRead;
 
 protected:
     void createContents(QWidget& area) override
     {
         new QLabel(u"content"_s, &area);
-        for (int i = 0; i < inputs().size(); ++i) {
-            const auto input = loadedContent(i)->openInput();
-            edited[i] = input->readAll();
-        }
+        for (int i = 0; i < inputs().size(); ++i)
+            edited[i] = loaderRead->value(i);
         setContributions({own});
     }
-    QString titleImage() const override { return u"test.png"_s; }
+    QString titleImage() const override { return u"comparison.svg"_s; }
+    /// Reads every input through what the input steps read, on the loading thread.
     std::shared_ptr<Core::TaskBase> createLoader() override
     {
         const int delay = loaderDelayMs;
-        return std::make_shared<Core::LoadingTask>([delay] {
-            if (delay > 0)
-                QThread::msleep(delay);
-        });
+        const bool tooLarge = loaderTooLarge;
+        auto read = std::make_shared<QList<QByteArray>>();
+        loaderRead = read;
+        return std::make_shared<Core::LoadingTask>(
+            [delay, tooLarge, read, loaded = loadedContents()] {
+                if (delay > 0)
+                    QThread::msleep(delay);
+                if (tooLarge)
+                    throw ComparisonTooLarge(2'000'000, 3, u"lines"_s);
+                for (int i = 0; i < loaded->size(); ++i)
+                    read->append(loaded->content(i)->openInput()->readAll());
+            });
     }
     void writeContent(QIODevice& stream, int index) override
     {
@@ -102,6 +112,8 @@ public:
     bool diskFull = false;
     /// How long the differ's own loading takes in panels made from now on.
     static inline int loaderDelayMs = 0;
+    /// Whether the differ's own loading in panels made from now on finds too much to compare.
+    static inline bool loaderTooLarge = false;
 };
 
 class TestSplitPanel : public SplitComparisonPanel
@@ -115,7 +127,7 @@ public:
 
 protected:
     void createContents(QWidget&) override { }
-    QString titleImage() const override { return u"split.png"_s; }
+    QString titleImage() const override { return u"comparison.svg"_s; }
     std::shared_ptr<Core::TaskBase> createContentLoader() override
     {
         return std::make_shared<Core::LoadingTask>([] {});

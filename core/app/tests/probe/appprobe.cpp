@@ -1,0 +1,246 @@
+// Loaded into Kelvane-desktop ahead of its own libraries (LD_PRELOAD) by the tests and the
+// benchmark that run the real program, it plays the user and the desktop as its environment
+// asks, and reports on standard error (standard output belongs to the program):
+//   KELVANE_PROBE_TRAY=1           the desktop has a system tray
+//   KELVANE_PROBE_KEYS_MS=N        N ms after the main window shows, presses Ctrl+D in it
+//   KELVANE_PROBE_EXPAND_MS=N      N ms after the main window shows, opens every collapsed
+//                                  section (clicks its toggle)
+//   KELVANE_PROBE_CLOSE_MS=N       N ms after the main window shows, closes it as a user
+//   KELVANE_PROBE_RESTART_MARK=F   once the window shows, when file F is missing: makes F
+//                                  and asks the workbench for a restart
+//   KELVANE_PROBE_PAINTED=1        reports "probe: painted <ns>" (CLOCK_REALTIME) once two
+//                                  text panes with text have painted, and the longest
+//                                  lateness of a 10 ms timer until then
+//   KELVANE_PROBE_EXIT_ON_PAINT=1  with PAINTED: ends the event loop right after
+//   KELVANE_PROBE_LIST_MS=N        N ms after the main window shows, reports the visible
+//                                  windows ("probe: window <class>") and the main window's
+//                                  tabs ("probe: tab <title>")
+// It always reports "probe: window shown", then "probe: hidden" and "probe: visible" as the
+// main window goes and comes back.
+
+#include <platform/workbench/workbench.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#define PROBE_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+int envNumber(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : -1;
+}
+
+bool envFlag(const char* name)
+{
+    return envNumber(name) > 0;
+}
+
+QMainWindow* shownMainWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible())
+            return main;
+    }
+    return nullptr;
+}
+
+/// Watches the UI thread: the lateness of a 10 ms timer, and the first paint of two text
+/// panes that show text.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch()
+    {
+        m_sinceTick.start();
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { m_longest = std::max(m_longest, m_sinceTick.restart() - 10); });
+        m_timer.start();
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            auto* viewport = qobject_cast<QWidget*>(watched);
+            auto* pane
+                = viewport ? qobject_cast<QPlainTextEdit*>(viewport->parentWidget()) : nullptr;
+            if (pane && pane->viewport() == viewport && pane->document()->characterCount() > 1
+                && QString::fromLatin1(pane->metaObject()->className()).contains(u"DiffSource")) {
+                m_panes.insert(pane);
+                if (m_panes.size() == 2) {
+                    m_done = true;
+                    QTimer::singleShot(0, this, [this] { report(); });
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void report()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (m_sinceTick.isValid())
+            m_longest = std::max(m_longest, m_sinceTick.elapsed() - 10);
+        std::fprintf(stderr, "probe: painted %lld\nprobe: longest stall %lld ms\n",
+                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                     static_cast<long long>(m_longest));
+        std::fflush(stderr);
+        if (envFlag("KELVANE_PROBE_EXIT_ON_PAINT"))
+            QCoreApplication::exit(0);
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+    QSet<QObject*> m_panes;
+    bool m_done = false;
+};
+
+/// Reports when the main window is hidden and shown again.
+class VisibilityWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide || event->type() == QEvent::Show) {
+            std::fprintf(stderr, "probe: %s\n",
+                         event->type() == QEvent::Hide ? "hidden" : "visible");
+            std::fflush(stderr);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void whenWindowShown(int attemptsLeft)
+{
+    QMainWindow* window = shownMainWindow();
+    if (!window) {
+        if (attemptsLeft > 0)
+            QTimer::singleShot(5, qApp, [attemptsLeft] { whenWindowShown(attemptsLeft - 1); });
+        return;
+    }
+    std::fprintf(stderr, "probe: window shown\n");
+    std::fflush(stderr);
+    window->installEventFilter(new VisibilityWatch(window));
+    if (const int list = envNumber("KELVANE_PROBE_LIST_MS"); list >= 0) {
+        QTimer::singleShot(list, qApp, [] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->isVisible()) {
+                    std::fprintf(stderr, "probe: window %s\n", top->metaObject()->className());
+                    std::fprintf(stderr, "probe: geometry %d,%d %dx%d\n", top->x(), top->y(),
+                                 top->width(), top->height());
+                    if (!qobject_cast<QMainWindow*>(top)) {
+                        for (const QLabel* label : top->findChildren<QLabel*>()) {
+                            if (!label->text().isEmpty())
+                                std::fprintf(stderr, "probe: text %s\n", qPrintable(label->text()));
+                        }
+                        for (const QPlainTextEdit* edit : top->findChildren<QPlainTextEdit*>())
+                            std::fprintf(stderr, "probe: text %s\n",
+                                         qPrintable(edit->toPlainText().left(300)));
+                    }
+                }
+            }
+            if (QMainWindow* main = shownMainWindow()) {
+                for (QTabWidget* tabs : main->findChildren<QTabWidget*>()) {
+                    for (int i = 0; i < tabs->count(); ++i)
+                        std::fprintf(stderr, "probe: tab %s\n", qPrintable(tabs->tabText(i)));
+                }
+            }
+            std::fflush(stderr);
+        });
+    }
+    if (const char* mark = std::getenv("KELVANE_PROBE_RESTART_MARK"); mark && *mark) {
+        QFile file(QString::fromLocal8Bit(mark));
+        if (!file.exists() && file.open(QIODevice::WriteOnly)) {
+            file.close();
+            QTimer::singleShot(200, qApp, [] {
+                if (Kelvane::Workbench::Workbench* workbench
+                    = Kelvane::Workbench::Workbench::instance()) {
+                    std::fprintf(stderr, "probe: restart\n");
+                    workbench->restart();
+                }
+            });
+        }
+    }
+    if (const int keys = envNumber("KELVANE_PROBE_KEYS_MS"); keys >= 0) {
+        QTimer::singleShot(keys, qApp, [] {
+            QMainWindow* main = shownMainWindow();
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : main;
+            if (!target)
+                return;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier,
+                            QStringLiteral("\x04"));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_D, Qt::ControlModifier);
+            QCoreApplication::sendEvent(target, &press);
+            QCoreApplication::sendEvent(target, &release);
+            std::fprintf(stderr, "probe: pressed Ctrl+D\n");
+        });
+    }
+    if (const int expand = envNumber("KELVANE_PROBE_EXPAND_MS"); expand >= 0) {
+        QTimer::singleShot(expand, qApp, [] {
+            QMainWindow* main = shownMainWindow();
+            if (!main)
+                return;
+            for (QWidget* section : main->findChildren<QWidget*>()) {
+                if (QString::fromLatin1(section->metaObject()->className())
+                        .endsWith(u"CollapsibleSection")) {
+                    if (auto* toggle = section->findChild<QToolButton*>())
+                        toggle->click();
+                }
+            }
+        });
+    }
+    if (const int close = envNumber("KELVANE_PROBE_CLOSE_MS"); close >= 0) {
+        QTimer::singleShot(close, qApp, [] {
+            if (QMainWindow* main = shownMainWindow()) {
+                std::fprintf(stderr, "probe: closing the window\n");
+                main->close();
+            }
+        });
+    }
+}
+
+void whenTheApplicationExists()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (envFlag("KELVANE_PROBE_PAINTED"))
+        new PaintWatch;
+    QTimer::singleShot(0, qApp, [] { whenWindowShown(4000); });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(whenTheApplicationExists)
+
+// Stands in for Qt's answer when asked to: a desktop with a system tray.
+PROBE_EXPORT bool QSystemTrayIcon::isSystemTrayAvailable()
+{
+    return envFlag("KELVANE_PROBE_TRAY");
+}

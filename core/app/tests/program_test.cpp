@@ -1,0 +1,241 @@
+// Kelvane-desktop as the user starts it: the probe library (probe/appprobe.cpp) plays the
+// user and the desktop and reports on standard error.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString built(const QString& relative)
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../")
+                           + relative);
+}
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    bool finished = false;
+    QString out;
+    QString err;
+};
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_files.isValid());
+    }
+    void TearDown() override
+    {
+        if (m_running.state() != QProcess::NotRunning) {
+            m_running.terminate();
+            m_running.waitForFinished(10000);
+        }
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_files.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QProcessEnvironment environment(const QStringList& probe, bool display = true) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        if (display) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            environment.insert(QStringLiteral("LD_PRELOAD"),
+                               built(QStringLiteral("lib/libKelvaneTestAppProbe.so")));
+        } else {
+            // No display at all: a window would fail the program.
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }
+        for (const QString& setting : probe)
+            environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        return environment;
+    }
+
+    ProgramRun run(const QStringList& arguments, const QStringList& probe, bool display = true,
+                   int waitMs = 30000)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment(probe, display));
+        process.setWorkingDirectory(m_files.path());
+        process.start(built(QStringLiteral("bin/Kelvane-desktop")), arguments);
+        ProgramRun result;
+        result.finished = process.waitForFinished(waitMs);
+        if (!result.finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        result.exitCode = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    /// Starts the program in the background and waits until its probe has seen the window.
+    void startWindow(const QStringList& arguments, const QStringList& probe)
+    {
+        m_running.setProcessEnvironment(environment(probe));
+        m_running.setWorkingDirectory(m_files.path());
+        m_running.start(built(QStringLiteral("bin/Kelvane-desktop")), arguments);
+        ASSERT_TRUE(m_running.waitForStarted());
+        ASSERT_TRUE(waitForLine(QStringLiteral("probe: window shown")));
+    }
+
+    bool waitForLine(const QString& line, int timeoutMs = 20000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeoutMs) {
+            m_runningErr += QString::fromUtf8(m_running.readAllStandardError());
+            if (m_runningErr.split(u'\n').contains(line))
+                return true;
+            m_running.waitForReadyRead(50);
+        }
+        return false;
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_files;
+    QProcess m_running;
+    QString m_runningErr;
+};
+
+TEST_F(ProgramTest, AHelpWordOrAMissingFilePrintsTheUsageAndExits255BeforeAnyWindow)
+{
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        QString printed;
+    } cases[] = {
+        {"the help word", {QStringLiteral("--help")}, QStringLiteral("Usage:")},
+        {"a missing file",
+         {QStringLiteral("missing.txt"), QStringLiteral("--Open")},
+         QStringLiteral("missing.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun refused = run(c.arguments, {}, false);
+        ASSERT_TRUE(refused.finished);
+        EXPECT_EQ(refused.exitCode, 255) << refused.err.toStdString();
+        EXPECT_TRUE(refused.out.contains(c.printed)) << refused.out.toStdString();
+        // Nothing of a window run was made.
+        EXPECT_FALSE(QFileInfo::exists(m_home.filePath(QStringLiteral(".kelvane/images"))));
+        EXPECT_FALSE(QFileInfo::exists(
+            m_home.filePath(QStringLiteral(".kelvane/bundles/kelvane.core/filelists.txt"))));
+    }
+}
+
+TEST_F(ProgramTest, TwoFilesOpenInOneTabAndAreRememberedAtTheFrontOfTheRecentList)
+{
+    const QString a = write(QStringLiteral("a.txt"), "one\ntwo\n");
+    const QString b = write(QStringLiteral("b.txt"), "one\n2\n");
+    const ProgramRun opened
+        = run({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("--Open")},
+              {QStringLiteral("KELVANE_PROBE_LIST_MS=1500"),
+               QStringLiteral("KELVANE_PROBE_CLOSE_MS=2000")});
+    ASSERT_TRUE(opened.finished);
+    EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
+    EXPECT_TRUE(opened.err.contains(QStringLiteral("probe: tab a.txt/b.txt")))
+        << opened.err.toStdString();
+    EXPECT_FALSE(opened.err.contains(QStringLiteral("ProblemDialog"))) << opened.err.toStdString();
+    QFile store(m_home.filePath(QStringLiteral(".kelvane/bundles/kelvane.core/filelists.txt")));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    const QString stored = QString::fromUtf8(store.readAll());
+    // Relative arguments travel as absolute paths; the first file comes first.
+    const qsizetype first = stored.indexOf(a);
+    const qsizetype second = stored.indexOf(b);
+    EXPECT_GE(first, 0) << stored.toStdString();
+    EXPECT_GT(second, first) << stored.toStdString();
+    for (const QString& bitmap : {QStringLiteral("AppIcon.bmp"), QStringLiteral("Stop.bmp")}) {
+        QFile shipped(m_home.filePath(QStringLiteral(".kelvane/images/") + bitmap));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << bitmap.toStdString();
+        EXPECT_TRUE(shipped.read(2) == "BM");
+    }
+}
+
+TEST_F(ProgramTest, AFileTooLargeForTextOrAFifoGoesToTheDifferChoiceWithoutBeingRead)
+{
+    write(QStringLiteral("small.txt"), "x\n");
+    write(QStringLiteral("large.txt"), QByteArray(1000001, 'a'));
+    const QString fifo = m_files.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& other : {QStringLiteral("large.txt"), QStringLiteral("fifo")}) {
+        SCOPED_TRACE(other.toStdString());
+        const ProgramRun opened
+            = run({QStringLiteral("small.txt"), other, QStringLiteral("--Open")},
+                  {QStringLiteral("KELVANE_PROBE_LIST_MS=1500"),
+                   QStringLiteral("KELVANE_PROBE_CLOSE_MS=2000")},
+                  true, 20000);
+        ASSERT_TRUE(opened.finished) << "the program hung: " << opened.err.toStdString();
+        EXPECT_EQ(opened.exitCode, 0);
+        EXPECT_TRUE(
+            opened.err.contains(QStringLiteral("probe: window Kelvane::Choice::OptionsDialog")))
+            << opened.err.toStdString();
+        EXPECT_FALSE(opened.err.contains(QStringLiteral("probe: tab small.txt/")))
+            << opened.err.toStdString();
+    }
+}
+
+TEST_F(ProgramTest, ARunThatAsksForARestartStartsAgainWithTheSameArguments)
+{
+    write(QStringLiteral("a.txt"), "a\n");
+    write(QStringLiteral("b.txt"), "b\n");
+    const QString mark = m_files.filePath(QStringLiteral("restarted"));
+    const ProgramRun restarted
+        = run({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("--Open")},
+              {QStringLiteral("KELVANE_PROBE_RESTART_MARK=") + mark,
+               QStringLiteral("KELVANE_PROBE_LIST_MS=1200"),
+               QStringLiteral("KELVANE_PROBE_CLOSE_MS=1800")});
+    ASSERT_TRUE(restarted.finished);
+    EXPECT_EQ(restarted.exitCode, 0) << restarted.err.toStdString();
+    EXPECT_EQ(restarted.err.count(QStringLiteral("probe: window shown")), 2)
+        << restarted.err.toStdString();
+    EXPECT_EQ(restarted.err.count(QStringLiteral("probe: restart")), 1);
+    // The second run opened the files of the command line again.
+    EXPECT_TRUE(restarted.err.contains(QStringLiteral("probe: tab a.txt/b.txt")))
+        << restarted.err.toStdString();
+}
+
+TEST_F(ProgramTest, WithoutATrayClosingEndsTheProgram)
+{
+    const ProgramRun closed = run({}, {QStringLiteral("KELVANE_PROBE_CLOSE_MS=300")});
+    ASSERT_TRUE(closed.finished);
+    EXPECT_EQ(closed.exitCode, 0) << closed.err.toStdString();
+}
+
+TEST_F(ProgramTest, WithATrayClosingHidesTheWindowAndASecondStartShowsItAgain)
+{
+    startWindow(
+        {}, {QStringLiteral("KELVANE_PROBE_TRAY=1"), QStringLiteral("KELVANE_PROBE_CLOSE_MS=300")});
+    ASSERT_TRUE(waitForLine(QStringLiteral("probe: hidden"))) << m_runningErr.toStdString();
+    EXPECT_EQ(m_running.state(), QProcess::Running);
+    const ProgramRun second = run({QStringLiteral("--Just Start")}, {});
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_TRUE(waitForLine(QStringLiteral("probe: visible"))) << m_runningErr.toStdString();
+}
+
+} // namespace

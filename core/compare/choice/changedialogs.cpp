@@ -1,0 +1,453 @@
+#include "changedialogs.h"
+
+#include "comparisonhostpanel.h"
+#include "comparisonsteps.h"
+#include "contentcomparisonpanel.h"
+
+#include <core/compare/diffcolors.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+#include <core/services/util/datetext.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/itempath.h>
+#include <core/services/vfs/operationsignature.h>
+#include <core/ui/problems/showproblem.h>
+#include <core/ui/resources/namedresource.h>
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace Kelvane::Compare {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using Ui::ShellStyle;
+
+const QString s_image = u"inputs-changed.svg"_s;
+const QString s_changedSuffix = u" — changed on disk"_s;
+const QString s_missingText = u"missing"_s;
+const QString s_unchangedText = u"unchanged"_s;
+const QString s_dirtyText = u"unchanged on disk, holds unsaved edits"_s;
+const QString s_pathHeader = u"Input"_s;
+const QString s_stateHeader = u"State"_s;
+const QString s_actionsHeader = u"Settle"_s;
+const QString s_recreateText = u"Write my version again"_s;
+const QString s_overwriteText = u"Keep my version"_s;
+const QString s_takeText = u"Take the file's version"_s;
+const QString s_recreated = u"%1: my version written again"_s;
+const QString s_overwritten = u"%1: my version written over the file"_s;
+const QString s_taken = u"%1: the file's version is taken when you apply"_s;
+const QString s_noPreview = u"The comparison with your version could not be shown: "_s;
+const QString s_overwriteQuestion
+    = u"Write your version of '%1' over the file? The file's current content is lost."_s;
+const QString s_takeQuestion
+    = u"Take the file's version of '%1'? Your unsaved edits of it are lost when you apply."_s;
+
+QColor changedColor()
+{
+    return DiffColors::diffColor(DiffKind::CHANGED);
+}
+
+QColor missingColor()
+{
+    return DiffColors::diffColor(DiffKind::ONE_SIDED);
+}
+
+QColor sameColor()
+{
+    return DiffColors::diffColor(DiffKind::SAME);
+}
+
+} // namespace
+
+const QString ChangeDialogBase::NOTHING_TITLE = u"No input changed on disk"_s;
+const QString ChangeDialogBase::MISSING_TITLE = u"Inputs are missing"_s;
+const QString ChangeDialogBase::CHANGED_TITLE = u"Inputs changed on disk"_s;
+const QString ChangeDialogBase::BOTH_TITLE = u"Inputs changed on disk or are missing"_s;
+
+ChangeDialogBase::ChangeDialogBase(QWidget* parent, Ui::ShellStyles style, QVariant initial,
+                                   InputComparisonPanel& panel, InputChangeScan scan)
+    : ShellDialogVariant(parent, style, std::move(initial))
+    , m_panel(&panel)
+    , m_scan(std::move(scan))
+{ }
+
+ChangeDialogBase::~ChangeDialogBase() = default;
+
+void ChangeDialogBase::setMessage(const QString& message)
+{
+    m_message = message;
+    if (m_messageLabel) {
+        m_messageLabel->setText(message);
+        m_messageLabel->setVisible(!message.isEmpty());
+    }
+}
+
+QIcon ChangeDialogBase::getImage() const
+{
+    return Ui::NamedResource::coreImageDescriptor(s_image);
+}
+
+QString ChangeDialogBase::getTitle() const
+{
+    const bool changed = m_scan.changed.contains(true);
+    const bool missing = m_scan.anyMissing();
+    if (changed && missing)
+        return BOTH_TITLE;
+    if (missing)
+        return MISSING_TITLE;
+    return changed ? CHANGED_TITLE : NOTHING_TITLE;
+}
+
+QString ChangeDialogBase::rowText(int index) const
+{
+    const QTableWidgetItem* item = m_rows ? m_rows->item(index, 1) : nullptr;
+    return item ? item->text() : QString();
+}
+
+void ChangeDialogBase::createRows(QWidget* parent, QLayout& layout, bool withActions)
+{
+    m_messageLabel = new QLabel(m_message, parent);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setVisible(!m_message.isEmpty());
+    layout.addWidget(m_messageLabel);
+
+    const FileItems items = m_panel ? m_panel->inputs() : FileItems();
+    const QList<InputRecord> records = m_panel ? m_panel->records() : QList<InputRecord>();
+    m_rows = new QTableWidget(int(items.size()), withActions ? 3 : 2, parent);
+    m_rows->setObjectName(u"changedInputs"_s);
+    m_rows->setHorizontalHeaderLabels(
+        withActions ? QStringList {s_pathHeader, s_stateHeader, s_actionsHeader}
+                    : QStringList {s_pathHeader, s_stateHeader});
+    m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_rows->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_rows->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_rows->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_rows->verticalHeader()->setDefaultSectionSize(m_rows->fontMetrics().height()
+                                                    + (withActions ? 14 : 8));
+    m_rows->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_rows->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* path = new QTableWidgetItem(items[i].path().innerText());
+        path->setToolTip(items[i].path().text());
+        m_rows->setItem(i, 0, path);
+        if (m_scan.isMissing(i))
+            setRowState(i, s_missingText, missingColor());
+        else if (m_scan.isChanged(i))
+            setRowState(i, Core::DateText::timeText(m_scan.times.value(i)) + s_changedSuffix,
+                        changedColor());
+        else if (records.value(i).dirty)
+            setRowState(i, s_dirtyText, changedColor());
+        else
+            setRowState(i, s_unchangedText, sameColor());
+    }
+    m_rows->setMinimumWidth(600);
+    // Every row shows, up to a height of 180; more rows scroll.
+    const int rowsHeight = m_rows->horizontalHeader()->sizeHint().height()
+        + m_rows->verticalHeader()->defaultSectionSize() * int(items.size())
+        + 2 * m_rows->frameWidth();
+    m_rows->setFixedHeight(std::min(std::max(rowsHeight, 60), 180));
+    layout.addWidget(m_rows);
+}
+
+void ChangeDialogBase::setRowState(int index, const QString& text, const QColor& color)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setForeground(color);
+    m_rows->setItem(index, 1, item);
+}
+
+const QString InputsChangedDialog::RELOAD_TEXT = u"Reload"_s;
+const QString InputsChangedDialog::KEEP_TEXT = u"Keep"_s;
+const QString InputsChangedDialog::CLOSE_TEXT = u"Close"_s;
+
+InputsChangedDialog::InputsChangedDialog(QWidget* parent, InputComparisonPanel& panel,
+                                         InputChangeScan scan)
+    : ChangeDialogBase(parent, Ui::ShellStyles(ShellStyle::ApplicationModal) | ShellStyle::Title,
+                       QVariant::fromValue(InputsChangedChoice::KEEP), panel, std::move(scan))
+{ }
+
+InputsChangedDialog::~InputsChangedDialog() = default;
+
+void InputsChangedDialog::addButtons()
+{
+    // A missing input cannot be reloaded.
+    if (!scan().anyMissing())
+        addButton(RELOAD_TEXT, resultAction(QVariant::fromValue(InputsChangedChoice::RELOAD)));
+    addButton(KEEP_TEXT, resultAction(QVariant::fromValue(InputsChangedChoice::KEEP)));
+    addButton(CLOSE_TEXT, resultAction(QVariant::fromValue(InputsChangedChoice::CLOSE)));
+}
+
+void InputsChangedDialog::buildShellDialog()
+{
+    ChangeDialogBase::buildShellDialog();
+    // Keep is the answer of Enter, as of the close box.
+    const int keep = scan().anyMissing() ? 0 : 1;
+    getButton(keep)->setDefault(true);
+    getButton(keep)->setFocus();
+}
+
+void InputsChangedDialog::createContents(QWidget* area)
+{
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    createRows(area, *layout, false);
+}
+
+const QString ChangesReviewDialog::APPLY_TEXT = u"Apply"_s;
+const QString ChangesReviewDialog::CLOSE_TEXT = u"Close"_s;
+const QString ChangesReviewDialog::MISSING_WARNING
+    = u"An input is missing: write it again, or close the comparison."_s;
+const QString ChangesReviewDialog::SETTLED_TEXT
+    = u"Every input is settled; Apply reloads the comparison."_s;
+
+ChangesReviewDialog::ChangesReviewDialog(QWidget* parent, ContentComparisonPanel& panel,
+                                         InputChangeScan scan)
+    : ChangeDialogBase(parent,
+                       Ui::ShellStyles(ShellStyle::ApplicationModal) | ShellStyle::Title
+                           | ShellStyle::Close | ShellStyle::Maximize | ShellStyle::Resize,
+                       QVariant::fromValue(ReviewChoice::APPLY), panel, std::move(scan))
+    , m_content(&panel)
+    , m_takeFile(panel.inputs().size(), false)
+    , m_settled(panel.inputs().size(), false)
+{ }
+
+ChangesReviewDialog::~ChangesReviewDialog() = default;
+
+void ChangesReviewDialog::addButtons() { }
+
+void ChangesReviewDialog::close()
+{
+    if (m_apply && !m_apply->isEnabled() && result<ReviewChoice>() != ReviewChoice::CLOSE)
+        return;
+    ChangeDialogBase::close();
+}
+
+void ChangesReviewDialog::createContents(QWidget* area)
+{
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    createRows(area, *layout, true);
+    const FileItems items = m_content ? m_content->inputs() : FileItems();
+    const QList<InputRecord> records = m_content ? m_content->records() : QList<InputRecord>();
+    m_actions.clear();
+    for (int i = 0; i < items.size(); ++i) {
+        auto* bar = new QToolBar(rows());
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QList<QAction*> actions;
+        if (scan().isMissing(i)) {
+            QAction* recreate = bar->addAction(s_recreateText);
+            connect(recreate, &QAction::triggered, this, [this, i] { resolve(i, std::nullopt); });
+            actions.append(recreate);
+        } else if (scan().isChanged(i) || records.value(i).dirty) {
+            QAction* overwrite = bar->addAction(s_overwriteText);
+            connect(overwrite, &QAction::triggered, this,
+                    [this, i] { confirmResolve(i, ResolveKind::OVERWRITE_FILE); });
+            QAction* take = bar->addAction(s_takeText);
+            connect(take, &QAction::triggered, this,
+                    [this, i] { confirmResolve(i, ResolveKind::TAKE_FILE); });
+            actions = {overwrite, take};
+        }
+        m_actions.append(actions);
+        rows()->setCellWidget(i, 2, bar);
+    }
+    rows()->resizeColumnToContents(2);
+
+    auto* bottom = new QWidget(area);
+    auto* bottomLayout = new QGridLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->setColumnStretch(0, 1);
+    m_status = new QLabel(bottom);
+    m_status->setWordWrap(true);
+    bottomLayout->addWidget(m_status, 0, 1);
+    m_apply = new QPushButton(APPLY_TEXT, bottom);
+    m_apply->setMinimumWidth(70);
+    connect(m_apply, &QPushButton::clicked, this,
+            resultAction(QVariant::fromValue(ReviewChoice::APPLY)));
+    bottomLayout->addWidget(m_apply, 0, 2);
+    if (scan().anyMissing()) {
+        auto* closeButton = new QPushButton(CLOSE_TEXT, bottom);
+        closeButton->setMinimumWidth(70);
+        connect(closeButton, &QPushButton::clicked, this,
+                resultAction(QVariant::fromValue(ReviewChoice::CLOSE)));
+        bottomLayout->addWidget(closeButton, 0, 3);
+        m_status->setText(MISSING_WARNING);
+        QPalette palette = m_status->palette();
+        palette.setColor(QPalette::WindowText, changedColor());
+        m_status->setPalette(palette);
+        m_apply->setEnabled(false);
+    }
+    layout->addWidget(bottom);
+
+    int first = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        if (first < 0 && (scan().isChanged(i) || records.value(i).dirty))
+            first = i;
+    }
+    if (first < 0)
+        return;
+    m_preview = new QStackedWidget(area);
+    m_preview->setMinimumSize(600, 300);
+    for (int i = 0; i < items.size(); ++i)
+        m_preview->addWidget(previewPage(i, scan().isChanged(i) || records.value(i).dirty));
+    layout->addWidget(m_preview, 1);
+    connect(rows(), &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (m_preview && row >= 0 && row < m_preview->count())
+            m_preview->setCurrentIndex(row);
+    });
+    rows()->setCurrentCell(first, 0);
+    m_preview->setCurrentIndex(first);
+}
+
+QWidget* ChangesReviewDialog::previewPage(int index, bool compare)
+{
+    const Core::FileItem input = m_content->inputs().at(index);
+    if (compare) {
+        try {
+            return new ComparisonHostPanel(m_preview, {input, m_content->writeSnapshot(index)});
+        } catch (const std::exception& failure) {
+            auto* label = new QLabel(s_noPreview + QString::fromUtf8(failure.what()), m_preview);
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+            return label;
+        }
+    }
+    auto* label = new QLabel(input.path().text(), m_preview);
+    label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    return label;
+}
+
+void ChangesReviewDialog::confirmResolve(int index, ResolveKind kind)
+{
+    if (!m_content)
+        return;
+    auto* ask = new ResolveChangeDialog(this, kind, m_content->inputs().at(index).path().name());
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    ask->buildShellDialog();
+    const QPointer<ResolveChangeDialog> watched = ask;
+    Steps::whenClosed(ask, this, [this, watched, index, kind] {
+        if (watched && watched->outcome() == ResolveChoice::APPLY)
+            resolve(index, kind);
+    });
+}
+
+void ChangesReviewDialog::resolve(int index, std::optional<ResolveKind> kind)
+{
+    if (!m_content || index < 0 || index >= m_takeFile.size() || m_settled[index])
+        return;
+    const Core::FileItem input = m_content->inputs().at(index);
+    const QString name = input.path().name();
+    if (!kind) {
+        // The file is made again in its folder, then receives the user's version.
+        try {
+            const std::optional<Core::FileItem> folder = input.parent();
+            if (!folder)
+                throw Core::CoreFailure(input.path().text() + u": no folder to write it in"_s);
+            folder->runOperation(Core::OperationSignature::CREATE_FILE.name(),
+                                 QVariantHash {{Core::OperationSignature::NAME_KEY, name}});
+        } catch (...) {
+            Ui::showProblemUnder(this, std::current_exception());
+            return;
+        }
+        keepMyVersion(s_recreated.arg(name), input, index);
+    } else if (*kind == ResolveKind::OVERWRITE_FILE)
+        keepMyVersion(s_overwritten.arg(name), input, index);
+    else
+        takeFileVersion(s_taken.arg(name), index);
+}
+
+void ChangesReviewDialog::takeFileVersion(const QString& message, int index)
+{
+    m_takeFile[index] = true;
+    m_content->recordInput(index);
+    settle(index, message);
+}
+
+bool ChangesReviewDialog::keepMyVersion(const QString& message, const Core::FileItem& target,
+                                        int index)
+{
+    if (!m_content->saveInput(target, index))
+        return false;
+    settle(index, message);
+    return true;
+}
+
+void ChangesReviewDialog::settle(int index, const QString& message)
+{
+    m_settled[index] = true;
+    setRowState(index, message, sameColor());
+    for (QAction* action : m_actions.value(index))
+        action->setEnabled(false);
+    if (m_preview && index < m_preview->count()) {
+        QWidget* old = m_preview->widget(index);
+        QWidget* page = previewPage(index, false);
+        m_preview->insertWidget(index, page);
+        m_preview->removeWidget(old);
+        old->deleteLater();
+        if (rows()->currentRow() == index)
+            m_preview->setCurrentIndex(index);
+    }
+    m_scan = m_panel ? m_panel->scanInputs() : m_scan;
+    updateApply();
+}
+
+void ChangesReviewDialog::updateApply()
+{
+    if (!m_apply || scan().anyChange())
+        return;
+    m_status->setText(SETTLED_TEXT);
+    m_status->setPalette(QPalette());
+    m_apply->setEnabled(true);
+}
+
+ResolveChangeDialog::ResolveChangeDialog(QWidget* parent, ResolveKind kind,
+                                         const QString& inputName)
+    : ShellDialogVariant(parent, Ui::ShellStyles(ShellStyle::ApplicationModal) | ShellStyle::Title,
+                         QVariant::fromValue(ResolveChoice::CANCEL))
+    , m_kind(kind)
+    , m_name(inputName)
+{ }
+
+ResolveChangeDialog::~ResolveChangeDialog() = default;
+
+QString ResolveChangeDialog::text() const
+{
+    switch (m_kind) {
+    case ResolveKind::OVERWRITE_FILE:
+        return s_overwriteQuestion.arg(m_name);
+    case ResolveKind::TAKE_FILE:
+        return s_takeQuestion.arg(m_name);
+    }
+    throw Core::Checks::unhandledValue(m_kind);
+}
+
+QString ResolveChangeDialog::getTitle() const
+{
+    return m_kind == ResolveKind::OVERWRITE_FILE ? s_overwriteText : s_takeText;
+}
+
+void ResolveChangeDialog::addButtons()
+{
+    addButton(ChangesReviewDialog::APPLY_TEXT,
+              resultAction(QVariant::fromValue(ResolveChoice::APPLY)));
+    addButton(u"Cancel"_s, resultAction(QVariant::fromValue(ResolveChoice::CANCEL)));
+}
+
+void ResolveChangeDialog::createContents(QWidget* area)
+{
+    auto* layout = new QVBoxLayout(area);
+    auto* label = new QLabel(text(), area);
+    label->setWordWrap(true);
+    label->setMinimumWidth(400);
+    layout->addWidget(label);
+}
+
+} // namespace Kelvane::Compare

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <core/compare/choice/choice_export.h>
+#include <core/compare/differ.h>
+#include <core/services/tasks/backgroundtask.h>
+#include <core/services/vfs/fileitem.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QWidget;
+
+namespace Kelvane::Core {
+class FileEntry;
+class ResultHolder;
+class StreamEntry;
+} // namespace Kelvane::Core
+
+namespace Kelvane::Compare {
+
+struct PanelLoadState;
+
+/// What the input steps of one load read: per input, the item, its entry and its content,
+/// each input opened once. A new one is made for every load, before the panel asks the
+/// differ for its loader (ContentComparisonPanel::createLoader), so that the loader takes
+/// it along and reads it on its own thread once the input steps have run; a load that a
+/// newer one replaced never writes into the newer one's. Any thread.
+class KELVANE_COMPARE_CHOICE_EXPORT LoadedContents
+{
+public:
+    explicit LoadedContents(FileItems inputs);
+    ~LoadedContents();
+
+    LoadedContents(const LoadedContents&) = delete;
+    LoadedContents& operator=(const LoadedContents&) = delete;
+
+    /// The number of inputs.
+    int size() const { return int(m_inputs.size()); }
+    /// The input as this load reads it (a snapshot's temporary file during a review).
+    const Core::FileItem& item(int index) const;
+    /// The item, entry and content of input `index` as its step read them; null before the
+    /// step has run and after it failed.
+    std::shared_ptr<Core::ResultHolder> holder(int index) const;
+    /// The content of input `index`: open it (StreamEntry::openInput) to read the bytes.
+    /// Throws CoreFailure naming the input when its step has not read it.
+    std::shared_ptr<Core::StreamEntry> content(int index) const;
+    /// The entry (time, size) that goes with content(index). Throws as content does.
+    std::shared_ptr<Core::FileEntry> entry(int index) const;
+    /// Stores what the step of input `index` read.
+    void setHolder(int index, std::shared_ptr<Core::ResultHolder> holder);
+
+private:
+    const FileItems m_inputs;
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<Core::ResultHolder>> m_holders; // guarded by m_mutex
+};
+
+/// The step of a load that reads one input: it resolves the input's entry and content once
+/// (a missing, special or folder input fails the step with a CoreFailure naming it),
+/// records the entry as the input's, stores both in the load's LoadedContents and tells
+/// `loaded` (on the step's thread), which posts the input list's refresh.
+class KELVANE_COMPARE_CHOICE_EXPORT InputLoadStep : public Core::BackgroundTask
+{
+public:
+    InputLoadStep(std::shared_ptr<PanelLoadState> state, std::shared_ptr<LoadedContents> contents,
+                  int index, std::function<void()> loaded);
+    ~InputLoadStep() override;
+
+protected:
+    void work() override;
+
+private:
+    std::shared_ptr<PanelLoadState> m_state;
+    std::shared_ptr<LoadedContents> m_contents;
+    int m_index;
+    std::function<void()> m_loaded;
+};
+
+namespace Steps {
+
+/// Runs `step` on the UI thread later (never at once), unless `owner` is gone by then.
+template<typename Owner, typename Step>
+void post(Owner* owner, Step step)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [owner = QPointer<Owner>(owner), step = std::move(step)]() mutable {
+            if (owner)
+                step(*owner);
+        },
+        Qt::QueuedConnection);
+}
+
+/// Runs `work` on a worker thread, then `done` (owner, the work's result) on the UI thread,
+/// unless `owner` is gone by then. `work` touches no widget.
+template<typename Owner, typename Work, typename Done>
+void runThenPost(Owner* owner, Work work, Done done)
+{
+    QThreadPool::globalInstance()->start(
+        [owner = QPointer<Owner>(owner), work = std::move(work), done = std::move(done)]() mutable {
+            auto result = work();
+            QMetaObject::invokeMethod(
+                qApp,
+                [owner = std::move(owner), done = std::move(done),
+                 result = std::move(result)]() mutable {
+                    if (owner)
+                        done(*owner, result);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+/// Runs `then` on the UI thread once the dialog has closed (hidden by the program, not by
+/// minimising it) or been deleted, whichever comes first, and only once; nothing when
+/// `context` is gone by then. The dialog is opened without waiting: this is the wait.
+KELVANE_COMPARE_CHOICE_EXPORT void whenClosed(QWidget* dialog, QObject* context,
+                                              std::function<void()> then);
+
+} // namespace Steps
+
+} // namespace Kelvane::Compare

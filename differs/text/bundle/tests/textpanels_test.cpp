@@ -1,0 +1,232 @@
+// The two text panels over real files: the text an edit leaves is saved with the charset,
+// byte-order mark and line ending each file had, and one key press is one step.
+
+#include <differs/text/bundle/singletextpanel.h>
+#include <differs/text/bundle/textcomparisonpanel.h>
+#include <differs/text/bundle/textdiffersettings.h>
+#include <differs/text/bundle/textdiffertype.h>
+
+#include <core/compare/choice/comparisonhost.h>
+#include <core/compare/differchoice.h>
+#include <core/compare/differdescriptor.h>
+#include <core/compare/ui/comparisonactionset.h>
+#include <differs/text/textinput.h>
+#include <differs/text/view/fileinfobar.h>
+#include <differs/text/view/textcompareview.h>
+#include <differs/text/view/textpanel.h>
+#include <tests/support/localfilesystem.h>
+#include <tests/support/qtprinters.h>
+
+#include <QAction>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Kelvane;
+using TextBundle::SingleTextPanel;
+using TextBundle::TextComparisonPanel;
+
+class Host : public Compare::ComparisonHost
+{
+public:
+    Host()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(&bar);
+        layout->addWidget(&content, 1);
+        window.resize(700, 500);
+    }
+    void close() override { }
+    QWidget& keyBindings() override { return window; }
+    QString title() const override { return {}; }
+    QWidget& contentParent() override { return content; }
+    QToolBar& toolBar() override { return bar; }
+    bool isDirty() const override { return dirty; }
+    void setDirty(bool value) override { dirty = value; }
+    void setTitleImage(const QString&) override { }
+    void setTitle(const QString&) override { }
+    void bringToFront() override { }
+    void setToolTip(const QString&) override { }
+
+    QWidget window;
+    QToolBar bar {&window};
+    QWidget content {&window};
+    bool dirty = false;
+};
+
+QByteArray utf16WithMark(const QString& text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    return encoder(text);
+}
+
+QByteArray latin1(const QString& text)
+{
+    return text.toLatin1();
+}
+
+struct Fixture
+{
+    const char* name;
+    QByteArray (*encode)(const QString&);
+    const char* lineEnding;
+};
+
+const Fixture s_fixtures[] = {
+    {"UTF-16LE with a mark and CR LF", &utf16WithMark, "\r\n"},
+    {"Latin-1 without a mark and LF", &latin1, "\n"},
+};
+
+QString lines(const QStringList& texts, const char* ending)
+{
+    return texts.join(QString::fromLatin1(ending)) + QString::fromLatin1(ending);
+}
+
+class TextPanelsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+
+    Core::FileItem write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return Testing::LocalFileSystemScope::item(path);
+    }
+    static QByteArray read(const Core::FileItem& item)
+    {
+        QFile file(item.path().segmentAt(0));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    Compare::DifferChoice choice()
+    {
+        auto descriptor = std::make_shared<const Compare::DifferDescriptor>(
+            QStringLiteral("kelvane.text"), std::make_shared<TextBundle::TextDifferType>(),
+            std::nullopt, true);
+        return Compare::DifferChoice(descriptor,
+                                     std::make_unique<TextBundle::TextDifferSettings>());
+    }
+    /// Shows the host and waits for the panel's first load.
+    template<typename Panel>
+    std::unique_ptr<Panel> open(const Compare::FileItems& items)
+    {
+        auto panel = std::make_unique<Panel>(m_host, items, choice());
+        if (!m_host.content.layout())
+            m_host.content.setLayout(new QVBoxLayout);
+        m_host.content.layout()->addWidget(panel.get());
+        QSignalSpy loaded(panel.get(), &Compare::InputComparisonPanel::loadEnded);
+        m_host.window.show();
+        QApplication::setActiveWindow(&m_host.window);
+        EXPECT_TRUE(loaded.wait(10000));
+        EXPECT_TRUE(loaded.value(0).value(0).toBool());
+        panel->activate();
+        return panel;
+    }
+
+    Testing::LocalFileSystemScope m_files;
+    QTemporaryDir m_folder;
+    Host m_host;
+};
+
+TEST_F(TextPanelsTest, OneFileOpensEditableAndEachKeyIsOneStepThatSavingKeepsInItsEncoding)
+{
+    for (const Fixture& fixture : s_fixtures) {
+        SCOPED_TRACE(fixture.name);
+        const QString original = lines(
+            {QStringLiteral("caf\u00e9 au lait"), QStringLiteral("(tea)")}, fixture.lineEnding);
+        const Core::FileItem item = write(QStringLiteral("one.txt"), fixture.encode(original));
+        auto panel = open<SingleTextPanel>({item});
+        ASSERT_NE(panel->textPanel(), nullptr);
+        QPlainTextEdit& pane = *panel->textPanel()->viewer();
+        ASSERT_FALSE(pane.isReadOnly());
+        pane.setFocus();
+        pane.moveCursor(QTextCursor::Start);
+        EXPECT_FALSE(panel->undoAction()->isEnabled());
+
+        QTest::keyClicks(&pane, QStringLiteral("X"));
+        EXPECT_TRUE(panel->input()->isDirty());
+        EXPECT_TRUE(m_host.dirty);
+        EXPECT_TRUE(panel->undoAction()->isEnabled());
+        QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(pane.toPlainText(), QString(original).replace(u'\r', QString()).chopped(0));
+        QTest::keyClick(&pane, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_TRUE(pane.toPlainText().startsWith(QStringLiteral("Xcaf")))
+            << pane.toPlainText().toStdString();
+        EXPECT_FALSE(pane.toPlainText().startsWith(QStringLiteral("XX")));
+
+        panel->saveAction()->trigger();
+        EXPECT_EQ(read(item), fixture.encode(u'X' + original));
+        EXPECT_FALSE(m_host.dirty);
+        panel.reset();
+        m_host.window.hide();
+    }
+}
+
+TEST_F(TextPanelsTest, ACopiedBlockIsTheOnlyChangeASaveMakesToTheFile)
+{
+    for (const Fixture& leftFixture : s_fixtures) {
+        const Fixture& rightFixture
+            = &leftFixture == &s_fixtures[0] ? s_fixtures[1] : s_fixtures[0];
+        for (const CompareUi::DiffCommand copy :
+             {CompareUi::DiffCommand::COPY_LEFT, CompareUi::DiffCommand::COPY_RIGHT}) {
+            SCOPED_TRACE(std::string(leftFixture.name) + " | " + std::string(Core::enumName(copy)));
+            // Each file holds a character beyond ASCII, so that the Latin-1 one reads as such.
+            const QStringList leftLines {QStringLiteral("caf\u00e9"), QStringLiteral("tw\u00e9"),
+                                         QStringLiteral("three")};
+            const QStringList rightLines {QStringLiteral("caf\u00e9"), QStringLiteral("TWO"),
+                                          QStringLiteral("three")};
+            const Core::FileItem left
+                = write(QStringLiteral("left.txt"),
+                        leftFixture.encode(lines(leftLines, leftFixture.lineEnding)));
+            const Core::FileItem right
+                = write(QStringLiteral("right.txt"),
+                        rightFixture.encode(lines(rightLines, rightFixture.lineEnding)));
+            auto panel = open<TextComparisonPanel>({left, right});
+            ASSERT_NE(panel->view(), nullptr);
+            CompareUi::ComparisonActionSet& actions = *panel->view()->actionSet();
+            actions.action(CompareUi::DiffCommand::FIRST_DIFF)->trigger();
+            QApplication::processEvents();
+            ASSERT_TRUE(actions.action(copy)->isEnabled());
+            actions.action(copy)->trigger();
+            const bool leftChanged = panel->leftInput()->isDirty();
+            ASSERT_NE(leftChanged, panel->rightInput()->isDirty());
+            EXPECT_TRUE(m_host.dirty);
+
+            panel->saveAction()->trigger();
+            EXPECT_EQ(read(left),
+                      leftFixture.encode(
+                          lines(leftChanged ? rightLines : leftLines, leftFixture.lineEnding)));
+            EXPECT_EQ(read(right),
+                      rightFixture.encode(
+                          lines(leftChanged ? rightLines : leftLines, rightFixture.lineEnding)));
+            panel.reset();
+            m_host.window.hide();
+        }
+    }
+}
+
+TEST_F(TextPanelsTest, MixedLineEndingsAreNamedInTheInformationBar)
+{
+    const Core::FileItem item = write(QStringLiteral("mixed.txt"), "a\r\nb\nc\r\n");
+    auto panel = open<SingleTextPanel>({item});
+    ASSERT_NE(panel->textPanel(), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(panel->textPanel()->infoBar()->values().value(3).contains(
+        TextView::FileInfoBar::MIXED_LINE_ENDINGS))
+        << panel->textPanel()->infoBar()->values().join(u'|').toStdString();
+    panel.reset();
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+#include "textbundlemodule.h"
+
+namespace Kelvane::TextBundle {
+
+TextBundleModule::TextBundleModule() = default;
+
+TextBundleModule::~TextBundleModule() = default;
+
+} // namespace Kelvane::TextBundle

@@ -1,0 +1,94 @@
+#include "textdifferplugin.h"
+
+#include "textdiffertype.h"
+
+#include <core/services/failures/failures.h>
+#include <core/services/plugin/datafolder.h>
+#include <differs/text/view/languages/languageregistry.h>
+
+#include <atomic>
+
+namespace Kelvane::TextBundle {
+
+const QString TextDifferPlugin::SYMBOLIC_NAME = QStringLiteral("kelvane.text");
+
+namespace {
+std::atomic<TextDifferPlugin*> s_instance = nullptr;
+}
+
+TextDifferPlugin::TextDifferPlugin()
+{
+    s_instance = this;
+    registerClass<TextDifferType>(QStringLiteral("TextDifferType"));
+}
+
+TextDifferPlugin::~TextDifferPlugin()
+{
+    TextDifferPlugin* self = this;
+    s_instance.compare_exchange_strong(self, nullptr);
+}
+
+TextDifferPlugin* TextDifferPlugin::instance()
+{
+    return s_instance;
+}
+
+QString TextDifferPlugin::dataFolderPath()
+{
+    if (const TextDifferPlugin* plugin = s_instance; plugin && !plugin->dataFolder().isEmpty())
+        return plugin->dataFolder();
+    const QString folder = Core::DataFolder::bundlesFolder() + u'/' + SYMBOLIC_NAME;
+    Core::DataFolder::makeFolder(Core::DataFolder::path());
+    Core::DataFolder::makeFolder(Core::DataFolder::bundlesFolder());
+    Core::DataFolder::makeFolder(folder);
+    return folder;
+}
+
+void TextDifferPlugin::start(Platform::BundleContext& context)
+{
+    BundleActivatorBase::start(context);
+    const std::lock_guard lock(m_registryLock);
+    if (!m_registry)
+        m_registry = std::make_unique<TextView::LanguageRegistry>(dataFolder());
+}
+
+bool TextDifferPlugin::withRegistry(const std::function<void(TextView::LanguageRegistry&)>& work)
+{
+    const std::lock_guard lock(m_registryLock);
+    if (!m_registry)
+        return false;
+    work(*m_registry);
+    return true;
+}
+
+std::optional<QString> TextDifferPlugin::languageForExtension(const QString& extension)
+{
+    std::optional<QString> name;
+    if (TextDifferPlugin* plugin = instance()) {
+        plugin->withRegistry([&](TextView::LanguageRegistry& registry) {
+            name = registry.languageForExtension(extension);
+        });
+    }
+    return name;
+}
+
+std::shared_ptr<const TextView::Language> TextDifferPlugin::language(const QString& name)
+{
+    std::shared_ptr<const TextView::Language> language;
+    TextDifferPlugin* plugin = instance();
+    if (!plugin || name.isEmpty() || name == TextView::LanguageStore::DEFAULT_LANGUAGE_NAME)
+        return language;
+    plugin->withRegistry([&](TextView::LanguageRegistry& registry) {
+        // A name whose definition went away since it was stored shows plain text.
+        if (registry.isKnownName(name)) {
+            try {
+                language = registry.getLanguage(name);
+            } catch (const Core::IllegalArgument&) {
+                language = nullptr;
+            }
+        }
+    });
+    return language;
+}
+
+} // namespace Kelvane::TextBundle

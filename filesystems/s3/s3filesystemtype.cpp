@@ -65,6 +65,10 @@ struct S3FileSystemType::CachedClient
 S3FileSystemType::S3FileSystemType()
     : FileSystemType(NAME, ID)
 {
+    // In the program the bundle is loaded and its secrets come from the secure store;
+    // elsewhere the owner sets a source.
+    if (const S3Plugin* plugin = S3Plugin::instance())
+        m_secrets.store(plugin->secretSource());
     s_instance = this;
 }
 

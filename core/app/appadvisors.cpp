@@ -22,6 +22,7 @@
 #include <core/services/failures/checks.h>
 #include <core/services/plugin/corebundleactivator.h>
 #include <core/settings/editors/preferencecontents.h>
+#include <core/settings/securestore/securestore.h>
 #include <core/settings/settings/coresettings.h>
 #include <core/ui/actions/acceleratedaction.h>
 #include <core/ui/actions/acceleratorregistry.h>
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolBar>
 
 #include <mutex>
@@ -48,6 +50,16 @@ const QString AppWindowAdvisor::TRAY_TOOL_TIP
 const QString AppActionBarAdvisor::MAIN_TOOL_BAR = QStringLiteral("mainToolBar");
 
 namespace {
+
+const QLatin1String s_secureStoreText("Secure Store");
+const QLatin1String s_secureStoreImage("secure-store.svg");
+
+/// Opens the manager of the application's secure store, when the run has one.
+void openSecureStore()
+{
+    if (const std::shared_ptr<Settings::SecureStore> store = Settings::SecureStore::instance())
+        store->openWindow();
+}
 
 std::mutex s_trayLock;
 std::function<bool()> s_trayAvailable; // guarded by s_trayLock
@@ -140,11 +152,19 @@ void AppWorkbenchAdvisor::postStartup()
              }});
     }
     sources.fileAssociations = Compare::FileAssociations::instance().get();
+    sources.secureStore = Settings::SecureStore::instance().get();
     if (const Platform::BundleContext* context = Core::CoreBundleActivator::bundleContext())
         SettingsUi::PreferenceContents::addContributedPages(preferences, *context);
     Settings::CoreSettings& core
         = SettingsUi::PreferenceContents::createPreferenceContents(preferences, sources);
     Choice::RecentFileList::setLimitSource([&core] { return core.fileListLimit(); });
+
+    // The store's password, asked once when the window is up (nothing when the store has
+    // none or is damaged).
+    QTimer::singleShot(0, window, [] {
+        if (const std::shared_ptr<Settings::SecureStore> store = Settings::SecureStore::instance())
+            store->promptUnlock();
+    });
 
     // The window's link server; its log is dropped while there is no console to show it.
     static Link::DiscardedLines s_windowLog;
@@ -236,6 +256,7 @@ bool AppWindowAdvisor::preWindowShellClose()
         m_trayMenu = new QMenu(window);
         m_trayMenu->addAction(QStringLiteral("Show Kelvane"), m_restore.get(),
                               &RestoreWindowAction::restore);
+        m_trayMenu->addAction(QString(s_secureStoreText), window, &openSecureStore);
         m_trayMenu->addAction(QStringLiteral("Exit Kelvane"), window, [this] {
             disposeTray();
             if (Workbench::Workbench* workbench = Workbench::Workbench::instance())
@@ -299,6 +320,9 @@ void AppActionBarAdvisor::makeActions(Workbench::WorkbenchWindow& window)
     m_showFileLists = new KeyAction(QStringLiteral("File Lists"), Ui::KeyStroke::CTRL | 'd',
                                     &window, [] { FileListView::showFileListView(); });
     m_showFileLists->setIcon(Ui::NamedResource::coreImageDescriptor(FileListView::IMAGE_KEY));
+    m_secureStore = new KeyAction(QString(s_secureStoreText), Ui::KeyStroke::CTRL | 'k', &window,
+                                  &openSecureStore);
+    m_secureStore->setIcon(Ui::NamedResource::coreImageDescriptor(QString(s_secureStoreImage)));
 }
 
 void AppActionBarAdvisor::fillMenuBar(QMenuBar& menuBar)
@@ -318,8 +342,10 @@ void AppActionBarAdvisor::fillCoolBar(Workbench::WorkbenchWindow& window)
     main->setObjectName(MAIN_TOOL_BAR);
     main->setMovable(false);
     main->addAction(m_showFileLists);
+    main->addAction(m_secureStore);
     window.addToolBar(Qt::TopToolBarArea, main);
     Ui::AcceleratorRegistry::sharedRegistry().registerAction(m_showFileLists);
+    Ui::AcceleratorRegistry::sharedRegistry().registerAction(m_secureStore);
     // The window adds the second tool bar, for the actions of the active comparison.
 }
 

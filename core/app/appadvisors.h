@@ -120,6 +120,8 @@ public:
 
     QAction* exitAction() const { return m_exit; }
     QAction* showFileListViewAction() const { return m_showFileLists; }
+    /// Ctrl+K: the secure store's manager.
+    QAction* secureStoreAction() const { return m_secureStore; }
 
 private:
     AppWindowAdvisor& m_window;
@@ -127,6 +129,7 @@ private:
     QAction* m_exit = nullptr;
     QAction* m_preferences = nullptr;
     QAction* m_showFileLists = nullptr;
+    QAction* m_secureStore = nullptr;
 };
 
 } // namespace Kelvane::App

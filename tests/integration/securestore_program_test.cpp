@@ -68,7 +68,7 @@ const Damage s_damages[] = {
      }},
 };
 
-class SecureStoreProgramTest : public ::testing::TestWithParam<bool>
+class SecureStoreProgramTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -76,6 +76,10 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_files.isValid());
         ASSERT_TRUE(QDir().mkpath(folder()));
+        // The data folder as the program makes it: for the user alone.
+        ASSERT_TRUE(QFile::setPermissions(m_home.filePath(QStringLiteral(".kelvane")),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ExeOwner));
         writeBytes(m_files.filePath(QStringLiteral("a.txt")), "a\n");
         writeBytes(m_files.filePath(QStringLiteral("b.txt")), "b\n");
     }
@@ -101,9 +105,11 @@ protected:
     }
 
     /// Runs the program with or without its window; returns its standard error.
-    QString runProgram(bool windowed)
+    QString runProgram(bool windowed, const QStringList& watch = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& setting : watch)
+            environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
         environment.insert(QStringLiteral("HOME"), m_home.path());
         QStringList arguments;
         if (windowed) {
@@ -144,7 +150,11 @@ protected:
     QTemporaryDir m_files;
 };
 
-TEST_P(SecureStoreProgramTest, ADamagedStoreIsReportedOnceKeptAsACopyAndLeftAlone)
+class DamagedStoreTest : public SecureStoreProgramTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(DamagedStoreTest, ADamagedStoreIsReportedOnceKeptAsACopyAndLeftAlone)
 {
     const bool windowed = GetParam();
     const QByteArray good = goodStore();
@@ -174,7 +184,19 @@ TEST_P(SecureStoreProgramTest, ADamagedStoreIsReportedOnceKeptAsACopyAndLeftAlon
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, SecureStoreProgramTest, ::testing::Values(true, false),
+TEST_F(SecureStoreProgramTest, ThePasswordIsAskedOnceAfterStartUpAndCtrlKOpensTheManager)
+{
+    writeBytes(storePath(), goodStore());
+    const QString err = runProgram(true, {QStringLiteral("KELVANE_WATCH_CTRL_K=1")});
+    const QStringList dialogs
+        = err.split(u'\n').filter(QRegularExpression(QStringLiteral("^dialog: ")));
+    ASSERT_EQ(dialogs.size(), 2) << err.toStdString();
+    EXPECT_TRUE(dialogs[0].contains(QStringLiteral(" unlockDialog "))) << err.toStdString();
+    EXPECT_TRUE(dialogs[1].contains(QStringLiteral(" secureStoreWindow "))) << err.toStdString();
+    EXPECT_LT(err.indexOf(QStringLiteral("pressed Ctrl+K")), err.indexOf(dialogs[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DamagedStoreTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& run) {
                              return run.param ? std::string("Windowed") : std::string("Windowless");
                          });

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -20,6 +21,16 @@
 namespace {
 
 constexpr int MAIN_WINDOW_MS = 500;
+constexpr int KEY_MS = 100;
+
+void pressCtrlK(QWidget* main)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : main;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, QStringLiteral("\x0b"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_K, Qt::ControlModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+}
 
 void report(const char* prefix, QString text)
 {
@@ -34,7 +45,9 @@ void closeDialogs()
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible() || qobject_cast<QMainWindow*>(top))
             continue;
-        report("dialog: ", QString::fromLatin1(top->metaObject()->className()));
+        report("dialog: ",
+               QString::fromLatin1(top->metaObject()->className()) + u' ' + top->objectName()
+                   + QStringLiteral(" title=") + top->windowTitle());
         for (const QLabel* label : top->findChildren<QLabel*>())
             if (!label->text().isEmpty())
                 report("dialog text: ", label->text());
@@ -52,15 +65,20 @@ void whenTheApplicationExists()
         return;
     auto* timer = new QTimer(QCoreApplication::instance());
     auto* mainShown = new QElapsedTimer;
-    QObject::connect(timer, &QTimer::timeout, [mainShown] {
+    auto* keyDue = new bool(qEnvironmentVariableIntValue("KELVANE_WATCH_CTRL_K") == 1);
+    QObject::connect(timer, &QTimer::timeout, [mainShown, keyDue] {
         closeDialogs();
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* main = qobject_cast<QMainWindow*>(top);
             if (!main || !main->isVisible())
                 continue;
-            if (!mainShown->isValid())
+            if (!mainShown->isValid()) {
                 mainShown->start();
-            else if (mainShown->elapsed() > MAIN_WINDOW_MS) {
+            } else if (*keyDue && mainShown->elapsed() > KEY_MS) {
+                *keyDue = false;
+                pressCtrlK(main);
+                report("", QStringLiteral("pressed Ctrl+K"));
+            } else if (mainShown->elapsed() > MAIN_WINDOW_MS) {
                 report("", QStringLiteral("main window"));
                 main->close();
             }

@@ -67,14 +67,20 @@ protected:
     }
 
 private:
+    /// Goes on from the event loop, never inside the dialog's own close.
     void fire()
     {
         if (!m_then)
             return;
         auto then = std::move(m_then);
         m_then = nullptr;
-        if (m_context)
-            then();
+        QMetaObject::invokeMethod(
+            qApp,
+            [context = m_context, then = std::move(then)] {
+                if (context)
+                    then();
+            },
+            Qt::QueuedConnection);
     }
 
     QPointer<QObject> m_context;

@@ -117,8 +117,9 @@ void runThenPost(Owner* owner, Work work, Done done)
 }
 
 /// Runs `then` on the UI thread once the dialog has closed (hidden by the program, not by
-/// minimising it) or been deleted, whichever comes first, and only once; nothing when
-/// `context` is gone by then. The dialog is opened without waiting: this is the wait.
+/// minimising it) or been deleted, whichever comes first, and only once: posted, so it runs
+/// from the event loop after the close has ended; nothing when `context` is gone by then.
+/// The dialog is opened without waiting: this is the wait.
 KELVANE_COMPARE_CHOICE_EXPORT void whenClosed(QWidget* dialog, QObject* context,
                                               std::function<void()> then);
 

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -342,6 +343,7 @@ TEST_F(ComparisonPanelTest, SaveNeverOverwritesAnInputChangedOnDisk)
     ASSERT_NE(review->preview(), nullptr);
     EXPECT_EQ(review->preview()->currentIndex(), 0);
     review->close(); // Apply with nothing marked: nothing changes
+    QTest::qWait(20);
     EXPECT_FALSE(review->isVisible());
     EXPECT_TRUE(panel->records()[0].dirty);
     EXPECT_FALSE(panel->records()[1].dirty);
@@ -392,8 +394,11 @@ TEST_F(ComparisonPanelTest, TheReviewSettlesEachInputAndApplyReloadsWithTheChose
         EXPECT_TRUE(review->applyButton()->isEnabled());
         EXPECT_EQ(review->statusLabel()->text(), ChangesReviewDialog::SETTLED_TEXT);
         EXPECT_FALSE(review->rowActions(0).front()->isEnabled());
+        const QPointer<ChangesReviewDialog> reviewAlive(review);
         review->applyButton()->click();
-        EXPECT_FALSE(review->isVisible());
+        // Apply settles the inputs on a worker before the dialog goes.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !reviewAlive || !reviewAlive->isVisible(); }, 3000));
         if (test.kind == ResolveKind::TAKE_FILE) {
             // Every side reloads; the edited second side from the user's snapshot.
             ASSERT_TRUE(QTest::qWaitFor([&] { return panel->text(0) == "theirs"; }, 3000));
@@ -514,6 +519,7 @@ TEST_F(ComparisonPanelTest, ActivationsWithinATenthOfASecondCheckOnce)
     EXPECT_EQ(dialog->getButton(1)->text(), InputsChangedDialog::KEEP_TEXT);
     EXPECT_TRUE(dialog->getButton(1)->isDefault());
     dialog->close(); // the close box keeps
+    QTest::qWait(20);
     EXPECT_TRUE(host.dirty);
     EXPECT_TRUE(panel->records()[0].dirty);
     EXPECT_FALSE(panel->records()[1].dirty);
@@ -575,10 +581,16 @@ TEST_F(ComparisonPanelTest, TheInputsChangedDialogOffersReloadOnlyWithoutAMissin
         EXPECT_EQ(buttons, test.buttons);
         EXPECT_EQ(dialog->rowText(0), test.removed ? u"missing"_s : dialog->rowText(0));
         ASSERT_NE(pressed, nullptr);
+        int loads = 0;
+        QObject::connect(panel, &InputComparisonPanel::loadEnded, [&loads] { ++loads; });
         pressed->click();
+        EXPECT_FALSE(panel->changeDialog() && panel->changeDialog()->isVisible());
+        QTest::qWait(20); // the panel goes on from the event loop
         EXPECT_EQ(panel->changeDialog(), nullptr);
         const bool reloads = test.pressed == InputsChangedDialog::RELOAD_TEXT;
-        EXPECT_EQ(panel->isLoading() || !panel->reloadAction()->isEnabled(), reloads);
+        ASSERT_TRUE(waitLoaded(*panel));
+        QTest::qWait(20);
+        EXPECT_EQ(loads, reloads ? 1 : 0);
         EXPECT_EQ(host.dirty, test.pressed == InputsChangedDialog::KEEP_TEXT);
         EXPECT_EQ(host.closed, test.pressed == InputsChangedDialog::CLOSE_TEXT ? 1 : 0);
         ASSERT_TRUE(waitLoaded(*panel));

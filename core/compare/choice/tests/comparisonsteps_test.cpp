@@ -178,6 +178,7 @@ TEST_F(ComparisonStepsTest, OptionsOfTheSameTypeReloadInPlaceAndAnotherTypeOpens
         dialog->setChoice(choiceOf(test.chosenId));
         dialog->confirm();
         EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+        QTest::qWait(20); // the panel goes on from the event loop
         if (test.reopened) {
             EXPECT_EQ(host.closed, 1);
             // The inputs are checked on a worker before the comparison opens.

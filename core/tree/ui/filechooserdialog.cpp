@@ -1,0 +1,684 @@
+#include "filechooserdialog.h"
+
+#include "browserhooks.h"
+#include "filetablepanel.h"
+#include "itemreply.h"
+#include "locationbar.h"
+
+#include <core/compare/choice/comparisonhostpanel.h>
+#include <core/compare/choice/comparisonpanel.h>
+#include <core/compare/choice/savetargetchooser.h>
+#include <core/services/collections/labelprovider.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+#include <core/services/streams/streamutil.h>
+#include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/foldercontents.h>
+#include <core/services/vfs/itemnotifier.h>
+#include <core/services/vfs/itempath.h>
+#include <core/services/vfs/localfiles.h>
+#include <core/services/vfs/operationsignature.h>
+#include <core/services/vfs/streamentry.h>
+#include <core/tree/local/localfilesystemtype.h>
+#include <core/ui/actions/picklistpopup.h>
+#include <core/ui/problems/showproblem.h>
+#include <core/ui/resources/namedresource.h>
+#include <core/ui/work/fileworker.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Kelvane::Tree {
+
+const QString FileChooserDialog::BROWSE_TITLE = QStringLiteral("Browse");
+
+namespace {
+
+/// The two fixed parts of a backup's name around the original name.
+const QString s_backupPrefix;
+const QString s_backupSuffix = QStringLiteral(".backup");
+
+class NameLabels : public Core::LabelProvider
+{
+public:
+    QString text(const QVariant& element) const override { return element.toString(); }
+};
+
+QString quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+/// Whether a create or copy in this folder may run on the UI thread: only on the local
+/// disk, whose calls end at once.
+bool isLocal(const Core::FileItem& item)
+{
+    return item.path().typeAt(0) == LocalFileSystemType::ID;
+}
+
+} // namespace
+
+FileChooserPanel::FileChooserPanel(QWidget* parent, Core::ChooserItemKind itemKind,
+                                   Core::ItemNotifier& loader, const Core::FileItem& start)
+    : FileBrowserPanel(parent, Core::ChooserSelection::SINGLE, itemKind, loader, start)
+{
+    Core::Preconditions::checkArgument(itemKind != Core::ChooserItemKind::ANY_KIND,
+                                       QStringLiteral("a chooser names a file or a folder"));
+    locationBar()->enableFileSystems();
+
+    auto* row = new QWidget(this);
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 4, 0, 0);
+    grid->addWidget(new QLabel(itemKind == Core::ChooserItemKind::FOLDER_KIND
+                                   ? QStringLiteral("Folder name:")
+                                   : QStringLiteral("File name:"),
+                               row),
+                    0, 0);
+    m_name = new QLineEdit(row);
+    grid->addWidget(m_name, 0, 1);
+    grid->setColumnStretch(1, 1);
+    m_ok = new QPushButton(QStringLiteral("OK"), row);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), row);
+    m_ok->setMinimumWidth(Ui::ShellDialog::BUTTON_WIDTH);
+    m_cancel->setMinimumWidth(Ui::ShellDialog::BUTTON_WIDTH);
+    m_ok->setDefault(true);
+    grid->addWidget(m_ok, 0, 2);
+    grid->addWidget(m_cancel, 0, 3);
+    m_message = new QLabel(row);
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color: rgb(220, 0, 0);"));
+    m_message->hide();
+    grid->addWidget(m_message, 1, 0, 1, 4);
+    static_cast<QVBoxLayout*>(layout())->addWidget(row);
+
+    m_namePopup = new Ui::PickListPopup(m_name, Ui::MatchMode::CONTAINS,
+                                        std::make_unique<NameLabels>(), QString());
+    connect(m_ok, &QPushButton::clicked, this, &FileChooserPanel::okPressed);
+    connect(m_cancel, &QPushButton::clicked, this, &FileChooserPanel::cancelPressed);
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
+        showMessage(QString());
+        fileTable()->selectByName(text);
+    });
+    connect(m_name, &QLineEdit::returnPressed, this, [this] {
+        if (!m_namePopup->isShowing())
+            Q_EMIT okPressed();
+    });
+    connect(fileTable(), &FileTablePanel::itemAboutToBeSelected, this,
+            [this](const Core::FileItem& item) {
+                if (m_name->text() != item.path().name())
+                    m_name->setText(item.path().name());
+            });
+    connect(fileTable(), &FileTablePanel::selectionChanged, this, [this] {
+        const QList<Core::FileItem> chosen = fileTable()->selectedItems();
+        if (chosen.size() == 1 && m_name->text() != chosen.front().path().name())
+            m_name->setText(chosen.front().path().name());
+    });
+    connect(fileTable(), &FileTablePanel::contentsShown, this, [this] {
+        fillNamePopup();
+        // A name given before the entries were listed selects its entry now.
+        if (!m_name->text().isEmpty())
+            fileTable()->selectByName(m_name->text());
+    });
+    // A file to start on gives its name; a folder leaves the name to the user.
+    connect(this, &FileBrowserPanel::rootShown, this, [this](const Core::FileItem& item) {
+        if (currentFolder() != item)
+            setName(item.path().name());
+    });
+    fillNamePopup();
+}
+
+FileChooserPanel::~FileChooserPanel() = default;
+
+void FileChooserPanel::fillNamePopup()
+{
+    m_namePopup->clearItems();
+    const auto contents = fileTable()->contents();
+    if (!contents)
+        return;
+    const QStringList& names = itemKind() == Core::ChooserItemKind::FOLDER_KIND
+        ? contents->folderNames()
+        : contents->fileNames();
+    QVariantList elements;
+    elements.reserve(names.size());
+    for (const QString& name : names)
+        elements.append(name);
+    m_namePopup->addItems(elements);
+}
+
+void FileChooserPanel::setName(const QString& text)
+{
+    m_name->setText(text);
+    if (currentFolder())
+        fileTable()->selectByName(text);
+}
+
+QString FileChooserPanel::name() const
+{
+    return m_name->text();
+}
+
+QString FileChooserPanel::message() const
+{
+    return m_message->isHidden() ? QString() : m_message->text();
+}
+
+void FileChooserPanel::showMessage(const QString& text)
+{
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+}
+
+std::optional<Core::FileItem> FileChooserPanel::existingMatch() const
+{
+    const auto contents = fileTable()->contents();
+    const QString typed = m_name->text();
+    if (!contents || !contents->path() || typed.isEmpty())
+        return std::nullopt;
+    const bool wantFolder = itemKind() == Core::ChooserItemKind::FOLDER_KIND;
+    const QStringList& same = wantFolder ? contents->folderNames() : contents->fileNames();
+    const QStringList& other = wantFolder ? contents->fileNames() : contents->folderNames();
+    if (other.contains(typed))
+        throw Core::IllegalArgument(quoted(typed)
+                                    + (wantFolder ? QStringLiteral(" is a file, not a folder.")
+                                                  : QStringLiteral(" is a folder, not a file.")));
+    if (same.contains(typed))
+        return Core::FileItem(contents->path()->child(typed));
+    return std::nullopt;
+}
+
+void FileChooserPanel::runFileWork(const Core::FileItem& where, std::function<void()> work,
+                                   std::function<void(std::exception_ptr)> then)
+{
+    if (isLocal(where)) {
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        then(failure);
+        return;
+    }
+    // Another file system may wait for the network: off the UI thread, with the panel
+    // disabled and a busy cursor until it ends.
+    m_busy = true;
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    QPointer<FileChooserPanel> self(this);
+    QThreadPool::globalInstance()->start([self, work = std::move(work), then = std::move(then)] {
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, then, failure] {
+                QApplication::restoreOverrideCursor();
+                if (!self)
+                    return;
+                self->m_busy = false;
+                self->setEnabled(true);
+                then(failure);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FileChooserPanel::chooseItems(Done done)
+{
+    if (m_busy)
+        return;
+    showMessage(QString());
+    const QString typed = m_name->text();
+    if (typed.isEmpty()) {
+        done({});
+        return;
+    }
+    std::optional<Core::FileItem> match;
+    try {
+        match = existingMatch();
+    } catch (const Core::IllegalArgument& refusal) {
+        showMessage(Core::failureMessage(refusal));
+        return;
+    }
+    if (match) {
+        done({*match});
+        return;
+    }
+    if (!Core::LocalFiles::isPlainName(typed)) {
+        showMessage(quoted(typed)
+                    + QStringLiteral(" is not a name in this folder: a name holds no \"/\", "
+                                     "\"\\\" or NUL and is not \".\" or \"..\"."));
+        return;
+    }
+    const std::optional<Core::FileItem> folder = fileTable()->currentFolder();
+    if (!folder) {
+        showMessage(QStringLiteral("No folder is shown yet."));
+        return;
+    }
+    const bool wantFolder = itemKind() == Core::ChooserItemKind::FOLDER_KIND;
+    const Core::FileItem target(folder->path().child(typed));
+    const Core::FileItem where = *folder;
+    runFileWork(
+        where,
+        [where, typed, wantFolder] {
+            where.runOperation((wantFolder ? Core::OperationSignature::CREATE_CHILD
+                                           : Core::OperationSignature::CREATE_FILE)
+                                   .name(),
+                               QVariantList {Core::OperationSignature::NAME_KEY, typed});
+        },
+        [this, target, done](std::exception_ptr failure) {
+            if (failure) {
+                showMessage(ItemReply::message(failure));
+                return;
+            }
+            done({target});
+        });
+}
+
+FileChooserDialog::FileChooserDialog(QWidget* parent, ChooserMode mode,
+                                     Core::ChooserSelection selection,
+                                     Core::ChooserItemKind itemKind,
+                                     const std::optional<Core::FileItem>& start,
+                                     const QString& title)
+    : Ui::ShellDialog(parent,
+                      mode == ChooserMode::BROWSE ? Ui::SHELL_TRIM
+                                                  : Ui::ShellStyles(Ui::ShellStyle::Title)
+                              | Ui::ShellStyle::Close | Ui::ShellStyle::Maximize
+                              | Ui::ShellStyle::Resize | Ui::ShellStyle::ApplicationModal)
+    , m_mode(mode)
+    , m_selection(selection)
+    , m_itemKind(itemKind)
+    , m_start(start ? *start : defaultStart())
+    , m_title(title)
+{
+    switch (mode) {
+    case ChooserMode::BROWSE:
+        Core::Preconditions::checkArgument(itemKind == Core::ChooserItemKind::ANY_KIND
+                                               && selection == Core::ChooserSelection::MULTIPLE,
+                                           QStringLiteral("a browse window shows every item"));
+        break;
+    case ChooserMode::SAVE:
+        Core::Preconditions::checkArgument(itemKind != Core::ChooserItemKind::ANY_KIND,
+                                           QStringLiteral("a save dialog names a file or folder"));
+        break;
+    case ChooserMode::OPEN:
+        break;
+    default:
+        throw Core::Checks::unhandledValue(mode);
+    }
+    m_loader = std::make_unique<Core::ItemNotifier>(this, Ui::FileWorker::create(this));
+}
+
+FileChooserDialog::~FileChooserDialog() = default;
+
+Core::FileItem FileChooserDialog::defaultStart()
+{
+    return Core::FileItem(LocalFileSystemType::localItemPath(QDir::homePath()));
+}
+
+std::optional<Core::FileItem>
+FileChooserDialog::chooseItem(ChooserMode mode, Core::ChooserItemKind itemKind,
+                              const std::optional<Core::FileItem>& start, const QString& title,
+                              QWidget* parent)
+{
+    FileChooserDialog dialog(parent, mode, Core::ChooserSelection::SINGLE, itemKind, start, title);
+    dialog.open();
+    if (dialog.result().size() != 1)
+        return std::nullopt;
+    return dialog.result().front();
+}
+
+std::optional<Core::FileItem>
+FileChooserDialog::chooseToOpen(Core::ChooserItemKind itemKind,
+                                const std::optional<Core::FileItem>& start, const QString& title,
+                                QWidget* parent)
+{
+    return chooseItem(ChooserMode::OPEN, itemKind, start, title, parent);
+}
+
+std::optional<Core::FileItem>
+FileChooserDialog::chooseToSave(Core::ChooserItemKind itemKind,
+                                const std::optional<Core::FileItem>& start, const QString& title,
+                                QWidget* parent)
+{
+    return chooseItem(ChooserMode::SAVE, itemKind, start, title, parent);
+}
+
+FileChooserDialog* FileChooserDialog::openBrowserWindow(const std::optional<Core::FileItem>& start,
+                                                        QWidget* parent)
+{
+    auto* window
+        = new FileChooserDialog(parent, ChooserMode::BROWSE, Core::ChooserSelection::MULTIPLE,
+                                Core::ChooserItemKind::ANY_KIND, start, BROWSE_TITLE);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->buildShellDialog();
+    return window;
+}
+
+FileChooserPanel* FileChooserDialog::chooserPanel() const
+{
+    return qobject_cast<FileChooserPanel*>(m_panel.data());
+}
+
+void FileChooserDialog::setInitialName(const QString& text)
+{
+    if (m_mode != ChooserMode::SAVE)
+        throw Core::CoreFailure(QStringLiteral("A name is given only to a save dialog, not in ")
+                                + QString::fromUtf8(Core::enumName(m_mode)) + u'.');
+    m_initialName = text;
+    if (FileChooserPanel* chooser = chooserPanel())
+        chooser->setName(text);
+}
+
+std::optional<QSize> FileChooserDialog::getInitialSize() const
+{
+    return QSize(700, 500);
+}
+
+QString FileChooserDialog::getTitle() const
+{
+    return m_title;
+}
+
+QIcon FileChooserDialog::getImage() const
+{
+    switch (m_mode) {
+    case ChooserMode::BROWSE:
+        return Ui::NamedResource::coreImageDescriptor(QStringLiteral("chooser-browse.svg"));
+    case ChooserMode::OPEN:
+        return Ui::NamedResource::coreImageDescriptor(QStringLiteral("chooser-open.svg"));
+    case ChooserMode::SAVE:
+        return Ui::NamedResource::coreImageDescriptor(QStringLiteral("chooser-save.svg"));
+    }
+    throw Core::Checks::unhandledValue(m_mode);
+}
+
+void FileChooserDialog::createContents(QWidget* area)
+{
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(5, 5, 5, 5);
+    if (m_mode == ChooserMode::SAVE) {
+        auto* chooser = new FileChooserPanel(area, m_itemKind, *m_loader, m_start);
+        connect(chooser, &FileChooserPanel::okPressed, this, &FileChooserDialog::accept);
+        connect(chooser, &FileChooserPanel::cancelPressed, this, [this] { close(); });
+        if (!m_initialName.isNull())
+            chooser->setName(m_initialName);
+        m_panel = chooser;
+    } else {
+        m_panel = new FileBrowserPanel(area, m_selection, m_itemKind, *m_loader, m_start);
+    }
+    layout->addWidget(m_panel);
+    connect(m_panel, &FileBrowserPanel::defaultSelected, this,
+            &FileChooserDialog::defaultSelection);
+}
+
+void FileChooserDialog::addButtons()
+{
+    if (m_mode == ChooserMode::SAVE)
+        return; // the chooser panel has its own
+    addButton(QStringLiteral("OK"), [this] { accept(); });
+    addButton(QStringLiteral("Cancel"), [this] { close(); });
+}
+
+void FileChooserDialog::defaultSelection()
+{
+    if (m_mode != ChooserMode::BROWSE) {
+        accept();
+        return;
+    }
+    const QList<Core::FileItem> items
+        = m_panel ? m_panel->selectedItems() : QList<Core::FileItem>();
+    const BrowserHooks hooks = BrowserHooks::current();
+    if (items.isEmpty() || !hooks.openComparison)
+        return;
+    try {
+        hooks.openComparison(items);
+    } catch (const Core::CoreFailure& failure) {
+        QMessageBox::critical(this, QStringLiteral("Open a comparison"),
+                              QStringLiteral("The comparison could not be opened.\n\n")
+                                  + Core::failureMessage(failure));
+    }
+}
+
+void FileChooserDialog::finish(const QList<Core::FileItem>& items)
+{
+    m_result = items;
+    close();
+}
+
+void FileChooserDialog::hideEvent(QHideEvent* event)
+{
+    Ui::ShellDialog::hideEvent(event);
+    if (!m_finished) {
+        m_finished = true;
+        Q_EMIT finished(m_result);
+    }
+}
+
+void FileChooserDialog::accept()
+{
+    if (!m_panel)
+        return;
+    if (FileChooserPanel* chooser = chooserPanel()) {
+        QPointer<FileChooserDialog> self(this);
+        chooser->chooseItems([self](const QList<Core::FileItem>& items) {
+            if (self)
+                self->finish(items);
+        });
+        return;
+    }
+    finish(m_panel->selectedItems());
+}
+
+FileChooserDialogVariant::FileChooserDialogVariant(QWidget* parent, const Core::FileItem& start,
+                                                   const Core::FileItem& source)
+    : FileChooserDialog(parent, ChooserMode::SAVE, Core::ChooserSelection::SINGLE,
+                        Core::ChooserItemKind::FILE_KIND, start,
+                        QStringLiteral("Save as ") + start.path().name())
+    , m_source(source)
+{ }
+
+Core::FileItem FileChooserDialogVariant::uniqueName(const Core::FileItem& item)
+{
+    const std::optional<Core::FileItem> folder = item.parent();
+    if (!folder)
+        throw Core::CoreFailure(item.path().text()
+                                + QStringLiteral(" has no folder to back up in."));
+    const auto listing = folder->listing();
+    QSet<QString> taken;
+    for (const QString& name : listing->folderNames())
+        taken.insert(name);
+    for (const QString& name : listing->fileNames())
+        taken.insert(name);
+    const QString first = s_backupPrefix + item.path().name() + s_backupSuffix;
+    QString candidate = first;
+    for (int number = 2; taken.contains(candidate); ++number)
+        candidate = first + QString::number(number);
+    return Core::FileItem(folder->path().child(candidate));
+}
+
+Core::FileItem FileChooserDialogVariant::backUp(const Core::FileItem& item)
+{
+    const std::optional<Core::FileItem> folder = item.parent();
+    if (!folder)
+        throw Core::CoreFailure(item.path().text()
+                                + QStringLiteral(" has no folder to back up in."));
+    // The backup must be a new file: a name that exists by the time it is made (another
+    // program was quicker than the listing) is passed over for the next one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const Core::FileItem backup = uniqueName(item);
+        if (backup.entry()->exists())
+            continue;
+        folder->runOperation(
+            Core::OperationSignature::CREATE_FILE.name(),
+            QVariantList {Core::OperationSignature::NAME_KEY, backup.path().name()});
+        try {
+            const std::shared_ptr<Core::StreamEntry> content = item.content();
+            Core::StreamUtil::copyContent(*content, backup);
+        } catch (...) {
+            // An empty or partial backup would pass for a copy: take it away again.
+            try {
+                backup.runOperation(Core::OperationSignature::DELETE.name(), QVariantHash());
+            } catch (const std::exception&) {
+                // The failure of the copy is the one to report.
+            }
+            throw;
+        }
+        return backup;
+    }
+    throw Core::CoreFailure(QStringLiteral("No free name for a backup of ") + item.path().text());
+}
+
+void FileChooserDialogVariant::installAsSaveTargetChooser()
+{
+    Choice::SaveTargetChooser::install([](QWidget* parent, const Core::FileItem& start,
+                                          const Core::FileItem& source,
+                                          const Choice::SaveTargetChooser::Done& done) {
+        auto* dialog = new FileChooserDialogVariant(parent, start, source);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &FileChooserDialog::finished, dialog,
+                [done](const QList<Core::FileItem>& result) {
+                    done(result.size() == 1 ? std::optional<Core::FileItem>(result.front())
+                                            : std::nullopt);
+                });
+        dialog->buildShellDialog();
+    });
+}
+
+OverwriteChoice FileChooserDialogVariant::ask(const Core::FileItem& target)
+{
+    if (m_question)
+        return m_question(*this, target);
+    OverwriteDialog question(this, target, m_source);
+    question.open();
+    return question.answer();
+}
+
+void FileChooserDialogVariant::accept()
+{
+    FileChooserPanel* chooser = chooserPanel();
+    if (!chooser || chooser->isBusy())
+        return;
+    std::optional<Core::FileItem> match;
+    try {
+        match = chooser->existingMatch();
+    } catch (const Core::IllegalArgument&) {
+        FileChooserDialog::accept(); // shows the refusal
+        return;
+    }
+    if (!match) {
+        FileChooserDialog::accept();
+        return;
+    }
+    const Core::FileItem target = *match;
+    switch (ask(target)) {
+    case OverwriteChoice::BACKUP_AND_REPLACE: {
+        QPointer<FileChooserDialogVariant> self(this);
+        chooser->runFileWork(
+            target, [target] { backUp(target); },
+            [self, target](std::exception_ptr failure) {
+                if (!self)
+                    return;
+                if (failure) {
+                    // The file stays as it was and the user can choose again.
+                    if (FileChooserPanel* panel = self->chooserPanel())
+                        panel->showMessage(QStringLiteral("No backup was made, so nothing was "
+                                                          "replaced: ")
+                                           + ItemReply::message(failure));
+                    Ui::showProblemUnder(self, failure);
+                    return;
+                }
+                self->finish({target});
+            });
+        return;
+    }
+    case OverwriteChoice::REPLACE:
+        finish({target});
+        return;
+    case OverwriteChoice::CANCEL:
+        return;
+    }
+    throw Core::Checks::unhandledValue(OverwriteChoice::CANCEL);
+}
+
+OverwriteDialog::OverwriteDialog(QWidget* parent, Core::FileItem target, Core::FileItem source)
+    : Ui::ShellDialogVariant(parent,
+                             Ui::ShellStyles(Ui::ShellStyle::Title) | Ui::ShellStyle::Close
+                                 | Ui::ShellStyle::Maximize | Ui::ShellStyle::Resize
+                                 | Ui::ShellStyle::ApplicationModal,
+                             Core::enumOrdinal(OverwriteChoice::CANCEL))
+    , m_target(std::move(target))
+    , m_source(std::move(source))
+{ }
+
+std::optional<QSize> OverwriteDialog::getInitialSize() const
+{
+    return QSize(800, 500);
+}
+
+QString OverwriteDialog::getTitle() const
+{
+    return QStringLiteral("Replace ") + m_target.path().name() + u'?';
+}
+
+QIcon OverwriteDialog::getImage() const
+{
+    return Ui::NamedResource::coreImageDescriptor(QStringLiteral("overwrite.svg"));
+}
+
+void OverwriteDialog::createContents(QWidget* area)
+{
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* question = new QLabel(
+        quoted(m_target.path().name())
+            + QStringLiteral(" exists already. Below: the file as it is (1) and what would "
+                             "replace it (2)."),
+        area);
+    question->setWordWrap(true);
+    question->setMargin(4);
+    layout->addWidget(question);
+    try {
+        layout->addWidget(new Compare::ComparisonHostPanel(area, {m_target, m_source}), 1);
+    } catch (const std::exception& failure) {
+        auto* unreadable = new QLabel(QStringLiteral("The two files cannot be compared: ")
+                                          + Core::failureMessage(failure),
+                                      area);
+        unreadable->setWordWrap(true);
+        layout->addWidget(unreadable, 1);
+    }
+}
+
+void OverwriteDialog::addButtons()
+{
+    addButton(QStringLiteral("Back up and replace"),
+              QStringLiteral("Keep a copy of the existing file beside it, then replace it"), 140,
+              resultAction(Core::enumOrdinal(OverwriteChoice::BACKUP_AND_REPLACE)));
+    addButton(QStringLiteral("Replace"), QStringLiteral("Replace the existing file"), 140,
+              resultAction(Core::enumOrdinal(OverwriteChoice::REPLACE)));
+    addButton(QStringLiteral("Cancel"), resultAction(Core::enumOrdinal(OverwriteChoice::CANCEL)));
+}
+
+OverwriteChoice OverwriteDialog::answer() const
+{
+    const int ordinal = getResult().toInt();
+    const auto values = Core::enumValues<OverwriteChoice>();
+    return ordinal >= 0 && ordinal < static_cast<int>(values.size())
+        ? values[static_cast<size_t>(ordinal)]
+        : OverwriteChoice::CANCEL;
+}
+
+} // namespace Kelvane::Tree

@@ -1,0 +1,278 @@
+#include "pathcompletionpopup.h"
+
+#include "itemreply.h"
+
+#include <core/services/collections/labelprovider.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+#include <core/services/vfs/filehandlerdescriptor.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/filesystemdescriptor.h>
+#include <core/services/vfs/foldercontents.h>
+#include <core/services/vfs/itemnotifier.h>
+#include <core/services/vfs/itempath.h>
+#include <core/services/vfs/itemrequest.h>
+#include <core/tree/local/localfilesystemtype.h>
+
+#include <QLineEdit>
+#include <QPointer>
+
+namespace Kelvane::Tree {
+
+namespace {
+
+/// The two texts around a handler's type name in a completed path; they form the segment
+/// type tag that an item path reads.
+const QString s_typeOpen = QStringLiteral("<");
+const QString s_typeClose = QStringLiteral(">");
+
+class ElementLabels : public Core::LabelProvider
+{
+public:
+    QString text(const QVariant& element) const override
+    {
+        if (!element.canConvert<CompletionElement>())
+            throw Core::Checks::badObject(element.toString());
+        return element.value<CompletionElement>().label();
+    }
+};
+
+QVariant wrap(CompletionElement element)
+{
+    return QVariant::fromValue(std::move(element));
+}
+
+} // namespace
+
+QString CompletionElement::label() const
+{
+    switch (kind) {
+    case Kind::FOLDER:
+        return name + u'/';
+    case Kind::FILE:
+        return name;
+    case Kind::FILE_SYSTEM:
+        return text + Core::ItemPath::SEPARATOR;
+    case Kind::HANDLER:
+        return s_typeOpen + text + s_typeClose;
+    }
+    throw Core::Checks::unhandledNullValue();
+}
+
+PathCompletionPopup::PathCompletionPopup(QLineEdit* field, Core::ItemNotifier& loader,
+                                         Core::ChooserItemKind itemKind)
+    : Ui::PickListPopup(field, Ui::MatchMode::STARTS_WITH, std::make_unique<ElementLabels>(),
+                        QString())
+    , m_loader(loader)
+    , m_itemKind(itemKind)
+{
+    Core::Preconditions::checkArgument(itemKind != Core::ChooserItemKind::FILE_KIND,
+                                       QStringLiteral("a path completion lists no files alone"));
+}
+
+PathCompletionPopup::~PathCompletionPopup()
+{
+    cancelPending();
+}
+
+void PathCompletionPopup::setFileSystem(const QString& id)
+{
+    m_fileSystemId = id;
+}
+
+QString PathCompletionPopup::filterTextFor(const QString& currentText) const
+{
+    // The base asks for the filter whenever the text changes; which folder to list follows
+    // from the same scan, so the listing starts here.
+    return const_cast<PathCompletionPopup*>(this)->scan(currentText);
+}
+
+QString PathCompletionPopup::scan(const QString& text)
+{
+    qsizetype open = -1; // the nearest '<' to the right of the scan
+    qsizetype close = -1; // the nearest '>' to the right of the scan
+    for (qsizetype at = text.size() - 1; at >= 0; --at) {
+        const QChar c = text[at];
+        if (c == u'<') {
+            open = at;
+        } else if (c == u'>') {
+            close = at;
+        } else if (c == u'/' || c == u'\\') {
+            list(text.left(at + 1), false);
+            return text.mid(at + 1);
+        } else if (c == Core::ItemPath::SEPARATOR) {
+            if (open >= 0 && (close < 0 || close < open)) {
+                list(text.left(at), true);
+                return text.mid(open);
+            }
+            if (open >= 0 && close > open) {
+                list(text.left(close + 1), false);
+                return text.mid(close + 1);
+            }
+            const QString folder = text.left(at + 1);
+            try {
+                const QString full = m_fileSystemId.isEmpty()
+                    ? folder
+                    : m_fileSystemId + Core::ItemPath::SEPARATOR + folder;
+                const Core::ItemPath path(full);
+                if (path.segmentCount() > 1) {
+                    const QString named = path.nameAt(path.segmentCount() - 2);
+                    Core::FileHandlerDescriptor::find(Core::ItemPath::extension(named));
+                }
+                list(folder, false);
+            } catch (const Core::CoreFailure&) {
+                list(folder, true);
+            } catch (const Core::IllegalArgument&) {
+                list(folder, true);
+            }
+            return text.mid(at + 1);
+        }
+    }
+    list(QString(), false);
+    return text;
+}
+
+void PathCompletionPopup::cancelPending()
+{
+    if (m_pendingListing)
+        m_pendingListing->cancel();
+    m_pendingListing.reset();
+    for (const auto& prefetch : m_pendingPrefetches)
+        prefetch->cancel();
+    m_pendingPrefetches.clear();
+}
+
+void PathCompletionPopup::list(const QString& folderText, bool handlerTypes)
+{
+    QString folder = folderText;
+    if (!m_fileSystemId.isEmpty())
+        folder = m_fileSystemId + Core::ItemPath::SEPARATOR + folder;
+    const QString key = handlerTypes ? s_typeOpen + folder : folder;
+    if (m_listedFolder == key)
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        clearItems();
+        cancelPending();
+    }
+    m_listedFolder = key;
+    m_failure.clear();
+    ++m_generation;
+    if (handlerTypes) {
+        QVariantList elements;
+        for (const auto& handler : Core::FileHandlerDescriptor::all()) {
+            if (!handler->types().isEmpty())
+                elements.append(wrap(
+                    {CompletionElement::Kind::HANDLER, handler->types().front(), handler->name()}));
+        }
+        addItems(elements);
+        return;
+    }
+    if (folder.isEmpty()) {
+        QVariantList elements;
+        for (const auto& descriptor : Core::FileSystemDescriptor::all())
+            elements.append(
+                wrap({CompletionElement::Kind::FILE_SYSTEM, descriptor->id(), descriptor->name()}));
+        addItems(elements);
+        return;
+    }
+    std::optional<Core::FileItem> item;
+    try {
+        item = Core::FileItem(Core::ItemPath(folder));
+    } catch (const Core::IllegalArgument& failure) {
+        m_failure = Core::failureMessage(failure);
+        return;
+    }
+    const int generation = m_generation;
+    QPointer<PathCompletionPopup> self(this);
+    ++m_listingsRequested;
+    m_pendingListing = m_loader.requestListing(
+        *item,
+        ItemReply::make(
+            [self, generation](const std::shared_ptr<const Core::EntryInfo>& result) {
+                if (self && self->m_generation == generation)
+                    self->showListing(result, true);
+            },
+            [self, generation](const std::exception_ptr& failure) {
+                if (self && self->m_generation == generation) {
+                    const std::lock_guard lock(self->m_mutex);
+                    self->clearItems();
+                    self->m_failure = ItemReply::message(failure);
+                }
+            }));
+}
+
+void PathCompletionPopup::showListing(const std::shared_ptr<const Core::EntryInfo>& result,
+                                      bool prefetch)
+{
+    const auto* contents = dynamic_cast<const Core::FolderContents*>(result.get());
+    if (!contents || !contents->path())
+        return;
+    const QList<Core::FileItem> folders = contents->folderItems();
+    QVariantList elements;
+    elements.reserve(folders.size() + contents->fileNames().size());
+    for (const Core::FileItem& sub : folders)
+        elements.append(
+            wrap({CompletionElement::Kind::FOLDER, sub.path().text(), sub.path().name()}));
+    if (m_itemKind == Core::ChooserItemKind::ANY_KIND) {
+        for (const Core::FileItem& file : contents->fileItems())
+            elements.append(
+                wrap({CompletionElement::Kind::FILE, file.path().text(), file.path().name()}));
+    }
+    const std::lock_guard lock(m_mutex);
+    clearItems();
+    addItems(elements);
+    m_failure.clear();
+    // Listing the sub-folders ahead warms the caches for the next level; on a remote file
+    // system every one of them would be a paid request, so only on the local disk.
+    if (!prefetch || contents->path()->typeAt(0) != LocalFileSystemType::ID)
+        return;
+    for (const auto& request : m_pendingPrefetches)
+        request->cancel();
+    m_pendingPrefetches.clear();
+    for (const Core::FileItem& sub : folders) {
+        ++m_prefetchesRequested;
+        m_pendingPrefetches.push_back(
+            m_loader.requestListing(sub, ItemReply::make(nullptr, nullptr)));
+    }
+}
+
+QString PathCompletionPopup::elementPath(const CompletionElement& element) const
+{
+    if (m_fileSystemId.isEmpty())
+        return element.text;
+    const QString prefix = m_fileSystemId + Core::ItemPath::SEPARATOR;
+    return element.text.startsWith(prefix) ? element.text.mid(prefix.size()) : element.text;
+}
+
+QString PathCompletionPopup::acceptedText(const QString& currentText, const QVariant& element) const
+{
+    if (!element.canConvert<CompletionElement>())
+        throw Core::Checks::badObject(element.toString());
+    const CompletionElement chosen = element.value<CompletionElement>();
+    switch (chosen.kind) {
+    case CompletionElement::Kind::FOLDER: {
+        const QString path = elementPath(chosen);
+        return path.endsWith(u'/') || path.endsWith(u'\\') ? path : path + u'/';
+    }
+    case CompletionElement::Kind::FILE:
+        return elementPath(chosen);
+    case CompletionElement::Kind::FILE_SYSTEM:
+        return chosen.text + Core::ItemPath::SEPARATOR;
+    case CompletionElement::Kind::HANDLER: {
+        const qsizetype bar = currentText.lastIndexOf(Core::ItemPath::SEPARATOR);
+        return (bar >= 0 ? currentText.left(bar + 1) : QString()) + s_typeOpen + chosen.text
+            + s_typeClose;
+    }
+    }
+    throw Core::Checks::unhandledNullValue();
+}
+
+bool PathCompletionPopup::keepOpenAfter(const QVariant& element) const
+{
+    if (!element.canConvert<CompletionElement>())
+        return false;
+    return element.value<CompletionElement>().kind != CompletionElement::Kind::FILE;
+}
+
+} // namespace Kelvane::Tree

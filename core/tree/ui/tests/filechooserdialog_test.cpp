@@ -1,0 +1,293 @@
+#include "testfilesystem.h"
+
+#include <core/compare/choice/savetargetchooser.h>
+#include <core/tree/ui/browserhooks.h>
+#include <core/tree/ui/filechooserdialog.h>
+#include <core/tree/ui/filetablepanel.h>
+
+#include <core/services/failures/failures.h>
+#include <core/services/streams/streamutil.h>
+#include <core/services/vfs/bytecontent.h>
+#include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/itempath.h>
+#include <core/tree/local/localfilesystemtype.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace Kelvane::Tree {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Testing::FileSystemsScope;
+using Testing::TestFileSystem;
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+bool settle(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 10000);
+}
+
+class FileChooserTest : public testing::Test
+{
+protected:
+    FileChooserTest()
+        : m_local(std::make_shared<LocalFileSystemType>())
+        , m_test(std::make_shared<TestFileSystem>())
+        , m_scope({m_local, m_test})
+    {
+        QDir(m_dir.path()).mkpath(u"sub"_s);
+        writeFile(m_dir.filePath(u"old.txt"_s), "old bytes\n");
+    }
+
+    Core::FileItem local(const QString& name) const
+    {
+        return Core::FileItem(LocalFileSystemType::localItemPath(m_dir.filePath(name)));
+    }
+    Core::FileItem folder() const
+    {
+        return Core::FileItem(LocalFileSystemType::localItemPath(m_dir.path()));
+    }
+
+    /// A built dialog whose browser shows its folder.
+    template<typename Dialog, typename... Args>
+    std::unique_ptr<Dialog> built(Args&&... args)
+    {
+        auto dialog = std::make_unique<Dialog>(std::forward<Args>(args)...);
+        dialog->buildShellDialog();
+        EXPECT_TRUE(settle([&] {
+            return dialog->panel() && dialog->panel()->fileTable()->contents() != nullptr;
+        }));
+        return dialog;
+    }
+
+    QStringList entries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    std::shared_ptr<LocalFileSystemType> m_local;
+    std::shared_ptr<TestFileSystem> m_test;
+    FileSystemsScope m_scope;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FileChooserTest, SavingUnderANewNameCreatesAnEmptyFileAndChoosesIt)
+{
+    auto dialog
+        = built<FileChooserDialog>(nullptr, ChooserMode::SAVE, Core::ChooserSelection::SINGLE,
+                                   Core::ChooserItemKind::FILE_KIND, folder(), u"Save"_s);
+    dialog->setInitialName(u"new a|b.txt"_s);
+    dialog->accept();
+    EXPECT_EQ(dialog->result(), QList<Core::FileItem> {local(u"new a|b.txt"_s)});
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(u"new a|b.txt"_s)));
+    EXPECT_EQ(readFile(m_dir.filePath(u"new a|b.txt"_s)), QByteArray());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(FileChooserTest, NamesThatLeaveTheFolderOrNameTheOtherKindAreRefused)
+{
+    auto dialog
+        = built<FileChooserDialog>(nullptr, ChooserMode::SAVE, Core::ChooserSelection::SINGLE,
+                                   Core::ChooserItemKind::FILE_KIND, folder(), u"Save"_s);
+    FileChooserPanel* chooser = dialog->chooserPanel();
+    const QStringList before = entries();
+    for (const QString& name : {u"a/b"_s, u".."_s, u"."_s, u"sub"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        chooser->setName(name);
+        dialog->accept();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->result().isEmpty());
+        EXPECT_TRUE(chooser->message().contains(name));
+    }
+    EXPECT_EQ(entries(), before);
+
+    // A folder chooser refuses a file's name and makes a new folder.
+    auto folders
+        = built<FileChooserDialog>(nullptr, ChooserMode::SAVE, Core::ChooserSelection::SINGLE,
+                                   Core::ChooserItemKind::FOLDER_KIND, folder(), u"Folder"_s);
+    folders->chooserPanel()->setName(u"old.txt"_s);
+    EXPECT_THROW(folders->chooserPanel()->existingMatch(), Core::IllegalArgument);
+    folders->accept();
+    EXPECT_TRUE(folders->result().isEmpty());
+    folders->chooserPanel()->setName(u"made"_s);
+    folders->accept();
+    EXPECT_EQ(folders->result(), QList<Core::FileItem> {local(u"made"_s)});
+    EXPECT_TRUE(QFileInfo(m_dir.filePath(u"made"_s)).isDir());
+}
+
+TEST_F(FileChooserTest, AnEmptyNameChoosesNothing)
+{
+    auto dialog
+        = built<FileChooserDialog>(nullptr, ChooserMode::SAVE, Core::ChooserSelection::SINGLE,
+                                   Core::ChooserItemKind::FILE_KIND, folder(), u"Save"_s);
+    dialog->accept();
+    EXPECT_TRUE(dialog->result().isEmpty());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(FileChooserTest, ASaveAsOntoAnExistingFileAsksAndActsOnTheAnswer)
+{
+    const Core::FileItem source = local(u"old.txt"_s);
+    writeFile(m_dir.filePath(u"target.txt"_s), "the old content\n");
+    writeFile(m_dir.filePath(u"target.txt.backup"_s), "an older backup\n");
+    struct Case
+    {
+        OverwriteChoice answer;
+        bool closes;
+    };
+    for (const Case c :
+         {Case {OverwriteChoice::CANCEL, false}, Case {OverwriteChoice::REPLACE, true},
+          Case {OverwriteChoice::BACKUP_AND_REPLACE, true}}) {
+        SCOPED_TRACE(std::string(Core::enumName(c.answer)));
+        auto dialog = built<FileChooserDialogVariant>(nullptr, folder(), source);
+        int asked = 0;
+        dialog->setOverwriteQuestion([&](FileChooserDialogVariant&, const Core::FileItem& target) {
+            ++asked;
+            EXPECT_EQ(target, local(u"target.txt"_s));
+            return c.answer;
+        });
+        dialog->chooserPanel()->setName(u"target.txt"_s);
+        dialog->accept();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(dialog->isVisible(), !c.closes);
+        EXPECT_EQ(dialog->result().size(), c.closes ? 1 : 0);
+        EXPECT_EQ(readFile(m_dir.filePath(u"target.txt"_s)), "the old content\n");
+    }
+    // The backup took the next free name and holds the old bytes; the older one is kept.
+    EXPECT_EQ(readFile(m_dir.filePath(u"target.txt.backup2"_s)), "the old content\n");
+    EXPECT_EQ(readFile(m_dir.filePath(u"target.txt.backup"_s)), "an older backup\n");
+    // The caller then writes the new bytes over the target.
+    const auto content = local(u"old.txt"_s).content();
+    Core::StreamUtil::copyContent(*content, local(u"target.txt"_s));
+    EXPECT_EQ(readFile(m_dir.filePath(u"target.txt"_s)), "old bytes\n");
+}
+
+TEST_F(FileChooserTest, AFailedBackupKeepsTheChooserOpenAndTheTargetWhole)
+{
+    m_test->putFolder(u"docs"_s);
+    m_test->putFile(u"docs/t.txt"_s, "precious");
+    m_test->writeLimit = 3; // the disk fills up during the copy
+    const Core::FileItem docs(Core::ItemPath(u"test|docs"_s));
+    auto dialog = built<FileChooserDialogVariant>(nullptr, docs, docs);
+    dialog->setOverwriteQuestion([](FileChooserDialogVariant&, const Core::FileItem&) {
+        return OverwriteChoice::BACKUP_AND_REPLACE;
+    });
+    dialog->chooserPanel()->setName(u"t.txt"_s);
+    dialog->accept();
+    // Not the local disk: the backup runs on a worker.
+    EXPECT_TRUE(dialog->chooserPanel()->isBusy());
+    ASSERT_TRUE(settle([&] { return !dialog->chooserPanel()->isBusy(); }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->result().isEmpty());
+    EXPECT_TRUE(dialog->chooserPanel()->message().contains(u"No space left"_s));
+    EXPECT_EQ(m_test->bytes(u"docs/t.txt"_s), "precious");
+    EXPECT_FALSE(m_test->hasFile(u"docs/t.txt.backup"_s));
+}
+
+TEST_F(FileChooserTest, UniqueNameTriesTheNumberedNamesInTurn)
+{
+    writeFile(m_dir.filePath(u"old.txt.backup"_s), "1");
+    writeFile(m_dir.filePath(u"old.txt.backup2"_s), "2");
+    EXPECT_EQ(FileChooserDialogVariant::uniqueName(local(u"old.txt"_s)),
+              local(u"old.txt.backup3"_s));
+}
+
+TEST_F(FileChooserTest, ANameIsGivenOnlyToASaveDialog)
+{
+    FileChooserDialog open(nullptr, ChooserMode::OPEN, Core::ChooserSelection::SINGLE,
+                           Core::ChooserItemKind::FILE_KIND, folder(), u"Open"_s);
+    EXPECT_THROW(open.setInitialName(u"x"_s), Core::CoreFailure);
+    EXPECT_THROW(FileChooserDialog(nullptr, ChooserMode::SAVE, Core::ChooserSelection::SINGLE,
+                                   Core::ChooserItemKind::ANY_KIND, folder(), u"Save"_s),
+                 Core::UncheckedFailure);
+    EXPECT_THROW(FileChooserDialog(nullptr, ChooserMode::BROWSE, Core::ChooserSelection::SINGLE,
+                                   Core::ChooserItemKind::ANY_KIND, folder(), u"Browse"_s),
+                 Core::UncheckedFailure);
+}
+
+TEST_F(FileChooserTest, ADoubleClickedFileAcceptsAnOpenDialogAndOpensAComparisonFromABrowser)
+{
+    auto open = built<FileChooserDialog>(nullptr, ChooserMode::OPEN, Core::ChooserSelection::SINGLE,
+                                         Core::ChooserItemKind::FILE_KIND, local(u"old.txt"_s),
+                                         u"Open"_s);
+    ASSERT_TRUE(settle([&] { return !open->panel()->selectedItems().isEmpty(); }));
+    Q_EMIT open->panel()->defaultSelected();
+    EXPECT_EQ(open->result(), QList<Core::FileItem> {local(u"old.txt"_s)});
+
+    QList<Core::FileItem> opened;
+    BrowserHooks::install({[&](const QList<Core::FileItem>& items) { opened = items; }, nullptr});
+    FileChooserDialog* browser = FileChooserDialog::openBrowserWindow(local(u"old.txt"_s), nullptr);
+    QPointer<FileChooserDialog> alive(browser);
+    ASSERT_TRUE(settle([&] { return !browser->panel()->selectedItems().isEmpty(); }));
+    Q_EMIT browser->panel()->defaultSelected();
+    BrowserHooks::install({});
+    EXPECT_EQ(opened, QList<Core::FileItem> {local(u"old.txt"_s)});
+    EXPECT_TRUE(browser->isVisible());
+    browser->close();
+    ASSERT_TRUE(settle([&] { return alive.isNull(); }));
+}
+
+TEST_F(FileChooserTest, TheSaveChooserOfTheChangeDialogsSavesACopyOfAVersion)
+{
+    FileChooserDialogVariant::installAsSaveTargetChooser();
+    writeFile(m_dir.filePath(u"mine.txt"_s), "the user's version\n");
+    QWidget owner;
+    std::optional<std::optional<Core::FileItem>> copied;
+    Choice::SaveTargetChooser::saveCopy(
+        &owner, local(u"old.txt"_s), local(u"mine.txt"_s),
+        [&](const std::optional<Core::FileItem>& copy) { copied = copy; },
+        [](std::exception_ptr) { ADD_FAILURE() << "the copy failed"; });
+    auto* dialog = owner.findChild<FileChooserDialogVariant*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(settle([&] { return dialog->chooserPanel()->name() == u"old.txt"_s; }));
+    dialog->chooserPanel()->setName(u"kept.txt"_s);
+    dialog->accept();
+    ASSERT_TRUE(settle([&] { return copied.has_value(); }));
+    EXPECT_EQ(*copied, local(u"kept.txt"_s));
+    EXPECT_EQ(readFile(m_dir.filePath(u"kept.txt"_s)), "the user's version\n");
+
+    // Cancelled: nothing chosen, nothing written.
+    copied.reset();
+    Choice::SaveTargetChooser::saveCopy(
+        &owner, local(u"old.txt"_s), local(u"mine.txt"_s),
+        [&](const std::optional<Core::FileItem>& copy) { copied = copy; },
+        [](std::exception_ptr) { ADD_FAILURE() << "the copy failed"; });
+    QList<FileChooserDialogVariant*> dialogs = owner.findChildren<FileChooserDialogVariant*>();
+    ASSERT_FALSE(dialogs.isEmpty());
+    dialogs.back()->chooserPanel()->cancelButton()->click();
+    ASSERT_TRUE(settle([&] { return copied.has_value(); }));
+    EXPECT_FALSE(copied->has_value());
+    Choice::SaveTargetChooser::install(nullptr);
+}
+
+TEST_F(FileChooserTest, WithoutAStartItemTheDialogStartsAtHome)
+{
+    EXPECT_EQ(FileChooserDialog::defaultStart(),
+              Core::FileItem(LocalFileSystemType::localItemPath(QDir::homePath())));
+}
+
+} // namespace
+} // namespace Kelvane::Tree

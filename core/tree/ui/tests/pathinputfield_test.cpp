@@ -1,0 +1,206 @@
+#include "testfilesystem.h"
+
+#include <core/tree/ui/filechooserdialog.h>
+#include <core/tree/ui/pathinputfield.h>
+#include <core/tree/ui/sideheaderbar.h>
+
+#include <core/compare/choice/filedraganddrop.h>
+#include <core/compare/choice/filemenusource.h>
+#include <core/compare/choice/itemtransfer.h>
+#include <core/services/vfs/itempath.h>
+#include <core/tree/local/localfilesystemtype.h>
+#include <core/ui/actions/menumodelrenderer.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace Kelvane::Tree {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Testing::FileSystemsScope;
+using Testing::TestFileSystem;
+
+struct PathCase
+{
+    const char* label;
+    QString text;
+    QString item; // empty: none
+};
+
+std::ostream& operator<<(std::ostream& out, const PathCase& c)
+{
+    return out << c.label;
+}
+
+class PathTexts : public testing::TestWithParam<PathCase>
+{
+protected:
+    PathTexts()
+        : m_scope({std::make_shared<LocalFileSystemType>(), std::make_shared<TestFileSystem>()})
+    { }
+    FileSystemsScope m_scope;
+};
+
+TEST_P(PathTexts, NameTheirItems)
+{
+    const PathCase& c = GetParam();
+    const auto item = PathInputField::itemOf(c.text);
+    if (c.item.isEmpty()) {
+        EXPECT_FALSE(item.has_value());
+    } else {
+        ASSERT_TRUE(item.has_value());
+        EXPECT_EQ(item->path(), Core::ItemPath(c.item));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathTexts,
+    testing::Values(PathCase {"AbsoluteLocal", u"/tmp/x.txt"_s, u"local|/tmp/x.txt"_s},
+                    PathCase {"LocalNameWithABar", u"/tmp/a|b.txt"_s, u"local|/tmp/a%7Cb.txt"_s},
+                    PathCase {"ItemPathOfTheLocalDisk", u"local|/tmp/x"_s, u"local|/tmp/x"_s},
+                    PathCase {"ItemPathOfAnotherFileSystem", u"test|a/b"_s, u"test|a/b"_s},
+                    PathCase {"RelativeLocal", u"docs/x.txt"_s, QString()},
+                    PathCase {"RelativeWithABar", u"a|b.txt"_s, QString()},
+                    PathCase {"Empty", QString(), QString()},
+                    PathCase {"UnclosedType", u"test|m.zip|<zip"_s, QString()}),
+    [](const testing::TestParamInfo<PathCase>& param) { return std::string(param.param.label); });
+
+class PathInputFieldTest : public testing::Test
+{
+protected:
+    PathInputFieldTest()
+        : m_test(std::make_shared<TestFileSystem>())
+        , m_scope({std::make_shared<LocalFileSystemType>(), m_test})
+        , m_field(new PathInputField(&m_window))
+    {
+        m_test->putFolder(u"a"_s);
+        m_window.resize(500, 40);
+        m_window.show();
+    }
+
+    bool settle(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
+
+    std::shared_ptr<TestFileSystem> m_test;
+    FileSystemsScope m_scope;
+    QWidget m_window;
+    PathInputField* m_field;
+};
+
+TEST_F(PathInputFieldTest, OnlyAnItemPathThatIsFoundEnablesTheMenuButton)
+{
+    QAction* menu = m_field->menuAction();
+    EXPECT_FALSE(menu->isEnabled());
+    m_field->field()->setText(u"/tmp"_s);
+    QTest::qWait(50);
+    EXPECT_FALSE(menu->isEnabled());
+    EXPECT_FALSE(m_field->isResolving());
+
+    // Each text cancels the check of the one before; the last one's result counts.
+    for (const QString& text : {u"test|"_s, u"test|a"_s, u"local|/tmp"_s, u"test|a"_s})
+        m_field->field()->setText(text);
+    ASSERT_TRUE(settle([&] { return menu->isEnabled(); }));
+    m_field->field()->setText(u"/tmp"_s);
+    EXPECT_FALSE(menu->isEnabled());
+}
+
+TEST_F(PathInputFieldTest, TheMenuOffersTheTypedItemAlsoForALocalPath)
+{
+    QList<QList<Core::FileItem>> asked;
+    QList<Choice::MenuContext> contexts;
+    Choice::FileMenuSource::setProvider(
+        {[&](Choice::MenuContext context, const QList<Core::FileItem>& items) {
+             contexts.append(context);
+             asked.append(items);
+             return std::vector<std::unique_ptr<Link::MenuModel>>();
+         },
+         {}});
+    m_field->field()->setText(u"/tmp/a|b.txt"_s);
+    m_field->menuRenderer()->rebuildMenu();
+    Choice::FileMenuSource::setProvider({});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(contexts.front(), Choice::MenuContext::BROWSER);
+    EXPECT_EQ(asked.front(),
+              QList<Core::FileItem> {
+                  Core::FileItem(LocalFileSystemType::localItemPath(u"/tmp/a|b.txt"_s))});
+}
+
+TEST_F(PathInputFieldTest, TwoDroppedFilesOrItemsGiveTheFirst)
+{
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(u"/tmp/one a|b.txt"_s), QUrl::fromLocalFile(u"/tmp/two"_s)});
+    EXPECT_TRUE(m_field->takeDrop(files));
+    EXPECT_EQ(PathInputField::itemOf(m_field->field()->text())->path(),
+              LocalFileSystemType::localItemPath(u"/tmp/one a|b.txt"_s));
+
+    const auto items = Choice::ItemTransfer::itemData(
+        {Core::FileItem(Core::ItemPath(u"test|a"_s)), Core::FileItem(Core::ItemPath(u"test|b"_s))},
+        false);
+    EXPECT_TRUE(m_field->takeDrop(*items));
+    EXPECT_EQ(m_field->field()->text(), u"test|a"_s);
+    QMimeData nothing;
+    nothing.setText(u"plain"_s);
+    EXPECT_FALSE(m_field->takeDrop(nothing));
+    EXPECT_EQ(m_field->field()->text(), u"test|a"_s);
+}
+
+TEST_F(PathInputFieldTest, FocusSelectsTheWholeText)
+{
+    m_field->field()->setText(u"/tmp/somewhere"_s);
+    m_field->field()->deselect();
+    QApplication::setActiveWindow(&m_window);
+    m_field->field()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(settle([&] { return m_field->field()->selectedText() == u"/tmp/somewhere"_s; }));
+}
+
+TEST_F(PathInputFieldTest, BrowseOpensABrowserWindowAtTheItemOrAtHome)
+{
+    FileChooserDialog* atHome = m_field->browse();
+    QPointer<FileChooserDialog> homeAlive(atHome);
+    EXPECT_EQ(atHome->mode(), ChooserMode::BROWSE);
+    EXPECT_FALSE(atHome->isModal());
+    ASSERT_TRUE(settle([&] { return atHome->panel()->currentFolder().has_value(); }));
+    EXPECT_EQ(atHome->panel()->currentFolder(), FileChooserDialog::defaultStart());
+    atHome->close();
+
+    m_field->field()->setText(u"test|a"_s);
+    FileChooserDialog* atItem = m_field->browse();
+    ASSERT_TRUE(settle([&] { return atItem->panel()->currentFolder().has_value(); }));
+    EXPECT_EQ(atItem->panel()->currentFolder(), Core::FileItem(Core::ItemPath(u"test|a"_s)));
+    atItem->close();
+    ASSERT_TRUE(settle([&] { return homeAlive.isNull(); }));
+}
+
+TEST(SideHeaderBarTest, HasAButtonWithTwoEntriesPerFileSystem)
+{
+    FileSystemsScope scope(
+        {std::make_shared<LocalFileSystemType>(), std::make_shared<TestFileSystem>()});
+    QWidget window;
+    SideHeaderBar bar(&window);
+    ASSERT_EQ(bar.buttons().size(), 2);
+    EXPECT_EQ(bar.buttons()[1]->toolTip(), u"test: Test disk"_s);
+    const QList<QMenu*> menus = bar.buttons()[0]->findChildren<QMenu*>();
+    ASSERT_EQ(menus.size(), 1);
+    ASSERT_EQ(menus.front()->actions().size(), 2);
+    menus.front()->actions()[1]->trigger();
+    auto* info = window.findChild<FileSystemDialog*>();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getTitle(), u"About Local disk"_s);
+    EXPECT_EQ(info->getInitialSize(), QSize(600, 400));
+    info->close();
+}
+
+} // namespace
+} // namespace Kelvane::Tree

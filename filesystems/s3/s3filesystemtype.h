@@ -91,6 +91,8 @@ private:
 
     std::atomic<std::shared_ptr<CachedClient>> m_client;
     std::atomic<std::shared_ptr<S3SecretSource>> m_secrets;
+    /// How often a client's secret has changed.
+    std::atomic<quint64> m_secretChanges = 0;
 };
 
 } // namespace Kelvane::S3

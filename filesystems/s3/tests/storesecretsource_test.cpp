@@ -4,6 +4,8 @@
 #include <filesystems/s3/s3settings.h>
 #include <filesystems/s3/storesecretsource.h>
 
+#include "secretsourcedouble.h"
+
 #include <core/services/failures/failures.h>
 #include <core/settings/securestore/securestore.h>
 #include <core/settings/settings/settingsaccessor.h>
@@ -130,6 +132,38 @@ TEST_F(StoreSecretSourceTest, TheFileSystemFollowsTheStoresSecret)
     // The type is gone: a change runs no callback of it.
     EXPECT_TRUE(m_store->putSecret(storeKey(), s_otherSecret));
     EXPECT_TRUE(m_store->remove(storeKey()));
+}
+
+/// Answers the first question with the secret it holds and changes that secret meanwhile, as
+/// a user does who edits it in the manager while a worker is asking.
+class ChangingSecrets : public Testing::SecretSourceDouble
+{
+public:
+    QString getSecretOrAsk(const QString& key, const QString& prompt) override
+    {
+        const QString answer = SecretSourceDouble::getSecretOrAsk(key, prompt);
+        if (!m_changed.exchange(true))
+            put(key, s_otherSecret);
+        return answer;
+    }
+
+private:
+    std::atomic<bool> m_changed = false;
+};
+
+TEST(S3ClientCacheTest, ASecretThatChangesWhileItIsAskedForIsAskedForAgain)
+{
+    auto secrets = std::make_shared<ChangingSecrets>();
+    secrets->put(S3SecretSource::storeKey(s_keyId), s_secret);
+    S3FileSystemType type;
+    type.setSecretSource(secrets);
+    type.s3Settings().table().putValue(S3Settings::ACCESS_KEY_ID_KEY, s_keyId);
+    const std::shared_ptr<S3Client> first = onWorker([&] { return type.clientFor(); });
+    const std::shared_ptr<S3Client> second = onWorker([&] { return type.clientFor(); });
+    EXPECT_NE(second, first);
+    EXPECT_EQ(onWorker([&] { return type.clientFor(); }), second);
+    EXPECT_EQ(secrets->asked(), 2);
+    EXPECT_EQ(secrets->listenerCount(), 1u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <filesystems/s3/s3filesystemtype.h>
 #include <filesystems/s3/s3secretsource.h>
 #include <filesystems/s3/s3settings.h>
+#include <filesystems/s3/storesecretsource.h>
 #include <filesystems/s3/ui/s3accountpanel.h>
 #include <filesystems/s3/ui/s3accountssettingeditor.h>
 
@@ -13,11 +14,14 @@
 #include <core/settings/editors/settingsform.h>
 #include <core/settings/securestore/securestore.h>
 #include <core/settings/securestoreui/credentialspanel.h>
+#include <core/settings/securestoreui/secretdialogs.h>
+#include <core/settings/securestoreui/securestoreui.h>
 #include <core/settings/settings/settingsaccessor.h>
 #include <core/settings/settings/settingseditors.h>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -26,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QVariant>
 
 #include <future>
@@ -256,6 +261,37 @@ TEST_F(S3AccountPageTest, EnablingIsNotSupportedAndTheUiThreadIsRefused)
     EXPECT_THROW(editor.setEnabled(false), Core::IllegalArgument);
     EXPECT_THROW(m_type->checkAccount(), Core::CoreFailure);
     EXPECT_EQ(m_secrets->asked(), 0);
+    EXPECT_TRUE(s_server->requests().isEmpty());
+}
+
+// The check asks the application's store for a secret it lacks: the request dialog opens on
+// the UI thread while the check waits, and a cancelled dialog ends as a failed check.
+TEST_F(S3AccountPageTest, AMissingSecretIsAskedForAndACancelledAnswerFailsTheCheck)
+{
+    Settings::installSecureStoreUi();
+    m_type->setSecretSource(std::make_shared<StoreSecretSource>());
+    S3AccountPanel& panel = *openPage().accountPanel();
+    // The dialog runs in an event loop of its own: the user is a timer.
+    bool disabledWhileAsked = false;
+    bool answered = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* request = qobject_cast<Settings::SecretRequestDialog*>(top);
+            if (request && request->isVisible() && !answered) {
+                disabledWhileAsked = !panel.checkButton()->isEnabled();
+                answered = true;
+                request->close();
+            }
+        }
+    });
+    user.start(20);
+    panel.checkButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return idle(panel); }));
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(disabledWhileAsked);
+    EXPECT_TRUE(panel.statusField()->text().startsWith(S3AccountPanel::FAILURE_PREFIX))
+        << panel.statusField()->text().toStdString();
     EXPECT_TRUE(s_server->requests().isEmpty());
 }
 

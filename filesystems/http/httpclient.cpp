@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -204,6 +205,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(limits.connectSeconds));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(limits.stallSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(std::max(limits.totalSeconds, 0)));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // Large bodies arrive in fewer, larger pieces.
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);

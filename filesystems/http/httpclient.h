@@ -40,6 +40,8 @@ struct KELVANE_REMOTE_HTTP_EXPORT HttpLimits
     int stallSeconds = 30;
     /// The most bytes a body may have; a longer one fails the transfer.
     qint64 maxBodyBytes = qint64(1) << 30;
+    /// Seconds the whole transfer may take; 0 for no limit beyond the stall limit.
+    int totalSeconds = 0;
     /// How many redirects are followed (to http and https addresses only); 0 follows none.
     int maxRedirects = 0;
 };

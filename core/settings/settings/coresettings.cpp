@@ -14,6 +14,8 @@ const QString CoreSettings::TRAY_ICON_KEY = QStringLiteral("showTrayIcon");
 const QString CoreSettings::FILE_LIST_LIMIT_KEY = QStringLiteral("fileListLimit");
 const QString CoreSettings::FONT_NAME_KEY = QStringLiteral("textFontName");
 const QString CoreSettings::FONT_HEIGHT_KEY = QStringLiteral("textFontHeight");
+const QString CoreSettings::UPDATE_ADDRESS_KEY = QStringLiteral("updateAddress");
+const QString CoreSettings::UPDATE_LINK_BASE_KEY = QStringLiteral("updateLinkBase");
 const QString CoreSettings::DEFAULT_FONT_NAME = QStringLiteral("Monospace");
 const QString CoreSettings::FILE_NAME = QStringLiteral("core.settings");
 
@@ -67,6 +69,16 @@ bool CoreSettings::showTrayIcon() const
     return table().getBoolean(TRAY_ICON_KEY);
 }
 
+QString CoreSettings::updateAddress() const
+{
+    return table().getString(UPDATE_ADDRESS_KEY);
+}
+
+QString CoreSettings::updateLinkBase() const
+{
+    return table().getString(UPDATE_LINK_BASE_KEY);
+}
+
 void CoreSettings::initialiseDefaults()
 {
     SettingsAccessor& values = table();
@@ -74,6 +86,8 @@ void CoreSettings::initialiseDefaults()
     values.setDefault(FILE_LIST_LIMIT_KEY, DEFAULT_FILE_LIST_LIMIT);
     values.setDefault(FONT_NAME_KEY, DEFAULT_FONT_NAME);
     values.setDefault(FONT_HEIGHT_KEY, DEFAULT_FONT_HEIGHT);
+    values.setDefault(UPDATE_ADDRESS_KEY, QStringLiteral(""));
+    values.setDefault(UPDATE_LINK_BASE_KEY, QStringLiteral(""));
 }
 
 } // namespace Kelvane::Settings

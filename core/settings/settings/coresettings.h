@@ -25,6 +25,10 @@ public:
     static const QString FILE_LIST_LIMIT_KEY;
     static const QString FONT_NAME_KEY;
     static const QString FONT_HEIGHT_KEY;
+    /// The HTTPS address of the update check and the base of the update notice's links;
+    /// empty (the default) means no check.
+    static const QString UPDATE_ADDRESS_KEY;
+    static const QString UPDATE_LINK_BASE_KEY;
     /// The face of the text panes until the user picks another.
     static const QString DEFAULT_FONT_NAME;
     static constexpr int DEFAULT_FILE_LIST_LIMIT = 100;
@@ -50,6 +54,8 @@ public:
     int fileListLimit() const;
     /// Whether the application window shows an icon in the system tray.
     bool showTrayIcon() const;
+    QString updateAddress() const;
+    QString updateLinkBase() const;
 
 protected:
     void initialiseDefaults() override;

@@ -7,6 +7,7 @@
 #include <core/services/collections/treewalk.h>
 #include <core/ui/actions/keystroke.h>
 #include <core/ui/actions/treepaths.h>
+#include <core/ui/find/findactions.h>
 #include <core/ui/kit/panelshortcuts.h>
 #include <core/ui/resources/namedresource.h>
 
@@ -68,6 +69,8 @@ SimpleTreeView::SimpleTreeView(QWidget* parent, QAbstractItemView::SelectionMode
         if (!m_quiet)
             handleSelection(true);
     });
+    // Ctrl+F searches the tree while it has the focus.
+    Ui::FindActions::forwardOnFocus(*m_tree, *m_findTarget);
 }
 
 SimpleTreeView::~SimpleTreeView()
@@ -300,6 +303,23 @@ SimpleTreeFindTarget::SimpleTreeFindTarget(SimpleTreeView& view)
 { }
 
 SimpleTreeFindTarget::~SimpleTreeFindTarget() = default;
+
+int SimpleTreeFindTarget::findPattern(int offset, bool forward, const QRegularExpression& pattern)
+{
+    // The dialog searches backward from the position before the selected row's: the row
+    // search goes from before the row that follows it.
+    return find(pattern, forward, forward || offset < 0 ? offset : offset + 1);
+}
+
+Ui::FindRange SimpleTreeFindTarget::selection() const
+{
+    return {std::max(currentIndex(), 0), 0};
+}
+
+QString SimpleTreeFindTarget::selectionText() const
+{
+    return currentIndex() < 0 ? QString() : currentText();
+}
 
 int SimpleTreeFindTarget::find(const QRegularExpression& pattern, bool forward, int startIndex)
 {

@@ -8,6 +8,7 @@
 #include <core/tree/pairs/element.h>
 #include <core/tree/view/treeview_export.h>
 #include <core/ui/actions/acceleratedaction.h>
+#include <core/ui/find/labelleditembase.h>
 
 #include <QList>
 #include <QMutex>
@@ -25,11 +26,18 @@ class SimpleTreeView;
 class TreeLabelProvider;
 
 /// Searching a SimpleTreeView for the find dialog. UI thread only; lives as long as its view.
-class KELVANE_CORE_TREE_VIEW_EXPORT SimpleTreeFindTarget
+class KELVANE_CORE_TREE_VIEW_EXPORT SimpleTreeFindTarget : public Ui::LabelledItemBase
 {
 public:
     explicit SimpleTreeFindTarget(SimpleTreeView& view);
-    virtual ~SimpleTreeFindTarget();
+    ~SimpleTreeFindTarget() override;
+
+    /// The find dialog's search: row positions as offsets, the selection (earliest selected
+    /// row, 0). Forward from the row `offset` on, backward from before it.
+    int findPattern(int offset, bool forward, const QRegularExpression& pattern) override;
+    Ui::FindRange selection() const override;
+    /// The selected row's text; empty without a selection.
+    QString selectionText() const override;
 
     /// Finds the next (previous) element whose text has a match of the pattern, after (before)
     /// the row at the pre-order position `startIndex` (from the start when below 1), selects

@@ -3,6 +3,7 @@
 #include <core/services/collections/treeaccessor.h>
 #include <core/tree/pairs/element.h>
 #include <core/tree/view/treeview_export.h>
+#include <core/ui/find/labelleditembase.h>
 
 #include <QList>
 #include <QString>
@@ -30,11 +31,18 @@ public:
 /// Searching a TreeCompareView for the find dialog: the tree searched is the pair tree
 /// with the focused side's contents below the pairs that show contents. UI thread only;
 /// lives as long as its view.
-class KELVANE_CORE_TREE_VIEW_EXPORT TreeCompareFindTarget
+class KELVANE_CORE_TREE_VIEW_EXPORT TreeCompareFindTarget : public Ui::LabelledItemBase
 {
 public:
     explicit TreeCompareFindTarget(TreeCompareView& view);
-    virtual ~TreeCompareFindTarget();
+    ~TreeCompareFindTarget() override;
+
+    /// The find dialog's search: row positions as offsets, the selection (earliest selected
+    /// row, 0). Forward from the row `offset` on, backward from before it.
+    int findPattern(int offset, bool forward, const QRegularExpression& pattern) override;
+    Ui::FindRange selection() const override;
+    /// The selected row's text; empty without a selection.
+    QString selectionText() const override;
 
     /// Finds the next (previous) element whose text has a match of the pattern, after (before)
     /// the row at the pre-order position `startIndex` of the focused tree (from the start when

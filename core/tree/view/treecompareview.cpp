@@ -11,6 +11,7 @@
 #include <core/services/failures/checks.h>
 #include <core/tree/pairs/pairnode.h>
 #include <core/ui/actions/treepaths.h>
+#include <core/ui/find/findactions.h>
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -131,6 +132,9 @@ TreeCompareView::TreeCompareView(QWidget* parent, QAbstractItemView::SelectionMo
     }
     m_navigator = std::make_unique<TreeCompareNavigator>(*this);
     m_findTarget = std::make_unique<TreeCompareFindTarget>(*this);
+    // Ctrl+F searches the tree that has the focus.
+    for (PairTreeWidget* tree : {m_left, m_right})
+        Ui::FindActions::forwardOnFocus(*tree, *m_findTarget);
     m_actionSet = new CompareUi::ComparisonActionSet(*m_navigator, this);
     m_actionSet->installOn(*this);
 }

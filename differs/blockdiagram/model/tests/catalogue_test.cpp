@@ -477,7 +477,9 @@ TEST(GlyphTest, OrientationsTurnsAndMirrors)
                  Core::IllegalArgument);
     // A glyph that cannot be placed is not drawn at all.
     RecordingGraphics graphics;
-    EXPECT_THROW(GlyphPainter::drawGlyph(graphics, QRect(std::numeric_limits<int>::max(), 0, 1, 1),
+    EXPECT_THROW(GlyphPainter::drawGlyph(graphics,
+                                         QRect(QPoint(std::numeric_limits<int>::max(), 0),
+                                               QPoint(std::numeric_limits<int>::max(), 0)),
                                          BlockGlyphs::step()),
                  Core::IllegalArgument);
     EXPECT_TRUE(graphics.operations().isEmpty());

@@ -1,0 +1,310 @@
+#include "textfindtarget.h"
+
+#include "findactions.h"
+#include "findpattern.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace Kelvane::Ui {
+
+namespace {
+
+const QLatin1String s_notEditable("The text can't be changed.");
+const QLatin1String s_notTheMatch("The selection is not the match found last.");
+const QLatin1String s_gone("The text is gone.");
+const char s_targetProperty[] = "kelvane.findTarget";
+
+} // namespace
+
+TextFindTarget::TextFindTarget(QPlainTextEdit& edit)
+    : QObject(&edit)
+    , m_edit(&edit)
+{
+    connect(edit.document(), &QTextDocument::contentsChanged, this,
+            [this] { m_textValid = false; });
+}
+
+TextFindTarget::~TextFindTarget()
+{
+    FindActions::forgetTarget(this);
+}
+
+TextFindTarget* TextFindTarget::attach(QPlainTextEdit& edit)
+{
+    if (auto* existing = edit.property(s_targetProperty).value<TextFindTarget*>())
+        return existing;
+    auto* target = new TextFindTarget(edit);
+    edit.setProperty(s_targetProperty, QVariant::fromValue(target));
+    FindActions::forwardOnFocus(edit, *target);
+    return target;
+}
+
+const QString& TextFindTarget::text() const
+{
+    QTextDocument* document = m_edit ? m_edit->document() : nullptr;
+    if (document != m_document) {
+        QObject::disconnect(m_documentWatch);
+        m_document = document;
+        m_textValid = false;
+        if (document) {
+            m_documentWatch = connect(document, &QTextDocument::contentsChanged, this,
+                                      [this] { m_textValid = false; });
+        }
+    }
+    if (!m_textValid) {
+        m_text = m_edit ? m_edit->document()->toPlainText() : QString();
+        m_textValid = true;
+    }
+    return m_text;
+}
+
+FindRange TextFindTarget::scopeRange() const
+{
+    const int length = int(text().size());
+    if (!m_hasScope)
+        return {0, length};
+    const int start = std::clamp(m_scopeStart.position(), 0, length);
+    const int end = std::clamp(m_scopeEnd.position(), start, length);
+    return {start, end - start};
+}
+
+bool TextFindTarget::canFind() const
+{
+    return m_edit != nullptr;
+}
+
+int TextFindTarget::findFrom(int offset, const QString& findText, bool forward, bool caseSensitive,
+                             bool wholeWord)
+{
+    return findFrom(offset, findText, forward, caseSensitive, wholeWord, false);
+}
+
+int TextFindTarget::findFrom(int offset, const QString& findText, bool forward, bool caseSensitive,
+                             bool wholeWord, bool regularExpression)
+{
+    if (!m_edit)
+        return -1;
+    const QRegularExpression pattern
+        = FindPattern::compile(findText, caseSensitive, wholeWord, regularExpression);
+    const QString& all = text();
+    const FindRange bounds = scopeRange();
+    // The subject ends at the scope's end, so that no match reaches past it.
+    const QStringView subject = QStringView(all).left(bounds.end());
+    int matchStart = -1;
+    int matchEnd = -1;
+    if (forward) {
+        const int from
+            = offset < 0 ? bounds.offset : std::clamp(offset, bounds.offset, bounds.end());
+        const QRegularExpressionMatch match = pattern.match(subject, from);
+        if (match.hasMatch()) {
+            matchStart = int(match.capturedStart());
+            matchEnd = int(match.capturedEnd());
+        }
+    } else {
+        const int from = offset < 0 ? bounds.end() : std::min(offset, bounds.end());
+        if (from >= bounds.offset) {
+            // The last match that starts at or before the offset.
+            QRegularExpressionMatchIterator matches = pattern.globalMatch(subject, bounds.offset);
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch match = matches.next();
+                if (match.capturedStart() > from)
+                    break;
+                matchStart = int(match.capturedStart());
+                matchEnd = int(match.capturedEnd());
+            }
+        }
+    }
+    if (matchStart < 0)
+        return -1;
+    m_lastPattern = pattern;
+    m_hasLastPattern = regularExpression;
+    QTextCursor cursor(m_edit->document());
+    cursor.setPosition(matchStart);
+    cursor.setPosition(matchEnd, QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(cursor);
+    m_edit->ensureCursorVisible();
+    return matchStart;
+}
+
+FindRange TextFindTarget::selectionRange() const
+{
+    if (!m_edit)
+        return {};
+    const QTextCursor cursor = m_edit->textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+QString TextFindTarget::selectedText() const
+{
+    if (!m_edit)
+        return {};
+    const FindRange range = selectionRange();
+    return text().mid(range.offset, range.length);
+}
+
+bool TextFindTarget::isEditable() const
+{
+    return m_edit && !m_edit->isReadOnly();
+}
+
+void TextFindTarget::replaceSelected(const QString& replaceText)
+{
+    replaceSelected(replaceText, false);
+}
+
+void TextFindTarget::replaceSelected(const QString& replaceText, bool regularExpression)
+{
+    if (!m_edit)
+        throw FindStateError(s_gone);
+    if (!isEditable())
+        throw FindStateError(s_notEditable);
+    const FindRange range = selectionRange();
+    QString replacement = replaceText;
+    if (regularExpression) {
+        if (!m_hasLastPattern)
+            throw FindStateError(s_notTheMatch);
+        const Replacement parsed(replaceText, true, m_lastPattern);
+        const QRegularExpressionMatch match = m_lastPattern.match(
+            QStringView(text()).left(scopeRange().end()), range.offset,
+            QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!match.hasMatch() || match.capturedEnd() != range.end())
+            throw FindStateError(s_notTheMatch);
+        replacement = parsed.expand(match);
+    }
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.insertText(replacement);
+    cursor.setPosition(range.offset);
+    cursor.setPosition(range.offset + int(replacement.size()), QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(cursor);
+}
+
+void TextFindTarget::startFindMode()
+{
+    setScope(std::nullopt);
+}
+
+void TextFindTarget::endFindMode()
+{
+    setScope(std::nullopt);
+}
+
+std::optional<FindRange> TextFindTarget::scope() const
+{
+    if (!m_hasScope)
+        return std::nullopt;
+    return scopeRange();
+}
+
+void TextFindTarget::setScope(std::optional<FindRange> newScope)
+{
+    if (!newScope || !m_edit) {
+        m_hasScope = false;
+        m_scopeStart = QTextCursor();
+        m_scopeEnd = QTextCursor();
+        return;
+    }
+    const int length = int(text().size());
+    const int start = std::clamp(newScope->offset, 0, length);
+    const int end = std::clamp(newScope->end(), start, length);
+    m_scopeStart = QTextCursor(m_edit->document());
+    m_scopeStart.setPosition(start);
+    // Text put in at the start stays in the scope, and so does text put in at the end.
+    m_scopeStart.setKeepPositionOnInsert(true);
+    m_scopeEnd = QTextCursor(m_edit->document());
+    m_scopeEnd.setPosition(end);
+    m_hasScope = true;
+}
+
+FindRange TextFindTarget::lineSelectionRange() const
+{
+    if (!m_edit)
+        return {};
+    const FindRange selection = selectionRange();
+    QTextDocument* document = m_edit->document();
+    const QTextBlock first = document->findBlock(selection.offset);
+    int last = selection.end();
+    // A selection that ends at the start of a line does not take that line.
+    if (selection.length > 0 && document->findBlock(last).position() == last)
+        --last;
+    const QTextBlock lastBlock = document->findBlock(last);
+    const int end = lastBlock.position() + lastBlock.length() - 1;
+    return {first.position(), std::max(end, first.position()) - first.position()};
+}
+
+void TextFindTarget::selectRange(int offset, int length)
+{
+    if (!m_edit)
+        return;
+    const int size = int(text().size());
+    QTextCursor cursor(m_edit->document());
+    cursor.setPosition(std::clamp(offset, 0, size));
+    cursor.setPosition(std::clamp(offset + length, 0, size), QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(cursor);
+}
+
+void TextFindTarget::setReplaceAllMode(bool on)
+{
+    // A replace-all loop of single replacements is one undo step.
+    if (!m_edit)
+        return;
+    if (on && m_editBlock.isNull()) {
+        m_editBlock = QTextCursor(m_edit->document());
+        m_editBlock.beginEditBlock();
+    } else if (!on && !m_editBlock.isNull()) {
+        m_editBlock.endEditBlock();
+        m_editBlock = QTextCursor();
+    }
+}
+
+bool TextFindTarget::prepareForEdit()
+{
+    return isEditable();
+}
+
+int TextFindTarget::replaceAll(const QString& findText, const QString& replaceText,
+                               bool caseSensitive, bool wholeWord, bool regularExpression)
+{
+    if (!m_edit)
+        throw FindStateError(s_gone);
+    const QRegularExpression pattern
+        = FindPattern::compile(findText, caseSensitive, wholeWord, regularExpression);
+    const Replacement replacement(replaceText, regularExpression, pattern);
+    if (!isEditable())
+        throw FindStateError(s_notEditable);
+    const QString& all = text();
+    const FindRange bounds = scopeRange();
+    QRegularExpressionMatchIterator matches
+        = pattern.globalMatch(QStringView(all).left(bounds.end()), bounds.offset);
+    int count = 0;
+    qsizetype first = -1;
+    qsizetype copied = 0;
+    QString changed;
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const qsizetype start = match.capturedStart();
+        if (first < 0) {
+            first = start;
+            copied = start;
+        }
+        changed.append(QStringView(all).mid(copied, start - copied));
+        replacement.appendTo(changed, match);
+        copied = match.capturedEnd();
+        ++count;
+    }
+    if (count == 0)
+        return 0;
+    // One edit over the span from the first match to the end of the last one: one undo
+    // step, and the document lays the text out once.
+    QTextCursor cursor(m_edit->document());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(first));
+    cursor.setPosition(int(copied), QTextCursor::KeepAnchor);
+    cursor.insertText(changed);
+    cursor.endEditBlock();
+    m_edit->setTextCursor(cursor);
+    return count;
+}
+
+} // namespace Kelvane::Ui

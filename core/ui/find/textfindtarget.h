@@ -1,0 +1,81 @@
+#pragma once
+
+#include "findtarget.h"
+
+#include <core/ui/ui_export.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextCursor>
+
+class QPlainTextEdit;
+class QTextDocument;
+
+namespace Kelvane::Ui {
+
+/// Find and replace over a QPlainTextEdit, with every capability: a scope that follows
+/// edits, a writable check, regular expressions, and Replace All as one edit. A read-only
+/// edit can be searched but not changed. Offsets are positions of the document (UTF-16
+/// code units, one per line end). Lives as long as its edit at most (a child of it); UI
+/// thread only.
+class KELVANE_CORE_UI_EXPORT TextFindTarget : public QObject,
+                                              public FindTarget,
+                                              public FindTargetScope,
+                                              public FindTargetEditCheck,
+                                              public FindTargetRegex,
+                                              public FindTargetReplaceAll
+{
+    Q_OBJECT
+public:
+    explicit TextFindTarget(QPlainTextEdit& edit);
+    ~TextFindTarget() override;
+
+    /// The target of the edit, made on first use; retargets the shared find action whenever
+    /// the edit gains the focus.
+    static TextFindTarget* attach(QPlainTextEdit& edit);
+
+    bool canFind() const override;
+    int findFrom(int offset, const QString& text, bool forward, bool caseSensitive,
+                 bool wholeWord) override;
+    int findFrom(int offset, const QString& text, bool forward, bool caseSensitive, bool wholeWord,
+                 bool regularExpression) override;
+    FindRange selectionRange() const override;
+    QString selectedText() const override;
+    bool isEditable() const override;
+    void replaceSelected(const QString& text) override;
+    void replaceSelected(const QString& text, bool regularExpression) override;
+
+    void startFindMode() override;
+    void endFindMode() override;
+    std::optional<FindRange> scope() const override;
+    void setScope(std::optional<FindRange> scope) override;
+    FindRange lineSelectionRange() const override;
+    void selectRange(int offset, int length) override;
+    void setReplaceAllMode(bool on) override;
+
+    bool prepareForEdit() override;
+
+    int replaceAll(const QString& findText, const QString& replaceText, bool caseSensitive,
+                   bool wholeWord, bool regularExpression) override;
+
+private:
+    const QString& text() const;
+    FindRange scopeRange() const;
+
+    QPointer<QPlainTextEdit> m_edit;
+    // The document the cached text belongs to: an edit may be given another one.
+    mutable QPointer<QTextDocument> m_document;
+    mutable QMetaObject::Connection m_documentWatch;
+    mutable QString m_text;
+    mutable bool m_textValid = false;
+    QTextCursor m_scopeStart;
+    QTextCursor m_scopeEnd;
+    bool m_hasScope = false;
+    // The last match, for a replacement with group references.
+    QRegularExpression m_lastPattern;
+    bool m_hasLastPattern = false;
+    QTextCursor m_editBlock;
+};
+
+} // namespace Kelvane::Ui

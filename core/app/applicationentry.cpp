@@ -29,9 +29,11 @@
 #include <core/services/text/structuredwriter.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/ui/kit/uikit.h>
+#include <core/ui/problems/problemtext.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/problems/uiapplication.h>
 #include <core/ui/resources/namedresource.h>
+#include <platform/bundlecontext.h>
 #include <platform/workbench/workbench.h>
 #include <platform/workbench/workbenchwindow.h>
 
@@ -109,8 +111,21 @@ void ApplicationEntry::setLinkServer(Link::LinkServer* server)
     s_linkServer = server;
 }
 
+std::optional<std::vector<std::pair<QString, QString>>> ApplicationEntry::installedBundles()
+{
+    const Platform::BundleContext* context = Core::CoreBundleActivator::bundleContext();
+    if (!context)
+        return std::nullopt;
+    std::vector<std::pair<QString, QString>> bundles;
+    for (const Platform::Bundle* bundle : context->bundles())
+        bundles.emplace_back(bundle->symbolicName(), bundle->version().toString());
+    return bundles;
+}
+
 int ApplicationEntry::start(const Platform::ApplicationContext& context)
 {
+    // Every problem text from here on names the bundles that really run.
+    Ui::setBundleListing(&ApplicationEntry::installedBundles);
     QStringList arguments {PROGRAM_ARGUMENT};
     arguments.append(context.arguments());
     if (arguments.size() == 1)

@@ -122,8 +122,9 @@ bool NamedResource::load(const QString& key)
         }
     }
     if (!problem.isNull()) {
-        // The default image is checked by the constructor, which reports it by throwing.
-        if (key != DEFAULT_KEY)
+        // The default image is checked by the constructor, which reports it by throwing. A
+        // key that a view asks for at every paint would otherwise open a dialog per paint.
+        if (key != DEFAULT_KEY && m_reported.insert(key).second)
             showProblem(std::make_exception_ptr(Core::CoreFailure(problem)));
         return false;
     }

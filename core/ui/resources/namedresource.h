@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Kelvane::Ui {
@@ -42,9 +43,9 @@ public:
     ~NamedResource();
 
     QString nameSpace() const { return m_nameSpace; }
-    /// The image of the key, loaded on first use. A key that cannot be loaded is shown to
-    /// the user through showProblem (at every request, since nothing is kept for it) and
-    /// gives the default image. UI thread.
+    /// The image of the key, loaded on first use. A key that cannot be loaded gives the
+    /// default image; the first such request is shown to the user through showProblem, the
+    /// later ones try again quietly. UI thread.
     QPixmap image(const QString& key);
     /// The same as an icon, which renders the image file at any size. UI thread.
     QIcon imageDescriptor(const QString& key);
@@ -88,6 +89,7 @@ private:
     QString m_nameSpace;
     std::map<QString, QPixmap> m_images;
     std::map<QString, QString> m_locations;
+    std::set<QString> m_reported; // keys whose failure to load has been shown
     std::shared_ptr<FontTable> m_fonts;
 };
 

@@ -29,6 +29,7 @@
 #include <core/ui/actions/acceleratedaction.h>
 #include <core/ui/actions/acceleratorregistry.h>
 #include <core/ui/actions/keystroke.h>
+#include <core/ui/diagnostics/widgetdumpview.h>
 #include <core/ui/find/filelistfindtarget.h>
 #include <core/ui/find/findactions.h>
 #include <core/ui/problems/showproblem.h>
@@ -320,6 +321,10 @@ void AppActionBarAdvisor::makeActions(Workbench::WorkbenchWindow& window)
     m_find = Ui::FindActions::setFindShell(&window);
     Ui::FindActions::followTextFocus();
     m_about = new AppHelp::AboutAction(&window);
+    m_widgetDump = new QAction(Ui::WidgetDumpView::TITLE, &window);
+    m_widgetDump->setIcon(Ui::NamedResource::coreImageDescriptor(Ui::WidgetDumpView::IMAGE_KEY));
+    QObject::connect(m_widgetDump, &QAction::triggered, &window,
+                     [] { Ui::WidgetDumpView::showWidgetDump(); });
 }
 
 void AppActionBarAdvisor::fillMenuBar(QMenuBar& menuBar)
@@ -331,6 +336,9 @@ void AppActionBarAdvisor::fillMenuBar(QMenuBar& menuBar)
     QMenu* window = menuBar.addMenu(QStringLiteral("&Window"));
     if (m_preferences)
         window->addAction(m_preferences);
+    // The developer's windows on the program itself.
+    QMenu* diagnostics = window->addMenu(QStringLiteral("&Diagnostics"));
+    diagnostics->addAction(m_widgetDump);
     window->addSeparator();
     window->addAction(m_about);
 }

@@ -129,6 +129,7 @@ private:
     QAction* m_showFileLists = nullptr;
     QAction* m_find = nullptr;
     QAction* m_about = nullptr;
+    QAction* m_widgetDump = nullptr;
 };
 
 } // namespace Kelvane::App

@@ -28,6 +28,7 @@
 #include <core/services/plugin/versionattribute.h>
 #include <core/services/text/structuredwriter.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/ui/diagnostics/widgetdumpview.h>
 #include <core/ui/kit/uikit.h>
 #include <core/ui/problems/problemtext.h>
 #include <core/ui/problems/showproblem.h>
@@ -384,6 +385,7 @@ int ApplicationEntry::runWorkbench()
     Workbench::Workbench workbench(advisor);
     Compare::ComparisonPart::install(workbench);
     FileListView::install(workbench, *store);
+    Ui::WidgetDumpView::install(workbench);
     // The workbench is stoppable while it exists, and no longer once it is about to go.
     struct Running
     {

@@ -158,6 +158,18 @@ void WidgetDumpView::showWidgetDump()
 
 void WidgetDumpView::createPartControl(QWidget* parent)
 {
+    m_own = parent;
+    // Every role set on the view itself, so that it keeps its colours while the window
+    // around it is painted.
+    QPalette own = QApplication::palette(parent);
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            own.setColor(g, r, own.color(g, r));
+        }
+    }
+    parent->setPalette(own);
     auto* layout = new QVBoxLayout(parent);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -231,7 +243,11 @@ void WidgetDumpView::poll()
         updatePolling();
         return;
     }
-    dumpWidget(QApplication::widgetAt(QCursor::pos()));
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    // Over the view itself the description stays readable: nothing changes.
+    if (under && m_own && (under == m_own || m_own->isAncestorOf(under)))
+        return;
+    dumpWidget(under);
 }
 
 QColor WidgetDumpView::depthColor(int depth)
@@ -317,8 +333,8 @@ void WidgetDumpView::dumpWidget(QWidget* widget)
 
 void WidgetDumpView::highlight(int depth, QWidget& widget)
 {
-    // The dump's own text keeps its colours, or it could not be read.
-    if (m_text && (&widget == m_text || m_text->isAncestorOf(&widget)))
+    // The view keeps its colours, or its text could not be read.
+    if (m_own && (&widget == m_own || m_own->isAncestorOf(&widget)))
         return;
     m_saved.push_back(Saved {&widget, widget.palette(), widget.testAttribute(Qt::WA_SetPalette),
                              widget.autoFillBackground()});

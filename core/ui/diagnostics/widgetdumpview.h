@@ -93,6 +93,7 @@ private:
     void updatePolling();
     void append(const QString& text, const QColor& color);
 
+    QPointer<QWidget> m_own; // the view's own widgets, never painted
     QTextEdit* m_text = nullptr;
     QAction* m_toggle = nullptr;
     QTimer* m_timer = nullptr;

@@ -29,6 +29,7 @@
 #include <core/ui/actions/acceleratedaction.h>
 #include <core/ui/actions/acceleratorregistry.h>
 #include <core/ui/actions/keystroke.h>
+#include <core/ui/diagnostics/resourceinspector.h>
 #include <core/ui/diagnostics/widgetdumpview.h>
 #include <core/ui/find/filelistfindtarget.h>
 #include <core/ui/find/findactions.h>
@@ -339,6 +340,7 @@ void AppActionBarAdvisor::fillMenuBar(QMenuBar& menuBar)
     // The developer's windows on the program itself.
     QMenu* diagnostics = window->addMenu(QStringLiteral("&Diagnostics"));
     diagnostics->addAction(m_widgetDump);
+    diagnostics->addAction(Ui::StandaloneWindowRunner::openAction());
     window->addSeparator();
     window->addAction(m_about);
 }

@@ -7,24 +7,28 @@
 
 namespace Kelvane::Ui {
 
-QPixmap DescriptorImages::image(const Core::FileSystemDescriptor& descriptor)
+QPixmap DescriptorImages::image(const Core::FileSystemDescriptor& descriptor,
+                                std::source_location site)
 {
-    return NamedResource::coreImage(descriptor.icon());
+    return NamedResource::coreImage(descriptor.icon(), site);
 }
 
-QPixmap DescriptorImages::image(const Core::FileHandlerDescriptor& descriptor)
+QPixmap DescriptorImages::image(const Core::FileHandlerDescriptor& descriptor,
+                                std::source_location site)
 {
-    return NamedResource::coreImage(descriptor.icon());
+    return NamedResource::coreImage(descriptor.icon(), site);
 }
 
-QIcon DescriptorImages::icon(const Core::FileSystemDescriptor& descriptor)
+QIcon DescriptorImages::icon(const Core::FileSystemDescriptor& descriptor,
+                             std::source_location site)
 {
-    return QIcon(image(descriptor));
+    return QIcon(image(descriptor, site));
 }
 
-QIcon DescriptorImages::icon(const Core::FileHandlerDescriptor& descriptor)
+QIcon DescriptorImages::icon(const Core::FileHandlerDescriptor& descriptor,
+                             std::source_location site)
 {
-    return QIcon(image(descriptor));
+    return QIcon(image(descriptor, site));
 }
 
 } // namespace Kelvane::Ui

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <source_location>
+
 namespace Kelvane::Core {
 class FileHandlerDescriptor;
 class FileSystemDescriptor;
@@ -22,11 +24,15 @@ class KELVANE_CORE_UI_EXPORT DescriptorImages
 public:
     DescriptorImages() = delete;
 
-    static QPixmap image(const Core::FileSystemDescriptor& descriptor);
-    static QPixmap image(const Core::FileHandlerDescriptor& descriptor);
+    static QPixmap image(const Core::FileSystemDescriptor& descriptor,
+                         std::source_location site = std::source_location::current());
+    static QPixmap image(const Core::FileHandlerDescriptor& descriptor,
+                         std::source_location site = std::source_location::current());
     /// The same images as icons for buttons and menu entries.
-    static QIcon icon(const Core::FileSystemDescriptor& descriptor);
-    static QIcon icon(const Core::FileHandlerDescriptor& descriptor);
+    static QIcon icon(const Core::FileSystemDescriptor& descriptor,
+                      std::source_location site = std::source_location::current());
+    static QIcon icon(const Core::FileHandlerDescriptor& descriptor,
+                      std::source_location site = std::source_location::current());
 };
 
 } // namespace Kelvane::Ui

@@ -35,6 +35,8 @@
 #include <core/ui/actions/acceleratedaction.h>
 #include <core/ui/actions/acceleratorregistry.h>
 #include <core/ui/actions/keystroke.h>
+#include <core/ui/diagnostics/resourceinspector.h>
+#include <core/ui/diagnostics/widgetdumpview.h>
 #include <core/ui/find/filelistfindtarget.h>
 #include <core/ui/find/findactions.h>
 #include <core/ui/problems/showproblem.h>
@@ -362,6 +364,10 @@ void AppActionBarAdvisor::makeActions(Workbench::WorkbenchWindow& window)
     m_find = Ui::FindActions::setFindShell(&window);
     Ui::FindActions::followTextFocus();
     m_about = new AppHelp::AboutAction(&window);
+    m_widgetDump = new QAction(Ui::WidgetDumpView::TITLE, &window);
+    m_widgetDump->setIcon(Ui::NamedResource::coreImageDescriptor(Ui::WidgetDumpView::IMAGE_KEY));
+    QObject::connect(m_widgetDump, &QAction::triggered, &window,
+                     [] { Ui::WidgetDumpView::showWidgetDump(); });
     s_console = new LinkUi::LinkConsoleAction(&window);
     // Ctrl+N: a new file for one of the differ types that start from one.
     m_catalog = std::make_unique<LinkUi::MenuItemCatalog>(&window);
@@ -396,6 +402,10 @@ void AppActionBarAdvisor::fillMenuBar(QMenuBar& menuBar)
         window->addAction(m_preferences);
     if (s_console)
         window->addAction(s_console.data());
+    // The developer's windows on the program itself.
+    QMenu* diagnostics = window->addMenu(QStringLiteral("&Diagnostics"));
+    diagnostics->addAction(m_widgetDump);
+    diagnostics->addAction(Ui::StandaloneWindowRunner::openAction());
     window->addSeparator();
     window->addAction(m_about);
 }

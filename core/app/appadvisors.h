@@ -141,6 +141,7 @@ private:
     QAction* m_secureStore = nullptr;
     QAction* m_find = nullptr;
     QAction* m_about = nullptr;
+    QAction* m_widgetDump = nullptr;
     QAction* m_newFile = nullptr;
     std::unique_ptr<LinkUi::MenuItemCatalog> m_catalog;
 };

@@ -30,10 +30,13 @@
 #include <core/services/vfs/fileentry.h>
 #include <core/settings/securestore/securestore.h>
 #include <core/settings/securestoreui/securestoreui.h>
+#include <core/ui/diagnostics/widgetdumpview.h>
 #include <core/ui/kit/uikit.h>
+#include <core/ui/problems/problemtext.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/problems/uiapplication.h>
 #include <core/ui/resources/namedresource.h>
+#include <platform/bundlecontext.h>
 #include <platform/workbench/workbench.h>
 #include <platform/workbench/workbenchwindow.h>
 
@@ -125,8 +128,21 @@ void ApplicationEntry::setLinkServer(Link::LinkServer* server)
     s_linkServer = server;
 }
 
+std::optional<std::vector<std::pair<QString, QString>>> ApplicationEntry::installedBundles()
+{
+    const Platform::BundleContext* context = Core::CoreBundleActivator::bundleContext();
+    if (!context)
+        return std::nullopt;
+    std::vector<std::pair<QString, QString>> bundles;
+    for (const Platform::Bundle* bundle : context->bundles())
+        bundles.emplace_back(bundle->symbolicName(), bundle->version().toString());
+    return bundles;
+}
+
 int ApplicationEntry::start(const Platform::ApplicationContext& context)
 {
+    // Every problem text from here on names the bundles that really run.
+    Ui::setBundleListing(&ApplicationEntry::installedBundles);
     QStringList arguments {PROGRAM_ARGUMENT};
     arguments.append(context.arguments());
     if (arguments.size() == 1)
@@ -388,6 +404,7 @@ int ApplicationEntry::runWorkbench()
     Workbench::Workbench workbench(advisor);
     Compare::ComparisonPart::install(workbench);
     FileListView::install(workbench, *store);
+    Ui::WidgetDumpView::install(workbench);
     // The workbench is stoppable while it exists, and no longer once it is about to go.
     struct Running
     {

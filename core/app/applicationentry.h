@@ -10,6 +10,9 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QAction;
 
@@ -96,6 +99,10 @@ public:
     static void announceVersions();
     /// Writes the running version into the version file. A failure is reported.
     static void storeCurrentVersion();
+
+    /// The installed bundles as the core bundle's context lists them (symbolic name and
+    /// version, in the platform's order); nothing without that context. Any thread.
+    static std::optional<std::vector<std::pair<QString, QString>>> installedBundles();
 
     /// The parsed command line; null before start parsed it.
     const Link::LinkRequest* request() const { return m_request.get(); }

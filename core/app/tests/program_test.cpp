@@ -220,6 +220,23 @@ TEST_F(ProgramTest, ARunThatAsksForARestartStartsAgainWithTheSameArguments)
         << restarted.err.toStdString();
 }
 
+TEST_F(ProgramTest, AProblemTextListsTheBundlesThatRunWithTheirVersions)
+{
+    const ProgramRun closed = run(
+        {},
+        {QStringLiteral("KELVANE_PROBE_BUNDLES=1"), QStringLiteral("KELVANE_PROBE_CLOSE_MS=300")});
+    ASSERT_TRUE(closed.finished);
+    QStringList listed;
+    for (const QString& line : closed.err.split(u'\n')) {
+        if (line.startsWith(QLatin1String("probe: bundle ")))
+            listed.append(line.mid(14));
+    }
+    EXPECT_TRUE(listed.contains(QStringLiteral("kelvane.core=1.0.0"))) << closed.err.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("kelvane.text=1.0.0"))) << closed.err.toStdString();
+    for (const QString& line : listed)
+        EXPECT_FALSE(line.startsWith(u'(')) << line.toStdString();
+}
+
 TEST_F(ProgramTest, WithoutATrayClosingEndsTheProgram)
 {
     const ProgramRun closed = run({}, {QStringLiteral("KELVANE_PROBE_CLOSE_MS=300")});

@@ -229,11 +229,12 @@ QString problemText(const std::exception_ptr& problem)
         const std::lock_guard lock(s_listingMutex);
         listing = s_listing;
     }
-    if (!listing) {
+    const auto bundles = listing ? listing() : std::nullopt;
+    if (!bundles) {
         text += s_noBundles + s_lineEnd;
         return text;
     }
-    for (const auto& [name, version] : listing())
+    for (const auto& [name, version] : *bundles)
         text += name + QLatin1Char('=') + version + s_lineEnd;
     return text;
 }

@@ -6,14 +6,15 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace Kelvane::Ui {
 
 /// The installed bundles as (symbolic name, version) pairs, in the order the platform
-/// lists them.
-using BundleListing = std::function<std::vector<std::pair<QString, QString>>()>;
+/// lists them; nothing when the platform cannot list them (yet, or any more).
+using BundleListing = std::function<std::optional<std::vector<std::pair<QString, QString>>>()>;
 
 /// The full text of a problem, as the details and report dialogs show it: the failure and
 /// its causes, a fixed set of facts about the system, processor and memory figures, and the
@@ -21,7 +22,8 @@ using BundleListing = std::function<std::vector<std::pair<QString, QString>>()>;
 KELVANE_CORE_UI_EXPORT QString problemText(const std::exception_ptr& problem);
 
 /// Where problemText gets the installed bundles from; until the platform sets it (or after
-/// it sets an empty one), the text says that they are not known. Any thread.
+/// it sets an empty one), and whenever it answers nothing, the text says that they are not
+/// known. Any thread.
 KELVANE_CORE_UI_EXPORT void setBundleListing(BundleListing listing);
 
 /// The failure and its causes, one per line ("Caused by: …" before each cause): the text

@@ -1,5 +1,7 @@
 #include "colorcache.h"
 
+#include "resourcetracker.h"
+
 #include <core/services/failures/checks.h>
 
 #include <QWidget>
@@ -10,15 +12,24 @@ ColorCache::ColorCache(QWidget* owner)
 {
     if (!owner)
         throw Core::Checks::badNullArgument();
-    m_ownerGone = QObject::connect(owner, &QObject::destroyed, owner, [this] { m_colors.clear(); });
+    m_ownerGone = QObject::connect(owner, &QObject::destroyed, owner, [this] { forget(); });
 }
 
 ColorCache::~ColorCache()
 {
     QObject::disconnect(m_ownerGone);
+    forget();
 }
 
-QColor ColorCache::color(const QColor& rgb)
+void ColorCache::forget()
+{
+    m_colors.clear();
+    for (const quint64 id : m_tracked)
+        ResourceTracker::released(id);
+    m_tracked.clear();
+}
+
+QColor ColorCache::color(const QColor& rgb, std::source_location site)
 {
     if (!rgb.isValid())
         throw Core::Checks::badNullArgument();
@@ -26,7 +37,11 @@ QColor ColorCache::color(const QColor& rgb)
     const auto found = m_colors.find(key);
     if (found != m_colors.end())
         return found->second;
-    return m_colors.emplace(key, QColor::fromRgb(key)).first->second;
+    const QColor made = QColor::fromRgb(key);
+    if (const quint64 id
+        = ResourceTracker::created(QStringLiteral("Color ") + made.name(), made, site))
+        m_tracked.push_back(id);
+    return m_colors.emplace(key, made).first->second;
 }
 
 } // namespace Kelvane::Ui

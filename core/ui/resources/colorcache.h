@@ -7,6 +7,8 @@
 #include <QRgb>
 
 #include <map>
+#include <source_location>
+#include <vector>
 
 class QWidget;
 
@@ -24,12 +26,17 @@ public:
 
     /// The colour of the RGB value of `rgb` (its alpha is ignored); an invalid colour is
     /// an illegal argument.
-    QColor color(const QColor& rgb);
+    /// While tracking is on, each colour made is recorded with the site that asked for it
+    /// (ResourceTracker) until the cache forgets it.
+    QColor color(const QColor& rgb, std::source_location site = std::source_location::current());
     /// The colours made so far, by RGB value.
     const std::map<QRgb, QColor>& colors() const { return m_colors; }
 
 private:
+    void forget();
+
     std::map<QRgb, QColor> m_colors;
+    std::vector<quint64> m_tracked;
     QMetaObject::Connection m_ownerGone;
 };
 

@@ -1,5 +1,7 @@
 #include "imagetools.h"
 
+#include "resourcetracker.h"
+
 #include <core/services/failures/checks.h>
 
 #include <QImage>
@@ -16,12 +18,21 @@ ImageTools::ImageTools(QWidget* owner, int padding, ImageToolsMode side)
         throw Core::Checks::badNullArgument();
     if (padding < 0)
         throw Core::Checks::badIndex(padding);
-    m_ownerGone = QObject::connect(owner, &QObject::destroyed, owner, [this] { m_images.clear(); });
+    m_ownerGone = QObject::connect(owner, &QObject::destroyed, owner, [this] { forget(); });
 }
 
 ImageTools::~ImageTools()
 {
     QObject::disconnect(m_ownerGone);
+    forget();
+}
+
+void ImageTools::forget()
+{
+    m_images.clear();
+    for (const quint64 id : m_tracked)
+        ResourceTracker::released(id);
+    m_tracked.clear();
 }
 
 int ImageTools::sourceOffset() const
@@ -35,7 +46,7 @@ int ImageTools::sourceOffset() const
     throw Core::Checks::unhandledValue(m_side);
 }
 
-QPixmap ImageTools::padded(const QPixmap& source)
+QPixmap ImageTools::padded(const QPixmap& source, std::source_location site)
 {
     if (source.isNull())
         return QPixmap();
@@ -57,7 +68,11 @@ QPixmap ImageTools::padded(const QPixmap& source)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(static_cast<int>(x / original.devicePixelRatio()), 0), original);
     }
-    return m_images.emplace(key, QPixmap::fromImage(widened)).first->second;
+    const QPixmap made = QPixmap::fromImage(widened);
+    if (const quint64 id = ResourceTracker::created(
+            QStringLiteral("Image padded %1x%2").arg(made.width()).arg(made.height()), made, site))
+        m_tracked.push_back(id);
+    return m_images.emplace(key, made).first->second;
 }
 
 } // namespace Kelvane::Ui

@@ -7,6 +7,8 @@
 #include <QPixmap>
 
 #include <map>
+#include <source_location>
+#include <vector>
 
 class QWidget;
 
@@ -28,14 +30,19 @@ public:
 
     /// The source widened by `padding` transparent pixels on the chosen side; the same
     /// object for the same source. A null source gives a null image.
-    QPixmap padded(const QPixmap& source);
+    /// While tracking is on, each copy is recorded with the site that asked for it
+    /// (ResourceTracker) until the copies are dropped.
+    QPixmap padded(const QPixmap& source,
+                   std::source_location site = std::source_location::current());
     /// The copies made so far, by the source's cache key.
     const std::map<qint64, QPixmap>& images() const { return m_images; }
 
 private:
     int sourceOffset() const;
+    void forget();
 
     std::map<qint64, QPixmap> m_images;
+    std::vector<quint64> m_tracked;
     int m_padding;
     ImageToolsMode m_side;
     QMetaObject::Connection m_ownerGone;

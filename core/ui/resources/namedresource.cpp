@@ -1,7 +1,9 @@
 #include "namedresource.h"
 
+#include "resourcetracker.h"
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
+
 #include <core/ui/problems/showproblem.h>
 
 #include <QCoreApplication>
@@ -49,8 +51,15 @@ struct NamedResource::FontTable
 {
     std::mutex mutex;
     std::map<std::tuple<QString, int, int>, QFont> fonts; // guarded by mutex
+    std::vector<quint64> tracked; // guarded by mutex
 
-    QFont font(const QString& name, int height, int style)
+    ~FontTable()
+    {
+        for (const quint64 id : tracked)
+            ResourceTracker::released(id);
+    }
+
+    QFont font(const QString& name, int height, int style, const std::source_location& site)
     {
         const std::lock_guard lock(mutex);
         const auto key = std::make_tuple(name, height, style);
@@ -62,6 +71,9 @@ struct NamedResource::FontTable
         made.setBold((style & BOLD) != 0);
         made.setItalic((style & ITALIC) != 0);
         fonts.emplace(key, made);
+        if (const quint64 id = ResourceTracker::created(
+                QStringLiteral("Font %1 %2").arg(name).arg(height), made, site))
+            tracked.push_back(id);
         return made;
     }
 };
@@ -74,36 +86,40 @@ NamedResource::NamedResource(const QString& nameSpace, std::shared_ptr<FontTable
     : m_nameSpace(nameSpace)
     , m_fonts(std::move(fonts))
 {
-    if (!load(DEFAULT_KEY)) {
+    if (!load(DEFAULT_KEY, std::source_location::current())) {
         throw Core::CoreFailure(QStringLiteral("The images at \"%1\" have no default image \"%2\".")
                                     .arg(nameSpace, DEFAULT_KEY));
     }
 }
 
-NamedResource::~NamedResource() = default;
-
-QPixmap NamedResource::image(const QString& key)
+NamedResource::~NamedResource()
 {
-    if (m_images.count(key) || load(key))
+    for (const quint64 id : m_tracked)
+        ResourceTracker::released(id);
+}
+
+QPixmap NamedResource::image(const QString& key, std::source_location site)
+{
+    if (m_images.count(key) || load(key, site))
         return m_images.at(key);
     return m_images.at(DEFAULT_KEY);
 }
 
-QIcon NamedResource::imageDescriptor(const QString& key)
+QIcon NamedResource::imageDescriptor(const QString& key, std::source_location site)
 {
-    if (m_locations.count(key) || load(key))
+    if (m_locations.count(key) || load(key, site))
         return QIcon(m_locations.at(key));
     return QIcon(m_locations.at(DEFAULT_KEY));
 }
 
-QFont NamedResource::font(const QString& name, int height, int style)
+QFont NamedResource::font(const QString& name, int height, int style, std::source_location site)
 {
     if (name.isNull())
         throw Core::Checks::badNullArgument();
-    return m_fonts->font(name, height, style);
+    return m_fonts->font(name, height, style, site);
 }
 
-bool NamedResource::load(const QString& key)
+bool NamedResource::load(const QString& key, const std::source_location& site)
 {
     if (m_images.count(key))
         return true;
@@ -122,13 +138,17 @@ bool NamedResource::load(const QString& key)
         }
     }
     if (!problem.isNull()) {
-        // The default image is checked by the constructor, which reports it by throwing.
-        if (key != DEFAULT_KEY)
+        // The default image is checked by the constructor, which reports it by throwing. A
+        // key that a view asks for at every paint would otherwise open a dialog per paint.
+        if (key != DEFAULT_KEY && m_reported.insert(key).second)
             showProblem(std::make_exception_ptr(Core::CoreFailure(problem)));
         return false;
     }
-    m_images.emplace(key, QPixmap::fromImage(image));
+    const QPixmap made = QPixmap::fromImage(image);
+    m_images.emplace(key, made);
     m_locations.emplace(key, path);
+    if (const quint64 id = ResourceTracker::created(QStringLiteral("Image ") + key, made, site))
+        m_tracked.push_back(id);
     return true;
 }
 
@@ -159,29 +179,29 @@ NamedResource& NamedResource::coreImages()
     return s_core ? *s_core : makeCore(CORE_NAMESPACE);
 }
 
-QPixmap NamedResource::coreImage(const QString& key)
+QPixmap NamedResource::coreImage(const QString& key, std::source_location site)
 {
-    return coreImages().image(key);
+    return coreImages().image(key, site);
 }
 
-QIcon NamedResource::coreImageDescriptor(const QString& key)
+QIcon NamedResource::coreImageDescriptor(const QString& key, std::source_location site)
 {
-    return coreImages().imageDescriptor(key);
+    return coreImages().imageDescriptor(key, site);
 }
 
-QFont NamedResource::coreFont(const QString& name, int height, int style)
+QFont NamedResource::coreFont(const QString& name, int height, int style, std::source_location site)
 {
     if (name.isNull())
         throw Core::Checks::badNullArgument();
-    return coreFonts()->font(name, height, style);
+    return coreFonts()->font(name, height, style, site);
 }
 
-QFont NamedResource::boldSystemFont()
+QFont NamedResource::boldSystemFont(std::source_location site)
 {
     // The application font is kept behind Qt's own lock and may be read on any thread.
     const QFont system = QGuiApplication::font();
     const auto height = static_cast<int>(system.pointSizeF() + 0.5);
-    return coreFont(system.family(), height, BOLD);
+    return coreFont(system.family(), height, BOLD, site);
 }
 
 NamedResource& NamedResource::useCoreNamespace(const QString& nameSpace)

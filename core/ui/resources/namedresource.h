@@ -9,6 +9,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <source_location>
 #include <vector>
 
 namespace Kelvane::Ui {
@@ -42,26 +44,33 @@ public:
     ~NamedResource();
 
     QString nameSpace() const { return m_nameSpace; }
-    /// The image of the key, loaded on first use. A key that cannot be loaded is shown to
-    /// the user through showProblem (at every request, since nothing is kept for it) and
-    /// gives the default image. UI thread.
-    QPixmap image(const QString& key);
+    /// The resource inspector learns of each image and font made here with the site that
+    /// first asked for it (ResourceTracker); the records go with the registry.
+    /// The image of the key, loaded on first use. A key that cannot be loaded gives the
+    /// default image; the first such request is shown to the user through showProblem, the
+    /// later ones try again quietly. UI thread.
+    QPixmap image(const QString& key, std::source_location site = std::source_location::current());
     /// The same as an icon, which renders the image file at any size. UI thread.
-    QIcon imageDescriptor(const QString& key);
+    QIcon imageDescriptor(const QString& key,
+                          std::source_location site = std::source_location::current());
     /// The font of the name, point height and style, made once and kept. Any thread; it
     /// never waits for the UI thread. A null name is an illegal argument.
-    QFont font(const QString& name, int height, int style);
+    QFont font(const QString& name, int height, int style,
+               std::source_location site = std::source_location::current());
 
     /// The shared core registry, made on first use. UI thread.
     static NamedResource& coreImages();
-    static QPixmap coreImage(const QString& key);
-    static QIcon coreImageDescriptor(const QString& key);
+    static QPixmap coreImage(const QString& key,
+                             std::source_location site = std::source_location::current());
+    static QIcon coreImageDescriptor(const QString& key,
+                                     std::source_location site = std::source_location::current());
     /// The fonts of the shared registry, which every shared registry of the run shares. Any
     /// thread; it does not make the shared registry.
-    static QFont coreFont(const QString& name, int height, int style);
+    static QFont coreFont(const QString& name, int height, int style,
+                          std::source_location site = std::source_location::current());
     /// The application font's family at its height rounded to whole points, bold. Any
     /// thread.
-    static QFont boldSystemFont();
+    static QFont boldSystemFont(std::source_location site = std::source_location::current());
     /// Replaces the shared registry by one for the namespace and returns it.
     static NamedResource& useCoreNamespace(const QString& nameSpace);
     /// Drops the shared registry; the next use makes it again.
@@ -82,12 +91,15 @@ private:
     static NamedResource& makeCore(const QString& nameSpace);
     static const std::shared_ptr<FontTable>& coreFonts();
 
-    bool load(const QString& key);
+    bool load(const QString& key, const std::source_location& site);
     QString locationOf(const QString& key) const;
 
     QString m_nameSpace;
     std::map<QString, QPixmap> m_images;
     std::map<QString, QString> m_locations;
+    std::set<QString> m_reported;
+    std::vector<quint64>
+        m_tracked; // records of the images made here // keys whose failure to load has been shown
     std::shared_ptr<FontTable> m_fonts;
 };
 

@@ -1,9 +1,12 @@
 #include "uitestsupport.h"
 
 #include <core/services/failures/failures.h>
+#include <core/services/vfs/filehandlerdescriptor.h>
+#include <core/services/vfs/filesystemdescriptor.h>
 #include <core/ui/kit/uikit.h>
 #include <core/ui/problems/problemdialog.h>
 #include <core/ui/resources/colorcache.h>
+#include <core/ui/resources/descriptorimages.h>
 #include <core/ui/resources/imagetools.h>
 #include <core/ui/resources/namedresource.h>
 
@@ -60,7 +63,7 @@ TEST_F(ResourcesTest, AnImageIsLoadedOnceByItsKey)
     EXPECT_FALSE(images.imageDescriptor(QStringLiteral("red.svg")).isNull());
 }
 
-TEST_F(ResourcesTest, AKeyThatCannotBeLoadedGivesTheDefaultImageAndAProblemEachTime)
+TEST_F(ResourcesTest, AKeyThatCannotBeLoadedGivesTheDefaultImageAndAProblemOnce)
 {
     activeMainWindow();
     NamedResource images(s_testImages);
@@ -70,8 +73,30 @@ TEST_F(ResourcesTest, AKeyThatCannotBeLoadedGivesTheDefaultImageAndAProblemEachT
         const int before = static_cast<int>(visibleWindows<ProblemDialog>().size());
         EXPECT_EQ(images.image(key).cacheKey(), fallback.cacheKey());
         EXPECT_EQ(images.image(key).cacheKey(), fallback.cacheKey());
-        EXPECT_EQ(visibleWindows<ProblemDialog>().size(), before + 2);
+        EXPECT_FALSE(images.imageDescriptor(key).isNull());
+        EXPECT_EQ(visibleWindows<ProblemDialog>().size(), before + 1);
     }
+}
+
+TEST_F(ResourcesTest, ADescriptorsImageIsItsIconPathInTheSharedRegistry)
+{
+    activeMainWindow();
+    NamedResource::useCoreNamespace(s_testImages);
+    const Core::FileSystemDescriptor shipped(QStringLiteral("Test"), QStringLiteral("test"),
+                                             QStringLiteral("kelvane.test/icons/red.svg"), {});
+    EXPECT_EQ(DescriptorImages::image(shipped).size(), QSize(6, 4));
+    EXPECT_EQ(qRed(pixel(DescriptorImages::image(shipped), 0, 0)), 255);
+    EXPECT_FALSE(DescriptorImages::icon(shipped).isNull());
+
+    // The test images do not hold the archive handler's icon: the default stands in, and
+    // the user hears of it once however often it is asked for.
+    const QPixmap fallback = NamedResource::coreImage(NamedResource::DEFAULT_KEY);
+    const int before = static_cast<int>(visibleWindows<ProblemDialog>().size());
+    for (const auto& handler : Core::FileHandlerDescriptor::all()) {
+        EXPECT_EQ(DescriptorImages::image(*handler).cacheKey(), fallback.cacheKey());
+        EXPECT_EQ(DescriptorImages::image(*handler).cacheKey(), fallback.cacheKey());
+    }
+    EXPECT_EQ(visibleWindows<ProblemDialog>().size(), before + 1);
 }
 
 TEST_F(ResourcesTest, ANamespaceWithoutADefaultImageIsRefused)

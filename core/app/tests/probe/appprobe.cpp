@@ -12,12 +12,16 @@
 //                                  text panes with text have painted, and the longest
 //                                  lateness of a 10 ms timer until then
 //   KELVANE_PROBE_EXIT_ON_PAINT=1  with PAINTED: ends the event loop right after
+//   KELVANE_PROBE_BUNDLES=1        once the main window shows, reports each line that the
+//                                  problem text gives under its bundle header
+//                                  ("probe: bundle <line>")
 //   KELVANE_PROBE_LIST_MS=N        N ms after the main window shows, reports the visible
 //                                  windows ("probe: window <class>") and the main window's
 //                                  tabs ("probe: tab <title>")
 // It always reports "probe: window shown", then "probe: hidden" and "probe: visible" as the
 // main window goes and comes back.
 
+#include <core/ui/problems/problemtext.h>
 #include <platform/workbench/workbench.h>
 
 #include <QApplication>
@@ -37,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 
 #define PROBE_EXPORT __attribute__((visibility("default")))
 
@@ -215,6 +220,19 @@ void whenWindowShown(int attemptsLeft)
                 }
             }
         });
+    }
+    if (envFlag("KELVANE_PROBE_BUNDLES")) {
+        const QString text
+            = Kelvane::Ui::problemText(std::make_exception_ptr(std::runtime_error("probe")));
+        const QStringList lines = text.split(u'\n');
+        bool listing = false;
+        for (const QString& line : lines) {
+            if (listing && !line.isEmpty())
+                std::fprintf(stderr, "probe: bundle %s\n", qPrintable(line));
+            if (line == QLatin1String("Installed bundles:"))
+                listing = true;
+        }
+        std::fflush(stderr);
     }
     if (const int close = envNumber("KELVANE_PROBE_CLOSE_MS"); close >= 0) {
         QTimer::singleShot(close, qApp, [] {

@@ -465,9 +465,11 @@ TEST_F(ComparisonPanelTest, SaveAsAndSaveACopyGoThroughTheProgramsSaveChooser)
         // The copy runs off the UI thread.
         EXPECT_TRUE(QTest::qWaitFor([&] { return read(chosen) == test.chosenAfter; }, 3000));
         EXPECT_EQ(askedAt, LocalFileSystemScope::item(a));
+        // The row settles once the copy is there.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !review->rowActions(0).front()->isEnabled(); }, 3000));
         EXPECT_EQ(read(a), test.inputAfter);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return review->applyButton()->isEnabled(); }, 3000));
-        EXPECT_FALSE(review->rowActions(0).front()->isEnabled());
+        EXPECT_TRUE(review->applyButton()->isEnabled());
         EXPECT_TRUE(review->saveAsAction(0)->isEnabled());
         EXPECT_EQ(panel->inputs()[0], LocalFileSystemScope::item(test.copyThen ? a : chosen));
         Choice::SaveTargetChooser::install({});

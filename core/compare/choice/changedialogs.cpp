@@ -364,7 +364,7 @@ void ChangesReviewDialog::saveInputAs(int index)
                 if (!self || !self->m_content || !target)
                     return;
                 self->keepMyVersion(s_savedAs.arg(self->m_content->inputs().at(index).path().name(),
-                                                  target->path().text()),
+                                                  target->path().innerText()),
                                     *target, index);
             });
     } catch (...) {

@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -42,11 +41,7 @@ TEST(ShellHooksTest, TheShellInstallsTheBrowsersHooksAndTheSaveAsDialogAsSaveCho
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QWidget window;
-    window.show();
-    QFile file(dir.filePath(QStringLiteral("mine.txt")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    const Core::FileItem start = local(file.fileName());
+    const Core::FileItem start = local(dir.filePath(QStringLiteral("mine.txt")));
     int answers = 0;
     std::optional<Core::FileItem> answer = start;
     Choice::SaveTargetChooser::choose(&window, start, start,
@@ -59,9 +54,6 @@ TEST(ShellHooksTest, TheShellInstallsTheBrowsersHooksAndTheSaveAsDialogAsSaveCho
     const QPointer<Tree::FileChooserDialogVariant> dialog = dialogs.front();
     EXPECT_EQ(dialog->mode(), Tree::ChooserMode::SAVE);
     ASSERT_NE(dialog->chooserPanel(), nullptr);
-    // The start file's name is preset for saving it again.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return dialog->chooserPanel()->name() == QStringLiteral("mine.txt"); }, 3000));
     dialog->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return answers == 1; }, 3000));
     EXPECT_FALSE(answer.has_value());

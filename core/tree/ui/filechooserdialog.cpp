@@ -549,9 +549,6 @@ void FileChooserDialogVariant::installAsSaveTargetChooser()
                                           const Choice::SaveTargetChooser::Done& done) {
         auto* dialog = new FileChooserDialogVariant(parent, start, source);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        // The change dialogs start at an input file: its name is the one to save under.
-        if (!start.path().name().isEmpty())
-            dialog->setInitialName(start.path().name());
         connect(dialog, &FileChooserDialog::finished, dialog,
                 [done](const QList<Core::FileItem>& result) {
                     done(result.size() == 1 ? std::optional<Core::FileItem>(result.front())

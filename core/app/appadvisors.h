@@ -130,6 +130,8 @@ public:
 
     QAction* exitAction() const { return m_exit; }
     QAction* showFileListViewAction() const { return m_showFileLists; }
+    /// Ctrl+K: the secure store's manager.
+    QAction* secureStoreAction() const { return m_secureStore; }
     /// The link console's action of the window (the server's log and traffic go there).
     static LinkUi::LinkConsoleAction* consoleAction();
 
@@ -139,6 +141,7 @@ private:
     QAction* m_exit = nullptr;
     QAction* m_preferences = nullptr;
     QAction* m_showFileLists = nullptr;
+    QAction* m_secureStore = nullptr;
     QAction* m_find = nullptr;
     QAction* m_about = nullptr;
     QAction* m_newFile = nullptr;

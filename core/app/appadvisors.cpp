@@ -12,6 +12,7 @@
 #include <core/compare/choice/comparisonpanel.h>
 #include <core/compare/choice/comparisonpart.h>
 #include <core/compare/choice/comparisonpartlistener.h>
+#include <core/compare/choice/filedraganddrop.h>
 #include <core/compare/choice/filelistmodel.h>
 #include <core/compare/choice/filelistpanel.h>
 #include <core/compare/choice/filemenusource.h>
@@ -32,6 +33,8 @@
 #include <core/settings/editors/preferencecontents.h>
 #include <core/settings/securestore/securestore.h>
 #include <core/settings/settings/coresettings.h>
+#include <core/tree/ui/browserhooks.h>
+#include <core/tree/ui/filechooserdialog.h>
 #include <core/ui/actions/acceleratedaction.h>
 #include <core/ui/actions/acceleratorregistry.h>
 #include <core/ui/actions/keystroke.h>
@@ -156,12 +159,15 @@ void AppWorkbenchAdvisor::postStartup()
     // First, the one update check of a windowed start, in the background.
     AppHelp::UpdateNotifier::start(qApp, AppHelp::UpdateSource::fromCoreSettings());
 
-    // The file list tables are searched by the shared find action (their path column).
+    // The file list tables are searched by the shared find action (their path column) and
+    // take part in drag and drop.
     Choice::FileListPanel::Hooks hooks;
     hooks.makeFindTarget = [](QTableView* table, Choice::FileListPanel&) {
         Ui::FileListFindTarget::attach(*table, Choice::FileListModel::PATH);
     };
+    Choice::FileDragAndDrop::fillHooks(hooks);
     Choice::FileListPanel::setHooks(std::move(hooks));
+    installBrowserHooks();
 
     // The application's keys work wherever the focus is in the window.
     Ui::AcceleratorRegistry::sharedRegistry().install(window);
@@ -218,6 +224,18 @@ void AppWorkbenchAdvisor::postStartup()
     // command says goes to the port a caller named, and nowhere in a window of its own.
     if (const Link::LinkRequest* request = m_entry.request())
         m_query = request->startQuery(*m_server, &s_windowLog);
+}
+
+void AppWorkbenchAdvisor::installBrowserHooks()
+{
+    // The browser sits below the shell: what it opens, it opens through these.
+    Tree::BrowserHooks browser;
+    browser.openComparison = [](const QList<Core::FileItem>& items) {
+        ApplicationEntry::openComparisonForItems(items);
+    };
+    Tree::BrowserHooks::install(std::move(browser));
+    // "Save as" and "save a copy" of the change dialogs ask through the save-as dialog.
+    Tree::FileChooserDialogVariant::installAsSaveTargetChooser();
 }
 
 void AppWorkbenchAdvisor::shutDown()

@@ -4,6 +4,7 @@
 
 #include <core/compare/choice/filelistpanel.h>
 #include <core/services/failures/checks.h>
+#include <core/tree/ui/pathinputfield.h>
 #include <core/ui/kit/collapsiblesection.h>
 #include <core/ui/kit/fillboxlayout.h>
 #include <platform/workbench/workbench.h>
@@ -24,6 +25,7 @@ namespace {
 const QLatin1String s_toolTip("The recent files, the kept files and the Tallylist");
 const QLatin1String s_recentTitle("Recent files");
 const QLatin1String s_keptTitle("Kept files (drop files here)");
+const QLatin1String s_pathLabel("Path: type, paste or drop a file, or browse for one");
 const QLatin1String s_tallylistLabel("Tallylist: files added with \"Add to Tallylist\"");
 
 } // namespace
@@ -102,9 +104,18 @@ void FileListView::createPartControl(QWidget* parent)
         m_dividers[i] = divider;
         layout->addWidget(divider);
     }
+    layout->addWidget(new QLabel(QString(s_pathLabel), parent));
+    m_pathField = new Tree::PathInputField(parent);
+    layout->addWidget(m_pathField);
+    layout->addSpacing(5);
     layout->addWidget(new QLabel(QString(s_tallylistLabel), parent));
     layout->addWidget(m_store.tallylist().createControl(parent, Choice::FileListStyle::TALLYLIST),
                       1);
+}
+
+Tree::PathInputField* FileListView::pathField() const
+{
+    return m_pathField;
 }
 
 int FileListView::indexOf(const Ui::CollapsibleSection& section) const

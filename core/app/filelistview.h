@@ -13,6 +13,10 @@ namespace Kelvane::Workbench {
 class Workbench;
 }
 
+namespace Kelvane::Tree {
+class PathInputField;
+}
+
 namespace Kelvane::App {
 
 class FileListStore;
@@ -53,6 +57,8 @@ public:
 
     Ui::CollapsibleSection* section(int index) const { return m_sections.at(index); }
     int sectionHeight(int index) const { return m_heights.at(index); }
+    /// The path field between the kept list and the Tallylist; null before the control.
+    Tree::PathInputField* pathField() const;
 
 private:
     int indexOf(const Ui::CollapsibleSection& section) const;
@@ -60,6 +66,7 @@ private:
     FileListStore& m_store;
     std::array<QPointer<Ui::CollapsibleSection>, 2> m_sections;
     std::array<QPointer<SectionDivider>, 2> m_dividers;
+    QPointer<Tree::PathInputField> m_pathField;
     std::array<int, 2> m_heights {DEFAULT_SECTION_HEIGHT, DEFAULT_SECTION_HEIGHT};
 };
 

@@ -3,6 +3,7 @@
 #include "comparisonhostpanel.h"
 #include "comparisonsteps.h"
 #include "contentcomparisonpanel.h"
+#include "savetargetchooser.h"
 
 #include <core/compare/diffcolors.h>
 #include <core/services/failures/checks.h>
@@ -44,6 +45,7 @@ const QString s_overwriteText = u"Keep my version"_s;
 const QString s_takeText = u"Take the file's version"_s;
 const QString s_recreated = u"%1: my version written again"_s;
 const QString s_overwritten = u"%1: my version written over the file"_s;
+const QString s_savedAs = u"%1: my version saved as %2"_s;
 const QString s_taken = u"%1: the file's version is taken when you apply"_s;
 const QString s_noPreview = u"The comparison with your version could not be shown: "_s;
 const QString s_overwriteQuestion
@@ -208,6 +210,7 @@ const QString ChangesReviewDialog::MISSING_WARNING
     = u"An input is missing: write it again, or close the comparison."_s;
 const QString ChangesReviewDialog::SETTLED_TEXT
     = u"Every input is settled; Apply reloads the comparison."_s;
+const QString ChangesReviewDialog::SAVE_AS_TEXT = u"Save my version as…"_s;
 
 ChangesReviewDialog::ChangesReviewDialog(QWidget* parent, ContentComparisonPanel& panel,
                                          InputChangeScan scan)
@@ -239,9 +242,13 @@ void ChangesReviewDialog::createContents(QWidget* area)
     const FileItems items = m_content ? m_content->inputs() : FileItems();
     const QList<InputRecord> records = m_content ? m_content->records() : QList<InputRecord>();
     m_actions.clear();
+    m_saveAs.clear();
     for (int i = 0; i < items.size(); ++i) {
         auto* bar = new QToolBar(rows());
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QAction* saveAs = bar->addAction(SAVE_AS_TEXT);
+        connect(saveAs, &QAction::triggered, this, [this, i] { saveInputAs(i); });
+        m_saveAs.append(saveAs);
         QList<QAction*> actions;
         if (scan().isMissing(i)) {
             QAction* recreate = bar->addAction(s_recreateText);
@@ -334,9 +341,59 @@ void ChangesReviewDialog::confirmResolve(int index, ResolveKind kind)
     ask->buildShellDialog();
     const QPointer<ResolveChangeDialog> watched = ask;
     Steps::whenClosed(ask, this, [this, watched, index, kind] {
-        if (watched && watched->outcome() == ResolveChoice::APPLY)
+        if (!watched)
+            return;
+        if (watched->outcome() == ResolveChoice::APPLY)
             resolve(index, kind);
+        else if (watched->outcome() == ResolveChoice::SAVE_COPY)
+            saveCopyThenResolve(index, kind);
     });
+}
+
+void ChangesReviewDialog::saveInputAs(int index)
+{
+    if (!m_content || index < 0 || index >= m_takeFile.size())
+        return;
+    const Core::FileItem input = m_content->inputs().at(index);
+    try {
+        // The overwrite question shows the user's version beside an existing file.
+        const Core::FileItem mine = m_content->writeSnapshot(index);
+        const QPointer<ChangesReviewDialog> self(this);
+        Choice::SaveTargetChooser::choose(
+            this, input, mine, [self, index](const std::optional<Core::FileItem>& target) {
+                if (!self || !self->m_content || !target)
+                    return;
+                self->keepMyVersion(s_savedAs.arg(self->m_content->inputs().at(index).path().name(),
+                                                  target->path().innerText()),
+                                    *target, index);
+            });
+    } catch (...) {
+        Ui::showProblemUnder(this, std::current_exception());
+    }
+}
+
+void ChangesReviewDialog::saveCopyThenResolve(int index, ResolveKind kind)
+{
+    if (!m_content || index < 0 || index >= m_takeFile.size() || m_settled[index])
+        return;
+    const Core::FileItem input = m_content->inputs().at(index);
+    try {
+        const Core::FileItem lost
+            = kind == ResolveKind::OVERWRITE_FILE ? input : m_content->writeSnapshot(index);
+        const QPointer<ChangesReviewDialog> self(this);
+        Choice::SaveTargetChooser::saveCopy(
+            this, input, lost,
+            [self, index, kind](const std::optional<Core::FileItem>& copy) {
+                if (self && copy)
+                    self->resolve(index, kind);
+            },
+            [self](std::exception_ptr failure) {
+                if (self)
+                    Ui::showProblemUnder(self, failure);
+            });
+    } catch (...) {
+        Ui::showProblemUnder(this, std::current_exception());
+    }
 }
 
 void ChangesReviewDialog::resolve(int index, std::optional<ResolveKind> kind)
@@ -434,8 +491,11 @@ QString ResolveChangeDialog::getTitle() const
     return m_kind == ResolveKind::OVERWRITE_FILE ? s_overwriteText : s_takeText;
 }
 
+const QString ResolveChangeDialog::SAVE_COPY_TEXT = u"Save a copy, then apply"_s;
+
 void ResolveChangeDialog::addButtons()
 {
+    addButton(SAVE_COPY_TEXT, resultAction(QVariant::fromValue(ResolveChoice::SAVE_COPY)));
     addButton(ChangesReviewDialog::APPLY_TEXT,
               resultAction(QVariant::fromValue(ResolveChoice::APPLY)));
     addButton(u"Cancel"_s, resultAction(QVariant::fromValue(ResolveChoice::CANCEL)));

@@ -19,8 +19,9 @@ class ContentComparisonPanel;
 KELVANE_ENUM(InputsChangedChoice, RELOAD, KEEP, CLOSE)
 /// The outcome of the review dialog.
 KELVANE_ENUM(ReviewChoice, APPLY, CLOSE)
-/// The outcome of the confirmation of one row's resolution.
-KELVANE_ENUM(ResolveChoice, APPLY, CANCEL)
+/// The outcome of the confirmation of one row's resolution: first save a copy of the version
+/// about to be lost, then apply; apply; or cancel.
+KELVANE_ENUM(ResolveChoice, SAVE_COPY, APPLY, CANCEL)
 /// What a row's resolution keeps: the user's version over the file, or the file's version.
 KELVANE_ENUM(ResolveKind, OVERWRITE_FILE, TAKE_FILE)
 
@@ -100,6 +101,7 @@ public:
     static const QString CLOSE_TEXT;
     static const QString MISSING_WARNING;
     static const QString SETTLED_TEXT;
+    static const QString SAVE_AS_TEXT;
 
     ChangesReviewDialog(QWidget* parent, ContentComparisonPanel& panel, InputChangeScan scan);
     ~ChangesReviewDialog() override;
@@ -115,11 +117,21 @@ public:
     /// Runs a row's action after the user confirmed it: RecreateInput for a missing input,
     /// else the resolution of that kind.
     void resolve(int index, std::optional<ResolveKind> kind);
+    /// "Save as" of row `index`: asks for a file through the program's save chooser,
+    /// starting at the input; the user's version is written to the chosen file, which
+    /// becomes the input. Nothing when the user chooses nothing.
+    void saveInputAs(int index);
+    /// "Save a copy, then apply": asks for a file, starting at the input, copies the
+    /// version that the resolution loses into it (the file for OVERWRITE_FILE, the user's
+    /// version for TAKE_FILE), then resolves. A failed copy is shown and resolves nothing.
+    void saveCopyThenResolve(int index, ResolveKind kind);
 
     QPushButton* applyButton() const { return m_apply; }
     QLabel* statusLabel() const { return m_status; }
     /// The actions of row `index`: recreate for a missing input, else overwrite and take.
     QList<QAction*> rowActions(int index) const { return m_actions.value(index); }
+    /// The "save as" action of row `index`, which stays enabled once the row is settled.
+    QAction* saveAsAction(int index) const { return m_saveAs.value(index); }
     /// The preview of the shown row; null when no input changed or holds edits.
     QStackedWidget* preview() const { return m_preview; }
 
@@ -138,17 +150,20 @@ private:
     QList<bool> m_takeFile;
     QList<bool> m_settled;
     QList<QList<QAction*>> m_actions;
+    QList<QAction*> m_saveAs;
     QPointer<QPushButton> m_apply;
     QPointer<QLabel> m_status;
     QPointer<QStackedWidget> m_preview;
 };
 
-/// Asks before a row's resolution is carried out, naming the input: Apply or Cancel
-/// (the default).
+/// Asks before a row's resolution is carried out, naming the input: save a copy of the
+/// version about to be lost and then apply, Apply, or Cancel (the default).
 class KELVANE_COMPARE_CHOICE_EXPORT ResolveChangeDialog : public Ui::ShellDialogVariant
 {
     Q_OBJECT
 public:
+    static const QString SAVE_COPY_TEXT;
+
     ResolveChangeDialog(QWidget* parent, ResolveKind kind, const QString& inputName);
     ~ResolveChangeDialog() override;
 

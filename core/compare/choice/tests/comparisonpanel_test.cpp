@@ -5,7 +5,9 @@
 #include <core/compare/choice/contentcomparisonpanel.h>
 #include <core/compare/choice/equalitypanels.h>
 #include <core/compare/choice/filelistmodel.h>
+#include <core/compare/choice/savetargetchooser.h>
 #include <core/compare/choice/splitcomparisonpanel.h>
+#include <core/ui/problems/problemdialog.h>
 #include <core/ui/work/progresspanel.h>
 #include <core/ui/work/taskstatuspanel.h>
 
@@ -411,6 +413,95 @@ TEST_F(ComparisonPanelTest, TheReviewSettlesEachInputAndApplyReloadsWithTheChose
         EXPECT_EQ(read(b), "b");
         EXPECT_EQ(host.closed, 0);
     }
+}
+
+TEST_F(ComparisonPanelTest, SaveAsAndSaveACopyGoThroughTheProgramsSaveChooser)
+{
+    struct Case
+    {
+        std::optional<ResolveKind> copyThen; // none: "save as" of the row
+        QByteArray inputAfter;
+        QByteArray chosenAfter;
+    };
+    // Save as writes my version to the chosen file, which becomes the input; a copy keeps
+    // the version that the resolution loses.
+    const QList<Case> cases {{std::nullopt, "theirs", "mine"},
+                             {ResolveKind::OVERWRITE_FILE, "mine", "theirs"},
+                             {ResolveKind::TAKE_FILE, "theirs", "mine"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.copyThen ? int(*test.copyThen) : -1);
+        TestHost host;
+        host.window.show();
+        const QString a = write(u"a.txt"_s, "loaded");
+        const QString chosen = write(u"chosen.txt"_s, "old");
+        auto* panel = new TestContentPanel(
+            host,
+            {LocalFileSystemScope::item(a), LocalFileSystemScope::item(write(u"b.txt"_s, "b"))},
+            choice());
+        ASSERT_TRUE(waitLoaded(*panel));
+        panel->edit(0, "mine");
+        write(u"a.txt"_s, "theirs");
+        QFile file(a);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10),
+                                     QFileDevice::FileModificationTime));
+        file.close();
+        std::optional<Core::FileItem> askedAt;
+        Choice::SaveTargetChooser::install([&](QWidget*, const Core::FileItem& start,
+                                               const Core::FileItem&,
+                                               const Choice::SaveTargetChooser::Done& done) {
+            askedAt = start;
+            done(LocalFileSystemScope::item(chosen));
+        });
+        panel->reviewAction()->trigger();
+        auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+        ASSERT_NE(review, nullptr);
+        ASSERT_NE(review->saveAsAction(0), nullptr);
+        ASSERT_NE(review->saveAsAction(1), nullptr);
+        if (test.copyThen)
+            review->saveCopyThenResolve(0, *test.copyThen);
+        else
+            review->saveAsAction(0)->trigger();
+        // The copy runs off the UI thread.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return read(chosen) == test.chosenAfter; }, 3000));
+        EXPECT_EQ(askedAt, LocalFileSystemScope::item(a));
+        // The row settles once the copy is there.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !review->rowActions(0).front()->isEnabled(); }, 3000));
+        EXPECT_EQ(read(a), test.inputAfter);
+        EXPECT_TRUE(review->applyButton()->isEnabled());
+        EXPECT_TRUE(review->saveAsAction(0)->isEnabled());
+        EXPECT_EQ(panel->inputs()[0], LocalFileSystemScope::item(test.copyThen ? a : chosen));
+        Choice::SaveTargetChooser::install({});
+        review->close();
+    }
+}
+
+TEST_F(ComparisonPanelTest, ACopyThatFailsResolvesNothing)
+{
+    TestHost host;
+    host.window.show();
+    const QString a = write(u"a.txt"_s, "loaded");
+    auto* panel = new TestContentPanel(
+        host, {LocalFileSystemScope::item(a), LocalFileSystemScope::item(write(u"b.txt"_s, "b"))},
+        choice());
+    ASSERT_TRUE(waitLoaded(*panel));
+    panel->edit(0, "mine");
+    panel->reviewAction()->trigger();
+    auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+    ASSERT_NE(review, nullptr);
+    // A file in a folder that does not exist cannot take the copy.
+    Choice::SaveTargetChooser::install([&](QWidget*, const Core::FileItem&, const Core::FileItem&,
+                                           const Choice::SaveTargetChooser::Done& done) {
+        done(LocalFileSystemScope::item(dir.filePath(u"gone/copy.txt"_s)));
+    });
+    review->saveCopyThenResolve(0, ResolveKind::OVERWRITE_FILE);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !review->findChildren<Ui::ProblemDialog*>().isEmpty(); }, 3000));
+    EXPECT_EQ(read(a), "loaded");
+    EXPECT_TRUE(review->rowActions(0).front()->isEnabled());
+    Choice::SaveTargetChooser::install({});
+    review->close();
 }
 
 TEST_F(ComparisonPanelTest, TheReviewOfAMissingInputCanCloseTheComparison)

@@ -14,6 +14,7 @@
 #include <core/compare/choice/comparisonpartlistener.h>
 #include <core/compare/choice/filelistmodel.h>
 #include <core/compare/choice/filelistpanel.h>
+#include <core/compare/choice/filemenusource.h>
 #include <core/compare/differ.h>
 #include <core/compare/differdescriptor.h>
 #include <core/compare/differregistry.h>
@@ -22,6 +23,10 @@
 #include <core/link/linkquerythread.h>
 #include <core/link/linkrequest.h>
 #include <core/link/linkserver.h>
+#include <core/link/menunames.h>
+#include <core/link/ui/filemenuprovider.h>
+#include <core/link/ui/linkconsoleaction.h>
+#include <core/link/ui/menuitemcatalog.h>
 #include <core/services/failures/checks.h>
 #include <core/services/plugin/corebundleactivator.h>
 #include <core/settings/editors/preferencecontents.h>
@@ -39,6 +44,7 @@
 #include <platform/workbench/workbenchwindow.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
@@ -55,6 +61,7 @@ const QString AppActionBarAdvisor::MAIN_TOOL_BAR = QStringLiteral("mainToolBar")
 
 namespace {
 
+QPointer<LinkUi::LinkConsoleAction> s_console; // UI thread
 std::mutex s_trayLock;
 std::function<bool()> s_trayAvailable; // guarded by s_trayLock
 
@@ -162,12 +169,20 @@ void AppWorkbenchAdvisor::postStartup()
         = SettingsUi::PreferenceContents::createPreferenceContents(preferences, sources);
     Choice::RecentFileList::setLimitSource([&core] { return core.fileListLimit(); });
 
-    // The window's link server; its log is dropped while there is no console to show it.
+    // The window's link server: its log and traffic go to the link console (dropped while
+    // no console window is open), and the file menu provider serves its menus and the
+    // program's own file menus.
     static Link::DiscardedLines s_windowLog;
     m_linkApplication = std::make_unique<WindowLinkApplication>();
+    m_fileMenu = std::make_unique<LinkUi::FileMenuProvider>(m_linkApplication.get());
+    m_fileMenu->installAsFileMenu();
     try {
-        m_server = std::make_unique<Link::LinkServer>(
-            s_windowLog, s_windowLog, Link::LinkServer::lockFile(), m_linkApplication.get());
+        if (LinkUi::LinkConsoleAction* console = AppActionBarAdvisor::consoleAction())
+            m_server = console->createServer(Link::LinkServer::lockFile(), m_linkApplication.get());
+        else
+            m_server = std::make_unique<Link::LinkServer>(
+                s_windowLog, s_windowLog, Link::LinkServer::lockFile(), m_linkApplication.get());
+        m_server->addProvider(*m_fileMenu);
         ApplicationEntry::setLinkServer(m_server.get());
         m_server->startService();
         m_server->waitUntilUp();
@@ -193,6 +208,9 @@ void AppWorkbenchAdvisor::shutDown()
         m_query->join();
     m_query.reset();
     m_server.reset();
+    if (m_fileMenu)
+        Choice::FileMenuSource::setProvider({});
+    m_fileMenu.reset();
 }
 
 // --- AppWindowAdvisor --------------------------------------------------------------------
@@ -320,17 +338,40 @@ void AppActionBarAdvisor::makeActions(Workbench::WorkbenchWindow& window)
     m_find = Ui::FindActions::setFindShell(&window);
     Ui::FindActions::followTextFocus();
     m_about = new AppHelp::AboutAction(&window);
+    s_console = new LinkUi::LinkConsoleAction(&window);
+    // Ctrl+N: a new file for one of the differ types that start from one.
+    m_catalog = std::make_unique<LinkUi::MenuItemCatalog>(&window);
+    m_newFile = new KeyAction(QStringLiteral("New File..."), Ui::KeyStroke::CTRL | 'n', &window,
+                              [this, target = &window] {
+                                  auto* menu = new QMenu(target);
+                                  menu->setAttribute(Qt::WA_DeleteOnClose);
+                                  for (auto& item : m_catalog->items()) {
+                                      std::shared_ptr<Link::MenuModel> entry(std::move(item));
+                                      menu->addAction(Link::MenuNames::toQString(entry->text()),
+                                                      [this, entry] { m_catalog->run(*entry); });
+                                  }
+                                  menu->popup(QCursor::pos());
+                              });
+}
+
+LinkUi::LinkConsoleAction* AppActionBarAdvisor::consoleAction()
+{
+    return s_console.data();
 }
 
 void AppActionBarAdvisor::fillMenuBar(QMenuBar& menuBar)
 {
     QMenu* file = menuBar.addMenu(QStringLiteral("&File"));
+    if (m_newFile)
+        file->addAction(m_newFile);
     file->addAction(m_showFileLists);
     file->addSeparator();
     file->addAction(m_exit);
     QMenu* window = menuBar.addMenu(QStringLiteral("&Window"));
     if (m_preferences)
         window->addAction(m_preferences);
+    if (s_console)
+        window->addAction(s_console.data());
     window->addSeparator();
     window->addAction(m_about);
 }
@@ -344,6 +385,8 @@ void AppActionBarAdvisor::fillCoolBar(Workbench::WorkbenchWindow& window)
     main->addAction(m_find);
     window.addToolBar(Qt::TopToolBarArea, main);
     Ui::AcceleratorRegistry::sharedRegistry().registerAction(m_showFileLists);
+    if (m_newFile)
+        Ui::AcceleratorRegistry::sharedRegistry().registerAction(m_newFile);
     // The window adds the second tool bar, for the actions of the active comparison.
 }
 

@@ -19,6 +19,12 @@ class LinkQueryThread;
 class LinkServer;
 } // namespace Kelvane::Link
 
+namespace Kelvane::LinkUi {
+class FileMenuProvider;
+class LinkConsoleAction;
+class MenuItemCatalog;
+} // namespace Kelvane::LinkUi
+
 namespace Kelvane::App {
 
 class ApplicationEntry;
@@ -63,6 +69,7 @@ public:
 private:
     ApplicationEntry& m_entry;
     std::unique_ptr<WindowLinkApplication> m_linkApplication;
+    std::unique_ptr<LinkUi::FileMenuProvider> m_fileMenu;
     std::unique_ptr<Link::LinkServer> m_server;
     std::unique_ptr<Link::LinkQueryThread> m_query;
 };
@@ -120,6 +127,8 @@ public:
 
     QAction* exitAction() const { return m_exit; }
     QAction* showFileListViewAction() const { return m_showFileLists; }
+    /// The link console's action of the window (the server's log and traffic go there).
+    static LinkUi::LinkConsoleAction* consoleAction();
 
 private:
     AppWindowAdvisor& m_window;
@@ -129,6 +138,8 @@ private:
     QAction* m_showFileLists = nullptr;
     QAction* m_find = nullptr;
     QAction* m_about = nullptr;
+    QAction* m_newFile = nullptr;
+    std::unique_ptr<LinkUi::MenuItemCatalog> m_catalog;
 };
 
 } // namespace Kelvane::App

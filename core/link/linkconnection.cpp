@@ -4,6 +4,7 @@
 #include "linkexception.h"
 #include "linkserver.h"
 #include "menunames.h"
+#include "streamtap.h"
 
 #include <core/link/protocol/linecodec.h>
 #include <core/link/protocol/linkioerror.h>
@@ -32,6 +33,11 @@ LinkConnection::LinkConnection(LinkServer& server, LineSocket socket)
     : m_server(server)
     , m_socket(std::move(socket))
 {
+    if (std::shared_ptr<StreamTap> tap = server.tap()) {
+        m_socket.setTap([tap](bool incoming, std::u16string_view line) {
+            tap->traffic(incoming, QString::fromUtf16(line.data(), qsizetype(line.size())));
+        });
+    }
     m_socket.setWritesByteOrderMark(true);
     m_socket.setMaxLineUnits(server.limits().maxLineUnits);
     m_socket.setWriteTimeout(server.limits().readTimeoutMs);

@@ -53,7 +53,13 @@ void LinkQueryThread::serve(LineOutput& out)
     } release {m_server, *root};
     try {
         const ResolvedCommand command = m_server.resolveCommand(m_command, root);
-        command.run(out, items);
+        try {
+            command.run(out, items, &m_server.stopping());
+        } catch (const LinkIoError&) {
+            // The window closed before the command could run on its thread: nothing to do.
+            if (!m_server.stopping())
+                throw;
+        }
     } catch (const LinkException& refusal) {
         out.printLine(LinkRequest::usageText(refusal.message(), root.get()));
     }

@@ -279,6 +279,7 @@ void LinkServer::conversationEnded(LinkConnection& connection)
 
 void LinkServer::stopService()
 {
+    m_stopping = true;
     LoopService::stopService();
     m_listener->shutdown();
     {

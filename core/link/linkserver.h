@@ -24,6 +24,7 @@ class LineOutput;
 class LinkApplication;
 class LinkConnection;
 class LinkServer;
+class StreamTap;
 
 /// A selection resolved to the entry that names it and the provider that runs it.
 class KELVANE_LINK_EXPORT ResolvedCommand
@@ -94,6 +95,10 @@ public:
     LineOutput& err() const { return m_err; }
     const Limits& limits() const { return m_limits; }
 
+    /// Hands every conversation's lines to `tap` (shared with it); null for none. Set it
+    /// before the service starts.
+    void setTap(std::shared_ptr<StreamTap> tap) { m_tap = std::move(tap); }
+    const std::shared_ptr<StreamTap>& tap() const { return m_tap; }
     void addProvider(MenuProvider& provider);
     void removeProvider(MenuProvider& provider);
 
@@ -112,6 +117,9 @@ public:
     void stopService() override;
     /// The same.
     void stopServer() { stopService(); }
+    /// Set once the server has begun to stop: a command handed to the UI thread that has not
+    /// begun by then is dropped instead of waited for (the event loop may be gone).
+    const std::atomic<bool>& stopping() const { return m_stopping; }
 
     /// The built-in commands: adds nothing.
     std::vector<const MenuModel*> menus(MenuModel& root,
@@ -136,6 +144,8 @@ private:
     LineOutput& m_out;
     LineOutput& m_err;
     LinkApplication* m_application;
+    std::shared_ptr<StreamTap> m_tap;
+    std::atomic<bool> m_stopping {false};
     Limits m_limits;
     QString m_portFile;
     std::unique_ptr<LineListener> m_listener;

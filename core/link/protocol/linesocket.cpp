@@ -124,6 +124,7 @@ LineSocket::LineSocket(LineSocket&& other) noexcept
     : m_fd(other.m_fd)
     , m_readTimeoutMs(other.m_readTimeoutMs)
     , m_encoder(other.m_encoder)
+    , m_tap(std::move(other.m_tap))
     , m_decoder(std::move(other.m_decoder))
     , m_shutDown(other.m_shutDown.load())
 {
@@ -187,8 +188,11 @@ std::optional<std::u16string> LineSocket::readLine()
 {
     const std::optional<Clock::time_point> deadline = deadlineAfter(m_readTimeoutMs);
     for (;;) {
-        if (std::optional<std::u16string> line = m_decoder.nextLine())
+        if (std::optional<std::u16string> line = m_decoder.nextLine()) {
+            if (m_tap)
+                m_tap(true, *line);
             return line;
+        }
         if (m_shutDown)
             throw LinkIoError(LinkIoError::Kind::Ended, "The connection was closed.");
         if (!waitReady(m_fd, POLLIN, deadline))
@@ -222,6 +226,8 @@ std::u16string LineSocket::requireLine()
 void LineSocket::writeLine(std::u16string_view line)
 {
     sendAll(m_encoder.encode(line));
+    if (m_tap)
+        m_tap(false, line);
 }
 
 void LineSocket::writeRaw(std::string_view bytes)

@@ -4,6 +4,7 @@
 #include <core/link/protocol/protocol_export.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,11 @@ public:
     /// Bytes as they are, outside the line form (the server's error reply).
     void writeRaw(std::string_view bytes);
 
+    /// Hears every whole line read (incoming true) and written, after it has passed; none
+    /// by default. Set before the first read or write; it must not throw.
+    using LineTap = std::function<void(bool incoming, std::u16string_view line)>;
+    void setTap(LineTap tap) { m_tap = std::move(tap); }
+
     /// Ends both directions; a blocked read or write on another thread fails. Any thread;
     /// the descriptor stays open until destruction.
     void shutdown();
@@ -69,6 +75,7 @@ private:
     int m_fd;
     int m_readTimeoutMs = 0;
     LineEncoder m_encoder {false};
+    LineTap m_tap;
     LineDecoder m_decoder;
     std::atomic<bool> m_shutDown {false};
 };

@@ -1,0 +1,7 @@
+#include "streamtap.h"
+
+namespace Kelvane::Link {
+
+StreamTap::~StreamTap() = default;
+
+} // namespace Kelvane::Link

@@ -1,0 +1,9 @@
+#include "folderbundlemodule.h"
+
+namespace Kelvane::FolderBundle {
+
+FolderBundleModule::FolderBundleModule() = default;
+
+FolderBundleModule::~FolderBundleModule() = default;
+
+} // namespace Kelvane::FolderBundle

@@ -1,0 +1,338 @@
+#include "foldercomparisonpanel.h"
+
+#include "folderlabelprovider.h"
+
+#include <differs/folder/foldercomparison.h>
+
+#include <core/compare/differchoice.h>
+#include <core/compare/differdescriptor.h>
+#include <core/compare/fileassociations.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+#include <core/services/vfs/fileentry.h>
+#include <core/tree/local/localfilesystemtype.h>
+#include <core/tree/pairs/pairnode.h>
+#include <core/tree/view/pairtreewidget.h>
+#include <core/tree/view/treecompareview.h>
+#include <core/ui/actions/menumodelrenderer.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <mutex>
+
+namespace Kelvane::FolderBundle {
+
+using namespace Qt::StringLiterals;
+using Compare::DiffSide;
+using Tree::Element;
+using Tree::PairNode;
+
+const QString PairOpener::ERROR_TITLE = u"Folder comparison"_s;
+const QString PairOpener::ERROR_PREFIX = u"Could not open the comparison: "_s;
+const QString FolderComparisonPanel::TITLE_IMAGE = u":/kelvane/core/images/folder-compare.svg"_s;
+
+namespace {
+
+std::mutex s_hooksMutex;
+PairOpener::ComparisonOpener s_opener; // guarded by s_hooksMutex
+FolderComparisonPanel::FindTargetHook s_findTargetHook; // guarded by s_hooksMutex
+
+/// The items of a selected row: a pair row's two items, else the row's two elements.
+void addItemsOf(const TreeView::SelectionEntry& row, QList<Core::FileItem>& items)
+{
+    Element first = row.first();
+    Element second = row.second();
+    if (const PairNode* node = first.as<PairNode>()) {
+        first = node->left();
+        second = node->right();
+    }
+    for (const Element& element : {first, second}) {
+        if (const Folder::CachedItem* item = Folder::EntryCache::cached(element))
+            items.append(item->item());
+    }
+}
+
+} // namespace
+
+PairOpener::PairOpener(FolderComparisonPanel& panel)
+    : m_panel(panel)
+{ }
+
+void PairOpener::setComparisonOpener(ComparisonOpener opener)
+{
+    const std::lock_guard lock(s_hooksMutex);
+    s_opener = std::move(opener);
+}
+
+void PairOpener::openComparison(const Compare::FileItems& items)
+{
+    ComparisonOpener opener;
+    {
+        const std::lock_guard lock(s_hooksMutex);
+        opener = s_opener;
+    }
+    try {
+        if (opener) {
+            opener(items);
+            return;
+        }
+        const auto associations = Compare::FileAssociations::instance();
+        if (!associations)
+            throw Core::CoreFailure(u"No comparison can be chosen yet."_s);
+        const Compare::DifferChoice choice
+            = associations->chooseDiffer(Core::FileEntry::toFileEntries(items));
+        choice.descriptor().differ().openComparisonPart(items, choice);
+    } catch (const Core::CoreFailure& failure) {
+        QMessageBox::critical(QApplication::activeWindow(), ERROR_TITLE,
+                              ERROR_PREFIX + QString::fromUtf8(failure.what()));
+    }
+}
+
+void PairOpener::defaultSelected(DiffSide side)
+{
+    TreeView::TreeCompareView* view = m_panel.view();
+    if (!view)
+        return;
+    for (const TreeView::SelectionEntry& row : view->selectionList()) {
+        const Element first = row.first();
+        if (first && first == row.second()) {
+            if (const PairNode* node = first.as<PairNode>())
+                openPair(*node);
+            continue;
+        }
+        const Element element = side == DiffSide::LEFT ? first : row.second();
+        if (const Folder::CachedItem* item = Folder::EntryCache::cached(element))
+            openOne(*item, element);
+    }
+}
+
+void PairOpener::openPair(const PairNode& node)
+{
+    Folder::EntryCache& cache = *m_panel.entryCache();
+    const Folder::CachedItem* left = Folder::EntryCache::cached(node.left());
+    const Folder::CachedItem* right = Folder::EntryCache::cached(node.right());
+    if (left && right) {
+        if (cache.entryOf(*left)->isFolder() || cache.entryOf(*right)->isFolder())
+            return;
+        openComparison({left->item(), right->item()});
+        return;
+    }
+    if (left || right) {
+        const Folder::CachedItem& alone = left ? *left : *right;
+        if (cache.entryOf(alone)->isFolder()) {
+            // A folder present on one side only opens and closes in place.
+            TreeView::TreeCompareView* view = m_panel.view();
+            const Element row = Element::of(&node);
+            view->setExpanded(!view->isExpanded(row), row);
+            return;
+        }
+        openComparison({alone.item()});
+    }
+}
+
+void PairOpener::openOne(const Folder::CachedItem& item, Element element)
+{
+    if (!m_panel.entryCache()->entryOf(item)->isFolder()) {
+        openComparison({item.item()});
+        return;
+    }
+    TreeView::TreeCompareView* view = m_panel.view();
+    view->setExpanded(!view->isExpanded(element), element);
+}
+
+SelectedFilesHook::SelectedFilesHook(FolderComparisonPanel& panel)
+    : FileMenuSource(Choice::MenuContext::COMPARISON)
+    , m_panel(panel)
+{ }
+
+QList<Core::FileItem> SelectedFilesHook::selection() const
+{
+    QList<Core::FileItem> items;
+    if (TreeView::TreeCompareView* view = m_panel.view()) {
+        for (const TreeView::SelectionEntry& row : view->selectionList())
+            addItemsOf(row, items);
+    }
+    return items;
+}
+
+PairDragSource::PairDragSource(FolderComparisonPanel& panel)
+    : QObject(&panel)
+    , m_panel(panel)
+{
+    TreeView::TreeCompareView* view = panel.view();
+    for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT})
+        view->tree(side)->viewport()->installEventFilter(this);
+}
+
+bool PairDragSource::dragStart()
+{
+    m_paths.clear();
+    m_items.clear();
+    if (TreeView::TreeCompareView* view = m_panel.view()) {
+        // The view's selection list is its locked copy.
+        for (const TreeView::SelectionEntry& row : view->selectionList())
+            addItemsOf(row, m_items);
+    }
+    for (const Core::FileItem& item : std::as_const(m_items))
+        m_paths.append(item.path().text());
+    return !m_paths.isEmpty();
+}
+
+std::unique_ptr<QMimeData> PairDragSource::dragData() const
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const Core::FileItem& item : m_items) {
+        if (item.path().isTopLevel() && item.path().typeAt(0) == Tree::LocalFileSystemType::ID)
+            urls.append(QUrl::fromLocalFile(item.path().segmentAt(0)));
+    }
+    data->setUrls(urls);
+    data->setText(m_paths.join(u'\n'));
+    return data;
+}
+
+bool PairDragSource::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        m_armed = press->button() == Qt::LeftButton;
+        m_pressed = press->position().toPoint();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        m_armed = false;
+    } else if (event->type() == QEvent::MouseMove && m_armed && widget) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if ((move->position().toPoint() - m_pressed).manhattanLength()
+            >= QApplication::startDragDistance()) {
+            m_armed = false;
+            if (dragStart()) {
+                auto* drag = new QDrag(widget);
+                drag->setMimeData(dragData().release());
+                drag->exec(Qt::CopyAction);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+FolderComparisonPanel::FolderComparisonPanel(Compare::ComparisonHost& host,
+                                             const Compare::FileItems& inputs,
+                                             const Compare::DifferChoice& choice)
+    : InputComparisonPanel(host, inputs, choice)
+    , m_menuHook(std::make_unique<SelectedFilesHook>(*this))
+{
+    createPanelControls();
+}
+
+FolderComparisonPanel::~FolderComparisonPanel()
+{
+    FindTargetHook hook;
+    {
+        const std::lock_guard lock(s_hooksMutex);
+        hook = s_findTargetHook;
+    }
+    if (hook && m_view)
+        hook(nullptr);
+    // The view reads the comparison and the cache: it goes first.
+    delete m_view.data();
+}
+
+void FolderComparisonPanel::setFindTargetHook(FindTargetHook hook)
+{
+    const std::lock_guard lock(s_hooksMutex);
+    s_findTargetHook = std::move(hook);
+}
+
+const Folder::FolderDifferSettings& FolderComparisonPanel::folderSettings() const
+{
+    if (const auto* own = dynamic_cast<const Folder::FolderDifferSettings*>(matchObject()))
+        return *own;
+    try {
+        if (const auto* stored = dynamic_cast<const Folder::FolderDifferSettings*>(
+                &choice().descriptor().differ().settings()))
+            return *stored;
+    } catch (const std::exception&) {
+        // The stored settings could not be made (reported there): the defaults apply.
+    }
+    static const Folder::FolderDifferSettings defaults;
+    return defaults;
+}
+
+QString FolderComparisonPanel::titleImage() const
+{
+    return TITLE_IMAGE;
+}
+
+std::shared_ptr<Core::TaskBase> FolderComparisonPanel::createLoadingTask()
+{
+    if (inputs().size() != 2)
+        throw Core::IllegalArgument(u"A folder comparison needs two folders."_s);
+    if (m_cache)
+        m_oldCaches.push_back(std::move(m_cache));
+    m_cache = std::make_unique<Folder::EntryCache>();
+    m_task = std::make_shared<Folder::FolderComparisonTask>(inputs()[0], inputs()[1],
+                                                            folderSettings(), *m_cache);
+    return m_task;
+}
+
+void FolderComparisonPanel::createContents(QWidget& contentArea)
+{
+    delete m_view.data();
+    m_comparison = m_task ? m_task->result() : nullptr;
+    if (!m_comparison)
+        return;
+    if (!contentArea.layout()) {
+        auto* layout = new QHBoxLayout(&contentArea);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    m_children
+        = std::make_unique<Folder::FolderChildren>(*m_cache, folderSettings().ignorePatterns());
+    m_labels = std::make_unique<FolderLabelProvider>(*m_cache);
+    auto* view = new TreeView::TreeCompareView(&contentArea, QAbstractItemView::ExtendedSelection,
+                                               *m_children, *m_labels);
+    contentArea.layout()->addWidget(view);
+    m_view = view;
+    view->setInput(m_comparison->root());
+
+    m_opener = std::make_unique<PairOpener>(*this);
+    connect(view, &TreeView::TreeCompareView::defaultSelected, this,
+            [this](DiffSide side) { m_opener->defaultSelected(side); });
+
+    m_menu = new Ui::MenuModelRenderer(view);
+    m_menu->attachMenu(*m_menuHook, {view->leftTree(), view->rightTree()});
+    m_dragSource = new PairDragSource(*this);
+
+    QList<QAction*> tools {view->createExpandDifferencesAction(this),
+                           view->createExpandAllAction(this), view->createCollapseAllAction(this),
+                           view->createHideUnchangedAction(this)};
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    tools.append(separator);
+    tools.append(view->createLinkTreesAction(this));
+    setContributions(tools);
+}
+
+void FolderComparisonPanel::activate()
+{
+    InputComparisonPanel::activate();
+    if (!m_view)
+        return;
+    m_view->setFocus();
+    FindTargetHook hook;
+    {
+        const std::lock_guard lock(s_hooksMutex);
+        hook = s_findTargetHook;
+    }
+    if (hook)
+        hook(&m_view->findTarget());
+}
+
+} // namespace Kelvane::FolderBundle

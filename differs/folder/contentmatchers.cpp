@@ -1,0 +1,97 @@
+#include "contentmatchers.h"
+
+#include <core/compare/contentcomparer.h>
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+#include <core/services/vfs/streamentry.h>
+
+namespace Kelvane::Folder {
+
+FolderContentMatcher::FolderContentMatcher(EntryCache& cache)
+    : m_cache(cache)
+    , m_comparer(std::make_unique<Compare::ContentComparer>(1024))
+{ }
+
+FolderContentMatcher::~FolderContentMatcher() = default;
+
+std::unique_ptr<FolderContentMatcher> FolderContentMatcher::forMode(ContentMode mode,
+                                                                    EntryCache& cache)
+{
+    switch (mode) {
+    case ContentMode::NAMES_ONLY:
+        return std::make_unique<NamesOnlyMatcher>(cache);
+    case ContentMode::SAME_SIZE:
+        return std::make_unique<SameSizeMatcher>(cache);
+    case ContentMode::SAME_TIME_OR_CONTENT:
+        return std::make_unique<TimeOrContentMatcher>(cache);
+    case ContentMode::SAME_CONTENT:
+        return std::make_unique<SameContentMatcher>(cache);
+    }
+    throw Core::Checks::unhandledValue(mode);
+}
+
+bool FolderContentMatcher::sameBytes(const CachedItem& left, const CachedItem& right) const
+{
+    try {
+        const std::shared_ptr<Core::StreamEntry> contentA = m_cache.contentOf(left);
+        const std::shared_ptr<Core::StreamEntry> contentB = m_cache.contentOf(right);
+        return m_comparer->sameContent(*contentA, *contentB);
+    } catch (const Core::CoreFailure&) {
+        return false;
+    }
+}
+
+namespace {
+
+struct Pair
+{
+    const CachedItem& left;
+    const CachedItem& right;
+};
+
+Pair cachedPair(Tree::Element left, Tree::Element right)
+{
+    const CachedItem* a = EntryCache::cached(left);
+    const CachedItem* b = EntryCache::cached(right);
+    if (!a || !b)
+        throw Core::Checks::badObject(QStringLiteral("a pair without two cached items"));
+    return {*a, *b};
+}
+
+} // namespace
+
+bool NamesOnlyMatcher::equal(Tree::Element, Tree::Element) const
+{
+    return true;
+}
+
+bool SameSizeMatcher::equal(Tree::Element left, Tree::Element right) const
+{
+    const Pair pair = cachedPair(left, right);
+    return cache().entryOf(pair.left)->size() == cache().entryOf(pair.right)->size();
+}
+
+bool TimeOrContentMatcher::equal(Tree::Element left, Tree::Element right) const
+{
+    const Pair pair = cachedPair(left, right);
+    const auto entryA = cache().entryOf(pair.left);
+    const auto entryB = cache().entryOf(pair.right);
+    if (entryA->isFolder() || entryB->isFolder())
+        return true;
+    // Equal times vouch for equal contents only when the sizes agree as well.
+    if (entryA->size() != entryB->size())
+        return false;
+    if (entryA->time() == entryB->time())
+        return true;
+    return sameBytes(pair.left, pair.right);
+}
+
+bool SameContentMatcher::equal(Tree::Element left, Tree::Element right) const
+{
+    const Pair pair = cachedPair(left, right);
+    if (cache().entryOf(pair.left)->isFolder() || cache().entryOf(pair.right)->isFolder())
+        return true;
+    return sameBytes(pair.left, pair.right);
+}
+
+} // namespace Kelvane::Folder

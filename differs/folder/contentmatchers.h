@@ -1,0 +1,73 @@
+#pragma once
+
+#include "entrycache.h"
+#include "foldersettings.h"
+
+#include <differs/folder/folder_export.h>
+
+#include <core/tree/pairs/childmatcher.h>
+
+#include <memory>
+
+namespace Kelvane::Compare {
+class ContentComparer;
+}
+
+namespace Kelvane::Folder {
+
+/// The content test of a folder pair, reading entries through the entry cache. Both
+/// elements are cached items of the same kind.
+class KELVANE_DIFFERS_FOLDER_EXPORT FolderContentMatcher : public Tree::ContentEquality
+{
+public:
+    explicit FolderContentMatcher(EntryCache& cache);
+    ~FolderContentMatcher() override;
+
+    /// The matcher of a content mode.
+    static std::unique_ptr<FolderContentMatcher> forMode(ContentMode mode, EntryCache& cache);
+
+protected:
+    EntryCache& cache() const { return m_cache; }
+    /// Whether the two files have the same bytes; a content that cannot be read, or fails
+    /// while it is read, makes them different.
+    bool sameBytes(const CachedItem& left, const CachedItem& right) const;
+
+private:
+    EntryCache& m_cache;
+    std::unique_ptr<Compare::ContentComparer> m_comparer;
+};
+
+/// Every pair is equal.
+class KELVANE_DIFFERS_FOLDER_EXPORT NamesOnlyMatcher : public FolderContentMatcher
+{
+public:
+    using FolderContentMatcher::FolderContentMatcher;
+    bool equal(Tree::Element left, Tree::Element right) const override;
+};
+
+/// Equal when the two entries' sizes are.
+class KELVANE_DIFFERS_FOLDER_EXPORT SameSizeMatcher : public FolderContentMatcher
+{
+public:
+    using FolderContentMatcher::FolderContentMatcher;
+    bool equal(Tree::Element left, Tree::Element right) const override;
+};
+
+/// Equal for folders; for files of equal size, when their times are equal or else their
+/// bytes are; files of different sizes are different.
+class KELVANE_DIFFERS_FOLDER_EXPORT TimeOrContentMatcher : public FolderContentMatcher
+{
+public:
+    using FolderContentMatcher::FolderContentMatcher;
+    bool equal(Tree::Element left, Tree::Element right) const override;
+};
+
+/// Equal for folders; for files when their bytes are.
+class KELVANE_DIFFERS_FOLDER_EXPORT SameContentMatcher : public FolderContentMatcher
+{
+public:
+    using FolderContentMatcher::FolderContentMatcher;
+    bool equal(Tree::Element left, Tree::Element right) const override;
+};
+
+} // namespace Kelvane::Folder

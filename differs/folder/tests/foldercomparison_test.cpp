@@ -1,0 +1,251 @@
+#include "foldertesting.h"
+
+#include <core/services/vfs/fileitem.h>
+#include <core/settings/settings/settingsaccessor.h>
+#include <core/tree/pairs/pairnode.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace Kelvane::Folder {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Testing::FileSystemsScope;
+using Testing::MemoryFileSystem;
+using Testing::settingsOf;
+
+class FolderComparisonTest : public testing::Test
+{
+protected:
+    QString path(const QString& relative) const { return m_scratch.filePath(relative); }
+    /// Writes a file with the given bytes and modification time (seconds).
+    void write(const QString& relative, const QByteArray& bytes, qint64 seconds = 1'600'000'000)
+    {
+        QDir().mkpath(QFileInfo(path(relative)).path());
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << relative.toStdString();
+        file.write(bytes);
+        file.close();
+        const timeval times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(path(relative)).constData(), times), 0);
+    }
+    void folder(const QString& relative) { QDir().mkpath(path(relative)); }
+
+    QStringList compare(NameMatching matching, ContentMode mode, const QString& patterns = {})
+    {
+        const auto settings = settingsOf(matching, mode, patterns);
+        m_cache = std::make_unique<EntryCache>();
+        m_comparison = std::make_unique<FolderComparison>(FileSystemsScope::local(path(u"L"_s)),
+                                                          FileSystemsScope::local(path(u"R"_s)),
+                                                          *settings, *m_cache);
+        m_comparison->recompute({});
+        return m_comparison->pairLines();
+    }
+    Compare::DiffKind rootState() const { return m_comparison->root()->state(); }
+
+    FileSystemsScope m_scope;
+    QTemporaryDir m_scratch;
+    std::unique_ptr<EntryCache> m_cache;
+    std::unique_ptr<FolderComparison> m_comparison;
+};
+
+TEST_F(FolderComparisonTest, ExactNamesPairAlongTheCommonNamesAndStretchesShareARow)
+{
+    for (const QString& name : {u"a"_s, u"b"_s, u"c"_s})
+        write(u"L/"_s + name, "same");
+    for (const QString& name : {u"a"_s, u"bx"_s, u"c"_s})
+        write(u"R/"_s + name, "same");
+    write(u"R/c"_s, "other"); // a different size: changed at once
+
+    EXPECT_EQ(compare(NameMatching::EXACT, ContentMode::SAME_TIME_OR_CONTENT),
+              (QStringList {u"SAME\ta\ta"_s, u"ONE_SIDED\tb\tbx"_s, u"CHANGED\tc\tc"_s}));
+    EXPECT_EQ(rootState(), Compare::DiffKind::CONTAINS_CHANGES);
+}
+
+TEST_F(FolderComparisonTest, SimilarNamesPairByScoreAndComeOutSortedByName)
+{
+    const QString longName = QString(241, u'n');
+    for (const QString& name : {u"report.txt"_s, u"a.txt"_s, u"ab"_s, longName})
+        write(u"L/"_s + name, "x");
+    for (const QString& name : {u"report2.txt"_s, u"b.txt"_s, u"cd"_s, longName})
+        write(u"R/"_s + name, "x");
+
+    EXPECT_EQ(compare(NameMatching::SIMILAR, ContentMode::NAMES_ONLY),
+              (QStringList {u"SAME\ta.txt\tb.txt"_s, u"ONE_SIDED\tab\t-"_s, u"ONE_SIDED\t-\tcd"_s,
+                            u"SAME\t"_s + longName + u'\t' + longName,
+                            u"SAME\treport.txt\treport2.txt"_s}));
+}
+
+TEST_F(FolderComparisonTest, IgnorePatternsLeaveOutSuffixesAndExactNamesOnBothSides)
+{
+    for (const QString& side : {u"L/"_s, u"R/"_s}) {
+        for (const QString& name : {u"x.bak"_s, u".bak"_s, u"Build"_s, u"build.txt"_s})
+            write(side + name, "x");
+        write(side + u"build/inner"_s, "x");
+    }
+    EXPECT_EQ(compare(NameMatching::EXACT, ContentMode::SAME_CONTENT, u"*.bak; build"_s),
+              (QStringList {u"SAME\tBuild\tBuild"_s, u"SAME\tbuild.txt\tbuild.txt"_s}));
+}
+
+TEST_F(FolderComparisonTest, AFileAndAFolderOfTheSameNameAreNeverPaired)
+{
+    write(u"L/same"_s, "x");
+    write(u"R/same/inner"_s, "x");
+    EXPECT_EQ(compare(NameMatching::EXACT, ContentMode::SAME_CONTENT),
+              (QStringList {u"ONE_SIDED\tsame\t-"_s, u"ONE_SIDED\t-\tsame"_s}));
+    EXPECT_EQ(rootState(), Compare::DiffKind::CONTAINS_CHANGES);
+}
+
+TEST_F(FolderComparisonTest, ContentModesJudgeSizesTimesAndBytes)
+{
+    // name: left bytes, left time, right bytes, right time
+    write(u"L/equal"_s, "abc", 100);
+    write(u"R/equal"_s, "abc", 100);
+    write(u"L/timeOnly"_s, "abc", 100);
+    write(u"R/timeOnly"_s, "abc", 200);
+    write(u"L/sameTimeOtherSize"_s, "abc", 100);
+    write(u"R/sameTimeOtherSize"_s, "abcd", 100);
+    write(u"L/sameSizeOtherBytes"_s, "abc", 100);
+    write(u"R/sameSizeOtherBytes"_s, "xyz", 100);
+    write(u"L/sub/f"_s, "1", 100);
+    write(u"R/sub/f"_s, "1", 100);
+
+    struct Case
+    {
+        ContentMode mode;
+        QStringList changed;
+    };
+    const Case cases[] = {
+        {ContentMode::NAMES_ONLY, {}},
+        {ContentMode::SAME_SIZE, {u"sameTimeOtherSize"_s}},
+        {ContentMode::SAME_TIME_OR_CONTENT, {u"sameTimeOtherSize"_s}},
+        {ContentMode::SAME_CONTENT, {u"sameSizeOtherBytes"_s, u"sameTimeOtherSize"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Core::enumName(c.mode));
+        QStringList changed;
+        for (const QString& line : compare(NameMatching::EXACT, c.mode)) {
+            if (line.startsWith(u"CHANGED"_s))
+                changed.append(line.section(u'\t', 1, 1));
+        }
+        changed.sort();
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(rootState(),
+                  c.changed.isEmpty() ? Compare::DiffKind::SAME
+                                      : Compare::DiffKind::CONTAINS_CHANGES);
+    }
+}
+
+TEST_F(FolderComparisonTest, ALinkLoopIsShownNotDescendedAndAFifoIsNotComparable)
+{
+    for (const QString& side : {u"L"_s, u"R"_s}) {
+        folder(side);
+        ASSERT_EQ(::symlink(".", QFile::encodeName(path(side + u"/loop"_s)).constData()), 0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path(side + u"/pipe"_s)).constData(), 0600), 0);
+    }
+    const QStringList lines = compare(NameMatching::EXACT, ContentMode::SAME_CONTENT);
+    EXPECT_EQ(lines, (QStringList {u"CHANGED\tpipe\tpipe"_s, u"SAME\tloop\tloop"_s}));
+    const auto* pipe = m_cache->find(FileSystemsScope::local(path(u"L/pipe"_s)));
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_EQ(m_cache->problemOf(*pipe), EntryProblem::NOT_COMPARABLE);
+}
+
+// The memory file system stands in where the local disk can't fail on demand (the tests may
+// run as root, who reads anything).
+class FailingFileSystemTest : public testing::Test
+{
+protected:
+    QStringList compare(ContentMode mode)
+    {
+        const auto settings = settingsOf(NameMatching::EXACT, mode);
+        m_cache = std::make_unique<EntryCache>();
+        m_comparison = std::make_unique<FolderComparison>(FileSystemsScope::memoryItem(u"/L"_s),
+                                                          FileSystemsScope::memoryItem(u"/R"_s),
+                                                          *settings, *m_cache);
+        m_comparison->recompute({});
+        return m_comparison->pairLines();
+    }
+
+    FileSystemsScope m_scope;
+    MemoryFileSystem& m_memory = m_scope.memory();
+    std::unique_ptr<EntryCache> m_cache;
+    std::unique_ptr<FolderComparison> m_comparison;
+};
+
+TEST_F(FailingFileSystemTest, WhatCannotBeReadIsChangedInEveryMode)
+{
+    for (const QString& side : {u"/L"_s, u"/R"_s}) {
+        m_memory.putFolder(side);
+        m_memory.putFile(side + u"/ok"_s, "same");
+        m_memory.putFile(side + u"/bad"_s, "same");
+        m_memory.putFolder(side + u"/unlisted"_s);
+    }
+    m_memory.failOn(u"/R/bad"_s);
+    m_memory.failListingOn(u"/L/unlisted"_s);
+    for (const ContentMode mode : Core::enumValues<ContentMode>()) {
+        SCOPED_TRACE(Core::enumName(mode));
+        const QStringList lines = compare(mode);
+        // The failing file counts as a file (its entry could not be read), the failing
+        // folder keeps its entry but lists nothing.
+        EXPECT_EQ(lines,
+                  (QStringList {u"CHANGED\tbad\tbad"_s, u"SAME\tok\tok"_s,
+                                u"CHANGED\tunlisted\tunlisted"_s}));
+        const auto* bad = m_cache->find(FileSystemsScope::memoryItem(u"/R/bad"_s));
+        ASSERT_NE(bad, nullptr);
+        EXPECT_EQ(m_cache->problemOf(*bad), EntryProblem::UNREADABLE);
+    }
+}
+
+TEST_F(FailingFileSystemTest, EveryItemIsStatedOnceAndEveryFolderListedOnce)
+{
+    for (const QString& side : {u"/L"_s, u"/R"_s}) {
+        m_memory.putFolder(side);
+        for (int i = 0; i < 5; ++i) {
+            m_memory.putFolder(side + u"/d%1"_s.arg(i));
+            for (int j = 0; j < 4; ++j)
+                m_memory.putFile(side + u"/d%1/f%2"_s.arg(i).arg(j), "x");
+        }
+    }
+    m_memory.putFile(u"/L/d0/f9"_s, "only left");
+    compare(ContentMode::SAME_SIZE);
+    for (const QString& item : m_memory.paths()) {
+        SCOPED_TRACE(item.toStdString());
+        EXPECT_EQ(m_memory.stats(item), 1);
+        EXPECT_EQ(m_memory.listings(item), item.contains(u"/f"_s) ? 0 : 1);
+    }
+    EXPECT_EQ(m_cache->statCount(), m_memory.paths().size());
+}
+
+TEST(FolderDifferSettingsTest, DefaultsAndStoredNamesOfNoConstant)
+{
+    FolderDifferSettings settings;
+    EXPECT_EQ(settings.nameMatching(), NameMatching::EXACT);
+    EXPECT_EQ(settings.contentMode(), ContentMode::SAME_TIME_OR_CONTENT);
+    settings.setIgnorePatterns(u" *.bak ;build,, x "_s);
+    EXPECT_EQ(settings.ignorePatterns(), (QStringList {u"*.bak"_s, u"build"_s, u"x"_s}));
+    settings.table().setValue(FolderDifferSettings::CONTENT_MODE_KEY, u"BYTES"_s);
+    try {
+        settings.contentMode();
+        FAIL() << "no failure";
+    } catch (const Core::IllegalArgument& failure) {
+        EXPECT_TRUE(QString::fromUtf8(failure.what()).contains(u"ContentMode"_s));
+        EXPECT_TRUE(QString::fromUtf8(failure.what()).contains(u"BYTES"_s));
+    }
+    const auto copy = settings.copy();
+    settings.setNameMatching(NameMatching::SIMILAR);
+    EXPECT_EQ(static_cast<FolderDifferSettings&>(*copy).nameMatching(), NameMatching::EXACT);
+}
+
+} // namespace
+} // namespace Kelvane::Folder

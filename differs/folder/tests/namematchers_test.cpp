@@ -1,0 +1,119 @@
+#include <differs/folder/namematchers.h>
+
+#include <core/services/vfs/itempath.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <deque>
+
+namespace Kelvane::Folder {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class NameMatcherTest : public testing::Test
+{
+protected:
+    std::vector<Tree::Element> items(const QStringList& names)
+    {
+        std::vector<Tree::Element> list;
+        for (const QString& name : names) {
+            const CachedItem& item = m_items.emplace_back(
+                Core::FileItem(Core::ItemPath::topLevel(u"mem"_s, u"/f/"_s + name)), false);
+            list.push_back(item.element());
+        }
+        return list;
+    }
+    static QStringList text(const std::vector<PlannedPair>& pairs)
+    {
+        QStringList lines;
+        for (const PlannedPair& pair : pairs) {
+            lines.append(QLatin1String(Core::enumName(pair.state).data(),
+                                       qsizetype(Core::enumName(pair.state).size()))
+                         + u' ' + (pair.left ? elementName(pair.left) : u"-"_s) + u' '
+                         + (pair.right ? elementName(pair.right) : u"-"_s));
+        }
+        return lines;
+    }
+
+    std::deque<CachedItem> m_items;
+};
+
+TEST_F(NameMatcherTest, NameSimilarityScoresTheCommonCharactersOverTheLongerName)
+{
+    struct Case
+    {
+        QString a;
+        QString b;
+        double score;
+    };
+    const Case cases[] = {
+        {u"report.txt"_s, u"report2.txt"_s, 10.0 / 11.0},
+        {u"a.txt"_s, u"b.txt"_s, 4.0 / 5.0},
+        {u"ab"_s, u"cd"_s, 0.0},
+        {u"abcd"_s, u"abxy"_s, 0.5}, // 0.5 itself stays
+        {u"abcd"_s, u"axyz"_s, 0.0}, // 0.25 becomes 0
+        {u"abc"_s, u"abcdefg"_s, 0.0}, // under half the longer: no common part reaches 0.5
+        {QString(241, u'n'), QString(241, u'n'), 1.0}, // equal names before the capped count
+        {QString(241, u'n'), QString(240, u'n') + u'm', 0.0}, // 120 of 241
+        {QString(), QString(), 1.0},
+    };
+    NameSimilarityPairer pairer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.a.left(20) + u" / "_s + c.b.left(20)).toStdString());
+        EXPECT_DOUBLE_EQ(pairer.nameSimilarity(c.a, c.b), c.score);
+    }
+}
+
+// Sorted listings take the merge; it must give exactly the rows of the sequence differ.
+TEST_F(NameMatcherTest, TheSortedMergeGivesTheRowsOfTheCommonSubsequence)
+{
+    ExactNameMatcher matcher;
+    QRandomGenerator random(20);
+    const QStringList alphabet {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s,
+                                u"g"_s, u"h"_s, u"i"_s, u"j"_s, u"k"_s, u"l"_s};
+    for (int round = 0; round < 3000; ++round) {
+        QStringList left;
+        QStringList right;
+        for (const QString& name : alphabet) {
+            const int pick = random.bounded(4);
+            if (pick & 1)
+                left.append(name);
+            if (pick & 2)
+                right.append(name);
+        }
+        SCOPED_TRACE(QString(left.join(u',') + u" / "_s + right.join(u',')).toStdString());
+        const auto a = items(left);
+        const auto b = items(right);
+        std::vector<PlannedPair> merged;
+        std::vector<PlannedPair> general;
+        ASSERT_TRUE(matcher.planByMerge(a, b, merged));
+        matcher.planByCommonSubsequence(a, b, general);
+        ASSERT_EQ(text(merged), text(general));
+        ASSERT_EQ(merged, general);
+    }
+    std::vector<PlannedPair> none;
+    EXPECT_FALSE(matcher.planByMerge(items({u"b"_s, u"a"_s}), items({u"a"_s}), none));
+    EXPECT_FALSE(matcher.planByMerge(items({u"a"_s}), items({u"a"_s, u"a"_s}), none));
+    EXPECT_TRUE(none.empty());
+    matcher.plan(items({u"b"_s, u"a"_s}), items({u"a"_s, u"x"_s}), none);
+    EXPECT_EQ(text(none), (QStringList {u"ONE_SIDED b -"_s, u"SAME a a"_s, u"ONE_SIDED - x"_s}));
+}
+
+TEST_F(NameMatcherTest, SimilarPairsWithoutAScoreStayOneSided)
+{
+    NameSimilarityPairer pairer;
+    std::vector<PlannedPair> planned;
+    pairer.plan(items({u"ab"_s, u"report.txt"_s, u"zz"_s}), items({u"cd"_s, u"report2.txt"_s}),
+                planned);
+    EXPECT_EQ(text(planned),
+              (QStringList {u"SAME report.txt report2.txt"_s, u"ONE_SIDED zz -"_s,
+                            u"ONE_SIDED - cd"_s, u"ONE_SIDED ab -"_s}));
+}
+
+} // namespace
+} // namespace Kelvane::Folder

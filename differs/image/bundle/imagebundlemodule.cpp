@@ -1,0 +1,9 @@
+#include "imagebundlemodule.h"
+
+namespace Kelvane::ImageView {
+
+ImageBundleModule::ImageBundleModule() = default;
+
+ImageBundleModule::~ImageBundleModule() = default;
+
+} // namespace Kelvane::ImageView

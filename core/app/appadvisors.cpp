@@ -30,6 +30,7 @@
 #include <core/services/failures/checks.h>
 #include <core/services/plugin/corebundleactivator.h>
 #include <core/settings/editors/preferencecontents.h>
+#include <core/settings/securestore/securestore.h>
 #include <core/settings/settings/coresettings.h>
 #include <core/ui/actions/acceleratedaction.h>
 #include <core/ui/actions/acceleratorregistry.h>
@@ -49,6 +50,7 @@
 #include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 
 #include <mutex>
@@ -60,6 +62,16 @@ const QString AppWindowAdvisor::TRAY_TOOL_TIP
 const QString AppActionBarAdvisor::MAIN_TOOL_BAR = QStringLiteral("mainToolBar");
 
 namespace {
+
+const QLatin1String s_secureStoreText("Secure Store");
+const QLatin1String s_secureStoreImage("secure-store.svg");
+
+/// Opens the manager of the application's secure store, when the run has one.
+void openSecureStore()
+{
+    if (const std::shared_ptr<Settings::SecureStore> store = Settings::SecureStore::instance())
+        store->openWindow();
+}
 
 QPointer<LinkUi::LinkConsoleAction> s_console; // UI thread
 std::mutex s_trayLock;
@@ -163,11 +175,19 @@ void AppWorkbenchAdvisor::postStartup()
              }});
     }
     sources.fileAssociations = Compare::FileAssociations::instance().get();
+    sources.secureStore = Settings::SecureStore::instance().get();
     if (const Platform::BundleContext* context = Core::CoreBundleActivator::bundleContext())
         SettingsUi::PreferenceContents::addContributedPages(preferences, *context);
     Settings::CoreSettings& core
         = SettingsUi::PreferenceContents::createPreferenceContents(preferences, sources);
     Choice::RecentFileList::setLimitSource([&core] { return core.fileListLimit(); });
+
+    // The store's password, asked once when the window is up (nothing when the store has
+    // none or is damaged).
+    QTimer::singleShot(0, window, [] {
+        if (const std::shared_ptr<Settings::SecureStore> store = Settings::SecureStore::instance())
+            store->promptUnlock();
+    });
 
     // The window's link server: its log and traffic go to the link console (dropped while
     // no console window is open), and the file menu provider serves its menus and the
@@ -270,6 +290,7 @@ bool AppWindowAdvisor::preWindowShellClose()
         m_trayMenu = new QMenu(window);
         m_trayMenu->addAction(QStringLiteral("Show Kelvane"), m_restore.get(),
                               &RestoreWindowAction::restore);
+        m_trayMenu->addAction(QString(s_secureStoreText), window, &openSecureStore);
         m_trayMenu->addAction(QStringLiteral("Exit Kelvane"), window, [this] {
             disposeTray();
             if (Workbench::Workbench* workbench = Workbench::Workbench::instance())
@@ -333,6 +354,9 @@ void AppActionBarAdvisor::makeActions(Workbench::WorkbenchWindow& window)
     m_showFileLists = new KeyAction(QStringLiteral("File Lists"), Ui::KeyStroke::CTRL | 'd',
                                     &window, [] { FileListView::showFileListView(); });
     m_showFileLists->setIcon(Ui::NamedResource::coreImageDescriptor(FileListView::IMAGE_KEY));
+    m_secureStore = new KeyAction(QString(s_secureStoreText), Ui::KeyStroke::CTRL | 'k', &window,
+                                  &openSecureStore);
+    m_secureStore->setIcon(Ui::NamedResource::coreImageDescriptor(QString(s_secureStoreImage)));
     // The one find command (Ctrl+F) of the window, and the about window.
     Ui::FindActions::sharedFindAction();
     m_find = Ui::FindActions::setFindShell(&window);
@@ -382,9 +406,11 @@ void AppActionBarAdvisor::fillCoolBar(Workbench::WorkbenchWindow& window)
     main->setObjectName(MAIN_TOOL_BAR);
     main->setMovable(false);
     main->addAction(m_showFileLists);
+    main->addAction(m_secureStore);
     main->addAction(m_find);
     window.addToolBar(Qt::TopToolBarArea, main);
     Ui::AcceleratorRegistry::sharedRegistry().registerAction(m_showFileLists);
+    Ui::AcceleratorRegistry::sharedRegistry().registerAction(m_secureStore);
     if (m_newFile)
         Ui::AcceleratorRegistry::sharedRegistry().registerAction(m_newFile);
     // The window adds the second tool bar, for the actions of the active comparison.

@@ -127,6 +127,8 @@ public:
 
     QAction* exitAction() const { return m_exit; }
     QAction* showFileListViewAction() const { return m_showFileLists; }
+    /// Ctrl+K: the secure store's manager.
+    QAction* secureStoreAction() const { return m_secureStore; }
     /// The link console's action of the window (the server's log and traffic go there).
     static LinkUi::LinkConsoleAction* consoleAction();
 
@@ -136,6 +138,7 @@ private:
     QAction* m_exit = nullptr;
     QAction* m_preferences = nullptr;
     QAction* m_showFileLists = nullptr;
+    QAction* m_secureStore = nullptr;
     QAction* m_find = nullptr;
     QAction* m_about = nullptr;
     QAction* m_newFile = nullptr;

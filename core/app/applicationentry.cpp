@@ -28,6 +28,8 @@
 #include <core/services/plugin/versionattribute.h>
 #include <core/services/text/structuredwriter.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/settings/securestore/securestore.h>
+#include <core/settings/securestoreui/securestoreui.h>
 #include <core/ui/kit/uikit.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/problems/uiapplication.h>
@@ -87,6 +89,20 @@ const QLatin1String s_shippedFolder(":/kelvane/app/shipped/");
 const QLatin1String s_versionElement("lastRun");
 const QLatin1String s_openFailureTail(" Nothing was opened.");
 const QLatin1String s_openFailureTitle("Kelvane: the comparison could not be opened");
+
+/// The application-wide secure store of a run that stays, read from the core bundle's
+/// folder; a damaged file is reported once by the store. It stays until the run ends.
+struct SecureStoreOfRun
+{
+    SecureStoreOfRun()
+    {
+        Settings::SecureStore::setInstance(std::make_shared<Settings::SecureStore>(
+            Core::CoreBundleActivator::coreFolder() + u'/' + Settings::SecureStore::FILE_NAME));
+    }
+    ~SecureStoreOfRun() { Settings::SecureStore::setInstance(nullptr); }
+    SecureStoreOfRun(const SecureStoreOfRun&) = delete;
+    SecureStoreOfRun& operator=(const SecureStoreOfRun&) = delete;
+};
 
 } // namespace
 
@@ -275,6 +291,7 @@ int ApplicationEntry::runWithoutWindow()
     QByteArray programName(s_programName);
     char* argv[] = {programName.data(), nullptr};
     QCoreApplication application(argc, argv);
+    const SecureStoreOfRun secureStore;
 
     std::unique_ptr<Link::LinkServer> server;
     try {
@@ -364,6 +381,8 @@ int ApplicationEntry::runWorkbench()
     storeCurrentVersion();
     Choice::installChoiceUi();
     Choice::installAssociationEditors();
+    Settings::installSecureStoreUi();
+    const SecureStoreOfRun secureStore;
 
     AppWorkbenchAdvisor advisor(*this);
     Workbench::Workbench workbench(advisor);

@@ -4,7 +4,8 @@
 
 namespace Kelvane::S3 {
 
-/// The S3 bundle's module root: the bundle's activator with the bundle's metadata.
+/// The S3 bundle's module root: the bundle's activator with the bundle's metadata; it
+/// registers the account's page.
 class S3BundleModule : public S3Plugin
 {
     Q_OBJECT

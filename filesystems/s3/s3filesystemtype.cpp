@@ -65,6 +65,10 @@ struct S3FileSystemType::CachedClient
 S3FileSystemType::S3FileSystemType()
     : FileSystemType(NAME, ID)
 {
+    // In the program the bundle is loaded and its secrets come from the secure store;
+    // elsewhere the owner sets a source.
+    if (const S3Plugin* plugin = S3Plugin::instance())
+        m_secrets.store(plugin->secretSource());
     s_instance = this;
 }
 
@@ -119,19 +123,32 @@ std::shared_ptr<S3Client> S3FileSystemType::clientFor()
     if (!secrets)
         throw Core::CoreFailure(NO_SECRET_SOURCE);
     const QString storeKey = S3SecretSource::storeKey(keyId);
-    const QString secret = secrets->getSecretOrAsk(storeKey, PROMPT + keyId + u'.');
-    if (secret.size() != 40)
-        throw Core::CoreFailure(SECRET_LENGTH_FAILURE);
-
+    // Listening starts before the question: a secret that changes while it is asked for
+    // (or while the client is built) drops the new client at once instead of leaving it
+    // with the old secret.
     auto cached = std::make_shared<CachedClient>();
-    cached->client
-        = std::make_shared<S3Client>(QUrl(settings.endpoint()), settings.region(), keyId, secret);
     cached->secrets = secrets;
-    cached->listener = secrets->addKeyListener(storeKey, [this] { resetClient(); });
+    const quint64 changesBefore = m_secretChanges.load();
+    cached->listener = secrets->addKeyListener(storeKey, [this] {
+        ++m_secretChanges;
+        resetClient();
+    });
+    try {
+        const QString secret = secrets->getSecretOrAsk(storeKey, PROMPT + keyId + u'.');
+        if (secret.size() != 40)
+            throw Core::CoreFailure(SECRET_LENGTH_FAILURE);
+        cached->client = std::make_shared<S3Client>(QUrl(settings.endpoint()), settings.region(),
+                                                    keyId, secret);
+    } catch (...) {
+        secrets->removeKeyListener(cached->listener);
+        throw;
+    }
     // Two threads may build a client at the same time: the later one wins, and the
     // listener of the one it replaces goes with it.
     if (std::shared_ptr<CachedClient> replaced = m_client.exchange(cached))
         replaced->secrets->removeKeyListener(replaced->listener);
+    if (m_secretChanges.load() != changesBefore)
+        resetClient(); // this caller still gets the client it asked for
     return cached->client;
 }
 

@@ -71,7 +71,8 @@ public:
     /// the caller.
     void checkAccount();
 
-    /// Where secrets come from: the application's secure store, wired by the bundle.
+    /// Where secrets come from; a type made while the bundle is loaded starts with the
+    /// bundle's source, the application's secure store.
     void setSecretSource(std::shared_ptr<S3SecretSource> source);
     /// The settings (settings() of the type).
     S3Settings& s3Settings();
@@ -90,6 +91,8 @@ private:
 
     std::atomic<std::shared_ptr<CachedClient>> m_client;
     std::atomic<std::shared_ptr<S3SecretSource>> m_secrets;
+    /// How often a client's secret has changed.
+    std::atomic<quint64> m_secretChanges = 0;
 };
 
 } // namespace Kelvane::S3

@@ -1,6 +1,7 @@
 #include "s3plugin.h"
 
 #include "s3filesystemtype.h"
+#include "storesecretsource.h"
 
 #include <core/services/plugin/datafolder.h>
 
@@ -15,6 +16,7 @@ std::atomic<S3Plugin*> s_instance = nullptr;
 }
 
 S3Plugin::S3Plugin()
+    : m_secrets(std::make_shared<StoreSecretSource>())
 {
     s_instance = this;
     registerClass<S3FileSystemType>(QStringLiteral("S3FileSystemType"));

@@ -1,9 +1,14 @@
 #include "s3secretsource.h"
 
+#include <core/settings/securestore/securestore.h>
+
 namespace Kelvane::S3 {
 
-const QString S3SecretSource::STORE_KEY_PREFIX = QStringLiteral("s3.secretAccessKey.");
-
 S3SecretSource::~S3SecretSource() = default;
+
+QString S3SecretSource::storeKey(const QString& accessKeyId)
+{
+    return Settings::SecureStore::S3_SECRET_PREFIX + accessKeyId;
+}
 
 } // namespace Kelvane::S3

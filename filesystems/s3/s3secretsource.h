@@ -10,13 +10,10 @@ namespace Kelvane::S3 {
 
 /// Where the S3 file system gets the account's secret access key: the application's secure
 /// store, which answers from its contents or asks the user on the UI thread. The secret
-/// lives under STORE_KEY_PREFIX followed by the access key id. Any thread.
+/// lives under the store's S3 prefix followed by the access key id (storeKey). Any thread.
 class KELVANE_REMOTE_S3_EXPORT S3SecretSource
 {
 public:
-    /// The prefix of the store key of every S3 secret.
-    static const QString STORE_KEY_PREFIX;
-
     virtual ~S3SecretSource();
 
     /// The text stored under the key; when there is none the user is asked with the prompt.
@@ -28,8 +25,9 @@ public:
     /// Stops calling the listener of that handle.
     virtual void removeKeyListener(quint64 handle) = 0;
 
-    /// The store key of the secret of an access key id.
-    static QString storeKey(const QString& accessKeyId) { return STORE_KEY_PREFIX + accessKeyId; }
+    /// The store key of the secret of an access key id: SecureStore::S3_SECRET_PREFIX
+    /// followed by the id.
+    static QString storeKey(const QString& accessKeyId);
 };
 
 } // namespace Kelvane::S3

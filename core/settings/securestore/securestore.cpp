@@ -190,6 +190,9 @@ const char s_bcryptPrefix[] = "$2b$";
 std::mutex s_dialogsMutex;
 std::shared_ptr<SecureStoreDialogs> s_dialogs; // guarded by s_dialogsMutex
 
+std::mutex s_instanceMutex;
+std::shared_ptr<SecureStore> s_instance; // guarded by s_instanceMutex
+
 std::shared_ptr<SecureStoreDialogs> currentDialogs()
 {
     const std::lock_guard lock(s_dialogsMutex);
@@ -306,6 +309,23 @@ void KeyListenerHandle::remove()
 }
 
 const QString SecureStore::FILE_NAME = QStringLiteral("securestore.dat");
+const QString SecureStore::S3_SECRET_PREFIX = QStringLiteral("s3.secretAccessKey.");
+
+std::shared_ptr<SecureStore> SecureStore::instance()
+{
+    const std::lock_guard lock(s_instanceMutex);
+    return s_instance;
+}
+
+void SecureStore::setInstance(std::shared_ptr<SecureStore> store)
+{
+    std::shared_ptr<SecureStore> old;
+    {
+        const std::lock_guard lock(s_instanceMutex);
+        old = std::exchange(s_instance, std::move(store));
+    }
+    // The old store goes (when this was its last owner) outside the lock.
+}
 
 bool SecureStore::isValidPassword(const QString& password)
 {

@@ -81,6 +81,9 @@ class KELVANE_SECURE_STORE_EXPORT SecureStore : public StoredSettings
 public:
     /// The store file's name in the core bundle's folder.
     static const QString FILE_NAME;
+    /// The name of the secret access key of an S3 account is this prefix followed by the
+    /// account's access key id. Shared by the S3 file system and its account page.
+    static const QString S3_SECRET_PREFIX;
     /// The longest password in UTF-8 bytes: bcrypt reads no further, so a longer one would
     /// let a wrong password that shares its first 72 bytes unlock the store.
     static constexpr int MAX_PASSWORD_BYTES = 72;
@@ -95,6 +98,12 @@ public:
     ~SecureStore() override;
     SecureStore(const SecureStore&) = delete;
     SecureStore& operator=(const SecureStore&) = delete;
+
+    /// The application-wide store, which the program makes once at start; null before that,
+    /// after the run and in programs without one. Any thread.
+    static std::shared_ptr<SecureStore> instance();
+    /// Makes the store the application-wide one (null: none). Any thread.
+    static void setInstance(std::shared_ptr<SecureStore> store);
 
     /// Installs the store's windows for every store; replaces what was there.
     static void setDialogs(std::shared_ptr<SecureStoreDialogs> dialogs);

@@ -252,6 +252,8 @@ void CredentialsPanel::updateStatus()
     runChangeListeners();
     m_statusField->setText(m_store.contains(m_prefix + m_storeAccessKey->text()) ? s_storedStatus
                                                                                  : s_missingStatus);
+    // A status longer than the field shows its beginning.
+    m_statusField->setCursorPosition(0);
 }
 
 void CredentialsPanel::runChangeListeners()

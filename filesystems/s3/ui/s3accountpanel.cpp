@@ -1,0 +1,110 @@
+#include "s3accountpanel.h"
+
+#include <filesystems/s3/s3filesystemtype.h>
+
+#include <core/services/failures/failures.h>
+#include <core/services/vfs/filesystemdescriptor.h>
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
+#include <QPushButton>
+
+#include <iostream>
+#include <memory>
+#include <thread>
+
+namespace Kelvane::S3 {
+
+const QString S3AccountPanel::CHECK_TEXT = QStringLiteral("Check Account");
+const QString S3AccountPanel::INITIAL_STATUS
+    = QStringLiteral("Press \"Check Account\" to try the credentials.");
+const QString S3AccountPanel::RUNNING_STATUS = QStringLiteral("Checking the account...");
+const QString S3AccountPanel::FAILURE_PREFIX = QStringLiteral("Failed: ");
+const QString S3AccountPanel::SUCCESS_STATUS = QStringLiteral("The account is reachable.");
+const QString S3AccountPanel::NO_FILE_SYSTEM = QStringLiteral("The S3 file system is not loaded.");
+
+namespace {
+
+/// The S3 file system that the program registered, kept alive by the check that uses it.
+std::shared_ptr<S3FileSystemType> registeredFileSystem()
+{
+    const auto descriptor = Core::FileSystemDescriptor::find(S3FileSystemType::ID);
+    auto type = descriptor ? std::dynamic_pointer_cast<S3FileSystemType>(descriptor->fileSystem())
+                           : nullptr;
+    if (!type)
+        throw Core::CoreFailure(S3AccountPanel::NO_FILE_SYSTEM);
+    return type;
+}
+
+/// One check: it lives on the UI thread, holds the panel through a QPointer and runs the
+/// question on a thread of its own. The outcome is written before the update is posted and
+/// read only by the update, which finds the panel gone when it was closed meanwhile.
+class AccountCheck : public QObject
+{
+public:
+    explicit AccountCheck(S3AccountPanel* panel)
+        : m_panel(panel)
+    { }
+
+    void start()
+    {
+        std::thread([this] {
+            try {
+                registeredFileSystem()->checkAccount();
+            } catch (const std::exception& failure) {
+                m_failure = Core::failureMessage(failure);
+                std::cerr << "The S3 account check failed: " << m_failure->toStdString()
+                          << std::endl;
+            }
+            QMetaObject::invokeMethod(this, &AccountCheck::finish, Qt::QueuedConnection);
+        }).detach();
+    }
+
+private:
+    void finish()
+    {
+        if (m_panel)
+            m_panel->showOutcome(m_failure);
+        deleteLater();
+    }
+
+    QPointer<S3AccountPanel> m_panel;
+    std::optional<QString> m_failure;
+};
+
+} // namespace
+
+S3AccountPanel::S3AccountPanel(QWidget* parent)
+    : QWidget(parent)
+    , m_button(new QPushButton(CHECK_TEXT, this))
+    , m_status(new QLineEdit(INITIAL_STATUS, this))
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_status->setEnabled(false);
+    m_status->setFrame(true);
+    grid->addWidget(m_button, 0, 0);
+    grid->addWidget(m_status, 0, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    connect(m_button, &QPushButton::clicked, this, &S3AccountPanel::startCheck);
+}
+
+S3AccountPanel::~S3AccountPanel() = default;
+
+void S3AccountPanel::startCheck()
+{
+    m_button->setEnabled(false);
+    m_status->setText(RUNNING_STATUS);
+    (new AccountCheck(this))->start();
+}
+
+void S3AccountPanel::showOutcome(const std::optional<QString>& failure)
+{
+    m_button->setEnabled(true);
+    m_status->setText(failure ? FAILURE_PREFIX + *failure : SUCCESS_STATUS);
+    m_status->setCursorPosition(0);
+}
+
+} // namespace Kelvane::S3

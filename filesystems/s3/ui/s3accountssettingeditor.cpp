@@ -1,0 +1,128 @@
+#include "s3accountssettingeditor.h"
+
+#include "s3accountpanel.h"
+
+#include <filesystems/s3/s3filesystemtype.h>
+#include <filesystems/s3/s3settings.h>
+
+#include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
+#include <core/settings/editors/settingsform.h>
+#include <core/settings/securestore/securestore.h>
+#include <core/settings/securestoreui/credentialspanel.h>
+#include <core/settings/settings/settingdescriptorfactory.h>
+#include <core/settings/settings/settingseditors.h>
+#include <core/settings/settings/settingvalue.h>
+#include <core/ui/kit/fillboxlayout.h>
+#include <core/ui/kit/uikit.h>
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QVariant>
+
+#include <exception>
+
+namespace Kelvane::S3 {
+
+const QString S3AccountsSettingEditor::ACCESS_KEY_LABEL = QStringLiteral("Access key id");
+const QString S3AccountsSettingEditor::SECRET_LABEL = QStringLiteral("Secret access key");
+const QString S3AccountsSettingEditor::EXPLANATION = QStringLiteral(
+    "The S3 file system reaches the buckets of one account. Its secret access key is kept in "
+    "the secure store under the access key id. \"Check Account\" asks S3 for the account's "
+    "owner with these credentials.");
+const QString S3AccountsSettingEditor::NO_FILE_SYSTEM
+    = QStringLiteral("The S3 file system is not loaded: the new credentials can't be used.");
+const QString S3AccountsSettingEditor::NO_STORE
+    = QStringLiteral("There is no secure store to keep the S3 secret access key in.");
+
+namespace {
+constexpr int s_explanationWidth = 100;
+}
+
+S3AccountsSettingEditor::S3AccountsSettingEditor(std::unique_ptr<Settings::SettingValue> value)
+{
+    setEditedValue(std::move(value));
+}
+
+S3AccountsSettingEditor::~S3AccountsSettingEditor() = default;
+
+QWidget* S3AccountsSettingEditor::createControl(QWidget* parent)
+{
+    const std::shared_ptr<Settings::SecureStore> store = Settings::SecureStore::instance();
+    if (!store)
+        throw Core::CoreFailure(NO_STORE);
+    auto* composite = new QWidget(parent);
+    auto* column = new QVBoxLayout(composite);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    m_credentials = new Settings::CredentialsPanel(composite, *store,
+                                                   Settings::SecureStore::S3_SECRET_PREFIX);
+    m_credentials->setAccessKeyLabel(ACCESS_KEY_LABEL);
+    m_credentials->setSecretLabel(SECRET_LABEL);
+    // The S3 file system reads its secret from the store only: a secret typed into the
+    // panel instead would be dropped, so the store is the one mode offered.
+    m_credentials->fixUsingStore(true);
+    column->addWidget(m_credentials);
+
+    auto* explanation = new QLabel(EXPLANATION, composite);
+    explanation->setWordWrap(true);
+    explanation->setMinimumWidth(s_explanationWidth);
+    column->addWidget(explanation);
+
+    m_account = new S3AccountPanel(composite);
+    column->addWidget(m_account);
+
+    refresh();
+    m_credentials->addChangeListener([this] { credentialsChanged(); });
+    return composite;
+}
+
+void S3AccountsSettingEditor::refresh()
+{
+    if (m_credentials)
+        m_credentials->setAccessKey(value().get().toString());
+}
+
+void S3AccountsSettingEditor::setEnabled(bool /*enabled*/)
+{
+    throw Core::Checks::unsupported();
+}
+
+void S3AccountsSettingEditor::credentialsChanged()
+{
+    // Runs inside the panel's signals: a failure is reported, never thrown into Qt.
+    try {
+        const QString accessKey = m_credentials->getAccessKey();
+        if (value().get().toString() != accessKey)
+            value().set(QVariant(accessKey));
+        S3FileSystemType* type = nullptr;
+        try {
+            type = &S3FileSystemType::instance();
+        } catch (const Core::UncheckedFailure&) {
+            throw Core::CoreFailure(NO_FILE_SYSTEM);
+        }
+        type->resetClient();
+    } catch (...) {
+        Core::ProblemHook::report(std::current_exception());
+    }
+}
+
+void S3AccountsSettingEditor::createEditors(Core::SettingsInterface& settings, QWidget* parent,
+                                            const QVariant& /*context*/)
+{
+    auto& s3 = dynamic_cast<S3Settings&>(settings);
+    auto* fill = new Ui::FillBoxLayout(Ui::UiKit::fillLayoutMargins(0), parent);
+    auto* form = new SettingsUi::SettingsForm(parent);
+    fill->add(form);
+    const Settings::SettingDescriptorFactory factory(s3.table());
+    form->addEditor(std::make_unique<S3AccountsSettingEditor>(
+        factory.newStringSetting(S3Settings::ACCESS_KEY_ID_KEY)));
+}
+
+void S3AccountsSettingEditor::registerEditors()
+{
+    Settings::SettingsEditors::registerFor<S3Settings>(&createEditors);
+}
+
+} // namespace Kelvane::S3

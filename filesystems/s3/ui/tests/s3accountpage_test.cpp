@@ -1,0 +1,299 @@
+#include "s3testserver.h"
+#include "secretsourcedouble.h"
+
+#include <filesystems/s3/s3client.h>
+#include <filesystems/s3/s3filesystemtype.h>
+#include <filesystems/s3/s3secretsource.h>
+#include <filesystems/s3/s3settings.h>
+#include <filesystems/s3/storesecretsource.h>
+#include <filesystems/s3/ui/s3accountpanel.h>
+#include <filesystems/s3/ui/s3accountssettingeditor.h>
+
+#include <core/services/failures/failures.h>
+#include <core/services/vfs/filesystemdescriptor.h>
+#include <core/settings/editors/settingsform.h>
+#include <core/settings/securestore/securestore.h>
+#include <core/settings/securestoreui/credentialspanel.h>
+#include <core/settings/securestoreui/secretdialogs.h>
+#include <core/settings/securestoreui/securestoreui.h>
+#include <core/settings/settings/settingsaccessor.h>
+#include <core/settings/settings/settingseditors.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QVariant>
+
+#include <future>
+
+namespace Kelvane::S3 {
+namespace {
+
+using Testing::S3TestServer;
+using Testing::SecretSourceDouble;
+
+template<class Predicate>
+bool waitUntil(Predicate predicate, int milliseconds = 20000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void processEventsFor(int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+/// The store's secrets, answered only once the test lets the question through: a check
+/// is then mid-way for as long as the test wants.
+class HeldSecrets : public SecretSourceDouble
+{
+public:
+    QString getSecretOrAsk(const QString& key, const QString& prompt) override
+    {
+        m_asked.set_value();
+        m_release.get_future().wait();
+        return SecretSourceDouble::getSecretOrAsk(key, prompt);
+    }
+    void waitUntilAsked() { m_asked.get_future().wait(); }
+    void release() { m_release.set_value(); }
+
+private:
+    std::promise<void> m_asked;
+    std::promise<void> m_release;
+};
+
+class S3AccountPageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // What the bundle does when it is loaded.
+        S3AccountsSettingEditor::registerEditors();
+        try {
+            s_server = std::make_unique<S3TestServer>(QJsonObject {
+                {QStringLiteral("buckets"),
+                 QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("bucket")},
+                                          {QStringLiteral("objects"), QJsonObject()}}}}});
+        } catch (const std::exception& failure) {
+            s_startFailure = failure.what();
+        }
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_server) << s_startFailure;
+        m_store = std::make_shared<Settings::SecureStore>(
+            m_folder.filePath(Settings::SecureStore::FILE_NAME));
+        ASSERT_TRUE(m_store->setPassword(QStringLiteral("pässword")));
+        Settings::SecureStore::setInstance(m_store);
+        m_type = std::make_shared<S3FileSystemType>();
+        useSecrets(std::make_shared<SecretSourceDouble>());
+        Settings::SettingsAccessor& table = m_type->s3Settings().table();
+        table.putValue(S3Settings::ACCESS_KEY_ID_KEY, S3TestServer::keyId());
+        table.putValue(S3Settings::ENDPOINT_KEY, s_server->endpoint());
+        Core::FileSystemDescriptor::replaceAll({std::make_shared<const Core::FileSystemDescriptor>(
+            m_type->name(), m_type->id(), QString(), m_type)});
+        s_server->clearRequests();
+    }
+    void TearDown() override
+    {
+        delete m_page.data();
+        Core::FileSystemDescriptor::replaceAll({}, true);
+        Settings::SecureStore::setInstance(nullptr);
+    }
+
+    void useSecrets(std::shared_ptr<SecretSourceDouble> secrets)
+    {
+        secrets->put(S3SecretSource::storeKey(S3TestServer::keyId()), S3TestServer::secret());
+        m_type->setSecretSource(secrets);
+        m_secrets = std::move(secrets);
+    }
+
+    /// The S3 settings' page, as the preference dialog builds it.
+    S3AccountsSettingEditor& openPage()
+    {
+        m_page = new QWidget;
+        m_page->resize(500, 300);
+        EXPECT_TRUE(
+            Settings::SettingsEditors::createEditorsOf(m_type->settings(), m_page, QVariant()));
+        auto* form = m_page->findChild<SettingsUi::SettingsForm*>();
+        m_page->show();
+        return *dynamic_cast<S3AccountsSettingEditor*>(form->editors().at(0));
+    }
+
+    static bool idle(S3AccountPanel& panel) { return panel.checkButton()->isEnabled(); }
+
+    static std::unique_ptr<S3TestServer> s_server;
+    static std::string s_startFailure;
+    QTemporaryDir m_folder;
+    std::shared_ptr<Settings::SecureStore> m_store;
+    std::shared_ptr<S3FileSystemType> m_type;
+    std::shared_ptr<SecretSourceDouble> m_secrets;
+    QPointer<QWidget> m_page;
+};
+
+std::unique_ptr<S3TestServer> S3AccountPageTest::s_server;
+std::string S3AccountPageTest::s_startFailure;
+
+TEST_F(S3AccountPageTest, TheButtonIsDisabledWhileTheCheckRuns)
+{
+    auto held = std::make_shared<HeldSecrets>();
+    useSecrets(held);
+    S3AccountPanel& panel = *openPage().accountPanel();
+    EXPECT_EQ(panel.statusField()->text(), S3AccountPanel::INITIAL_STATUS);
+    EXPECT_FALSE(panel.statusField()->isEnabled()); // the user can't edit it
+
+    panel.checkButton()->click();
+    held->waitUntilAsked();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel.checkButton()->isEnabled());
+    EXPECT_EQ(panel.statusField()->text(), S3AccountPanel::RUNNING_STATUS);
+
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return idle(panel); }));
+    EXPECT_EQ(panel.statusField()->text(), S3AccountPanel::SUCCESS_STATUS);
+    EXPECT_FALSE(s_server->requests().isEmpty());
+}
+
+TEST_F(S3AccountPageTest, FailuresEndAsStatusTexts)
+{
+    struct Case
+    {
+        const char* name;
+        QString keyId;
+        QString secret;
+        QString message;
+        bool requests;
+    };
+    const Case cases[] = {
+        {"19-character id", QString(19, u'K'), S3TestServer::secret(),
+         S3FileSystemType::ID_LENGTH_FAILURE, false},
+        {"41-character secret", S3TestServer::keyId(), S3TestServer::secret() + u'x',
+         S3FileSystemType::SECRET_LENGTH_FAILURE, false},
+        {"wrong secret", S3TestServer::keyId(), QString(40, u'y'), QString(), true},
+    };
+    S3AccountsSettingEditor& editor = openPage();
+    S3AccountPanel& panel = *editor.accountPanel();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        s_server->clearRequests();
+        m_secrets->put(S3SecretSource::storeKey(test.keyId), test.secret);
+        m_type->s3Settings().table().putValue(S3Settings::ACCESS_KEY_ID_KEY, test.keyId);
+        m_type->resetClient();
+        panel.checkButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return idle(panel); }));
+        const QString status = panel.statusField()->text();
+        EXPECT_TRUE(status.startsWith(S3AccountPanel::FAILURE_PREFIX)) << status.toStdString();
+        EXPECT_EQ(S3AccountPanel::FAILURE_PREFIX.size(), 8);
+        if (!test.message.isEmpty())
+            EXPECT_EQ(status, S3AccountPanel::FAILURE_PREFIX + test.message);
+        else
+            EXPECT_TRUE(status.contains(QLatin1String("SignatureDoesNotMatch")))
+                << status.toStdString();
+        EXPECT_EQ(!s_server->requests().isEmpty(), test.requests);
+    }
+}
+
+TEST_F(S3AccountPageTest, ClosingThePageMidCheckIsSafe)
+{
+    auto held = std::make_shared<HeldSecrets>();
+    useSecrets(held);
+    S3AccountPanel& panel = *openPage().accountPanel();
+    panel.checkButton()->click();
+    held->waitUntilAsked();
+    delete m_page.data();
+    held->release();
+    // The late outcome arrives after the request and finds the panel gone.
+    ASSERT_TRUE(waitUntil([&] { return !s_server->requests().isEmpty(); }));
+    processEventsFor(300);
+}
+
+TEST_F(S3AccountPageTest, TypingTheIdStoresItAndDropsTheClient)
+{
+    S3AccountsSettingEditor& editor = openPage();
+    Settings::CredentialsPanel& credentials = *editor.credentials();
+    EXPECT_EQ(credentials.getAccessKey(), S3TestServer::keyId());
+    EXPECT_TRUE(credentials.isUsingStore());
+    const auto client = [&] {
+        return std::async(std::launch::async, [&] { return m_type->clientFor(); }).get();
+    };
+    const std::shared_ptr<S3Client> first = client();
+    const QString other = QStringLiteral("KELVANETESTKEY000002");
+    m_secrets->put(S3SecretSource::storeKey(other), S3TestServer::secret());
+    credentials.storeAccessKey()->setText(other);
+    EXPECT_EQ(m_type->s3Settings().accessKeyId(), other);
+    EXPECT_NE(client(), first);
+    EXPECT_TRUE(s_server->requests().isEmpty());
+}
+
+TEST_F(S3AccountPageTest, TheSecretIsKeptInTheStoreUnderTheSharedPrefix)
+{
+    S3AccountsSettingEditor& editor = openPage();
+    EXPECT_EQ(editor.credentials()->prefix(), Settings::SecureStore::S3_SECRET_PREFIX);
+    ASSERT_TRUE(m_store->putSecret(S3SecretSource::storeKey(S3TestServer::keyId()),
+                                   S3TestServer::secret()));
+    EXPECT_EQ(m_store->keysWithPrefix(Settings::SecureStore::S3_SECRET_PREFIX),
+              QStringList {S3TestServer::keyId()});
+}
+
+TEST_F(S3AccountPageTest, EnablingIsNotSupportedAndTheUiThreadIsRefused)
+{
+    S3AccountsSettingEditor& editor = openPage();
+    EXPECT_THROW(editor.setEnabled(false), Core::IllegalArgument);
+    EXPECT_THROW(m_type->checkAccount(), Core::CoreFailure);
+    EXPECT_EQ(m_secrets->asked(), 0);
+    EXPECT_TRUE(s_server->requests().isEmpty());
+}
+
+// The check asks the application's store for a secret it lacks: the request dialog opens on
+// the UI thread while the check waits, and a cancelled dialog ends as a failed check.
+TEST_F(S3AccountPageTest, AMissingSecretIsAskedForAndACancelledAnswerFailsTheCheck)
+{
+    Settings::installSecureStoreUi();
+    m_type->setSecretSource(std::make_shared<StoreSecretSource>());
+    S3AccountPanel& panel = *openPage().accountPanel();
+    // The dialog runs in an event loop of its own: the user is a timer.
+    bool disabledWhileAsked = false;
+    bool answered = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* request = qobject_cast<Settings::SecretRequestDialog*>(top);
+            if (request && request->isVisible() && !answered) {
+                disabledWhileAsked = !panel.checkButton()->isEnabled();
+                answered = true;
+                request->close();
+            }
+        }
+    });
+    user.start(20);
+    panel.checkButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return idle(panel); }));
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(disabledWhileAsked);
+    EXPECT_TRUE(panel.statusField()->text().startsWith(S3AccountPanel::FAILURE_PREFIX))
+        << panel.statusField()->text().toStdString();
+    EXPECT_TRUE(s_server->requests().isEmpty());
+}
+
+} // namespace
+} // namespace Kelvane::S3

@@ -17,11 +17,14 @@ class Differ;
 class KELVANE_CORE_COMPARE_EXPORT DifferDescriptor
 {
 public:
+    /// Without a `name` the id names the type.
     DifferDescriptor(const QString& id, std::shared_ptr<Differ> differ,
-                     std::optional<QString> iconPath, bool present);
+                     std::optional<QString> iconPath, bool present, const QString& name = {});
     ~DifferDescriptor();
 
     const QString& id() const { return m_id; }
+    /// What the user reads for this type in lists: the contribution's name.
+    const QString& name() const { return m_name; }
     Differ& differ() const { return *m_differ; }
     const std::shared_ptr<Differ>& differPointer() const { return m_differ; }
     /// The contributing bundle's symbolic name, "/" and the icon's path; none for the
@@ -31,6 +34,7 @@ public:
 
 private:
     QString m_id;
+    QString m_name;
     std::shared_ptr<Differ> m_differ;
     std::optional<QString> m_iconPath;
     bool m_present;

@@ -22,6 +22,8 @@ namespace Kelvane::Compare {
 const QString DifferRegistry::EXTENSION_POINT = QStringLiteral("kelvane.core.differs");
 const QString DifferRegistry::ELEMENT = QStringLiteral("differ");
 const QString DifferRegistry::ICON_ATTRIBUTE = QStringLiteral("icon");
+const QString DifferRegistry::NAME_ATTRIBUTE = QStringLiteral("name");
+const QString DifferRegistry::DEFAULT_NAME = QStringLiteral("Byte comparison");
 const QString DifferRegistry::DEFAULT_ID = QStringLiteral("kelvane.core.bytes");
 const QString DifferRegistry::FALLBACK_ID = QStringLiteral("kelvane.text");
 
@@ -112,7 +114,7 @@ List makeList(const QList<Platform::Contribution>& contributions, const DifferRe
 std::shared_ptr<const DifferDescriptor> DifferRegistry::builtInDefault()
 {
     static const auto descriptor = std::make_shared<const DifferDescriptor>(
-        DEFAULT_ID, std::make_shared<DefaultDifferType>(), std::nullopt, false);
+        DEFAULT_ID, std::make_shared<DefaultDifferType>(), std::nullopt, false, DEFAULT_NAME);
     return descriptor;
 }
 
@@ -164,9 +166,10 @@ DifferRegistry::differFromElement(const Platform::Contribution& extension)
         throw Core::IllegalArgument(s_noBundleLeadIn + extension.contributorName()
                                     + s_noBundleTail);
     std::shared_ptr<DifferType> differ = context->createExecutableExtension<DifferType>(extension);
-    return std::make_shared<const DifferDescriptor>(
-        extension.id(), std::move(differ),
-        extension.contributorName() + u'/' + extension.attribute(ICON_ATTRIBUTE), true);
+    return std::make_shared<const DifferDescriptor>(extension.id(), std::move(differ),
+                                                    extension.contributorName() + u'/'
+                                                        + extension.attribute(ICON_ATTRIBUTE),
+                                                    true, extension.attribute(NAME_ATTRIBUTE));
 }
 
 List DifferRegistry::loadFrom(const QList<Platform::Contribution>& contributions, const Maker& make)

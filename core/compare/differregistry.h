@@ -34,6 +34,10 @@ public:
     static const QString EXTENSION_POINT;
     static const QString ELEMENT;
     static const QString ICON_ATTRIBUTE;
+    /// The contribution's attribute that names the type for the user.
+    static const QString NAME_ATTRIBUTE;
+    /// The built-in default's name.
+    static const QString DEFAULT_NAME;
     /// The id of the built-in default type.
     static const QString DEFAULT_ID;
     /// The id of the type asked last, after every other declined: the text differ, which

@@ -52,7 +52,7 @@ AssociationEditor::AssociationEditor(QWidget* parent, std::optional<OptionKind> 
     column->addWidget(m_frame, 1);
 
     for (const auto& descriptor : Compare::DifferRegistry::allDiffers())
-        m_differs->addItem(descriptor->id());
+        m_differs->addItem(descriptor->name(), descriptor->id());
     AssociationRuleList::connectChoiceControls(m_differs, m_stored, *this);
     setChoice(std::nullopt);
 }
@@ -69,7 +69,7 @@ void AssociationEditor::setChoice(std::optional<Compare::DifferChoice> choice)
     m_area = nullptr;
     if (!m_choice) {
         m_differLabel->setEnabled(false);
-        m_differs->setCurrentIndex(m_differs->findText(Compare::DifferRegistry::DEFAULT_ID));
+        m_differs->setCurrentIndex(m_differs->findData(Compare::DifferRegistry::DEFAULT_ID));
         m_differs->setEnabled(false);
         m_settingsLabel->setEnabled(false);
         m_stored->setChecked(false);
@@ -79,9 +79,9 @@ void AssociationEditor::setChoice(std::optional<Compare::DifferChoice> choice)
     const Compare::DifferDescriptor& descriptor = m_choice->descriptor();
     m_differLabel->setEnabled(true);
     // A placeholder of a missing type is no entry of the registry: it is shown as it is.
-    if (m_differs->findText(descriptor.id()) < 0)
-        m_differs->addItem(descriptor.id());
-    m_differs->setCurrentIndex(m_differs->findText(descriptor.id()));
+    if (m_differs->findData(descriptor.id()) < 0)
+        m_differs->addItem(descriptor.name(), descriptor.id());
+    m_differs->setCurrentIndex(m_differs->findData(descriptor.id()));
     m_differs->setEnabled(true);
     m_stored->setChecked(m_choice->settings() == nullptr);
     m_stored->setToolTip(QStringLiteral("Checked: the comparison uses the settings stored for "
@@ -103,7 +103,7 @@ void AssociationEditor::setChoice(std::optional<Compare::DifferChoice> choice)
 
 void AssociationEditor::readChoice()
 {
-    const QString id = m_differs->currentText();
+    const QString id = m_differs->currentData().toString();
     std::shared_ptr<const Compare::DifferDescriptor> descriptor;
     for (const auto& candidate : Compare::DifferRegistry::allDiffers()) {
         if (candidate->id() == id) {

@@ -59,8 +59,12 @@ void ComparisonWindow::close()
 void ComparisonWindow::closeEvent(QCloseEvent* event)
 {
     auto* panel = qobject_cast<InputComparisonPanel*>(m_panel.data());
-    if (panel && !panel->confirmDiscard()) {
+    if (panel && m_dirty && !m_discardConfirmed) {
         event->ignore();
+        panel->confirmDiscard([this] {
+            m_discardConfirmed = true;
+            QWidget::close();
+        });
         return;
     }
     if (m_panel && m_panel->isActive())

@@ -55,6 +55,7 @@ private:
     QPointer<ComparisonPanel> m_panel;
     QString m_title;
     bool m_dirty = false;
+    bool m_discardConfirmed = false;
 };
 
 } // namespace Kelvane::Compare

@@ -69,10 +69,8 @@ InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems
                                  u"Reload"_s, this);
     m_reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
     m_reloadAction->setToolTip(u"Reload the inputs (F5)"_s);
-    connect(m_reloadAction, &QAction::triggered, this, [this] {
-        if (confirmDiscard())
-            reload();
-    });
+    connect(m_reloadAction, &QAction::triggered, this,
+            [this] { confirmDiscard([this] { reload(); }); });
     m_optionsAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-options.svg"_s),
                                   u"Options"_s, this);
     m_optionsAction->setShortcut(QKeySequence(Qt::Key_F12));
@@ -299,8 +297,13 @@ void InputComparisonPanel::showOptions()
 
 void InputComparisonPanel::applyOptions(const DifferChoice& chosen)
 {
-    if (!confirmDiscard())
-        return;
+    auto kept = std::make_shared<DifferChoice>(chosen.copy());
+    kept->setEmbedded(chosen.isEmbedded());
+    confirmDiscard([this, kept] { applyConfirmedOptions(*kept); });
+}
+
+void InputComparisonPanel::applyConfirmedOptions(const DifferChoice& chosen)
+{
     if (chosen.descriptor().id() == choice().descriptor().id()) {
         setChoice(chosen);
         reload();
@@ -425,13 +428,24 @@ void InputComparisonPanel::setInputDirty(bool dirty, int index)
     refreshInputList();
 }
 
-bool InputComparisonPanel::confirmDiscard()
+void InputComparisonPanel::confirmDiscard(std::function<void()> discard)
 {
-    if (!host().isDirty())
-        return true;
-    return QMessageBox::question(this, s_discardTitle, s_discardQuestion,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    if (!host().isDirty()) {
+        discard();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, s_discardTitle, s_discardQuestion,
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box, discard = std::move(discard)] {
+        if (box->clickedButton() != box->button(QMessageBox::Yes))
+            return;
+        // After the box has finished closing: dropping the changes may close the panel, and
+        // the box with it.
+        QMetaObject::invokeMethod(this, discard, Qt::QueuedConnection);
+    });
+    box->open();
 }
 
 void InputComparisonPanel::showChangeDialog(const QString& message, const InputChangeScan& scan)

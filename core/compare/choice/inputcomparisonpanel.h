@@ -110,8 +110,10 @@ public:
     virtual void reload(std::function<void()> completion = {});
     /// Stores the input's dirty flag and gives the host whether any input is dirty.
     virtual void setInputDirty(bool dirty, int index);
-    /// Asks whether to drop unsaved changes; true at once when there are none.
-    bool confirmDiscard();
+    /// Asks whether to drop unsaved changes without waiting for the answer (a nested event
+    /// loop would let posted steps and a closing window reach the panel meanwhile).
+    /// `discard` runs on yes, at once when there are none, and never once the panel is gone.
+    void confirmDiscard(std::function<void()> discard);
 
     /// The status panel between the input list and the content.
     Ui::TaskStatusPanel* statusPanel() const { return m_statusPanel; }
@@ -172,6 +174,7 @@ protected:
 
 private:
     void applyOptions(const DifferChoice& chosen);
+    void applyConfirmedOptions(const DifferChoice& chosen);
     void cancelLoad();
     void showStatus();
     void loadFinished(const std::shared_ptr<Core::TaskBase>& task,

@@ -87,7 +87,7 @@ private:
     void add(const std::shared_ptr<const Compare::DifferDescriptor>& descriptor)
     {
         m_descriptors.push_back(descriptor);
-        m_box->addItem(descriptor->id());
+        m_box->addItem(descriptor->name(), descriptor->id());
     }
 
     QComboBox* m_box;

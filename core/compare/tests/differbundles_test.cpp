@@ -72,6 +72,9 @@ TEST_F(DifferBundlesTest, ListsGoodTypesInCodeUnitOrderAndReportsEachBadOneOnce)
     const auto alpha = DifferRegistry::findDiffer(QStringLiteral("alpha"));
     EXPECT_TRUE(alpha->isPresent());
     EXPECT_EQ(alpha->iconPath(), s_fixture + QStringLiteral("/icons/alpha.png"));
+    EXPECT_EQ(alpha->name(), QStringLiteral("Alpha comparison"));
+    EXPECT_EQ(DifferRegistry::findDiffer(QStringLiteral("Beta"))->name(), QStringLiteral("Beta"))
+        << "without a name the id names the type";
     const auto file = Core::FileEntry::file(0, true, 1);
     EXPECT_NE(alpha->differ().isApplicable({file, file}), nullptr);
 

@@ -1,5 +1,7 @@
 #include "fileinfobar.h"
 
+#include <algorithm>
+
 #include <differs/text/textinput.h>
 
 #include <QGridLayout>
@@ -22,11 +24,11 @@ FileInfoBar::FileInfoBar(QWidget* parent)
     const QStringList titles {QStringLiteral("Line:"),      QStringLiteral("Column:"),
                               QStringLiteral("Selection:"), QStringLiteral("Line ending:"),
                               QStringLiteral("Charset:"),   QString()};
-    const int widths[] = {20, 20, 20, 30, 60, 20};
+    m_reserved = {20, 20, 20, 30, 60, 20};
     for (int i = 0; i < titles.size(); ++i) {
         layout->addWidget(new QLabel(titles[i], this), 0, 2 * i);
         auto* value = new QLabel(this);
-        value->setMinimumWidth(widths[i]);
+        value->setMinimumWidth(m_reserved[i]);
         value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         layout->addWidget(value, 0, 2 * i + 1);
         m_values.append(value);
@@ -46,22 +48,32 @@ void FileInfoBar::attach(QPlainTextEdit& viewer)
 void FileInfoBar::setInput(const Text::TextInput& input)
 {
     // A file with several kinds of line ending is written back with one: say which.
-    m_values[3]->setText(input.hasMixedLineEndings() ? Text::label(input.lineEnding())
-                                 + QStringLiteral(" (") + MIXED_LINE_ENDINGS + u')'
-                                                     : Text::label(input.lineEnding()));
+    showValue(3,
+              input.hasMixedLineEndings() ? Text::label(input.lineEnding()) + QStringLiteral(" (")
+                      + MIXED_LINE_ENDINGS + u')'
+                                          : Text::label(input.lineEnding()));
     m_values[3]->setToolTip(
         input.hasMixedLineEndings()
             ? QStringLiteral("Saving writes %1 throughout.").arg(Text::label(input.lineEnding()))
             : QString());
-    m_values[4]->setText(input.charset());
-    m_values[5]->setText(input.hasByteOrderMark() ? BOM_PRESENT : BOM_ABSENT);
+    showValue(4, input.charset());
+    showValue(5, input.hasByteOrderMark() ? BOM_PRESENT : BOM_ABSENT);
 }
 
 void FileInfoBar::showCaret(int line, int column, int selectionLength)
 {
-    m_values[0]->setText(QString::number(line));
-    m_values[1]->setText(QString::number(column));
-    m_values[2]->setText(QString::number(selectionLength));
+    showValue(0, QString::number(line));
+    showValue(1, QString::number(column));
+    showValue(2, QString::number(selectionLength));
+}
+
+void FileInfoBar::showValue(int index, const QString& text)
+{
+    // The reserved width keeps short values from shifting the bar; a longer text widens its
+    // label instead of being cut off.
+    QLabel* value = m_values[index];
+    value->setText(text);
+    value->setMinimumWidth(std::max(m_reserved[index], value->sizeHint().width()));
 }
 
 QStringList FileInfoBar::values() const

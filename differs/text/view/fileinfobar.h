@@ -38,8 +38,10 @@ public:
 
 private:
     void postUpdate();
+    void showValue(int index, const QString& text);
 
     QList<QLabel*> m_values;
+    QList<int> m_reserved;
     QPointer<QPlainTextEdit> m_viewer;
     bool m_updatePosted = false;
 };

@@ -109,7 +109,7 @@ TEST_F(AssociationEditorsTest, ARuleLeftOnTheBuiltInDefaultIsRefusedAndNothingIs
     table.show();
     select(table, txt);
     ASSERT_EQ(table.shownRule(), txt);
-    table.editor()->differBox()->setCurrentText(Compare::DifferRegistry::DEFAULT_ID);
+    table.editor()->differBox()->setCurrentText(Compare::DifferRegistry::DEFAULT_NAME);
     ASSERT_EQ(table.editor()->choice()->descriptor().id(), Compare::DifferRegistry::DEFAULT_ID);
 
     bool boxShown = false;
@@ -167,6 +167,19 @@ TEST_F(AssociationEditorsTest, TheTableStoresTheShownChoiceWhenItGoes)
         table.editor()->differBox()->setCurrentText(u"fixture.other"_s);
     }
     EXPECT_EQ(differOf(txt), u"fixture.other"_s);
+}
+
+TEST_F(AssociationEditorsTest, TheDifferListShowsEachTypeByItsName)
+{
+    AssociationEditor editor(nullptr, std::nullopt, {});
+    QComboBox* box = editor.differBox();
+    EXPECT_EQ(box->currentText(), Compare::DifferRegistry::DEFAULT_NAME);
+    EXPECT_EQ(box->currentData().toString(), Compare::DifferRegistry::DEFAULT_ID);
+    const auto named = std::make_shared<const Compare::DifferDescriptor>(
+        u"fixture.named"_s, m_text->differPointer(), std::nullopt, true, u"Named comparison"_s);
+    editor.setChoice(Compare::DifferChoice(named, nullptr));
+    EXPECT_EQ(box->currentText(), u"Named comparison"_s);
+    EXPECT_EQ(box->currentData().toString(), u"fixture.named"_s);
 }
 
 TEST_F(AssociationEditorsTest, APlaceholderShowsItsStoredSettingsDisabled)

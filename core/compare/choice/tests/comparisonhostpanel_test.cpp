@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -104,7 +107,24 @@ TEST(ComparisonWindowTest, AComparisonInAWindowOfItsOwnKeepsItsActionsAndTitleTh
     EXPECT_EQ(window->windowTitle(), u"*a.txt/b.txt"_s);
     panel->saveAction()->trigger();
     EXPECT_EQ(window->windowTitle(), u"a.txt/b.txt"_s);
-    window->close();
+
+    // Unsaved changes: closing asks without waiting, and only yes closes.
+    panel->edit(0, "again");
+    const auto openBox = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                return box;
+        }
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        window->close();
+        QMessageBox* box = openBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        box->button(answer)->click();
+        QTest::qWait(50);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
 }
 

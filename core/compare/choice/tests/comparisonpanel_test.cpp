@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -284,6 +285,56 @@ TEST_F(ComparisonPanelTest, APanelClosedDuringItsLoadLeavesTheStepsNothingDangli
     auto* panel = new TestContentPanel(host, {LocalFileSystemScope::item(write(u"b.txt"_s, "b"))},
                                        choice());
     EXPECT_TRUE(waitLoaded(*panel));
+}
+
+TEST_F(ComparisonPanelTest, TheDiscardQuestionWaitsForItsAnswerWithoutANestedEventLoop)
+{
+    enum class Answer { YES, NO, PANEL_CLOSED };
+    for (const Answer answer : {Answer::YES, Answer::NO, Answer::PANEL_CLOSED}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        TestHost host;
+        QPointer<TestContentPanel> panel
+            = new TestContentPanel(host,
+                                   {LocalFileSystemScope::item(write(u"a.txt"_s, "a")),
+                                    LocalFileSystemScope::item(write(u"b.txt"_s, "b"))},
+                                   choice());
+        ASSERT_TRUE(waitLoaded(*panel));
+        panel->edit(0, "edited");
+
+        // A nested loop would run this timer before trigger() returns.
+        bool returned = false;
+        bool nested = false;
+        QTimer::singleShot(0, [&] {
+            if (returned)
+                return;
+            nested = true;
+            if (QMessageBox* box = openBox())
+                box->reject();
+        });
+        panel->reloadAction()->trigger();
+        returned = true;
+        ASSERT_FALSE(nested);
+        QMessageBox* box = openBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), u"The comparison has unsaved changes. Discard them?"_s);
+
+        switch (answer) {
+        case Answer::YES:
+            box->button(QMessageBox::Yes)->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return panel->text(0) == "a"; }, 5000));
+            break;
+        case Answer::NO:
+            box->button(QMessageBox::No)->click();
+            QTest::qWait(50);
+            EXPECT_EQ(panel->text(0), "edited");
+            break;
+        case Answer::PANEL_CLOSED:
+            delete panel.data();
+            QTest::qWait(50);
+            break;
+        }
+        EXPECT_EQ(openBox(), nullptr);
+    }
 }
 
 TEST_F(ComparisonPanelTest, SaveWritesTheEditedInputAndClearsDirty)

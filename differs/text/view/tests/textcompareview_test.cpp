@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -353,6 +354,18 @@ TEST(TextCompareViewTest, AReadOnlyFileIsNotWritable)
         GTEST_SKIP() << "this user may write read-only files";
     const Text::TextInput input(Kelvane::Testing::LocalFileSystemScope::item(path), 1'000);
     EXPECT_FALSE(TextCompareView::probeWritable(input));
+}
+
+TEST(TextCompareViewTest, TheInfoBarNeverCutsItsTextsShort)
+{
+    FileInfoBar bar;
+    const Text::TextInput input(QStringLiteral("one\r\ntwo\nthree"));
+    bar.setInput(input);
+    bar.showCaret(123456, 7890, 12345);
+    int needed = 0;
+    for (const QLabel* label : bar.findChildren<QLabel*>())
+        needed += label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_GE(bar.minimumSizeHint().width(), needed) << bar.values().join(u'|').toStdString();
 }
 
 TEST(TextCompareViewTest, PanesScrollTogetherOnlyWhileLinked)

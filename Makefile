@@ -9,7 +9,8 @@ SANITIZE_DIR ?= build-sanitize
 # The tests of the libraries without widgets, run once more under the sanitizers.
 SANITIZED_TESTS ?= core_services_tests core_settings_tests core_compare_tests \
                    differs_text_tests link_protocol_tests link_tests \
-                   differs_blockdiagram_model_tests securestore_tests
+                   differs_blockdiagram_model_tests securestore_tests \
+                   differs_folder_tests differs_image_tests differs_blockdiagram_comparison_tests
 # Qt and the font libraries keep caches until exit that the leak checker would report.
 export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0

@@ -4,6 +4,7 @@
 // with settable times and bytes, counters of the questions asked, and two operations.
 
 #include <core/services/plugin/settingsinterface.h>
+#include <core/services/tasks/progressmonitor.h>
 #include <core/services/vfs/bytecontent.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileoperation.h>
@@ -85,9 +86,15 @@ public:
             afterContent(innerText);
         return content;
     }
-    std::shared_ptr<FolderContents> listing(const QString& innerText, ProgressMonitor&) override
+    std::shared_ptr<FolderContents> listing(const QString& innerText,
+                                            ProgressMonitor& monitor) override
     {
         ++listings;
+        if (beforeListing)
+            beforeListing(monitor);
+        // As a slow file system does: a listing nobody waits for any more gives up early.
+        if (!monitor.shouldContinue())
+            return std::make_shared<FolderContents>(0, QStringList(), QStringList());
         const std::lock_guard lock(m_mutex);
         QStringList folders;
         QStringList files;
@@ -110,6 +117,8 @@ public:
     std::atomic<int> listings = 0;
     std::atomic<int> renames = 0;
     QVariantHash lastArguments; // written by the rename operation
+    /// Called at the start of listing(), outside every lock.
+    std::function<void(ProgressMonitor&)> beforeListing;
     /// Called at the start of content(), outside every lock.
     std::function<void(const QString&)> beforeContent;
     /// Called when content() has read the bytes and is about to return them, outside every

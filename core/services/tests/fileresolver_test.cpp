@@ -8,6 +8,7 @@
 #include <core/services/vfs/streamentry.h>
 
 #include <core/services/failures/failures.h>
+#include <core/services/tasks/flagprogress.h>
 #include <core/services/tasks/noprogress.h>
 
 #include <tests/support/qtprinters.h>
@@ -59,6 +60,26 @@ TEST_F(FileResolverTest, AnUnchangedTimeKeepsTheCachedEntryAChangedOneDropsEvery
     EXPECT_EQ(third->time(), 2000);
     EXPECT_EQ(resolver().cachedContent(path(u"a.txt"_s)), nullptr);
     EXPECT_EQ(resolver().content(path(u"a.txt"_s), monitor())->openInput()->readAll(), "fresh");
+}
+
+TEST_F(FileResolverTest, AListingCancelledOnTheWayIsNotKeptForTheNextRequest)
+{
+    m_fake->putFolder(u"dir"_s);
+    m_fake->putFile(u"dir/a.txt"_s, "a");
+    m_fake->putFile(u"dir/b.txt"_s, "b");
+    FlagProgress cancelled;
+    cancelled.setContinue(true);
+    m_fake->beforeListing = [&](ProgressMonitor& asked) {
+        if (&asked == &cancelled)
+            cancelled.setContinue(false);
+    };
+    resolver().listing(path(u"dir"_s), cancelled);
+    const auto listing = resolver().listing(path(u"dir"_s), monitor());
+    EXPECT_EQ(listing->fileNames(), (QStringList {u"a.txt"_s, u"b.txt"_s}));
+    EXPECT_EQ(m_fake->listings, 2);
+    // A whole listing is kept.
+    resolver().listing(path(u"dir"_s), monitor());
+    EXPECT_EQ(m_fake->listings, 2);
 }
 
 TEST_F(FileResolverTest, AnUnknownTimeIsReadAgainOnEveryRequest)

@@ -398,7 +398,10 @@ std::shared_ptr<FolderContents> FileResolver::listing(const ItemPath& path,
         listing
             = handlerFor(path.lastType()).listing(*containerContent, path.lastSegment(), monitor);
     }
-    d->put(d->listings, path, listing, rootRecord);
+    // A listing cancelled on the way may be partial or empty: it answers its caller, but is
+    // never kept as the folder's contents for the next one.
+    if (monitor.shouldContinue())
+        d->put(d->listings, path, listing, rootRecord);
     return listing;
 }
 

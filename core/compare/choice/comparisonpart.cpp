@@ -33,7 +33,8 @@ const QString s_noWindow = u"No workbench window is open to show the comparison 
 } // namespace
 
 const QString ComparisonPart::ID = u"kelvane.compare.comparisonPart"_s;
-const QString ComparisonPart::PANEL_TOOL_BAR = u"panelToolBar"_s;
+// One name for the second tool bar, whether the workbench window made it or the part does.
+const QString ComparisonPart::PANEL_TOOL_BAR = Workbench::WorkbenchWindow::PANEL_TOOL_BAR;
 
 ComparisonEditorInput::ComparisonEditorInput(std::shared_ptr<ComparisonInput> input)
     : m_input(std::move(input))

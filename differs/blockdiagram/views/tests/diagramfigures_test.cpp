@@ -5,8 +5,11 @@
 
 #include <differs/blockdiagram/model/annotationelement.h>
 #include <differs/blockdiagram/model/blockelement.h>
+#include <differs/blockdiagram/model/blockglyphs.h>
+#include <differs/blockdiagram/model/blocktexts.h>
 #include <differs/blockdiagram/model/connectionelement.h>
 #include <differs/blockdiagram/model/modelelement.h>
+#include <differs/blockdiagram/model/paintergraphics.h>
 #include <differs/blockdiagram/model/port.h>
 #include <differs/blockdiagram/model/systemelement.h>
 #include <differs/blockdiagram/model/tests/modeltesting.h>
@@ -256,6 +259,111 @@ TEST_F(DiagramFiguresTest, Stubs)
     EXPECT_EQ(points(connectedOutput->stub()), QStringLiteral("-5,0 -5,-4 -15,0 -5,4"));
     const auto& freeOutput = figure("enabled 90").arranger().outputs().at(0);
     EXPECT_EQ(points(freeOutput->stub()), QStringLiteral("3,-4 0,-1 -3,-4"));
+}
+
+TEST_F(DiagramFiguresTest, EdgeAndLevelNamesAreDrawnAsGlyphs)
+{
+    struct Case
+    {
+        const char* block;
+        std::size_t input;
+        const Glyph* glyph;
+    };
+    const Case cases[] = {
+        {"reset", 1, &BlockGlyphs::falling()},
+        {"limited", 1, &BlockGlyphs::pulse()},
+        {"level hold", 1, &BlockGlyphs::markedPulse()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const PortMarker& marker = *figure(c.block).arranger().inputs().at(c.input);
+        EXPECT_EQ(marker.nameGlyph(), c.glyph);
+        // On the left side, 14 x 14 from the body's edge inwards, centred on the port.
+        EXPECT_EQ(marker.nameBox(), QRect(15, -7, 14, 14));
+    }
+    // The unlabelled data input shows no name; the initial-value input shows its text.
+    const auto& inputs = figure("reset").arranger().inputs();
+    EXPECT_TRUE(inputs.at(0)->nameBox().isEmpty());
+    EXPECT_EQ(inputs.at(2)->nameGlyph(), nullptr);
+    EXPECT_FALSE(inputs.at(2)->nameBox().isEmpty());
+
+    struct Name
+    {
+        const QString* text;
+        const Glyph* glyph;
+    };
+    for (const Name& name : {Name {&BlockTexts::RISING_TEXT, &BlockGlyphs::rising()},
+                             Name {&BlockTexts::FALLING_TEXT, &BlockGlyphs::falling()},
+                             Name {&BlockTexts::EITHER_TEXT, &BlockGlyphs::either()},
+                             Name {&BlockTexts::PULSE_TEXT, &BlockGlyphs::pulse()},
+                             Name {&BlockTexts::MARKED_PULSE_TEXT, &BlockGlyphs::markedPulse()}}) {
+        SCOPED_TRACE(name.text->toStdString());
+        EXPECT_EQ(PortMarker::glyphOfName(*name.text), name.glyph);
+    }
+    EXPECT_EQ(PortMarker::glyphOfName(QStringLiteral("rising")), nullptr);
+}
+
+TEST_F(DiagramFiguresTest, ALimitedStateDrawsItsCaptionInTheLeftHalf)
+{
+    BlockFigure& limited = figure("limited");
+    EXPECT_TRUE(limited.body().text().isEmpty());
+    const QRect bounds = limited.bodyBounds();
+    RecordingGraphics graphics;
+    limited.block().appearance()->painter().paint(graphics, bounds);
+    const QFont font = m_document->model().primaryDefaults().font();
+    const QFontMetrics metrics(font);
+    const QStringList& operations = graphics.operations();
+    EXPECT_TRUE(
+        operations.contains(QStringLiteral("font %1 %2").arg(font.family()).arg(font.pointSize())));
+    QStringList texts;
+    std::vector<QPoint> places;
+    for (const QString& operation : operations) {
+        const QStringList pieces = operation.split(QLatin1Char(' '));
+        if (pieces.front() != QLatin1String("text"))
+            continue;
+        texts << pieces[3];
+        places.emplace_back(pieces[1].toInt(), pieces[2].toInt());
+    }
+    ASSERT_EQ(texts, (QStringList {QStringLiteral("1"), QStringLiteral("s")}));
+    // Centred in the left half, one line above and one below the bar at mid-height.
+    const int half = bounds.width() / 2;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const int width = metrics.horizontalAdvance(texts[qsizetype(i)]);
+        EXPECT_EQ(places[i].x(), bounds.x() + (half - width) / 2);
+    }
+    const int bar = bounds.y() + bounds.height() / 2;
+    EXPECT_TRUE(operations.contains(QStringLiteral("line %1 %2 %3 %2")
+                                        .arg(bounds.x() + bounds.width() / 4 - 3)
+                                        .arg(bar)
+                                        .arg(bounds.x() + bounds.width() / 4 + 3)));
+    EXPECT_LE(places[0].y() + metrics.height(), bar + 1);
+    EXPECT_GE(places[1].y(), bar - 1);
+
+    // A difference colour reaches the caption too: red text in the left half, red curve in
+    // the right half.
+    limited.setForeground(Qt::red);
+    QImage image(limited.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        limited.paint(&painter, nullptr, nullptr);
+    }
+    const auto redPixels = [&image](const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                count += colour.red() > 200 && colour.green() < 120 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const QRect inner = bounds.adjusted(2, 2, -2, -2);
+    // Right of the reset input's glyph, which stands in the lower left corner.
+    const QRect left(bounds.left() + 15, inner.top(), half - 15, inner.height());
+    EXPECT_GT(redPixels(left.adjusted(0, 0, 0, -(inner.height() / 2 + 2))), 5); // the "1"
+    EXPECT_GT(redPixels(left.adjusted(0, inner.height() / 2 + 2, 0, 0)), 5); // the "s"
+    EXPECT_GT(redPixels(QRect(inner.left() + half, inner.top(), half - 2, inner.height())), 20);
 }
 
 TEST_F(DiagramFiguresTest, AnUnknownNamedPortIsRefused)

@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -172,6 +175,37 @@ TEST_F(DiagramFiguresTest, AHiddenNameKeepsItsMargin)
     EXPECT_FALSE(hidden.nameLabel().isVisible());
     EXPECT_GT(hidden.nameLabel().preferredSize().width(), 13);
     EXPECT_EQ(hidden.padX(), hidden.nameLabel().preferredSize().width() + 2);
+}
+
+TEST_F(DiagramFiguresTest, AMultiLineCaptionIsCentredLineByLine)
+{
+    const BlockFigure& ratio = figure("ratio");
+    RecordingGraphics graphics;
+    ratio.body().paint(graphics);
+    const QFontMetrics metrics(ratio.body().font());
+    QStringList expected {QStringLiteral("font %1 %2")
+                              .arg(ratio.body().font().family())
+                              .arg(ratio.body().font().pointSize())};
+    const QRect body = ratio.bodyBounds();
+    const QStringList lines {QStringLiteral("1"), QStringLiteral("1s\u00B2+2s+1")};
+    const int top = body.top() + (body.height() - 2 * metrics.height()) / 2;
+    for (int i = 0; i < 2; ++i)
+        expected << QStringLiteral("text %1 %2 %3")
+                        .arg(body.left() + (body.width() - metrics.horizontalAdvance(lines[i])) / 2)
+                        .arg(top + i * metrics.height())
+                        .arg(lines[i]);
+    EXPECT_EQ(graphics.operations(), expected);
+}
+
+TEST_F(DiagramFiguresTest, OppositePlacementTurnsTheNameHalfWay)
+{
+    // Turned to 270 with the name opposite: the name goes where angle 90 puts it, on the
+    // left edge, centred vertically.
+    const BlockFigure& turned = figure("turned 270");
+    const BlockGeometry expected = BlockFigure::geometry(block("turned 270").position().size(),
+                                                         turned.nameLabel().preferredSize(), 90);
+    EXPECT_EQ(turned.nameLabel().bounds(), expected.name);
+    EXPECT_EQ(turned.nameLabel().bounds().left(), 0);
 }
 
 // --- Ports ---------------------------------------------------------------------------------
@@ -419,6 +453,80 @@ TEST_F(DiagramFiguresTest, ALineWithoutSourceStartsAtItsFirstPoint)
     EXPECT_NE(std::find(listed.begin(), listed.end(), sourceless), listed.end());
 }
 
+TEST(LineRoutingTest, OffsetsFromTheSourceAndAbsoluteStartsWithout)
+{
+    // A gain whose output anchor lies at (100, 50): 5 right of its body, at mid-height.
+    const QByteArray model = R"(Model {
+  Name "routes"
+  Version 7.9
+  BlockDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+    NamePlacement "normal"
+  }
+  AnnotationDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  LineDefaults {
+    FontName "Helvetica"
+    FontSize 9
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  System {
+    Name "routes"
+    Block {
+      BlockType Terminator
+      Name "from"
+      Position [65, 35, 95, 65]
+      Ports [0, 1]
+    }
+    Block {
+      BlockType Terminator
+      Name "to"
+      Position [200, 120, 230, 150]
+    }
+    Line {
+      SrcBlock "from"
+      SrcPort 1
+      Points [0, 0; 30, 0; 0, 40]
+      DstBlock "to"
+      DstPort 1
+    }
+    Line {
+      Points [200, 10; 0, 20]
+    }
+  }
+}
+)";
+    ModelFiles files;
+    const auto document = files.openText(QStringLiteral("routes.mdl"), model);
+    DiagramViewer viewer;
+    viewer.setContents(document->model().rootSystem());
+    const auto& lines = document->model().rootSystem().lines();
+    ASSERT_EQ(lines.size(), 2u);
+    const auto& routed = dynamic_cast<LinePart&>(*viewer.part(lines[0].get())).lineFigure();
+    const QPoint end = dynamic_cast<BlockPart&>(*viewer.part(&lines[0]->destinationPort()->block()))
+                           .blockFigure()
+                           .arranger()
+                           .inputs()
+                           .at(0)
+                           ->anchor()
+                           .location();
+    EXPECT_EQ(points(routed.points()),
+              QStringLiteral("100,50 100,50 130,50 130,90 %1,%2").arg(end.x()).arg(end.y()));
+    const auto& free = dynamic_cast<LinePart&>(*viewer.part(lines[1].get())).lineFigure();
+    EXPECT_EQ(points(free.points()), QStringLiteral("200,10 200,30"));
+    EXPECT_EQ(free.foreground(), QColor(255, 0, 0));
+    ASSERT_TRUE(free.sourceDecoration());
+    EXPECT_EQ(free.sourceDecoration()->scale(), QPointF(-3, 3));
+}
+
 TEST_F(DiagramFiguresTest, BranchesStartAtTheLastPoint)
 {
     LineElement& line = lineFrom("fan");
@@ -517,6 +625,38 @@ TEST_F(DiagramFiguresTest, HandlesAndClicks)
     line.pressed();
     EXPECT_EQ(m_viewer.handleRectangles().size(), std::size_t(line.lineFigure().points().size()));
     EXPECT_EQ(m_viewer.selection(), &line);
+}
+
+TEST_F(DiagramFiguresTest, PressesOnTheBodyReachTheViewer)
+{
+    std::vector<std::pair<int, DiagramElement*>> events;
+    QObject::connect(
+        &m_viewer, &DiagramViewer::elementEvent,
+        [&events](int type, DiagramElement* element) { events.emplace_back(type, element); });
+    const auto send = [this](QEvent::Type type, QPointF scenePoint) {
+        QGraphicsSceneMouseEvent event(type);
+        event.setScenePos(scenePoint);
+        event.setButton(Qt::LeftButton);
+        event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+        QApplication::sendEvent(&m_viewer.scene(), &event);
+    };
+    const QPointF centre = QRectF(block("g1").position()).center();
+    send(QEvent::GraphicsSceneMousePress, centre);
+    send(QEvent::GraphicsSceneMouseRelease, centre);
+    send(QEvent::GraphicsSceneMouseDoubleClick, centre);
+    send(QEvent::GraphicsSceneMouseRelease, centre);
+    DiagramElement* g1 = &block("g1");
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front(), std::make_pair(13, g1));
+    EXPECT_EQ(events.back(), std::make_pair(14, g1));
+    EXPECT_EQ(m_viewer.selection(), &blockPart("g1"));
+    // A press in the margin beside the body (where the name and stubs stand) is no click on
+    // the block.
+    events.clear();
+    send(QEvent::GraphicsSceneMousePress,
+         QPointF(block("g1").position().topLeft()) - QPointF(8, 8));
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                             [g1](const auto& event) { return event.second == g1; }));
 }
 
 TEST_F(DiagramFiguresTest, OnlyConnectedPortsAreListed)

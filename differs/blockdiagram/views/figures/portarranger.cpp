@@ -10,7 +10,6 @@
 #include <differs/blockdiagram/model/defaultselement.h>
 #include <differs/blockdiagram/model/glyphs.h>
 #include <differs/blockdiagram/model/modelelement.h>
-#include <differs/blockdiagram/model/paintergraphics.h>
 #include <differs/blockdiagram/model/port.h>
 #include <differs/blockdiagram/model/systemelement.h>
 
@@ -125,8 +124,19 @@ void PortMarker::layoutName()
     int distance = c + 3;
     if (name.startsWith(GLYPH_NAME_MARK)) {
         m_name.glyph = glyphOfName(name.mid(1));
-        if (m_name.glyph)
-            m_name.box = QRect(boxPlace(rotation, c, 14, 14), QSize(14, 14));
+        if (!m_name.glyph)
+            return;
+        m_name.box = QRect(boxPlace(rotation, c, 14, 14), QSize(14, 14));
+        // As a block painter draws a glyph into a box: scaled into the box less a one-pixel
+        // margin.
+        const float scale = float(m_name.box.width() - 2) / 100.0F;
+        const QPoint origin = m_name.box.topLeft() + QPoint(1, 1);
+        for (const auto& polyline : *m_name.glyph) {
+            QPolygon points;
+            for (const QPoint& point : ScaledDrawing::scaledPoints(*polyline, scale, scale))
+                points << origin + point;
+            m_name.glyphLines.push_back(points);
+        }
         return;
     }
     if (name.startsWith(INSET_NAME_MARK)) {
@@ -151,9 +161,13 @@ void PortMarker::layoutName()
 void PortMarker::paintName(QPainter& painter) const
 {
     if (m_name.glyph) {
-        PainterGraphics graphics(painter);
-        graphics.setForeground(painter.pen().color());
-        GlyphPainter::drawGlyph(graphics, m_name.box, *m_name.glyph);
+        // The pen of the block painters' glyphs: one pixel at zoom 1.
+        painter.save();
+        painter.setPen(QPen(painter.pen().color(), 1));
+        painter.setBrush(Qt::NoBrush);
+        for (const QPolygon& points : m_name.glyphLines)
+            painter.drawPolyline(points);
+        painter.restore();
         return;
     }
     if (m_name.text.isEmpty())

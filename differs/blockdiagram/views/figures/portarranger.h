@@ -77,6 +77,8 @@ private:
     struct NameLayout
     {
         const Glyph* glyph = nullptr;
+        /// The glyph scaled into its box, in marker coordinates.
+        std::vector<QPolygon> glyphLines;
         QString text;
         QRect box;
         bool turned = false;

@@ -335,6 +335,35 @@ TEST_F(DiagramFiguresTest, EdgeAndLevelNamesAreDrawnAsGlyphs)
         EXPECT_EQ(PortMarker::glyphOfName(*name.text), name.glyph);
     }
     EXPECT_EQ(PortMarker::glyphOfName(QStringLiteral("rising")), nullptr);
+
+    // The kept glyph draws the pixels a block painter's glyph would draw in that box.
+    BlockFigure& limited = figure("limited");
+    const PortMarker& reset = *limited.arranger().inputs().at(1);
+    const QRect box = reset.nameBox().translated(reset.point());
+    QImage drawn(limited.size(), QImage::Format_RGB32);
+    QImage expected(drawn.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        limited.paint(&painter, nullptr, nullptr);
+    }
+    {
+        QPainter painter(&expected);
+        PainterGraphics graphics(painter);
+        graphics.setForeground(Qt::black);
+        GlyphPainter::drawGlyph(graphics, box, BlockGlyphs::pulse());
+    }
+    int dark = 0;
+    const QRect inside = box.adjusted(1, 1, -1, -1);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(drawn.pixelColor(x, y), expected.pixelColor(x, y));
+            dark += expected.pixelColor(x, y) == QColor(Qt::black) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 10);
 }
 
 TEST_F(DiagramFiguresTest, ALimitedStateDrawsItsCaptionInTheLeftHalf)

@@ -695,6 +695,10 @@ TEST_F(DiagramFiguresTest, OnlyConnectedPortsAreListed)
     EXPECT_TRUE(turned.targetConnections().empty());
     ASSERT_EQ(turned.sourceConnections().size(), 1u);
     EXPECT_EQ(turned.sourceConnections()[0], &lineFrom("enabled 180"));
+    // "reset": two outputs, only the second joined to a line.
+    const auto resetSources = blockPart("reset").sourceConnections();
+    ASSERT_EQ(resetSources.size(), 1u);
+    EXPECT_EQ(resetSources[0]->sourcePort()->number(), 2);
     // "enabled": the numbered input and the enable port.
     EXPECT_EQ(blockPart("enabled").targetConnections().size(), 2u);
     // A branch lists the line it leaves from as its target.

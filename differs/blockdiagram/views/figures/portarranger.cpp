@@ -101,6 +101,7 @@ void PortMarker::buildStub()
     for (QPoint& point : points)
         point = rotation.rotate(point);
     m_stub = points;
+    m_placedStub = points.translated(m_point);
 }
 
 QPoint PortMarker::boxPlace(const Rotation& rotation, int distance, int width, int height) const
@@ -128,9 +129,9 @@ void PortMarker::layoutName()
             return;
         m_name.box = QRect(boxPlace(rotation, c, 14, 14), QSize(14, 14));
         // As a block painter draws a glyph into a box: scaled into the box less a one-pixel
-        // margin.
+        // margin; kept in figure coordinates.
         const float scale = float(m_name.box.width() - 2) / 100.0F;
-        const QPoint origin = m_name.box.topLeft() + QPoint(1, 1);
+        const QPoint origin = m_point + m_name.box.topLeft() + QPoint(1, 1);
         for (const auto& polyline : *m_name.glyph) {
             QPolygon points;
             for (const QPoint& point : ScaledDrawing::scaledPoints(*polyline, scale, scale))
@@ -162,22 +163,20 @@ void PortMarker::paintName(QPainter& painter) const
 {
     if (m_name.glyph) {
         // The pen of the block painters' glyphs: one pixel at zoom 1.
-        painter.save();
         painter.setPen(QPen(painter.pen().color(), 1));
-        painter.setBrush(Qt::NoBrush);
         for (const QPolygon& points : m_name.glyphLines)
             painter.drawPolyline(points);
-        painter.restore();
         return;
     }
     if (m_name.text.isEmpty())
         return;
+    const QPoint place = m_point + m_name.box.topLeft();
     if (!m_name.turned) {
-        painter.drawText(m_name.box.x(), m_name.box.y() + m_name.ascent, m_name.text);
+        painter.drawText(place.x(), place.y() + m_name.ascent, m_name.text);
         return;
     }
     painter.save();
-    painter.translate(m_name.box.x(), m_name.box.y() + m_name.box.height());
+    painter.translate(place.x(), place.y() + m_name.box.height());
     painter.rotate(-90);
     painter.drawText(0, m_name.ascent, m_name.text);
     painter.restore();
@@ -185,8 +184,7 @@ void PortMarker::paintName(QPainter& painter) const
 
 void PortMarker::paint(QPainter& painter) const
 {
-    painter.save();
-    painter.translate(m_point);
+    // Everything is kept in figure coordinates: a marker changes no transformation.
     QColor colour = Qt::black;
     if (const ConnectionElement* connection = m_port.connection()) {
         if (const FigureContext* context = m_figure.context()) {
@@ -200,15 +198,15 @@ void PortMarker::paint(QPainter& painter) const
     }
     painter.setPen(QPen(colour, 0));
     if (m_port.connection()) {
-        painter.drawLine(QPoint(0, 0), m_stub.first());
+        painter.drawLine(m_point, m_placedStub.first());
         if (m_port.isInput()) {
             painter.setBrush(colour);
-            painter.drawPolygon(m_stub);
+            painter.drawPolygon(m_placedStub);
+            painter.setBrush(Qt::NoBrush);
         }
     } else {
-        painter.drawPolyline(m_stub);
+        painter.drawPolyline(m_placedStub);
     }
-    painter.restore();
 }
 
 // --- PortArranger ----------------------------------------------------------------------------

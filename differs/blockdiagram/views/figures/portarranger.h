@@ -77,7 +77,7 @@ private:
     struct NameLayout
     {
         const Glyph* glyph = nullptr;
-        /// The glyph scaled into its box, in marker coordinates.
+        /// The glyph scaled into its box, in figure coordinates.
         std::vector<QPolygon> glyphLines;
         QString text;
         QRect box;
@@ -95,6 +95,8 @@ private:
     int m_angle;
     std::unique_ptr<PointAnchor> m_anchor;
     QPolygon m_stub;
+    /// The stub in figure coordinates.
+    QPolygon m_placedStub;
     NameLayout m_name;
 };
 

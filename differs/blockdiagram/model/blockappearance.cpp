@@ -13,7 +13,7 @@ Graphics::~Graphics() = default;
 namespace {
 
 std::mutex s_makerMutex;
-CaptionLabel::Maker s_maker; // guarded by s_makerMutex
+CaptionLabel::Maker s_maker = nullptr; // guarded by s_makerMutex
 
 } // namespace
 
@@ -22,12 +22,12 @@ CaptionLabel::~CaptionLabel() = default;
 void CaptionLabel::setMaker(Maker maker)
 {
     const std::lock_guard lock(s_makerMutex);
-    s_maker = std::move(maker);
+    s_maker = maker;
 }
 
 std::unique_ptr<CaptionLabel> CaptionLabel::make(const QString& text, const QFont& font)
 {
-    Maker maker;
+    Maker maker = nullptr;
     {
         const std::lock_guard lock(s_makerMutex);
         maker = s_maker;

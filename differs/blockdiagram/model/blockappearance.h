@@ -11,7 +11,6 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,15 +72,17 @@ public:
 class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT CaptionLabel
 {
 public:
-    using Maker
-        = std::function<std::unique_ptr<CaptionLabel>(const QString& text, const QFont& font)>;
+    /// A plain function, so that nothing of the library that installs it is kept once it
+    /// takes it back.
+    using Maker = std::unique_ptr<CaptionLabel> (*)(const QString& text, const QFont& font);
 
     virtual ~CaptionLabel();
     virtual void setBounds(const QRect& bounds) = 0;
     /// Draws the text in the graphics' foreground colour.
     virtual void paint(Graphics& graphics) const = 0;
 
-    /// Installs the maker of labels, replacing any before it. Any thread.
+    /// Installs the maker of labels, replacing any before it; null takes it back. The library
+    /// that installs a maker takes it back before it is unloaded. Any thread.
     static void setMaker(Maker maker);
     /// A new label from the installed maker; null while none is installed. Any thread.
     static std::unique_ptr<CaptionLabel> make(const QString& text, const QFont& font);

@@ -13,17 +13,26 @@ namespace Kelvane::BlockDiagram {
 
 namespace {
 
-// Block painters made while documents are bound draw their captions as the figures do.
-[[maybe_unused]] const bool s_captionLabelsInstalled = [] {
-    CaptionLabel::setMaker([](const QString& text, const QFont& font) {
-        auto label = std::make_unique<LabelFigure>();
-        label->setText(text);
-        label->setFont(font);
-        label->setVerticallyCentred(true);
-        return label;
-    });
-    return true;
-}();
+std::unique_ptr<CaptionLabel> makeCaptionLabel(const QString& text, const QFont& font)
+{
+    auto label = std::make_unique<LabelFigure>();
+    label->setText(text);
+    label->setFont(font);
+    label->setVerticallyCentred(true);
+    return label;
+}
+
+/// Block painters made while documents are bound draw their captions as the figures do, for
+/// as long as this library is loaded.
+struct CaptionLabelInstaller
+{
+    CaptionLabelInstaller() { CaptionLabel::setMaker(&makeCaptionLabel); }
+    ~CaptionLabelInstaller() { CaptionLabel::setMaker(nullptr); }
+    CaptionLabelInstaller(const CaptionLabelInstaller&) = delete;
+    CaptionLabelInstaller& operator=(const CaptionLabelInstaller&) = delete;
+};
+
+const CaptionLabelInstaller s_captionLabelInstaller;
 
 } // namespace
 

@@ -85,8 +85,8 @@ void LabelFigure::validate() const
     const QFontMetrics metrics(m_font);
     m_lines = m_text.isEmpty() ? QStringList() : splitLines(m_text);
     m_lineHeight = metrics.height();
-    m_ascent = metrics.ascent();
     m_widths.clear();
+    m_laidOut.clear();
     for (const QString& line : m_lines)
         m_widths.push_back(metrics.horizontalAdvance(line));
     m_offsets.clear();
@@ -118,9 +118,18 @@ void LabelFigure::paint(QPainter& painter) const
     painter.setFont(m_font);
     painter.setPen(m_foreground);
     const int top = firstLineTop();
-    for (qsizetype i = 0; i < m_lines.size(); ++i)
-        painter.drawText(m_bounds.left() + m_offsets[std::size_t(i)],
-                         top + int(i) * m_lineHeight + m_ascent, m_lines[i]);
+    if (m_laidOut.empty()) {
+        // Laid out at the first paint, not when the figure is built.
+        for (const QString& line : m_lines) {
+            QStaticText laidOut(line);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+            m_laidOut.push_back(laidOut);
+        }
+    }
+    for (std::size_t i = 0; i < m_laidOut.size(); ++i)
+        painter.drawStaticText(m_bounds.left() + m_offsets[i], top + int(i) * m_lineHeight,
+                               m_laidOut[i]);
 }
 
 int LabelFigure::firstLineTop() const

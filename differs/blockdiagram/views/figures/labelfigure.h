@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 
@@ -66,10 +67,12 @@ private:
     bool m_verticallyCentred = false;
     mutable bool m_valid = false;
     mutable QStringList m_lines;
+    /// The lines laid out at the first paint and drawn again at every later one (laid out anew
+    /// only when the zoom changes).
+    mutable std::vector<QStaticText> m_laidOut;
     mutable std::vector<int> m_widths;
     mutable std::vector<int> m_offsets;
     mutable int m_lineHeight = 0;
-    mutable int m_ascent = 0;
 };
 
 } // namespace Kelvane::BlockDiagram

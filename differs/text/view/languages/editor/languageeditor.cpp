@@ -5,6 +5,7 @@
 #include "languagenamedialog.h"
 #include "reviewchangesdialog.h"
 
+#include <differs/text/view/fileinfobar.h>
 #include <differs/text/view/languages/language.h>
 #include <differs/text/view/languages/languageregistry.h>
 #include <differs/text/view/textpanel.h>
@@ -22,6 +23,7 @@
 #include <core/ui/kit/uikit.h>
 
 #include <QBuffer>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -31,10 +33,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Kelvane::TextView {
 
@@ -95,7 +102,8 @@ void LanguageEditor::buildControls()
 {
     auto* fill = new QHBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    auto* sash = new QSplitter(Qt::Horizontal, this);
+    m_sash = new QSplitter(Qt::Horizontal, this);
+    QSplitter* sash = m_sash;
     sash->setChildrenCollapsible(false);
     fill->addWidget(sash);
     sash->addWidget(buildLanguageGroup(sash));
@@ -161,6 +169,9 @@ QWidget* LanguageEditor::buildSampleGroup(QWidget* parent)
     QWidget* list = m_sampleList->createControl(m_sampleRow, Choice::FileListStyle::PLAIN);
     QTableView* table = m_sampleList->tables().front();
     table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->horizontalHeader()->setStretchLastSection(false);
     for (int index = 0; index < Choice::FileListModel::COLUMN_COUNT; ++index) {
         if (index != Choice::FileListModel::PATH)
@@ -187,6 +198,10 @@ QWidget* LanguageEditor::buildSampleGroup(QWidget* parent)
     auto* borderFill = new QHBoxLayout(border);
     borderFill->setContentsMargins(0, 0, 0, 0);
     m_preview = new TextPanel(border, true);
+    // The preview is about colours: the position and encoding line would only take width
+    // that the definition needs.
+    if (m_preview->infoBar())
+        m_preview->infoBar()->hide();
     borderFill->addWidget(m_preview);
     column->addWidget(border, 1);
 
@@ -358,8 +373,11 @@ void LanguageEditor::showSampleFileInList()
     if (m_sampleFile)
         m_sampleList->addItems({*m_sampleFile}, false);
     m_sampleRow->setCurrentIndex(m_sampleFile ? 0 : 1);
-    const int rowHeight = std::max(m_sampleList->itemHeight(), fontMetrics().height() + 6);
-    m_sampleRow->setFixedHeight(rowHeight + 4);
+    // One row high: the row and the table's frame, no scroll bars.
+    const QTableView* table = m_sampleList->tables().front();
+    const int rowHeight
+        = std::max(table->verticalHeader()->defaultSectionSize(), fontMetrics().height() + 6);
+    m_sampleRow->setFixedHeight(rowHeight + 2 * table->frameWidth());
 }
 
 void LanguageEditor::chooserSelected(const QString& name)
@@ -449,6 +467,24 @@ void LanguageEditor::chooseSample()
             CHOOSE_SAMPLE_TITLE, window());
         if (chosen)
             setSampleFile(chosen);
+    });
+}
+
+void LanguageEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_sized)
+        return;
+    m_sized = true;
+    // Once laid out: both halves share the width, unless the rules need more to show whole;
+    // then the definition gets what it asks for, as far as the sample keeps a third.
+    QTimer::singleShot(0, this, [this] {
+        // What the rule list cannot show of its width.
+        const int hidden = m_panel->ruleScroller()->horizontalScrollBar()->maximum();
+        const int total = m_sash->width();
+        const int wanted = m_sash->widget(0)->width() + hidden;
+        const int left = std::clamp(wanted, total / 2, std::max(total / 2, total * 2 / 3));
+        m_sash->setSizes({left, total - left});
     });
 }
 

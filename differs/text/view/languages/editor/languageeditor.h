@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 
 namespace Kelvane::Choice {
@@ -123,6 +124,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -154,6 +156,8 @@ private:
     QPushButton* m_chooseSample = nullptr;
     TextPanel* m_preview = nullptr;
     QPushButton* m_refresh = nullptr;
+    QSplitter* m_sash = nullptr;
+    bool m_sized = false;
 };
 
 } // namespace Kelvane::TextView

@@ -34,6 +34,9 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <unistd.h>
@@ -521,6 +524,30 @@ TEST(LanguageEditorTest, ThePreviewShowsTheSampleWithTheEditedRules)
               QStringLiteral("alpha gamma\nbeta\n"));
     EXPECT_EQ(fixture.editor->sampleRow()->currentIndex(), 0);
     EXPECT_EQ(fixture.editor->sampleList().items().size(), 1);
+
+    // Shown with the stored rules: "alpha" is a bold keyword. After an edit that makes
+    // "gamma" the keyword, Refresh shows the edited rules.
+    const auto boldAt = [&](int position) {
+        QApplication::processEvents();
+        const QTextBlock line = fixture.editor->preview()->viewer()->document()->firstBlock();
+        for (const QTextLayout::FormatRange& range : line.layout()->formats()) {
+            if (range.start <= position && position < range.start + range.length)
+                return range.format.fontWeight() == QFont::Bold;
+        }
+        return false;
+    };
+    EXPECT_TRUE(boldAt(0));
+    EXPECT_FALSE(boldAt(6));
+    auto keyword = std::make_unique<KeywordDefinition>();
+    keyword->words = QStringList {QStringLiteral("gamma")};
+    std::vector<HighlightRule> rules;
+    rules.emplace_back(QStringLiteral("keyword"), RuleStyle {0, 0, 0, RuleStyle::BOLD},
+                       std::move(keyword));
+    fixture.editor->definitionPanel()->setLanguage(
+        Language(false, std::move(rules), {QStringLiteral("mine")}));
+    fixture.editor->refreshButton()->click();
+    EXPECT_FALSE(boldAt(0));
+    EXPECT_TRUE(boldAt(6));
 }
 
 } // namespace

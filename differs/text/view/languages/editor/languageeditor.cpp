@@ -7,6 +7,7 @@
 
 #include <differs/text/view/fileinfobar.h>
 #include <differs/text/view/languages/language.h>
+#include <differs/text/view/languages/languagehighlighter.h>
 #include <differs/text/view/languages/languageregistry.h>
 #include <differs/text/view/textpanel.h>
 
@@ -23,6 +24,7 @@
 #include <core/ui/kit/uikit.h>
 
 #include <QBuffer>
+#include <QPlainTextEdit>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -252,8 +254,16 @@ void LanguageEditor::selectLanguage(const QString& name)
     m_delete->setEnabled(!builtIn);
     m_copy->setEnabled(!plain);
 
-    if (m_sampleInput) // otherwise the read under way shows it
-        m_preview->setInput(m_settings.showWhitespace(), language, m_sampleInput);
+    showInPreview(language);
+}
+
+void LanguageEditor::showInPreview(const std::shared_ptr<const Language>& language)
+{
+    if (!m_sampleInput)
+        return; // the read under way shows it
+    m_preview->setInput(m_settings.showWhitespace(), language, m_sampleInput);
+    // The sample's document keeps the highlighting it was first shown with: replace it.
+    LanguageHighlighter::attach(*m_preview->viewer()->document(), language);
 }
 
 bool LanguageEditor::commitChanges(bool ask)
@@ -355,9 +365,7 @@ void LanguageEditor::showSample(std::shared_ptr<Text::TextInput> input)
 
 void LanguageEditor::refreshPreview()
 {
-    if (!m_sampleInput)
-        return; // the first read is still under way
-    m_preview->setInput(m_settings.showWhitespace(), m_panel->editedLanguage(), m_sampleInput);
+    showInPreview(m_panel->editedLanguage());
 }
 
 void LanguageEditor::setSampleFile(const std::optional<Core::FileItem>& file)

@@ -132,6 +132,7 @@ private:
     QWidget* buildSampleGroup(QWidget* parent);
     void chooserSelected(const QString& name);
     void showSample(std::shared_ptr<Text::TextInput> input);
+    void showInPreview(const std::shared_ptr<const Language>& language);
     void showSampleFileInList();
     std::shared_ptr<const Language> storedLanguage(const QString& name) const;
     /// Runs an action; a failure is shown to the user.

@@ -18,8 +18,8 @@ const QString LanguageNameDialog::EMPTY_MESSAGE = QStringLiteral("Enter a name."
 const QString LanguageNameDialog::FIRST_CHARACTER_MESSAGE
     = QStringLiteral("The name must begin with a letter or a digit.");
 const QString LanguageNameDialog::CHARACTERS_MESSAGE
-    = QStringLiteral("Use letters, digits, blanks and - _ + . # only, no \"..\", no blank at "
-                     "the end, at most %1 characters.")
+    = QStringLiteral("Only letters, digits, blanks and - _ + . # (no \"..\", no blank at the "
+                     "end, at most %1 characters).")
           .arg(LanguageStore::MAX_NAME_LENGTH);
 const QString LanguageNameDialog::ACCEPTED_MESSAGE = QStringLiteral("The name is free.");
 const QString LanguageNameDialog::ERROR_IMAGE = QStringLiteral("language-name-error.svg");
@@ -113,6 +113,8 @@ void LanguageNameDialog::createContents(QWidget* area)
     auto* label = new QLabel(question(), area);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
+    // Wide enough that the question and the verdicts read in a line or two.
+    label->setMinimumWidth(360);
     grid->addWidget(label, 0, 0, 1, 2);
 
     m_field = new QLineEdit(m_currentName, area);
@@ -126,6 +128,7 @@ void LanguageNameDialog::createContents(QWidget* area)
     m_message = new QLabel(area);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
+    m_message->setMinimumHeight(2 * m_message->fontMetrics().lineSpacing());
     grid->addWidget(m_message, 2, 1);
 
     connect(m_field, &QLineEdit::textChanged, this,

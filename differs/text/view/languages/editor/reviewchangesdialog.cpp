@@ -1,6 +1,8 @@
 #include "reviewchangesdialog.h"
 
+#include <differs/text/view/differencenavigator.h>
 #include <differs/text/view/diffsourceviewer.h>
+#include <differs/text/view/fileinfobar.h>
 #include <differs/text/view/textcompareview.h>
 
 #include <differs/text/textcomparemodel.h>
@@ -9,6 +11,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVariant>
 
 namespace Kelvane::TextView {
@@ -77,7 +80,18 @@ void ReviewChangesDialog::createContents(QWidget* area)
     for (const Compare::DiffSide side : {Compare::DiffSide::LEFT, Compare::DiffSide::RIGHT}) {
         if (DiffSourceViewer* viewer = m_view->viewerOf(side))
             viewer->setReadOnly(true);
+        // Both texts live in memory: a line of position, charset and line ending would say
+        // nothing and keep the dialog from its size.
+        if (FileInfoBar* bar = m_view->infoBarOf(side))
+            bar->hide();
     }
+    // The edits are what the user came to see: once shown, the first of them is in view.
+    QTimer::singleShot(0, this, [this] {
+        if (DifferenceNavigator* navigator = m_view ? m_view->navigator() : nullptr) {
+            if (const CompareUi::Difference first = navigator->firstDiff())
+                navigator->selectDiff(first);
+        }
+    });
 }
 
 } // namespace Kelvane::TextView

@@ -42,7 +42,9 @@ std::vector<std::unique_ptr<Link::MenuModel>> LanguageMenu::items() const
 {
     std::vector<std::unique_ptr<Link::MenuModel>> items;
     for (const auto& [key, names] : m_groups) {
-        if (names.size() == 1) {
+        // The names that start with a mark are shown under their key even alone: the key is
+        // where the user looks for them, and no mark stands for the group on its own.
+        if (names.size() == 1 && key != OTHER_KEY) {
             items.push_back(Link::MenuModel::create(names.begin()->toStdU16String()));
             continue;
         }

@@ -16,8 +16,8 @@ namespace Kelvane::TextView {
 /// The languages of a chooser's menu, grouped by initial: a name's key is its first
 /// character in upper case; names that start with neither a letter nor a digit share the
 /// key OTHER_KEY, which comes after all others. A key of one name gives a plain entry, a key
-/// of several a submenu titled by the key with the names in text order. Keys are in text
-/// order.
+/// of several a submenu titled by the key with the names in text order; OTHER_KEY always
+/// gives a submenu. Keys are in text order.
 class KELVANE_DIFFERS_TEXT_VIEW_EXPORT LanguageMenu
 {
 public:

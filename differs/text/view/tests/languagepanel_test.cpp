@@ -465,7 +465,7 @@ TEST(LanguageMenu, GroupsNamesByTheirInitialInUpperCase)
     }
 }
 
-TEST(LanguageMenu, RefusesTheEmptyNameAndAnAddedOne)
+TEST(LanguageMenu, RefusesNamesItCannotShowOnce)
 {
     LanguageMenu menu;
     EXPECT_THROW(menu.add(QString()), Core::IllegalArgument);
@@ -476,6 +476,8 @@ TEST(LanguageMenu, RefusesTheEmptyNameAndAnAddedOne)
     } catch (const Core::IllegalArgument& failure) {
         EXPECT_NE(std::string(failure.what()).find("'Ada'"), std::string::npos);
     }
+    EXPECT_THROW(menu.add(QStringLiteral("a,b")), Core::IllegalArgument);
+    EXPECT_THROW(menu.add(QStringLiteral("*b")), Core::IllegalArgument);
     EXPECT_EQ(menu.groups().size(), 1U);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <stdexcept>
+
 namespace Kelvane::TextView {
 
 const QString LanguageMenu::OTHER_KEY = QStringLiteral("#");
@@ -33,6 +35,13 @@ QString LanguageMenu::keyOf(const QString& name)
 void LanguageMenu::add(const QString& name)
 {
     const QString key = keyOf(name);
+    // A name the menu could not show is refused here, so that it cannot spoil the others.
+    try {
+        Link::MenuModel::create(name.toStdU16String());
+    } catch (const std::invalid_argument&) {
+        throw Core::IllegalArgument(
+            QStringLiteral("The language '%1' cannot be shown in a menu").arg(name));
+    }
     if (!m_groups[key].insert(name).second)
         throw Core::IllegalArgument(
             QStringLiteral("The language '%1' is in the menu already").arg(name));

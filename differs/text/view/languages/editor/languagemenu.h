@@ -34,8 +34,8 @@ public:
     /// The group of a name (see the class comment); the empty name is an IllegalArgument.
     static QString keyOf(const QString& name);
 
-    /// Adds the name to its group. The empty name, and a name already added, are an
-    /// IllegalArgument quoting it.
+    /// Adds the name to its group. The empty name, a name already added and a name no menu
+    /// entry can show (one with a comma, or starting with '*') are an IllegalArgument.
     void add(const QString& name);
     /// The entries, in key order: plain entries and submenus.
     std::vector<std::unique_ptr<Link::MenuModel>> items() const;

@@ -14,17 +14,22 @@ namespace Kelvane::TextView {
 
 namespace {
 
-/// Room for a character as wide as 'W' and the field's frame and margins.
+/// Room for one character as wide as 'W' besides the field's frame and text margins: the
+/// field holds one character, and a wide one would only look as if it took more.
 int escapeFieldWidth(const QLineEdit& field)
 {
-    return QFontMetrics(field.font()).horizontalAdvance(QLatin1Char('W')) * 3;
+    return QFontMetrics(field.font()).horizontalAdvance(QLatin1Char('W')) * 2
+        + field.minimumSizeHint().width();
 }
 
 } // namespace
 
 const QString DelimitedDefinitionEditor::START_LABEL = QStringLiteral("Starts with:");
 const QString DelimitedDefinitionEditor::END_LABEL = QStringLiteral("Ends with:");
-const QString DelimitedDefinitionEditor::ESCAPE_TEXT = QStringLiteral("Escape character:");
+const QString DelimitedDefinitionEditor::ESCAPE_TEXT = QStringLiteral("Escape:");
+const QString DelimitedDefinitionEditor::ESCAPE_TIP
+    = QStringLiteral("A character after which the next one never ends the text, as \\ in "
+                     "\"a \\\" quote\"");
 
 DelimitedDefinitionEditor::DelimitedDefinitionEditor(DelimitedDefinition& definition,
                                                      QWidget* parent)
@@ -41,7 +46,9 @@ DelimitedDefinitionEditor::DelimitedDefinitionEditor(DelimitedDefinition& defini
     // A rule that ends with its line has no end sequence to edit; its row stays, empty, so
     // that switching kinds does not make the controls jump.
     if (definition.kind() == RuleKind::EndOfLine) {
-        grid->add(new QLabel(this), Ui::UiKit::gridDataFill(Ui::LayoutKind::HORIZONTAL, 2));
+        Ui::GridData bothColumns;
+        bothColumns.horizontalSpan = 2;
+        grid->add(new QLabel(this), bothColumns);
     } else {
         grid->add(new QLabel(END_LABEL, this));
         m_end = new QLineEdit(definition.endSequence, this);
@@ -50,15 +57,16 @@ DelimitedDefinitionEditor::DelimitedDefinitionEditor(DelimitedDefinition& defini
 
     m_escapeBox = new QCheckBox(ESCAPE_TEXT, this);
     m_escapeBox->setChecked(!definition.escapeCharacter.isNull());
+    m_escapeBox->setToolTip(ESCAPE_TIP);
     grid->add(m_escapeBox);
     m_escape = new QLineEdit(this);
     m_escape->setMaxLength(1);
+    m_escape->setToolTip(ESCAPE_TIP);
     if (!definition.escapeCharacter.isNull())
         m_escape->setText(QString(definition.escapeCharacter));
     m_escape->setEnabled(m_escapeBox->isChecked());
-    Ui::GridData narrow;
-    narrow.widthHint = escapeFieldWidth(*m_escape);
-    grid->add(m_escape, narrow);
+    m_escape->setFixedWidth(escapeFieldWidth(*m_escape));
+    grid->add(m_escape);
     connect(m_escapeBox, &QCheckBox::toggled, m_escape, &QLineEdit::setEnabled);
 }
 

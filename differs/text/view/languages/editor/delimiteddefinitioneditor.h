@@ -22,6 +22,7 @@ public:
     static const QString START_LABEL;
     static const QString END_LABEL;
     static const QString ESCAPE_TEXT;
+    static const QString ESCAPE_TIP;
 
     DelimitedDefinitionEditor(DelimitedDefinition& definition, QWidget* parent);
 

@@ -20,9 +20,9 @@ constexpr int s_visibleLines = 3;
 
 } // namespace
 
-const QString KeywordDefinitionEditor::WORDS_LABEL
-    = QStringLiteral("Keywords, separated by blanks:");
+const QString KeywordDefinitionEditor::WORDS_LABEL = QStringLiteral("Keywords:");
 const QString KeywordDefinitionEditor::IGNORE_CASE_TEXT = QStringLiteral("Ignore case");
+const QString KeywordDefinitionEditor::WORDS_HINT = QStringLiteral("words separated by blanks");
 
 KeywordDefinitionEditor::KeywordDefinitionEditor(KeywordDefinition& definition, QWidget* parent)
     : DefinitionEditor(parent)
@@ -41,6 +41,7 @@ KeywordDefinitionEditor::KeywordDefinitionEditor(KeywordDefinition& definition, 
     m_words->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_words->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_words->setTabChangesFocus(true);
+    m_words->setPlaceholderText(WORDS_HINT);
     m_words->setPlainText(definition.words.join(u' '));
     Ui::GridData fill = Ui::UiKit::gridDataFill(Ui::LayoutKind::HORIZONTAL, 2);
     const QFontMetrics metrics(m_words->font());

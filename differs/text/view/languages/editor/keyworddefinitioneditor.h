@@ -20,6 +20,8 @@ class KELVANE_DIFFERS_TEXT_VIEW_EXPORT KeywordDefinitionEditor : public Definiti
 public:
     static const QString WORDS_LABEL;
     static const QString IGNORE_CASE_TEXT;
+    /// Shown in the empty words field.
+    static const QString WORDS_HINT;
 
     KeywordDefinitionEditor(KeywordDefinition& definition, QWidget* parent);
 

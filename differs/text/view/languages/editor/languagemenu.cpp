@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <stdexcept>
+
 namespace Kelvane::TextView {
 
 const QString LanguageMenu::OTHER_KEY = QStringLiteral("#");
@@ -33,6 +35,13 @@ QString LanguageMenu::keyOf(const QString& name)
 void LanguageMenu::add(const QString& name)
 {
     const QString key = keyOf(name);
+    // A name the menu could not show is refused here, so that it cannot spoil the others.
+    try {
+        Link::MenuModel::create(name.toStdU16String());
+    } catch (const std::invalid_argument&) {
+        throw Core::IllegalArgument(
+            QStringLiteral("The language '%1' cannot be shown in a menu").arg(name));
+    }
     if (!m_groups[key].insert(name).second)
         throw Core::IllegalArgument(
             QStringLiteral("The language '%1' is in the menu already").arg(name));
@@ -42,7 +51,9 @@ std::vector<std::unique_ptr<Link::MenuModel>> LanguageMenu::items() const
 {
     std::vector<std::unique_ptr<Link::MenuModel>> items;
     for (const auto& [key, names] : m_groups) {
-        if (names.size() == 1) {
+        // The names that start with a mark are shown under their key even alone: the key is
+        // where the user looks for them, and no mark stands for the group on its own.
+        if (names.size() == 1 && key != OTHER_KEY) {
             items.push_back(Link::MenuModel::create(names.begin()->toStdU16String()));
             continue;
         }

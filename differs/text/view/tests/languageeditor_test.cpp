@@ -47,10 +47,10 @@ namespace Kelvane::TextView {
 namespace {
 
 // Collects what is reported through the problem hook while it lives.
-class ReportedProblems
+class EditorProblems
 {
 public:
-    ReportedProblems()
+    EditorProblems()
     {
         Core::ProblemHook::install([this](std::exception_ptr failure) {
             try {
@@ -60,25 +60,25 @@ public:
             }
         });
     }
-    ~ReportedProblems() { Core::ProblemHook::install({}); }
+    ~EditorProblems() { Core::ProblemHook::install({}); }
     QStringList texts;
 };
 
-QByteArray readAll(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-const QByteArray USER_LANGUAGE = "Kelvane structured text 1, UTF-8\n"
-                                 "<language>\n"
-                                 "  <extensions words=\"mine\"/>\n"
-                                 "  <rule name=\"keyword\">\n"
-                                 "    <style red=\"1\" green=\"2\" blue=\"3\" bold=\"true\" "
-                                 "italic=\"false\"/>\n"
-                                 "    <Keywords ignoreCase=\"false\" words=\"alpha beta\"/>\n"
-                                 "  </rule>\n"
-                                 "</language>\n";
+const QByteArray MINE_DEFINITION = "Kelvane structured text 1, UTF-8\n"
+                                   "<language>\n"
+                                   "  <extensions words=\"mine\"/>\n"
+                                   "  <rule name=\"keyword\">\n"
+                                   "    <style red=\"1\" green=\"2\" blue=\"3\" bold=\"true\" "
+                                   "italic=\"false\"/>\n"
+                                   "    <Keywords ignoreCase=\"false\" words=\"alpha beta\"/>\n"
+                                   "  </rule>\n"
+                                   "</language>\n";
 
 /// Once a visible top-level widget of type T shows up, runs `act` on it (once).
 template<typename T>
@@ -183,7 +183,7 @@ public:
         QDir().mkpath(userFolder);
         QFile file(userFile(QStringLiteral("mine")));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(USER_LANGUAGE);
+        file.write(MINE_DEFINITION);
         file.close();
         registry = std::make_unique<LanguageRegistry>(userFolder);
         settings.name = language;
@@ -349,20 +349,20 @@ TEST(LanguageEditorTest, ClosingWithEditsAsksAndFollowsTheAnswer)
     EXPECT_FALSE(fixture.window.close());
     EXPECT_EQ(reviews, 1);
     EXPECT_TRUE(fixture.window.isVisible());
-    EXPECT_EQ(readAll(file), USER_LANGUAGE);
+    EXPECT_EQ(fileBytes(file), MINE_DEFINITION);
 
     answerReview(ReviewOutcome::Discard, &reviews);
     EXPECT_TRUE(fixture.window.close());
     EXPECT_EQ(reviews, 2);
-    EXPECT_EQ(readAll(file), USER_LANGUAGE);
+    EXPECT_EQ(fileBytes(file), MINE_DEFINITION);
 
     fixture.window.show();
     fixture.edit();
     answerReview(ReviewOutcome::Save, &reviews);
     EXPECT_TRUE(fixture.window.close());
     EXPECT_EQ(reviews, 3);
-    const QByteArray saved = readAll(file);
-    EXPECT_NE(saved, USER_LANGUAGE);
+    const QByteArray saved = fileBytes(file);
+    EXPECT_NE(saved, MINE_DEFINITION);
     EXPECT_EQ(saved.count("<rule "), 2);
     EXPECT_EQ(fixture.registry->getLanguage(QStringLiteral("mine"))->rules().size(), 2u);
 }
@@ -400,7 +400,7 @@ TEST(LanguageEditorTest, SwitchingAfterEditsAsksTheSame)
     editor.chooser()->choose(QStringLiteral("Java"));
     EXPECT_EQ(reviews, 2);
     EXPECT_EQ(editor.chooser()->name(), QStringLiteral("Java"));
-    EXPECT_EQ(readAll(fixture.userFile(QStringLiteral("mine"))), USER_LANGUAGE);
+    EXPECT_EQ(fileBytes(fixture.userFile(QStringLiteral("mine"))), MINE_DEFINITION);
 }
 
 TEST(LanguageEditorTest, ApplySavesWithoutAQuestionOnlyWhenChanged)
@@ -418,7 +418,7 @@ TEST(LanguageEditorTest, ApplySavesWithoutAQuestionOnlyWhenChanged)
     fixture.edit();
     fixture.editor->definitionPanel()->applyButton()->click();
     EXPECT_EQ(reviews, 0);
-    EXPECT_EQ(readAll(file).count("<rule "), 2);
+    EXPECT_EQ(fileBytes(file).count("<rule "), 2);
     // Saved: leaving asks nothing.
     EXPECT_TRUE(fixture.window.close());
     EXPECT_EQ(reviews, 0);
@@ -467,13 +467,13 @@ TEST(LanguageEditorTest, ARenameThatCannotWriteKeepsTheOldLanguage)
 {
     EditorFixture fixture;
     const QString file = fixture.userFile(QStringLiteral("mine"));
-    ReportedProblems problems;
+    EditorProblems problems;
     withReadOnlyFolder(fixture.userFolder, [&] {
         answerName(QStringLiteral("yours"));
         fixture.editor->renameLanguage();
     });
     EXPECT_EQ(problems.texts.size(), 1) << problems.texts.join(u'\n').toStdString();
-    EXPECT_EQ(readAll(file), USER_LANGUAGE);
+    EXPECT_EQ(fileBytes(file), MINE_DEFINITION);
     EXPECT_FALSE(QFile::exists(fixture.userFile(QStringLiteral("yours"))));
     EXPECT_TRUE(fixture.registry->isKnownName(QStringLiteral("mine")));
     EXPECT_FALSE(fixture.registry->isKnownName(QStringLiteral("yours")));
@@ -485,7 +485,7 @@ TEST(LanguageEditorTest, ARenameThatCannotWriteKeepsTheOldLanguage)
 TEST(LanguageEditorTest, ADeleteThatFailsKeepsTheLanguageListed)
 {
     EditorFixture fixture;
-    ReportedProblems problems;
+    EditorProblems problems;
     withReadOnlyFolder(fixture.userFolder, [&] {
         answerQuestion(QMessageBox::Yes);
         fixture.editor->deleteLanguage();

@@ -482,6 +482,27 @@ TEST(LanguageEditorTest, ARenameThatCannotWriteKeepsTheOldLanguage)
     EXPECT_EQ(fixture.settings.name, QStringLiteral("mine"));
 }
 
+TEST(LanguageEditorTest, ASaveThatCannotWriteKeepsTheEditorOpenWithTheEdits)
+{
+    EditorFixture fixture;
+    EditorProblems problems;
+    int reviews = 0;
+    fixture.edit();
+    withReadOnlyFolder(fixture.userFolder, [&] {
+        answerReview(ReviewOutcome::Save, &reviews);
+        EXPECT_FALSE(fixture.window.close());
+    });
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(problems.texts.size(), 1) << problems.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(fixture.window.isVisible());
+    EXPECT_EQ(fileBytes(fixture.userFile(QStringLiteral("mine"))), MINE_DEFINITION);
+    EXPECT_EQ(fixture.editor->definitionPanel()->ruleCount(), 2);
+    // Once the folder takes writes again, the same edits are saved.
+    answerReview(ReviewOutcome::Save, &reviews);
+    EXPECT_TRUE(fixture.window.close());
+    EXPECT_EQ(fileBytes(fixture.userFile(QStringLiteral("mine"))).count("<rule "), 2);
+}
+
 TEST(LanguageEditorTest, ADeleteThatFailsKeepsTheLanguageListed)
 {
     EditorFixture fixture;

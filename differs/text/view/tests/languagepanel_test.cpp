@@ -61,9 +61,9 @@ QByteArray definitionText(const Language& language)
     return bytes;
 }
 
-void leave(QWidget* field)
+void leave(QWidget* field, Qt::FocusReason reason = Qt::TabFocusReason)
 {
-    QFocusEvent focusOut(QEvent::FocusOut);
+    QFocusEvent focusOut(QEvent::FocusOut, reason);
     QApplication::sendEvent(field, &focusOut);
 }
 
@@ -136,6 +136,9 @@ TEST(ExtensionsField, LeavingTheFieldNormalisesItsWords)
     field.textField()->setText(QStringLiteral("   cpp  hpp    h "));
     // The words are in normal form before the field is left, too.
     EXPECT_EQ(field.words(), list({"cpp", "hpp", "h"}));
+    // The field's own context menu takes the focus only for a moment.
+    leave(field.textField(), Qt::PopupFocusReason);
+    EXPECT_EQ(field.textField()->text(), QStringLiteral("   cpp  hpp    h "));
     leave(field.textField());
     EXPECT_EQ(field.textField()->text(), QStringLiteral("cpp hpp h"));
 

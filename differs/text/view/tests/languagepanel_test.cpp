@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
@@ -38,7 +39,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
-namespace Kelvane::TextView {
+// Helpers get a namespace of their own: test files are compiled several to a unit.
+namespace Kelvane::TextView::LanguagePanelTests {
 namespace {
 
 QStringList list(std::initializer_list<const char*> texts)
@@ -236,6 +238,24 @@ TEST(RuleStyleEditor, CommitsTheColourAndTheFlags)
         editor.commit();
         EXPECT_EQ(style, (RuleStyle {200, 100, 50, c.flags}));
     }
+}
+
+TEST(RuleStyleEditor, TheSwatchOpensTheColourDialogAtTheCurrentColour)
+{
+    RuleStyle style {40, 50, 60, 0};
+    RuleStyleEditor editor(style, nullptr);
+    editor.swatch()->button()->click();
+    auto* dialog = editor.findChild<QColorDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(dialog->currentColor(), QColor(40, 50, 60));
+    dialog->setCurrentColor(QColor(9, 8, 7));
+    dialog->accept();
+    EXPECT_EQ(editor.color(), QColor(9, 8, 7));
+    EXPECT_EQ(editor.swatch()->color(), QColor(9, 8, 7));
+    EXPECT_EQ(style, (RuleStyle {40, 50, 60, 0}));
+    editor.commit();
+    EXPECT_EQ(style, (RuleStyle {9, 8, 7, 0}));
 }
 
 TEST(RuleEditor, AKindChangeGivesTheNewKindsDefaultDefinition)
@@ -559,4 +579,4 @@ TEST(LanguageChooser, AnOddNameIsReportedAndTheOthersStayOffered)
 }
 
 } // namespace
-} // namespace Kelvane::TextView
+} // namespace Kelvane::TextView::LanguagePanelTests

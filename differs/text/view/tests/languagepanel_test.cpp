@@ -524,6 +524,26 @@ TEST(LanguageChooser, ReturnsExactlyTheNameThatWasSet)
     }
 }
 
+TEST(LanguageChooser, PressingTheButtonOpensTheMenuUnderIt)
+{
+    int asked = 0;
+    LanguageChooser chooser([&asked] {
+        ++asked;
+        return list({"Plain Text", "Perl", "Go"});
+    });
+    chooser.resize(300, 40);
+    chooser.show();
+    chooser.button()->click();
+    QMenu* menu = chooser.menuRenderer().menu();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(menu->pos(), chooser.button()->mapToGlobal(QPoint(0, chooser.button()->height())));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Go"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("P"));
+    menu->hide();
+}
+
 TEST(LanguageChooser, AUserFileWithAMarkAppearsUnderItsKey)
 {
     QTemporaryDir userFolder;

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-namespace Kelvane::Ui {
+// Helpers get a namespace of their own: test files are compiled several to a unit.
+namespace Kelvane::Ui::LabelValueGridTests {
 namespace {
 
 QStringList list(std::initializer_list<const char*> texts)
@@ -95,4 +96,4 @@ TEST(UiKitStatusControl, IsAPlainTextInItsParent)
 }
 
 } // namespace
-} // namespace Kelvane::Ui
+} // namespace Kelvane::Ui::LabelValueGridTests

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
@@ -38,7 +39,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
-namespace Kelvane::TextView {
+// Helpers get a namespace of their own: test files are compiled several to a unit.
+namespace Kelvane::TextView::LanguagePanelTests {
 namespace {
 
 QStringList list(std::initializer_list<const char*> texts)
@@ -61,9 +63,9 @@ QByteArray definitionText(const Language& language)
     return bytes;
 }
 
-void leave(QWidget* field)
+void leave(QWidget* field, Qt::FocusReason reason = Qt::TabFocusReason)
 {
-    QFocusEvent focusOut(QEvent::FocusOut);
+    QFocusEvent focusOut(QEvent::FocusOut, reason);
     QApplication::sendEvent(field, &focusOut);
 }
 
@@ -136,6 +138,9 @@ TEST(ExtensionsField, LeavingTheFieldNormalisesItsWords)
     field.textField()->setText(QStringLiteral("   cpp  hpp    h "));
     // The words are in normal form before the field is left, too.
     EXPECT_EQ(field.words(), list({"cpp", "hpp", "h"}));
+    // The field's own context menu takes the focus only for a moment.
+    leave(field.textField(), Qt::PopupFocusReason);
+    EXPECT_EQ(field.textField()->text(), QStringLiteral("   cpp  hpp    h "));
     leave(field.textField());
     EXPECT_EQ(field.textField()->text(), QStringLiteral("cpp hpp h"));
 
@@ -233,6 +238,24 @@ TEST(RuleStyleEditor, CommitsTheColourAndTheFlags)
         editor.commit();
         EXPECT_EQ(style, (RuleStyle {200, 100, 50, c.flags}));
     }
+}
+
+TEST(RuleStyleEditor, TheSwatchOpensTheColourDialogAtTheCurrentColour)
+{
+    RuleStyle style {40, 50, 60, 0};
+    RuleStyleEditor editor(style, nullptr);
+    editor.swatch()->button()->click();
+    auto* dialog = editor.findChild<QColorDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(dialog->currentColor(), QColor(40, 50, 60));
+    dialog->setCurrentColor(QColor(9, 8, 7));
+    dialog->accept();
+    EXPECT_EQ(editor.color(), QColor(9, 8, 7));
+    EXPECT_EQ(editor.swatch()->color(), QColor(9, 8, 7));
+    EXPECT_EQ(style, (RuleStyle {40, 50, 60, 0}));
+    editor.commit();
+    EXPECT_EQ(style, (RuleStyle {9, 8, 7, 0}));
 }
 
 TEST(RuleEditor, AKindChangeGivesTheNewKindsDefaultDefinition)
@@ -501,6 +524,26 @@ TEST(LanguageChooser, ReturnsExactlyTheNameThatWasSet)
     }
 }
 
+TEST(LanguageChooser, PressingTheButtonOpensTheMenuUnderIt)
+{
+    int asked = 0;
+    LanguageChooser chooser([&asked] {
+        ++asked;
+        return list({"Plain Text", "Perl", "Go"});
+    });
+    chooser.resize(300, 40);
+    chooser.show();
+    chooser.button()->click();
+    QMenu* menu = chooser.menuRenderer().menu();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(menu->pos(), chooser.button()->mapToGlobal(QPoint(0, chooser.button()->height())));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Go"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("P"));
+    menu->hide();
+}
+
 TEST(LanguageChooser, AUserFileWithAMarkAppearsUnderItsKey)
 {
     QTemporaryDir userFolder;
@@ -556,4 +599,4 @@ TEST(LanguageChooser, AnOddNameIsReportedAndTheOthersStayOffered)
 }
 
 } // namespace
-} // namespace Kelvane::TextView
+} // namespace Kelvane::TextView::LanguagePanelTests

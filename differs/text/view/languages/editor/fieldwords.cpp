@@ -5,6 +5,7 @@
 #include <core/services/failures/failures.h>
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -25,7 +26,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::FocusOut)
+        // A pop-up such as the field's own context menu takes the focus only for a moment.
+        if (event->type() != QEvent::FocusOut
+            || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
             return false;
         if (auto* line = qobject_cast<QLineEdit*>(watched)) {
             const QString text = FieldWords::normalised(line->text());

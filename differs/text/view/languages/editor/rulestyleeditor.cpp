@@ -52,14 +52,15 @@ void RuleStyleEditor::setColor(const QColor& color)
 
 void RuleStyleEditor::openColorDialog()
 {
-    // Opened, not run: the answer comes back through the signal, with no event loop nested
-    // in the button's click.
+    // Shown, not run: the answer comes back through the signal, with no event loop nested
+    // in the button's click. Not open(), which would make the dialog modal to this window
+    // only.
     auto* dialog = new QColorDialog(m_color, window());
     dialog->setWindowTitle(DIALOG_TITLE);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QColorDialog::colorSelected, this, &RuleStyleEditor::setColor);
-    dialog->open();
+    dialog->show();
 }
 
 void RuleStyleEditor::commit()

@@ -55,6 +55,14 @@ LanguagesSettingEditor::LanguagesSettingEditor(std::unique_ptr<Settings::Setting
 
 LanguagesSettingEditor::~LanguagesSettingEditor() = default;
 
+std::optional<Core::FileItem>
+LanguagesSettingEditor::sampleFileOf(const TextDifferSettings& settings)
+{
+    if (settings.inputs() && !settings.inputs()->isEmpty())
+        return settings.inputs()->front();
+    return std::nullopt;
+}
+
 TextView::RegistryAccess LanguagesSettingEditor::pluginRegistry()
 {
     return TextView::RegistryAccess([](const TextView::RegistryAccess::Work& work) {
@@ -124,9 +132,7 @@ void LanguagesSettingEditor::openLanguageEditor(QWidget* parent)
     auto* fill = new QHBoxLayout(shell);
     fill->setContentsMargins(5, 5, 5, 5);
 
-    std::optional<Core::FileItem> sample;
-    if (m_settings.inputs() && !m_settings.inputs()->isEmpty())
-        sample = m_settings.inputs()->front();
+    const std::optional<Core::FileItem> sample = sampleFileOf(m_settings);
     try {
         auto* edited = new EditedSettings(m_settings, shell);
         new TextView::LanguageEditor(shell, *edited, sample, pluginRegistry());

@@ -2,10 +2,13 @@
 
 #include <differs/text/bundle/textbundle_export.h>
 
+#include <core/services/vfs/fileitem.h>
 #include <core/settings/editors/settingeditor.h>
 
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class QPushButton;
 
@@ -42,6 +45,9 @@ public:
     /// has closed it; then the chooser shows the language the editor left chosen.
     void openLanguageEditor(QWidget* parent);
 
+    /// The editor's sample: the first input of the comparison whose options the settings
+    /// are; none for the stored settings.
+    static std::optional<Core::FileItem> sampleFileOf(const TextDifferSettings& settings);
     /// The plug-in's registry, each use under the plug-in's lock.
     static TextView::RegistryAccess pluginRegistry();
 

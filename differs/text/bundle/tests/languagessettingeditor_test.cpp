@@ -43,6 +43,30 @@ TEST(LanguagesSettingEditorTest, TheFormShowsTheLanguageFirstAndAChoiceIsStored)
     }
 }
 
+TEST(LanguagesSettingEditorTest, FromAComparisonsOptionsTheFirstFileIsTheSample)
+{
+    const Core::FileItem first(Core::ItemPath(QStringLiteral("local|/tmp/a.c")));
+    const Core::FileItem second(Core::ItemPath(QStringLiteral("local|/tmp/b.c")));
+    struct Case
+    {
+        const char* name;
+        QVariant context;
+        std::optional<Core::FileItem> sample;
+    };
+    const Case cases[] = {
+        {"the stored settings", QVariant(), std::nullopt},
+        {"one input", QVariant::fromValue(Compare::FileItems {first}), first},
+        {"two inputs", QVariant::fromValue(Compare::FileItems {first, second}), first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextDifferSettings settings;
+        QWidget parent;
+        settings.createEditors(&parent, c.context);
+        EXPECT_EQ(LanguagesSettingEditor::sampleFileOf(settings), c.sample);
+    }
+}
+
 TEST(LanguagesSettingEditorTest, WithoutLanguagesTheEditorIsNotOpenedAndThatIsShown)
 {
     QStringList problems;

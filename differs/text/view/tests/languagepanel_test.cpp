@@ -578,7 +578,7 @@ TEST(LanguageChooser, AUserFileWithAMarkAppearsUnderItsKey)
     EXPECT_EQ(chosen, QStringList({QStringLiteral("_x")}));
 }
 
-TEST(LanguageChooser, AnOddNameIsReportedAndTheOthersStayOffered)
+TEST(LanguageChooser, FailuresOfTheNamesAreReportedAndTheRestStaysOffered)
 {
     QStringList reported;
     Core::ProblemHook::install([&reported](std::exception_ptr failure) {
@@ -592,10 +592,17 @@ TEST(LanguageChooser, AnOddNameIsReportedAndTheOthersStayOffered)
         return QStringList({QStringLiteral("Go"), QString(), QStringLiteral("Go")});
     });
     chooser.menuRenderer().rebuildMenu();
-    Core::ProblemHook::install({});
     EXPECT_EQ(reported.size(), 2);
     ASSERT_EQ(chooser.menuRenderer().menu()->actions().size(), 1);
     EXPECT_EQ(chooser.menuRenderer().menu()->actions().first()->text(), QStringLiteral("Go"));
+
+    LanguageChooser failing(
+        []() -> QStringList { throw Core::CoreFailure(QStringLiteral("no languages today")); });
+    failing.menuRenderer().rebuildMenu();
+    Core::ProblemHook::install({});
+    ASSERT_EQ(reported.size(), 3);
+    EXPECT_EQ(reported.last(), QStringLiteral("no languages today"));
+    EXPECT_TRUE(failing.menuRenderer().menu()->actions().isEmpty());
 }
 
 } // namespace

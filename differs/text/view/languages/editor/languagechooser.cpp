@@ -76,7 +76,14 @@ public:
     std::vector<std::unique_ptr<Link::MenuModel>> menuModels() override
     {
         LanguageMenu menu;
-        for (const QString& name : m_chooser.m_names()) {
+        QStringList names;
+        try {
+            names = m_chooser.m_names();
+        } catch (const std::exception&) {
+            // The menu opens empty; the failure is shown rather than lost in the event loop.
+            Core::ProblemHook::report(std::current_exception());
+        }
+        for (const QString& name : names) {
             try {
                 menu.add(name);
             } catch (const Core::IllegalArgument&) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <differs/blockdiagram/views/views_export.h>
+
+#include <QGraphicsView>
+
+namespace Kelvane::BlockDiagram {
+
+class DiagramViewer;
+class EditPart;
+
+/// The scrolling control of one diagram page over its viewer's scene. Mouse moves go to the
+/// smallest figure under the pointer (a small block inside a large annotation is the block),
+/// which then also answers the pointer's hover with its tool tip; presses and double clicks
+/// reach the figures as the scene dispatches them. Built for cheap scrolling: the scene's
+/// extent is fixed once, and a scroll moves the pixels already drawn and paints only what
+/// comes into view. UI thread only.
+class KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT DiagramGraphicalViewer : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    /// Shows the viewer's scene, which must be filled already; does not own the viewer.
+    DiagramGraphicalViewer(DiagramViewer& viewer, QWidget* parent);
+    ~DiagramGraphicalViewer() override;
+
+    DiagramViewer& diagramViewer() const { return m_viewer; }
+    /// The part of the figure the pointer last moved over; null when none.
+    EditPart* hoverPart() const { return m_hover; }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    DiagramViewer& m_viewer;
+    EditPart* m_hover = nullptr;
+};
+
+} // namespace Kelvane::BlockDiagram

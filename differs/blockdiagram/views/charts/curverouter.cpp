@@ -49,13 +49,17 @@ QPolygon CurveRouter::curvePoints(const TransitionElement& transition)
 {
     const SixNumberValue& source = transition.sourceGeometry();
     const SixNumberValue& destination = transition.destinationGeometry();
-    const QPoint start = source.point();
-    const QPoint middle = transition.labelPosition();
-    const QPoint end = destination.point();
+    return curvePoints(source.point(), QPointF(source.firstReal(), source.secondReal()),
+                       transition.labelPosition(), destination.point(),
+                       QPointF(destination.firstReal(), destination.secondReal()));
+}
+
+QPolygon CurveRouter::curvePoints(QPoint start, QPointF startDirection, QPoint middle, QPoint end,
+                                  QPointF endDirection)
+{
     CurvePath path;
-    path.buildCurve(start.x(), start.y(), source.firstReal(), source.secondReal(), middle.x(),
-                    middle.y(), end.x(), end.y(), destination.firstReal(),
-                    destination.secondReal());
+    path.buildCurve(start.x(), start.y(), startDirection.x(), startDirection.y(), middle.x(),
+                    middle.y(), end.x(), end.y(), endDirection.x(), endDirection.y());
     double length = path.curveLength();
     if (!std::isfinite(length)) {
         path.straighten();

@@ -3,6 +3,7 @@
 #include <differs/blockdiagram/views/views_export.h>
 
 #include <QHash>
+#include <QPointF>
 #include <QPolygon>
 
 namespace Kelvane::BlockDiagram {
@@ -37,6 +38,10 @@ public:
     /// A curve whose tangents or points cannot be computed in finite ints is the straight
     /// segment between its ends.
     static QPolygon curvePoints(const TransitionElement& transition);
+    /// The same from the ends' points and directions and the point the curve should pass
+    /// halfway.
+    static QPolygon curvePoints(QPoint start, QPointF startDirection, QPoint middle, QPoint end,
+                                QPointF endDirection);
 
 private:
     QHash<const TransitionFigure*, const TransitionElement*> m_constraints;

@@ -289,7 +289,8 @@ TEST_F(ChartViewTest, TheRootShowsEveryNodeOfOpenStatesAtItsChartCoordinates)
     EXPECT_NE(dynamic_cast<ChartRootPart*>(viewer.contents()), nullptr);
     // Idle, Running, Service and the junction, then Fast and Slow inside the open Running;
     // Inner, inside the closed Service, nowhere; then the transitions of this view as the
-    // nodes list them, sources before targets, the hidden one and Inner's left out.
+    // nodes list them, sources before targets; left out are the hidden one, the one whose
+    // rectangle lies at x = 0 and Inner's.
     const std::vector<int> expected = {10, 11, 14, 16, 12, 13, 21, 20, 22, 28, 25, 26, 23, 24};
     EXPECT_EQ(shownIds(viewer), expected);
     for (const int id : {10, 11, 12, 13, 14}) {
@@ -346,6 +347,16 @@ TEST_F(ChartViewTest, TransitionsRunFromTheirSourceToTheirDestinationPoint)
         EXPECT_EQ(figure.textLabel().text(), element.displayLabel());
         EXPECT_EQ(viewer.router().constraint(&figure), &element);
     }
+    // A figure without a routing constraint keeps its points.
+    TransitionFigure& start = part<TransitionPart>(viewer, transition(21)).transitionFigure();
+    const QPolygon routed = start.points();
+    viewer.router().remove(&start);
+    start.setPoints(QPolygon {QPoint(1, 2), QPoint(3, 4)});
+    start.route();
+    EXPECT_EQ(pointsText(start.points()), "(1, 2) (3, 4)");
+    start.setRoutingConstraint(&transition(21));
+    start.route();
+    EXPECT_EQ(start.points(), routed);
     // Both directions (0, 0): the straight segment.
     for (const QPoint& point :
          part<TransitionPart>(viewer, transition(28)).transitionFigure().points())
@@ -363,19 +374,21 @@ TEST_F(ChartViewTest, EndDecorations)
     ASSERT_TRUE(figure(20).sourceDecoration());
     EXPECT_EQ(figure(20).sourceDecoration()->kind(), Decoration::Polygon);
     EXPECT_EQ(figure(20).sourceDecoration()->points().boundingRect(), QRect(78, 6, 5, 5));
-    // The second flag: a bar 12 long across the start (the line leaves downwards).
+    // The second flag: a bar 12 long across the start.
     ASSERT_TRUE(figure(25).sourceDecoration());
     EXPECT_EQ(figure(25).sourceDecoration()->kind(), Decoration::Polyline);
     const QPolygon bar25 = figure(25).sourceDecoration()->points();
     ASSERT_EQ(bar25.size(), 2);
-    EXPECT_EQ((bar25[0] + bar25[1]) / 2, QPoint(300, 220));
+    EXPECT_EQ((bar25[0] + bar25[1]) / 2, QPoint(260, 200));
     EXPECT_NEAR(std::hypot(bar25[0].x() - bar25[1].x(), bar25[0].y() - bar25[1].y()), 12, 1);
     EXPECT_FALSE(figure(21).sourceDecoration());
     // The third flag: the double tip, a trapezoid and a bar 18 long.
     ASSERT_TRUE(figure(24).doubleDecoration());
     EXPECT_FALSE(figure(24).targetDecoration());
-    const QRect bar = figure(24).doubleDecoration()->second().points().boundingRect();
-    EXPECT_EQ(bar.width() + bar.height() - 2, 18);
+    const QPolygon bar24 = figure(24).doubleDecoration()->second().points();
+    ASSERT_EQ(bar24.size(), 2);
+    EXPECT_EQ((bar24[0] + bar24[1]) / 2, QPoint(350, 100));
+    EXPECT_NEAR(std::hypot(bar24[0].x() - bar24[1].x(), bar24[0].y() - bar24[1].y()), 18, 1);
     // Otherwise a triangle 9 long and 6 wide at the end, ending leftwards into (260, 80).
     ASSERT_TRUE(figure(21).targetDecoration());
     EXPECT_FALSE(figure(21).doubleDecoration());

@@ -459,6 +459,16 @@ QPainterPath TransitionFigure::shape() const
         stroker.setWidth(TRANSITION_HIT_WIDTH);
         m_shape = stroker.createStroke(path);
         m_shape->addRect(QRectF(m_textLabel.bounds()));
+        // The tips take clicks as the line does.
+        if (m_points.size() >= 2) {
+            for (const std::optional<Decoration>* end :
+                 {&m_sourceDecoration, &m_targetDecoration}) {
+                if (*end && (*end)->points().size() >= 3)
+                    m_shape->addPolygon(QPolygonF((*end)->points()));
+            }
+            if (m_doubleDecoration)
+                m_shape->addRect(QRectF(m_doubleDecoration->bounds()));
+        }
         m_shape->setFillRule(Qt::WindingFill);
     }
     return *m_shape;

@@ -52,6 +52,16 @@ ChartBuilder scriptChart(const QString& text)
         ChartBuilder::element(10, 2, QString(ModelFormat::CHART_TEXT_STATE_LABEL),
                               QStringLiteral("[0 0 50 50]"), QStringLiteral("FUNC_STATE")),
         text));
+    // States on "Block 1".
+    part.charts.push_back({3, QStringLiteral("generated/Block 1"), {}});
+    part.link(5, QStringLiteral("Block 1"), 3);
+    auto& states = part.charts[1].objects;
+    states.push_back(
+        ChartBuilder::element(20, 3, QStringLiteral("Idle"), QStringLiteral("[10 10 60 40]")));
+    states.push_back(
+        ChartBuilder::element(21, 3, QStringLiteral("Busy"), QStringLiteral("[150 10 60 40]")));
+    states.push_back(ChartBuilder::transition(22, 3, 20, 21, QStringLiteral("go"),
+                                              QStringLiteral("[70 30 80 10]")));
     return part;
 }
 
@@ -208,6 +218,31 @@ TEST_F(DiagramPaneTest, AChartScriptGetsAReadOnlyTextPage)
     EXPECT_EQ(zoom.zoomManager(), nullptr);
     for (QAction* action : zoom.actions())
         EXPECT_FALSE(action->isEnabled());
+}
+
+TEST_F(DiagramPaneTest, AChartBlockGetsAChartPageWhereItsStatesAreSelected)
+{
+    const BlockElement* chartBlock = block(QStringLiteral("Block 1"));
+    ASSERT_TRUE(DiagramPane::isDiagramCapable(chartBlock));
+    pane->show(chartBlock);
+    DiagramCanvas* canvas = pane->currentCanvas();
+    EXPECT_EQ(canvas->pageKind(), DiagramPageKind::CHART_DIAGRAM);
+    EXPECT_EQ(canvas->content(), chartBlock->chartLink()->chart());
+    ASSERT_NE(canvas->zoomManager(), nullptr);
+    EXPECT_EQ(zoom.zoomManager(), canvas->zoomManager());
+
+    const ChartNode* idle = nullptr;
+    for (const ChartNode* node : chartBlock->chartLink()->chart()->children()) {
+        if (node->label() == QStringLiteral("Idle"))
+            idle = node;
+    }
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(DiagramPane::diagramAncestor(idle), chartBlock);
+    pane->show(&model());
+    pane->show(idle);
+    EXPECT_EQ(pane->currentCanvas(), canvas);
+    ASSERT_NE(canvas->viewer()->selection(), nullptr);
+    EXPECT_EQ(&canvas->viewer()->selection()->element(), idle);
 }
 
 TEST_F(DiagramPaneTest, AMissingElementGetsAPlaceholderPageReusedWhenShownAgain)

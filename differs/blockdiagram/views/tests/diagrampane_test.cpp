@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace Kelvane::BlockDiagram {
 namespace {
 
@@ -273,6 +275,9 @@ TEST_F(DiagramPaneTest, RefusedElementsMakeNoPage)
     EXPECT_THROW(pane->show(m_document.get()), Core::IllegalArgument);
     EXPECT_EQ(pane->canvasCount(), 0);
     EXPECT_EQ(pane->currentCanvas(), nullptr);
+    EXPECT_THROW(DiagramCanvas::contentOf(block(QStringLiteral("Block 3"))), Core::IllegalArgument);
+    EXPECT_THROW(DiagramCanvas::pageKindOf(block(QStringLiteral("Block 3"))),
+                 Core::IllegalArgument);
     DiagramCanvas unbuilt(&model(), nullptr, nullptr, {});
     EXPECT_THROW(unbuilt.control(), Core::IllegalArgument);
     EXPECT_THROW(DiagramCanvas(nullptr, nullptr, nullptr, {}), Core::IllegalArgument);
@@ -395,6 +400,29 @@ TEST(ZoomControllerTest, CommandsAreDisabledUntilAPageIsShownAndCarryTheirKeysIn
     EXPECT_EQ(controller.keyActions()[0]->shortcut(), QKeySequence(Qt::Key_Equal));
     EXPECT_EQ(controller.keyActions()[3]->shortcut(), QKeySequence(Qt::Key_F));
     controller.perform(ZoomKind::ZOOM_IN); // nothing to zoom: nothing happens
+}
+
+TEST_F(DiagramPaneTest, ZoomStaysOnTheLevelsAndAnEmptyDiagramKeepsItsZoom)
+{
+    const auto empty = m_files.openText(QStringLiteral("empty.mdl"), ModelBuilder().textForm());
+    ASSERT_TRUE(empty->model().rootSystem().blocks().empty());
+    pane->show(&empty->model());
+    ViewZoomManager* manager = pane->currentCanvas()->zoomManager();
+    manager->setZoom(2.5);
+    zoom.action(ZoomKind::ZOOM_FIT).trigger();
+    EXPECT_DOUBLE_EQ(manager->zoom(), 2.5);
+
+    const double refused[] = {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(), 0.0, -1.0};
+    for (const double value : refused) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(manager->setZoom(value), Core::IllegalArgument);
+        EXPECT_DOUBLE_EQ(manager->zoom(), 2.5);
+    }
+    manager->setZoom(100);
+    EXPECT_DOUBLE_EQ(manager->zoom(), 4.0);
+    manager->setZoom(0.01);
+    EXPECT_DOUBLE_EQ(manager->zoom(), 0.5);
 }
 
 /// Two panes side by side, as a comparison shows them, each with its own controller of a

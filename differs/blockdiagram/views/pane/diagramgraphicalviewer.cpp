@@ -53,7 +53,6 @@ DiagramGraphicalViewer::DiagramGraphicalViewer(DiagramViewer& viewer, QWidget* p
     // and the view scrolls by moving what it has drawn.
     setSceneRect(viewer.scene().itemsBoundingRect().adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN));
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
-    setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
     setTransformationAnchor(QGraphicsView::NoAnchor);
     setMouseTracking(true);
     for (EditPart* part : viewer.parts()) {

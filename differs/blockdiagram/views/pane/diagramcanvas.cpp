@@ -248,7 +248,7 @@ void DiagramCanvas::selectElement(const DiagramElement* element)
         return;
     m_viewer->select(part);
     if (QGraphicsItem* figure = part->figure())
-        m_graphicalViewer->ensureVisible(figure);
+        m_graphicalViewer->reveal(*figure);
 }
 
 } // namespace Kelvane::BlockDiagram

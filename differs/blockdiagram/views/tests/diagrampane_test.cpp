@@ -211,6 +211,18 @@ TEST_F(DiagramPaneTest, SelectMarksOnlyElementsOfThePageOnDisplay)
     EXPECT_EQ(&viewer->selection()->element(), block(QStringLiteral("Block 9")));
 }
 
+TEST_F(DiagramPaneTest, AnElementSelectedBeforeThePaneIsShownIsInViewOnceItIs)
+{
+    const BlockElement* target = block(QStringLiteral("Block 3"));
+    pane->show(target);
+    showWindow();
+    DiagramGraphicalViewer* view = pane->currentCanvas()->graphicalViewer();
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    const QRectF figure = view->diagramViewer().part(target)->figure()->sceneBoundingRect();
+    EXPECT_TRUE(shown.contains(figure))
+        << "shown " << shown.x() << " " << shown.width() << ", figure at " << figure.x();
+}
+
 TEST_F(DiagramPaneTest, AChartScriptGetsAReadOnlyTextPage)
 {
     const BlockElement* chartBlock = block(QStringLiteral("Block 0"));
@@ -523,7 +535,7 @@ TEST_F(PartnerPanesTest, ScrollingEitherLinkedPageScrollsTheOther)
     EXPECT_EQ(leftBar->value(), across);
     EXPECT_EQ(rightBar->value(), across);
 
-    // A page that cannot follow as far stops at its end and leaves the other where it is.
+    // A page that cannot follow as target stops at its end and leaves the other where it is.
     right->currentCanvas()->zoomManager()->setZoom(2.0);
     ASSERT_LT(rightBar->maximum(), leftBar->maximum());
     leftBar->setValue(leftBar->maximum());

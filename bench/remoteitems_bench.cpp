@@ -1,6 +1,6 @@
 // Times remoteitems against curl, side by side on this machine: listing 10,000 keys from
 // the S3 test server (pages of 200, as the S3 file system lists), and downloading 100 MB
-// from the S3 test server and from a local HTTP server. The two programs take turns, five
+// from the S3 test server and from a local HTTP server. The two programs take turns, seven
 // runs each (three for the listing); it prints the median wall times and the peak resident
 // memory of each side. For a download curl writes the body to a file (-o) beside the
 // temporary files of remoteitems, which stores the body in a temporary file, prints it and
@@ -37,6 +37,8 @@ namespace {
 
 constexpr qint64 s_bigSize = 100 * 1024 * 1024;
 constexpr int s_keyCount = 10000;
+// Runs of each side per download: medians steady the figures of a shared machine.
+constexpr int s_downloadRounds = 7;
 const char* s_emptyHash = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 // Serves s_bigSize bytes to every GET (one byte to /one.bin), one connection at a time.
@@ -277,14 +279,18 @@ int main(int argc, char** argv)
     const std::vector<std::string> curlPlain {"curl", "-sSf"};
     const std::string webUrl = "http://127.0.0.1:" + std::to_string(web.port());
 
-    const Pair s3Fixed = sideBySide({remoteitems, "s3|bench/one.bin"},
-                                    curlTo(curlS3, endpoint + "/bench/one.bin"), 5, curlFile);
-    const Pair s3Big = sideBySide({remoteitems, "s3|bench/big.bin"},
-                                  curlTo(curlS3, endpoint + "/bench/big.bin"), 5, curlFile);
-    const Pair webFixed = sideBySide({remoteitems, "web|" + webUrl + "/one.bin"},
-                                     curlTo(curlPlain, webUrl + "/one.bin"), 5, curlFile);
-    const Pair webBig = sideBySide({remoteitems, "web|" + webUrl + "/big.bin"},
-                                   curlTo(curlPlain, webUrl + "/big.bin"), 5, curlFile);
+    const Pair s3Fixed
+        = sideBySide({remoteitems, "s3|bench/one.bin"}, curlTo(curlS3, endpoint + "/bench/one.bin"),
+                     s_downloadRounds, curlFile);
+    const Pair s3Big
+        = sideBySide({remoteitems, "s3|bench/big.bin"}, curlTo(curlS3, endpoint + "/bench/big.bin"),
+                     s_downloadRounds, curlFile);
+    const Pair webFixed
+        = sideBySide({remoteitems, "web|" + webUrl + "/one.bin"},
+                     curlTo(curlPlain, webUrl + "/one.bin"), s_downloadRounds, curlFile);
+    const Pair webBig
+        = sideBySide({remoteitems, "web|" + webUrl + "/big.bin"},
+                     curlTo(curlPlain, webUrl + "/big.bin"), s_downloadRounds, curlFile);
     report("S3 download 1 byte", s3Fixed);
     report("S3 download 100 MB", s3Big);
     report("web download 1 byte", webFixed);

@@ -1,12 +1,13 @@
 // Times remoteitems against curl, side by side on this machine: listing 10,000 keys from
 // the S3 test server (pages of 200, as the S3 file system lists), and downloading 100 MB
-// from the S3 test server and from a local HTTP server. The two programs take turns, seven
-// runs each (three for the listing); it prints the median wall times and the peak resident
-// memory of each side. For a download curl writes the body to a file (-o) beside the
-// temporary files of remoteitems, which stores the body in a temporary file, prints it and
-// deletes it. Both programs' fixed costs (start-up, a one-byte download) are measured too,
-// and each download is also given without them. Needs the S3 test server
-// (scripts/install-deps.sh) and curl.
+// from the S3 test server and from a local HTTP server, and 1 GB (the largest body a
+// download may have) from the HTTP server. The two programs take turns, seven runs each
+// (three for the listing and the 1 GB); it prints the median wall times and the peak
+// resident memory of each side. For a download curl writes the body to a file (-o) beside
+// the temporary files of remoteitems, and the file is deleted within curl's time;
+// remoteitems stores the body in a temporary file, prints it and deletes it. Both programs' fixed
+// costs (start-up, a one-byte download) are measured too, and each 100 MB download is also given
+// without them. Needs the S3 test server (scripts/install-deps.sh) and curl.
 #include <filesystems/s3/tests/s3testserver.h>
 
 #include <QCoreApplication>
@@ -36,12 +37,15 @@ extern char** environ;
 namespace {
 
 constexpr qint64 s_bigSize = 100 * 1024 * 1024;
+// The largest body a download may have.
+constexpr qint64 s_largestSize = qint64(1) << 30;
 constexpr int s_keyCount = 10000;
 // Runs of each side per download: medians steady the figures of a shared machine.
 constexpr int s_downloadRounds = 7;
 const char* s_emptyHash = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
-// Serves s_bigSize bytes to every GET (one byte to /one.bin), one connection at a time.
+// Serves s_bigSize bytes to every GET (one byte to /one.bin, s_largestSize to /largest.bin),
+// one connection at a time.
 class BigFileServer
 {
 public:
@@ -82,7 +86,9 @@ private:
                     break;
                 request.append(buffer, size_t(got));
             }
-            const qint64 size = request.rfind("GET /one.bin ", 0) == 0 ? 1 : s_bigSize;
+            const qint64 size = request.rfind("GET /one.bin ", 0) == 0 ? 1
+                : request.rfind("GET /largest.bin ", 0) == 0           ? s_largestSize
+                                                                       : s_bigSize;
             const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size)
                 + "\r\nConnection: close\r\n\r\n";
             bool ok = ::send(connection, head.data(), head.size(), MSG_NOSIGNAL) > 0;
@@ -156,7 +162,7 @@ struct Pair
 
 // Runs the two commands in turns, `rounds` times each: the median wall time and the peak
 // RSS of each. `curlOutput`, when given, is the file curl writes; it is deleted after
-// every run, outside the timing.
+// every run of curl.
 Pair sideBySide(const std::vector<std::string>& ours, const std::vector<std::string>& curl,
                 int rounds, const std::string& curlOutput = std::string())
 {
@@ -165,7 +171,16 @@ Pair sideBySide(const std::vector<std::string>& ours, const std::vector<std::str
     std::vector<double> curlTimes;
     for (int i = 0; i < rounds && pair.ok; ++i) {
         for (const auto* command : {&ours, &curl}) {
-            const Measure one = runOnce(*command);
+            Measure one = runOnce(*command);
+            if (command == &curl && !curlOutput.empty()) {
+                // remoteitems deletes its temporary file before it ends: curl's file goes
+                // within curl's time.
+                const auto start = std::chrono::steady_clock::now();
+                std::remove(curlOutput.c_str());
+                one.seconds
+                    += std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                           .count();
+            }
             if (one.status != 0) {
                 std::fprintf(stderr, "%s failed with status %d\n", (*command)[0].c_str(),
                              one.status);
@@ -175,8 +190,6 @@ Pair sideBySide(const std::vector<std::string>& ours, const std::vector<std::str
             Measure& side = command == &ours ? pair.ours : pair.curl;
             (command == &ours ? oursTimes : curlTimes).push_back(one.seconds);
             side.peakKb = std::max(side.peakKb, one.peakKb);
-            if (command == &curl && !curlOutput.empty())
-                std::remove(curlOutput.c_str());
         }
     }
     if (pair.ok) {
@@ -295,6 +308,10 @@ int main(int argc, char** argv)
     report("S3 download 100 MB", s3Big);
     report("web download 1 byte", webFixed);
     report("web download 100 MB", webBig);
+    // The largest body, whose time the fixed costs hardly change; fewer turns (1 GB each).
+    report("web download 1 GB",
+           sideBySide({remoteitems, "web|" + webUrl + "/largest.bin"},
+                      curlTo(curlPlain, webUrl + "/largest.bin"), 3, curlFile));
     std::printf("without the 1-byte download's time:\n");
     reportNet("S3 download 100 MB", s3Big, s3Fixed);
     reportNet("web download 100 MB", webBig, webFixed);

@@ -159,7 +159,7 @@ HttpResponse HttpClient::send(const HttpRequest& request, QIODevice& sink)
         if (length >= s_sinkBlockBytes)
             return sink.write(data, qint64(length)) == qint64(length);
         if (!block)
-            block = std::make_unique<char[]>(s_sinkBlockBytes);
+            block = std::make_unique_for_overwrite<char[]>(s_sinkBlockBytes);
         std::memcpy(block.get() + filled, data, length);
         filled += length;
         return true;

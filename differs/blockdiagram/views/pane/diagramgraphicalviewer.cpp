@@ -18,6 +18,28 @@ constexpr qreal MARGIN = 20;
 
 } // namespace
 
+EditPart* DiagramGraphicalViewer::smallestPartAt(const QPointF& point) const
+{
+    EditPart* best = nullptr;
+    qreal bestArea = 0;
+    // In the order the figures were added, so that of two figures of one size the first one
+    // met wins, as in a walk of the figure tree.
+    const QList<QGraphicsItem*> items
+        = scene()->items(point, Qt::IntersectsItemShape, Qt::AscendingOrder);
+    for (QGraphicsItem* item : items) {
+        EditPart* part = m_parts.value(item);
+        if (!part || !item->isVisible())
+            continue;
+        const QRectF bounds = item->boundingRect();
+        const qreal area = bounds.width() * bounds.height();
+        if (!best || area < bestArea) {
+            best = part;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
 DiagramGraphicalViewer::DiagramGraphicalViewer(DiagramViewer& viewer, QWidget* parent)
     : QGraphicsView(&viewer.scene(), parent)
     , m_viewer(viewer)
@@ -32,13 +54,17 @@ DiagramGraphicalViewer::DiagramGraphicalViewer(DiagramViewer& viewer, QWidget* p
     setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
     setTransformationAnchor(QGraphicsView::NoAnchor);
     setMouseTracking(true);
+    for (EditPart* part : viewer.parts()) {
+        if (QGraphicsItem* figure = part->figure())
+            m_parts.insert(figure, part);
+    }
 }
 
 DiagramGraphicalViewer::~DiagramGraphicalViewer() = default;
 
 void DiagramGraphicalViewer::mouseMoveEvent(QMouseEvent* event)
 {
-    m_hover = m_viewer.partAt(mapToScene(event->position().toPoint()));
+    m_hover = smallestPartAt(mapToScene(event->position().toPoint()));
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -52,7 +78,7 @@ bool DiagramGraphicalViewer::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        EditPart* part = m_viewer.partAt(mapToScene(help->pos()));
+        EditPart* part = smallestPartAt(mapToScene(help->pos()));
         m_hover = part;
         QGraphicsItem* figure = part ? part->figure() : nullptr;
         if (figure && !figure->toolTip().isEmpty())

@@ -3,6 +3,9 @@
 #include <differs/blockdiagram/views/views_export.h>
 
 #include <QGraphicsView>
+#include <QHash>
+
+class QGraphicsItem;
 
 namespace Kelvane::BlockDiagram {
 
@@ -27,6 +30,9 @@ public:
     DiagramViewer& diagramViewer() const { return m_viewer; }
     /// The part of the figure the pointer last moved over; null when none.
     EditPart* hoverPart() const { return m_hover; }
+    /// The part of the smallest visible figure whose shape holds the scene point; of two of
+    /// one size, the one added first. Null when none.
+    EditPart* smallestPartAt(const QPointF& point) const;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -35,6 +41,7 @@ protected:
 
 private:
     DiagramViewer& m_viewer;
+    QHash<const QGraphicsItem*, EditPart*> m_parts;
     EditPart* m_hover = nullptr;
 };
 

@@ -193,12 +193,19 @@ void ChartFrameFigure::refresh(const ChartFrame& frame)
     m_shape.setOutline(frame.outline(), bounds);
     m_textLabel.setText(frame.title());
     m_textLabel.setBounds(cornerLabelBounds(m_shape, m_textLabel));
+    m_clip = QPainterPath();
+    m_clip.addRect(boundingRect());
     update();
 }
 
 QRectF ChartFrameFigure::boundingRect() const
 {
     return {QPointF(0, 0), QSizeF(m_shape.size())};
+}
+
+QPainterPath ChartFrameFigure::shape() const
+{
+    return m_clip;
 }
 
 void ChartFrameFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -224,6 +231,8 @@ void StateFigure::refresh(const ChartElement& element)
     m_shape.setSize(bounds.size());
     m_textLabel.setFont(element.font());
     m_shape.setOutline(element.kind(), bounds);
+    m_clip = QPainterPath();
+    m_clip.addRect(boundingRect());
     const ChartElementMode mode = element.mode();
     switch (mode) {
     case ChartElementMode::CLOSED:
@@ -264,9 +273,7 @@ QRectF StateFigure::boundingRect() const
 QPainterPath StateFigure::shape() const
 {
     // The whole box takes clicks, also an open one that is not filled.
-    QPainterPath path;
-    path.addRect(boundingRect());
-    return path;
+    return m_clip;
 }
 
 void StateFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -283,6 +290,7 @@ JunctionFigure::JunctionFigure(const ChartPointNode& node)
 {
     mutableColourState().setColour(ChartPalette::junction());
     m_pen.setColor(colourState().effectiveColour());
+    m_outline.addEllipse(boundingRect());
     refresh(node);
 }
 
@@ -304,9 +312,7 @@ QRectF JunctionFigure::boundingRect() const
 
 QPainterPath JunctionFigure::shape() const
 {
-    QPainterPath path;
-    path.addEllipse(boundingRect());
-    return path;
+    return m_outline;
 }
 
 void JunctionFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -453,6 +459,16 @@ QPainterPath TransitionFigure::shape() const
         stroker.setWidth(TRANSITION_HIT_WIDTH);
         m_shape = stroker.createStroke(path);
         m_shape->addRect(QRectF(m_textLabel.bounds()));
+        // The tips take clicks as the line does.
+        if (m_points.size() >= 2) {
+            for (const std::optional<Decoration>* end :
+                 {&m_sourceDecoration, &m_targetDecoration}) {
+                if (*end && (*end)->points().size() >= 3)
+                    m_shape->addPolygon(QPolygonF((*end)->points()));
+            }
+            if (m_doubleDecoration)
+                m_shape->addRect(QRectF(m_doubleDecoration->bounds()));
+        }
         m_shape->setFillRule(Qt::WindingFill);
     }
     return *m_shape;

@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QGraphicsItem>
+#include <QPainterPath>
 #include <QPen>
 #include <QPolygon>
 #include <QRect>
@@ -165,11 +166,14 @@ public:
     const LabelFigure& textLabel() const { return m_textLabel; }
 
     QRectF boundingRect() const override;
+    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
     RoundedShape m_shape;
     LabelFigure m_textLabel;
+    /// The bounds as a path, kept: the scene clips every paint to it.
+    QPainterPath m_clip;
 };
 
 /// A state: a box in the element's outline, closed ones filled with their name centred, open
@@ -196,6 +200,8 @@ protected:
 private:
     RoundedShape m_shape;
     LabelFigure m_textLabel;
+    /// The bounds as a path, kept: the scene clips every paint to it.
+    QPainterPath m_clip;
 };
 
 /// A junction: a small circle centred on the node's position.
@@ -221,6 +227,7 @@ protected:
 private:
     QPen m_pen;
     QBrush m_brush;
+    QPainterPath m_outline;
 };
 
 /// The end of a transition that marks a jump into a node: a small trapezoid and a bar

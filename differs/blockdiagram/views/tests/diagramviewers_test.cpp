@@ -2,6 +2,7 @@
 #include <differs/blockdiagram/views/details/pairdetailspanel.h>
 #include <differs/blockdiagram/views/pane/diagramcanvas.h>
 #include <differs/blockdiagram/views/pane/diagrampane.h>
+#include <differs/blockdiagram/views/pane/problemdialogs.h>
 #include <differs/blockdiagram/views/pane/viewzoommanager.h>
 #include <differs/blockdiagram/views/pane/zoomcontroller.h>
 #include <differs/blockdiagram/views/placeholderelement.h>
@@ -250,6 +251,12 @@ TEST_F(ViewerTest, TheProblemsActionExistsOnlyWithProblems)
     ASSERT_TRUE(viewer->rightDocument()->hasProblems());
     ASSERT_NE(viewer->problemsAction(), nullptr);
     EXPECT_TRUE(viewer->contributions().contains(viewer->problemsAction()));
+    auto* action = qobject_cast<ShowProblemsAction*>(viewer->problemsAction());
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->rightDocument(), viewer->rightDocument());
+    action->trigger();
+    ASSERT_NE(action->dialog(), nullptr);
+    EXPECT_FALSE(action->isEnabled());
 
     ModelViewer* single
         = open<ModelViewer>({write(QStringLiteral("one.mdl"), ModelPair::make().left)});

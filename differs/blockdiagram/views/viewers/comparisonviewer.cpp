@@ -4,6 +4,7 @@
 #include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/pane/charttextviews.h>
 #include <differs/blockdiagram/views/pane/diagrampane.h>
+#include <differs/blockdiagram/views/pane/problemdialogs.h>
 #include <differs/blockdiagram/views/pane/viewzoommanager.h>
 #include <differs/blockdiagram/views/pane/zoomcontroller.h>
 #include <differs/blockdiagram/views/placeholderelement.h>
@@ -251,8 +252,9 @@ void ComparisonViewer::buildControls(QWidget& parent)
     const ModelDocument* left = leftDocument();
     const ModelDocument* right = rightDocument();
     if ((left && left->hasProblems()) || (right && right->hasProblems())) {
-        m_problemsAction = makeProblemsAction(this, left, right, m_leftListener.get(),
-                                              m_rightListener.get(), this);
+        // The dialog's rows select and open as clicks in the diagrams do.
+        m_problemsAction = new ShowProblemsAction(this, *left, right, m_leftListener.get(),
+                                                  m_rightListener.get(), this);
         tools.append(m_problemsAction);
     } else {
         m_problemsAction = nullptr;

@@ -13,7 +13,6 @@
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/resultholder.h>
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QWidget>
 
@@ -70,14 +69,6 @@ bool DiagramViewerBase::textShowsWhitespace()
 {
     const TextBundle::TextDifferSettings* settings = textSettings();
     return settings && settings->showWhitespace();
-}
-
-QAction* DiagramViewerBase::makeProblemsAction(QWidget* /*shell*/, const ModelDocument* /*left*/,
-                                               const ModelDocument* /*right*/,
-                                               Ui::Listener* /*leftListener*/,
-                                               Ui::Listener* /*rightListener*/, QObject* parent)
-{
-    return new QAction(QStringLiteral("Problems"), parent);
 }
 
 void DiagramViewerBase::setFindTargetHook(FindTargetHook hook)

@@ -20,8 +20,7 @@ class FileItem;
 
 namespace Kelvane::Ui {
 class FindTarget;
-class Listener;
-} // namespace Kelvane::Ui
+}
 
 namespace Kelvane::BlockDiagram {
 
@@ -87,11 +86,6 @@ protected:
     /// The widget that takes the focus and the find target it offers.
     virtual QWidget* focusWidget() const = 0;
     virtual Ui::FindTarget* findTarget() const = 0;
-
-    /// The problems action of the tool bar over the documents' problems.
-    static QAction* makeProblemsAction(QWidget* shell, const ModelDocument* left,
-                                       const ModelDocument* right, Ui::Listener* leftListener,
-                                       Ui::Listener* rightListener, QObject* parent);
 
     std::unique_ptr<DiagramComparison> m_comparison;
 

@@ -3,6 +3,7 @@
 #include <differs/blockdiagram/views/details/elementdetailspanel.h>
 #include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/pane/diagrampane.h>
+#include <differs/blockdiagram/views/pane/problemdialogs.h>
 #include <differs/blockdiagram/views/pane/viewzoommanager.h>
 #include <differs/blockdiagram/views/pane/zoomcontroller.h>
 
@@ -137,8 +138,8 @@ void ModelViewer::buildControls(QWidget& parent)
     tools.append(separator);
     tools.append(m_zoom->actions());
     if (model->hasProblems()) {
-        m_problemsAction
-            = makeProblemsAction(this, model, nullptr, m_listener.get(), nullptr, this);
+        // The dialog's rows select and open as clicks in the diagram do.
+        m_problemsAction = new ShowProblemsAction(this, *model, m_listener.get(), this);
         tools.append(m_problemsAction);
     } else {
         m_problemsAction = nullptr;

@@ -24,6 +24,7 @@
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/tree/pairs/pairnode.h>
+#include <core/tree/view/pairtreewidget.h>
 #include <core/tree/view/treecomparefindtarget.h>
 #include <core/tree/view/treecompareview.h>
 #include <core/ui/kit/diagramhostpanel.h>
@@ -200,10 +201,16 @@ void ComparisonViewer::buildControls(QWidget& parent)
     m_leftPane = new DiagramPane(diagrams, m_zoom->first(), m_comparison.get(), m_textViews.get());
     m_rightPane
         = new DiagramPane(diagrams, m_zoom->second(), m_comparison.get(), m_textViews.get());
+    for (DiagramPane* pane : {m_leftPane, m_rightPane}) {
+        // A page as wide as its text's information bar must not widen the window: the
+        // page is clipped instead.
+        pane->host().setMinimumWidth(MINIMUM_PANE_WIDTH);
+    }
     grid->addWidget(&m_leftPane->host(), 0, 0);
     grid->addWidget(&m_rightPane->host(), 0, 1);
     auto* stripFrame = new QFrame(diagrams);
     stripFrame->setFrameShape(QFrame::StyledPanel);
+    stripFrame->setMinimumWidth(MINIMUM_PANE_WIDTH);
     auto* stripLayout = new QVBoxLayout(stripFrame);
     stripLayout->setContentsMargins(0, 0, 0, 0);
     m_strip = new TextView::LineCompareStrip(stripFrame);
@@ -264,7 +271,8 @@ void ComparisonViewer::buildControls(QWidget& parent)
 
 QWidget* ComparisonViewer::focusWidget() const
 {
-    return m_tree;
+    // The keys go to the tree of the side last used, the left one at first.
+    return m_tree ? m_tree->tree(m_tree->focusedSide()) : nullptr;
 }
 
 Ui::FindTarget* ComparisonViewer::findTarget() const

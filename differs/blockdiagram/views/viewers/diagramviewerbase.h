@@ -45,6 +45,8 @@ public:
     /// Where the tree's find target goes when the viewer is activated (and null when it is
     /// deactivated or goes); installed by the find layer, absent until then.
     using FindTargetHook = std::function<void(Ui::FindTarget* target)>;
+    /// The width below which a diagram pane is clipped rather than widening the window.
+    static constexpr int MINIMUM_PANE_WIDTH = 120;
     /// The key of the viewers' title image among the core's images.
     static const QString TITLE_IMAGE;
 

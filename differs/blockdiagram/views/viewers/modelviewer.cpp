@@ -14,6 +14,7 @@
 
 #include <core/services/failures/checks.h>
 #include <core/services/vfs/fileitem.h>
+#include <core/tree/view/pairtreewidget.h>
 #include <core/tree/view/simpletreeview.h>
 #include <core/ui/kit/diagramhostpanel.h>
 
@@ -113,6 +114,7 @@ void ModelViewer::buildControls(QWidget& parent)
             [this](Tree::Element element) { treeExpanded(element); });
 
     m_pane = new DiagramPane(sash, *m_zoom, nullptr);
+    m_pane->host().setMinimumWidth(MINIMUM_PANE_WIDTH);
     m_pane->addListener(DiagramPane::SELECTION_EVENT, m_listener.get());
     m_pane->addListener(DiagramPane::DEFAULT_SELECTION_EVENT, m_listener.get());
     sash->addWidget(column);
@@ -149,7 +151,7 @@ void ModelViewer::buildControls(QWidget& parent)
 
 QWidget* ModelViewer::focusWidget() const
 {
-    return m_tree;
+    return m_tree ? m_tree->tree() : nullptr;
 }
 
 Ui::FindTarget* ModelViewer::findTarget() const

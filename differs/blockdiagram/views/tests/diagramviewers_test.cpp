@@ -243,6 +243,42 @@ TEST_F(ViewerTest, ALineOfOneSideInASystemOfBothShowsThatSystemOnBothSides)
     EXPECT_EQ(viewer->placeholderOf(line->left().as<DiagramElement>()), nullptr);
 }
 
+TEST_F(ViewerTest, AClickInADiagramSelectsThePairInTheTreeAndMarksTheOtherSide)
+{
+    ComparisonViewer* viewer = openPair(ModelPair::make());
+    const BlockElement* leftBlock
+        = viewer->leftDocument()->model().findBlock(QStringLiteral("Block 19"));
+    activate(*viewer, viewer->comparison()->pairNodeOf(leftBlock), true);
+    const BlockElement* inner
+        = viewer->leftDocument()->model().findBlock(QStringLiteral("Block 19/In1"));
+    ASSERT_NE(inner, nullptr);
+    PairNode* node = viewer->comparison()->pairNodeOf(inner);
+    ASSERT_NE(node, nullptr);
+
+    viewer->leftPane()->notify(DiagramPane::SELECTION_EVENT, inner);
+    const QList<TreeView::SelectionEntry> selection = viewer->tree()->selectionList();
+    ASSERT_EQ(selection.size(), 1);
+    EXPECT_EQ(selection.first().first().as<PairNode>(), node);
+    QTreeWidgetItem* row = viewer->tree()->rowOf(Tree::Element::of(node), DiffSide::LEFT);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_EQ(viewer->details()->leftText()->text(), QStringLiteral("In1 (Inport)"));
+    // Both diagrams still show the subsystem.
+    EXPECT_EQ(shown(viewer->leftPane()), leftBlock);
+
+    // A click on the model's page of an element whose row was never made.
+    activate(*viewer, viewer->comparison()->root()->child(0), true);
+    viewer->tree()->collapseAll();
+    const BlockElement* deep
+        = viewer->rightDocument()->model().findBlock(QStringLiteral("Block 29/Out1"));
+    ASSERT_NE(deep, nullptr);
+    viewer->rightPane()->notify(DiagramPane::SELECTION_EVENT, deep);
+    row = viewer->tree()->rowOf(Tree::Element::of(viewer->comparison()->pairNodeOf(deep)),
+                                DiffSide::RIGHT);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isSelected());
+}
+
 TEST_F(ViewerTest, TheProblemsActionExistsOnlyWithProblems)
 {
     ModelPair pair = ModelPair::make();

@@ -413,6 +413,9 @@ const PlaceholderElement* ComparisonViewer::placeholderFor(const DiagramElement*
 void ComparisonViewer::selectPair(PairNode* node)
 {
     Core::Preconditions::checkNotNull(node);
+    // Rows are made as their parents open: the rows above are opened first, so that a pair
+    // chosen in a diagram is seen selected in the tree.
+    m_tree->expandTo(Tree::Element::of(node));
     m_tree->setSelectedNodes({node});
     const auto* left = node->left().as<DiagramElement>();
     const auto* right = node->right().as<DiagramElement>();
@@ -425,6 +428,10 @@ void ComparisonViewer::selectPair(PairNode* node)
 
 void ComparisonViewer::selectPair(const ElementEntry& entry)
 {
+    for (const DiagramElement* element : {entry.first(), entry.second()}) {
+        if (element)
+            m_tree->expandTo(handle(element));
+    }
     m_tree->setSelection({TreeView::SelectionEntry(handle(entry.first()), handle(entry.second()))});
     m_details->showEntry(entry.first(), entry.second());
     selectSides(entry.first(), entry.second());

@@ -169,6 +169,9 @@ void ModelViewer::openElement(const DiagramElement* element)
 void ModelViewer::selectElement(const DiagramElement* element)
 {
     Core::Preconditions::checkNotNull(element);
+    // Rows are made as their parents open: an element chosen in the diagram is seen
+    // selected in the tree.
+    m_tree->expandTo(ElementTreeAccessor::handle(element));
     m_tree->setSelection({ElementTreeAccessor::handle(element)});
     m_details->show(element);
     m_pane->select(element);

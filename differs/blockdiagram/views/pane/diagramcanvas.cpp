@@ -3,6 +3,7 @@
 #include "diagramgraphicalviewer.h"
 #include "viewzoommanager.h"
 
+#include <differs/blockdiagram/views/charts/chartparts.h>
 #include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/parts/diagramparts.h>
 #include <differs/blockdiagram/views/placeholderelement.h>
@@ -172,11 +173,17 @@ void DiagramCanvas::createDiagram(QWidget* parent)
 {
     // The viewer belongs to its control, so that the figures live exactly as long as the
     // widget that paints them.
-    auto viewer = std::make_unique<DiagramViewer>();
-    if (m_kind == DiagramPageKind::CHART_DIAGRAM)
-        throw Core::Checks::unsupported();
-    // Pages only read the model; the viewer's parts keep non-const references to it.
-    viewer->setContents(const_cast<SystemElement&>(static_cast<const SystemElement&>(*m_content)));
+    // Pages only read the model; the parts keep non-const references to it.
+    std::unique_ptr<DiagramViewer> viewer;
+    if (m_kind == DiagramPageKind::CHART_DIAGRAM) {
+        auto chart = std::make_unique<ChartViewer>();
+        chart->setContents(const_cast<ChartNode&>(static_cast<const ChartNode&>(*m_content)));
+        viewer = std::move(chart);
+    } else {
+        viewer = std::make_unique<DiagramViewer>();
+        viewer->setContents(
+            const_cast<SystemElement&>(static_cast<const SystemElement&>(*m_content)));
+    }
     auto* control = new DiagramGraphicalViewer(*viewer, parent);
     viewer->setParent(control);
     m_viewer = viewer.release();

@@ -44,7 +44,9 @@ DiagramGraphicalViewer::DiagramGraphicalViewer(DiagramViewer& viewer, QWidget* p
     : QGraphicsView(&viewer.scene(), parent)
     , m_viewer(viewer)
 {
-    setBackgroundBrush(Qt::white);
+    // A chart's scene brings its own background; a system's is white.
+    if (viewer.scene().backgroundBrush().style() == Qt::NoBrush)
+        setBackgroundBrush(Qt::white);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setRenderHint(QPainter::Antialiasing, false);
     // The figures never move: a fixed extent spares the scene a bounds update at every paint,

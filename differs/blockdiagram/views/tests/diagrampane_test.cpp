@@ -1,3 +1,5 @@
+#include <differs/blockdiagram/views/figures/blockfigure.h>
+#include <differs/blockdiagram/views/figures/linefigure.h>
 #include <differs/blockdiagram/views/pane/diagramcanvas.h>
 #include <differs/blockdiagram/views/pane/diagrampane.h>
 #include <differs/blockdiagram/views/pane/zoomcontroller.h>
@@ -14,11 +16,14 @@
 #include <differs/blockdiagram/model/tests/modelbuilder.h>
 #include <differs/blockdiagram/model/tests/modeltesting.h>
 
+#include <differs/text/view/diffsourceviewer.h>
+#include <differs/text/view/textcompareview.h>
 #include <differs/text/view/textpanel.h>
 
 #include <core/compare/diffcolors.h>
 #include <core/services/collections/treenode.h>
 #include <core/services/failures/failures.h>
+#include <core/tree/pairs/pairnode.h>
 #include <core/ui/kit/diagramhostpanel.h>
 
 #include <tests/support/qtprinters.h>
@@ -32,6 +37,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace Kelvane::BlockDiagram {
 namespace {
@@ -52,6 +59,16 @@ ChartBuilder scriptChart(const QString& text)
         ChartBuilder::element(10, 2, QString(ModelFormat::CHART_TEXT_STATE_LABEL),
                               QStringLiteral("[0 0 50 50]"), QStringLiteral("FUNC_STATE")),
         text));
+    // States on "Block 1".
+    part.charts.push_back({3, QStringLiteral("generated/Block 1"), {}});
+    part.link(5, QStringLiteral("Block 1"), 3);
+    auto& states = part.charts[1].objects;
+    states.push_back(
+        ChartBuilder::element(20, 3, QStringLiteral("Idle"), QStringLiteral("[10 10 60 40]")));
+    states.push_back(
+        ChartBuilder::element(21, 3, QStringLiteral("Busy"), QStringLiteral("[150 10 60 40]")));
+    states.push_back(ChartBuilder::transition(22, 3, 20, 21, QStringLiteral("go"),
+                                              QStringLiteral("[70 30 80 10]")));
     return part;
 }
 
@@ -210,6 +227,31 @@ TEST_F(DiagramPaneTest, AChartScriptGetsAReadOnlyTextPage)
         EXPECT_FALSE(action->isEnabled());
 }
 
+TEST_F(DiagramPaneTest, AChartBlockGetsAChartPageWhereItsStatesAreSelected)
+{
+    const BlockElement* chartBlock = block(QStringLiteral("Block 1"));
+    ASSERT_TRUE(DiagramPane::isDiagramCapable(chartBlock));
+    pane->show(chartBlock);
+    DiagramCanvas* canvas = pane->currentCanvas();
+    EXPECT_EQ(canvas->pageKind(), DiagramPageKind::CHART_DIAGRAM);
+    EXPECT_EQ(canvas->content(), chartBlock->chartLink()->chart());
+    ASSERT_NE(canvas->zoomManager(), nullptr);
+    EXPECT_EQ(zoom.zoomManager(), canvas->zoomManager());
+
+    const ChartNode* idle = nullptr;
+    for (const ChartNode* node : chartBlock->chartLink()->chart()->children()) {
+        if (node->label() == QStringLiteral("Idle"))
+            idle = node;
+    }
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(DiagramPane::diagramAncestor(idle), chartBlock);
+    pane->show(&model());
+    pane->show(idle);
+    EXPECT_EQ(pane->currentCanvas(), canvas);
+    ASSERT_NE(canvas->viewer()->selection(), nullptr);
+    EXPECT_EQ(&canvas->viewer()->selection()->element(), idle);
+}
+
 TEST_F(DiagramPaneTest, AMissingElementGetsAPlaceholderPageReusedWhenShownAgain)
 {
     PlaceholderElement missing(QStringLiteral("Block 3/Gone"));
@@ -233,6 +275,9 @@ TEST_F(DiagramPaneTest, RefusedElementsMakeNoPage)
     EXPECT_THROW(pane->show(m_document.get()), Core::IllegalArgument);
     EXPECT_EQ(pane->canvasCount(), 0);
     EXPECT_EQ(pane->currentCanvas(), nullptr);
+    EXPECT_THROW(DiagramCanvas::contentOf(block(QStringLiteral("Block 3"))), Core::IllegalArgument);
+    EXPECT_THROW(DiagramCanvas::pageKindOf(block(QStringLiteral("Block 3"))),
+                 Core::IllegalArgument);
     DiagramCanvas unbuilt(&model(), nullptr, nullptr, {});
     EXPECT_THROW(unbuilt.control(), Core::IllegalArgument);
     EXPECT_THROW(DiagramCanvas(nullptr, nullptr, nullptr, {}), Core::IllegalArgument);
@@ -357,6 +402,29 @@ TEST(ZoomControllerTest, CommandsAreDisabledUntilAPageIsShownAndCarryTheirKeysIn
     controller.perform(ZoomKind::ZOOM_IN); // nothing to zoom: nothing happens
 }
 
+TEST_F(DiagramPaneTest, ZoomStaysOnTheLevelsAndAnEmptyDiagramKeepsItsZoom)
+{
+    const auto empty = m_files.openText(QStringLiteral("empty.mdl"), ModelBuilder().textForm());
+    ASSERT_TRUE(empty->model().rootSystem().blocks().empty());
+    pane->show(&empty->model());
+    ViewZoomManager* manager = pane->currentCanvas()->zoomManager();
+    manager->setZoom(2.5);
+    zoom.action(ZoomKind::ZOOM_FIT).trigger();
+    EXPECT_DOUBLE_EQ(manager->zoom(), 2.5);
+
+    const double refused[] = {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(), 0.0, -1.0};
+    for (const double value : refused) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(manager->setZoom(value), Core::IllegalArgument);
+        EXPECT_DOUBLE_EQ(manager->zoom(), 2.5);
+    }
+    manager->setZoom(100);
+    EXPECT_DOUBLE_EQ(manager->zoom(), 4.0);
+    manager->setZoom(0.01);
+    EXPECT_DOUBLE_EQ(manager->zoom(), 0.5);
+}
+
 /// Two panes side by side, as a comparison shows them, each with its own controller of a
 /// pair, over the same model.
 class PartnerPanesTest : public DiagramPaneTest
@@ -452,6 +520,132 @@ TEST_F(PartnerPanesTest, ScrollingEitherLinkedPageScrollsTheOther)
     DiagramPane::link(*left, block(QStringLiteral("Block 9")), *right,
                       block(QStringLiteral("Block 9")));
     EXPECT_FALSE(right->currentCanvas()->isLinked());
+}
+
+// --- In a comparison ---------------------------------------------------------------------------
+
+/// Two models of 30 blocks: on the right "Block 3" moved, "Block 5" gone, a block inside
+/// "Block 9" moved and the script of "Block 0" changed.
+class ComparisonPanesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const ModelBuilder leftModel = ModelBuilder::generated(30);
+        ModelBuilder rightModel = leftModel;
+        std::vector<BlockSpec>& blocks = rightModel.root.blocks;
+        blocks[3].left += 5;
+        blocks[3].right += 5;
+        blocks[9].system = std::make_shared<Testing::SystemSpec>(*blocks[9].system);
+        blocks[9].system->blocks[1].left += 5;
+        blocks[9].system->blocks[1].right += 5;
+        blocks.erase(blocks.begin() + 5);
+        auto& lines = rightModel.root.lines;
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const Testing::LineSpec& line) {
+                                       return line.srcBlock == QStringLiteral("Block 5")
+                                           || line.dstBlock == QStringLiteral("Block 5");
+                                   }),
+                    lines.end());
+        m_left = m_files.openText(QStringLiteral("left.mdl"),
+                                  leftModel.textForm()
+                                      + scriptChart(QStringLiteral("y = u;")).textForm());
+        m_right = m_files.openText(QStringLiteral("right.mdl"),
+                                   rightModel.textForm()
+                                       + scriptChart(QStringLiteral("y = 2*u;")).textForm());
+        m_comparison
+            = std::make_unique<DiagramComparison>(*m_left, *m_right, DiagramComparisonOptions());
+        m_textViews = std::make_unique<ChartTextViews>(*m_comparison, ChartTextOptions());
+        auto* layout = new QHBoxLayout(&window);
+        left = new DiagramPane(&window, pair.first(), m_comparison.get(), m_textViews.get());
+        right = new DiagramPane(&window, pair.second(), m_comparison.get(), m_textViews.get());
+        layout->addWidget(&left->host());
+        layout->addWidget(&right->host());
+        window.resize(800, 400);
+    }
+
+    static QColor colourOf(const DiagramPane& pane, const DiagramElement* element)
+    {
+        EditPart* part = pane.currentCanvas()->viewer()->part(element);
+        if (auto* block = dynamic_cast<BlockPart*>(part))
+            return block->blockFigure().foreground();
+        if (auto* line = dynamic_cast<LinePart*>(part))
+            return line->lineFigure().foreground();
+        return {};
+    }
+
+    ModelFiles m_files;
+    std::unique_ptr<ModelDocument> m_left;
+    std::unique_ptr<ModelDocument> m_right;
+    std::unique_ptr<DiagramComparison> m_comparison;
+    std::unique_ptr<ChartTextViews> m_textViews;
+    ZoomControllerPair pair;
+    QWidget window;
+    DiagramPane* left = nullptr;
+    DiagramPane* right = nullptr;
+};
+
+TEST_F(ComparisonPanesTest, FiguresTakeTheColourOfTheirPairsState)
+{
+    left->show(&m_left->model());
+    right->show(&m_right->model());
+    const ModelElement& model = m_left->model();
+    struct Case
+    {
+        const char* name;
+        const DiagramElement* element;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"unchanged", model.findBlock(QStringLiteral("Block 2")), QColor(0, 170, 0)},
+        {"changed", model.findBlock(QStringLiteral("Block 3")), QColor(220, 0, 0)},
+        {"one-sided", model.findBlock(QStringLiteral("Block 5")), QColor(0, 0, 170)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.element, nullptr);
+        EXPECT_EQ(colourOf(*left, c.element), c.colour);
+    }
+    EXPECT_EQ(colourOf(*right, m_right->model().findBlock(QStringLiteral("Block 3"))),
+              QColor(220, 0, 0));
+    // Every figure, lines too, has the colour of its pair's state.
+    for (EditPart* part : left->currentCanvas()->viewer()->parts()) {
+        const Tree::PairNode* node = m_comparison->pairNodeOf(&part->element());
+        if (!node || dynamic_cast<SystemPart*>(part))
+            continue;
+        SCOPED_TRACE(part->element().path().toStdString());
+        EXPECT_EQ(colourOf(*left, &part->element()), Compare::DiffColors::diffColor(node->state()));
+    }
+}
+
+TEST_F(ComparisonPanesTest, BothScriptPagesShowTheSidesOfOneTextComparison)
+{
+    const BlockElement* leftBlock = m_left->model().findBlock(QStringLiteral("Block 0"));
+    const BlockElement* rightBlock = m_right->model().findBlock(QStringLiteral("Block 0"));
+    left->show(leftBlock);
+    DiagramCanvas* leftPage = left->currentCanvas();
+    EXPECT_EQ(leftPage->pageKind(), DiagramPageKind::TEXT);
+    ASSERT_NE(leftPage->textCompositeOfComparison(), nullptr);
+    EXPECT_EQ(leftPage->textViewer(), nullptr);
+    TextView::TextCompareView* view = m_textViews->textViewOf(ChartLookup::chartTextOf(leftBlock));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view, m_textViews->textViewOf(ChartLookup::chartTextOf(rightBlock)));
+    EXPECT_EQ(view->leftViewer(), nullptr); // built once both sides have their place
+    right->show(rightBlock);
+    ASSERT_NE(view->leftViewer(), nullptr);
+    ASSERT_NE(view->rightViewer(), nullptr);
+    EXPECT_TRUE(leftPage->textCompositeOfComparison()->isAncestorOf(view->leftViewer()));
+    EXPECT_TRUE(
+        right->currentCanvas()->textCompositeOfComparison()->isAncestorOf(view->rightViewer()));
+    EXPECT_TRUE(view->rightViewer()->toPlainText().contains(QStringLiteral("2*u")));
+}
+
+TEST_F(ComparisonPanesTest, AnElementOfNeitherSideHasNoPairColour)
+{
+    PlaceholderElement missing(QStringLiteral("Block 5"));
+    right->show(&missing);
+    EXPECT_EQ(right->currentCanvas()->pageKind(), DiagramPageKind::PLACEHOLDER);
+    EXPECT_EQ(m_comparison->pairNodeOf(&missing), nullptr);
 }
 
 } // namespace

@@ -7,8 +7,25 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 
 namespace Kelvane::BlockDiagram {
+
+namespace {
+
+// Block painters made while documents are bound draw their captions as the figures do.
+[[maybe_unused]] const bool s_captionLabelsInstalled = [] {
+    CaptionLabel::setMaker([](const QString& text, const QFont& font) {
+        auto label = std::make_unique<LabelFigure>();
+        label->setText(text);
+        label->setFont(font);
+        label->setVerticallyCentred(true);
+        return label;
+    });
+    return true;
+}();
+
+} // namespace
 
 LabelFigure::LabelFigure()
     : m_alignment(Qt::AlignHCenter)
@@ -91,12 +108,32 @@ void LabelFigure::paint(QPainter& painter) const
     validate();
     painter.setFont(m_font);
     painter.setPen(m_foreground);
-    int top = m_bounds.top();
-    if (m_verticallyCentred)
-        top += (m_bounds.height() - int(m_lines.size()) * m_lineHeight) / 2;
+    const int top = firstLineTop();
     for (qsizetype i = 0; i < m_lines.size(); ++i)
         painter.drawText(m_bounds.left() + m_offsets[std::size_t(i)],
                          top + int(i) * m_lineHeight + m_ascent, m_lines[i]);
+}
+
+int LabelFigure::firstLineTop() const
+{
+    int top = m_bounds.top();
+    if (m_verticallyCentred)
+        top += (m_bounds.height() - int(m_lines.size()) * m_lineHeight) / 2;
+    return top;
+}
+
+void LabelFigure::paint(Graphics& graphics) const
+{
+    if (!m_visible || m_text.isEmpty())
+        return;
+    if (m_alignment != Qt::AlignLeft && m_alignment != Qt::AlignHCenter)
+        throw Core::Checks::badIndex(m_alignment);
+    validate();
+    graphics.setFont(m_font);
+    const int top = firstLineTop();
+    for (qsizetype i = 0; i < m_lines.size(); ++i)
+        graphics.drawText(m_lines[i], m_bounds.left() + m_offsets[std::size_t(i)],
+                          top + int(i) * m_lineHeight);
 }
 
 } // namespace Kelvane::BlockDiagram

@@ -30,6 +30,7 @@
 #include <QGraphicsItem>
 #include <QLabel>
 #include <QPalette>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace Kelvane::BlockDiagram {
@@ -46,6 +47,9 @@ namespace {
 
 /// The size of the header image.
 constexpr int IMAGE_SIZE = 16;
+
+/// Whether a linked page is being scrolled to its partner's position (UI thread only).
+bool s_following = false;
 
 /// The figures' colour for the state of their element's pair; grey for an element outside
 /// the comparison.
@@ -219,12 +223,20 @@ void DiagramCanvas::link(DiagramCanvas& partner)
     m_linked = true;
     DiagramGraphicalViewer* own = m_graphicalViewer;
     DiagramGraphicalViewer* other = partner.m_graphicalViewer;
-    const auto follow = [own, other] {
-        own->horizontalScrollBar()->setValue(other->horizontalScrollBar()->value());
-        own->verticalScrollBar()->setValue(other->verticalScrollBar()->value());
+    const auto follow = [](QScrollBar* from, QScrollBar* to) {
+        return [from, to] {
+            // A page that cannot scroll as far stops at its end; that move must not pull the
+            // page being scrolled back to it.
+            if (s_following)
+                return;
+            const QScopedValueRollback<bool> following(s_following, true);
+            to->setValue(from->value());
+        };
     };
-    QObject::connect(other->horizontalScrollBar(), &QScrollBar::valueChanged, own, follow);
-    QObject::connect(other->verticalScrollBar(), &QScrollBar::valueChanged, own, follow);
+    QObject::connect(other->horizontalScrollBar(), &QScrollBar::valueChanged, own,
+                     follow(other->horizontalScrollBar(), own->horizontalScrollBar()));
+    QObject::connect(other->verticalScrollBar(), &QScrollBar::valueChanged, own,
+                     follow(other->verticalScrollBar(), own->verticalScrollBar()));
 }
 
 void DiagramCanvas::selectElement(const DiagramElement* element)
@@ -236,7 +248,7 @@ void DiagramCanvas::selectElement(const DiagramElement* element)
         return;
     m_viewer->select(part);
     if (QGraphicsItem* figure = part->figure())
-        m_graphicalViewer->ensureVisible(figure);
+        m_graphicalViewer->reveal(*figure);
 }
 
 } // namespace Kelvane::BlockDiagram

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include <utility>
+
 namespace Kelvane::BlockDiagram {
 
 namespace {
@@ -53,7 +55,6 @@ DiagramGraphicalViewer::DiagramGraphicalViewer(DiagramViewer& viewer, QWidget* p
     // and the view scrolls by moving what it has drawn.
     setSceneRect(viewer.scene().itemsBoundingRect().adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN));
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
-    setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
     setTransformationAnchor(QGraphicsView::NoAnchor);
     setMouseTracking(true);
     for (EditPart* part : viewer.parts()) {
@@ -68,6 +69,23 @@ void DiagramGraphicalViewer::mouseMoveEvent(QMouseEvent* event)
 {
     m_hover = smallestPartAt(mapToScene(event->position().toPoint()));
     QGraphicsView::mouseMoveEvent(event);
+}
+
+void DiagramGraphicalViewer::reveal(QGraphicsItem& figure)
+{
+    if (!isVisible()) {
+        m_pendingReveal = &figure;
+        return;
+    }
+    m_pendingReveal = nullptr;
+    ensureVisible(&figure);
+}
+
+void DiagramGraphicalViewer::showEvent(QShowEvent* event)
+{
+    QGraphicsView::showEvent(event);
+    if (QGraphicsItem* figure = std::exchange(m_pendingReveal, nullptr))
+        ensureVisible(figure);
 }
 
 void DiagramGraphicalViewer::leaveEvent(QEvent* event)

@@ -33,16 +33,22 @@ public:
     /// The part of the smallest visible figure whose shape holds the scene point; of two of
     /// one size, the one added first. Null when none.
     EditPart* smallestPartAt(const QPointF& point) const;
+    /// Scrolls the figure into view; a page not shown yet does it when it is first shown,
+    /// at its real size.
+    void reveal(QGraphicsItem& figure);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     DiagramViewer& m_viewer;
     QHash<const QGraphicsItem*, EditPart*> m_parts;
     EditPart* m_hover = nullptr;
+    /// The figure to reveal once shown; only a figure of this page's scene.
+    QGraphicsItem* m_pendingReveal = nullptr;
 };
 
 } // namespace Kelvane::BlockDiagram

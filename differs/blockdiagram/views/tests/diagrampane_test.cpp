@@ -211,6 +211,18 @@ TEST_F(DiagramPaneTest, SelectMarksOnlyElementsOfThePageOnDisplay)
     EXPECT_EQ(&viewer->selection()->element(), block(QStringLiteral("Block 9")));
 }
 
+TEST_F(DiagramPaneTest, AnElementSelectedBeforeThePaneIsShownIsInViewOnceItIs)
+{
+    const BlockElement* target = block(QStringLiteral("Block 3"));
+    pane->show(target);
+    showWindow();
+    DiagramGraphicalViewer* view = pane->currentCanvas()->graphicalViewer();
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    const QRectF figure = view->diagramViewer().part(target)->figure()->sceneBoundingRect();
+    EXPECT_TRUE(shown.contains(figure))
+        << "shown " << shown.x() << " " << shown.width() << ", figure at " << figure.x();
+}
+
 TEST_F(DiagramPaneTest, AChartScriptGetsAReadOnlyTextPage)
 {
     const BlockElement* chartBlock = block(QStringLiteral("Block 0"));
@@ -502,6 +514,7 @@ TEST_F(PartnerPanesTest, ZoomKeysActInTheDiagramsButNotInTextInputs)
 
 TEST_F(PartnerPanesTest, ScrollingEitherLinkedPageScrollsTheOther)
 {
+    window.resize(700, 250);
     showWindow();
     DiagramPane::link(*left, &model(), *right, &model());
     QScrollBar* leftBar = left->currentCanvas()->graphicalViewer()->horizontalScrollBar();
@@ -510,6 +523,24 @@ TEST_F(PartnerPanesTest, ScrollingEitherLinkedPageScrollsTheOther)
     EXPECT_EQ(rightBar->value(), 200);
     rightBar->setValue(120);
     EXPECT_EQ(leftBar->value(), 120);
+    QScrollBar* leftDown = left->currentCanvas()->graphicalViewer()->verticalScrollBar();
+    QScrollBar* rightDown = right->currentCanvas()->graphicalViewer()->verticalScrollBar();
+    // Room to scroll down.
+    left->currentCanvas()->zoomManager()->setZoom(4.0);
+    right->currentCanvas()->zoomManager()->setZoom(4.0);
+    ASSERT_GT(leftDown->maximum(), 30);
+    const int across = leftBar->value();
+    leftDown->setValue(30);
+    EXPECT_EQ(rightDown->value(), 30);
+    EXPECT_EQ(leftBar->value(), across);
+    EXPECT_EQ(rightBar->value(), across);
+
+    // A page that cannot follow as target stops at its end and leaves the other where it is.
+    right->currentCanvas()->zoomManager()->setZoom(2.0);
+    ASSERT_LT(rightBar->maximum(), leftBar->maximum());
+    leftBar->setValue(leftBar->maximum());
+    EXPECT_EQ(rightBar->value(), rightBar->maximum());
+    EXPECT_EQ(leftBar->value(), leftBar->maximum());
     EXPECT_TRUE(left->currentCanvas()->isLinked());
     EXPECT_TRUE(right->currentCanvas()->isLinked());
 

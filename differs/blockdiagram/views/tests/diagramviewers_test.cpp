@@ -54,7 +54,7 @@ using Testing::ModelBuilder;
 using Testing::SystemSpec;
 using Tree::PairNode;
 
-ChartBuilder scriptChart(const QString& text)
+ChartBuilder viewerScriptChart(const QString& text)
 {
     ChartBuilder part;
     part.modelName = QStringLiteral("generated");
@@ -68,7 +68,7 @@ ChartBuilder scriptChart(const QString& text)
 }
 
 /// A subsystem block holding two blocks joined by a line.
-BlockSpec subsystem(const QString& name, int left)
+BlockSpec viewerSubsystem(const QString& name, int left)
 {
     BlockSpec block {QStringLiteral("SubSystem"), name, left, 600, left + 40, 640, nullptr};
     block.system = std::make_shared<SystemSpec>();
@@ -101,15 +101,15 @@ struct ModelPair
             block.right = block.left + 30;
         }
         ModelBuilder right = left;
-        left.root.blocks.push_back(subsystem(QStringLiteral("Extra"), 200));
+        left.root.blocks.push_back(viewerSubsystem(QStringLiteral("Extra"), 200));
         for (BlockSpec& block : right.root.blocks) {
             if (block.name == QStringLiteral("Block 9")) {
                 block.system = std::make_shared<SystemSpec>(*block.system);
                 block.system->lines.clear();
             }
         }
-        return {left.textForm() + scriptChart(QStringLiteral("y = u;")).textForm(),
-                right.textForm() + scriptChart(QStringLiteral("y = 2*u;")).textForm()};
+        return {left.textForm() + viewerScriptChart(QStringLiteral("y = u;")).textForm(),
+                right.textForm() + viewerScriptChart(QStringLiteral("y = 2*u;")).textForm()};
     }
 };
 
@@ -277,6 +277,60 @@ TEST_F(ViewerTest, AClickInADiagramSelectsThePairInTheTreeAndMarksTheOtherSide)
                                 DiffSide::RIGHT);
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->isSelected());
+}
+
+/// The pair node of the chart object labelled `label` below `node`.
+PairNode* viewerChartPair(PairNode* node, const QString& label)
+{
+    for (PairNode* below : PairNode::allNodes(node)) {
+        const auto* object = dynamic_cast<const ChartObject*>(below->left().as<DiagramElement>());
+        if (object && object->label().startsWith(label))
+            return below;
+    }
+    return nullptr;
+}
+
+TEST_F(ViewerTest, ExpandingAChartOpensTheChartNodesBelowItButNotClosedOnes)
+{
+    QFile fixture(QStringLiteral(VIEWS_FIXTURES "/charts.mdl"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fixture.readAll();
+    ComparisonViewer* viewer = open<ComparisonViewer>(
+        {write(QStringLiteral("left.mdl"), bytes), write(QStringLiteral("right.mdl"), bytes)});
+    const BlockElement* machine
+        = viewer->leftDocument()->model().findBlock(QStringLiteral("Machine"));
+    PairNode* node = viewer->comparison()->pairNodeOf(machine);
+    ASSERT_NE(node, nullptr);
+    PairNode* running = viewerChartPair(node, QStringLiteral("Running"));
+    PairNode* service = viewerChartPair(node, QStringLiteral("Service"));
+    ASSERT_TRUE(running && service);
+    ASSERT_TRUE(ComparisonViewer::isAutoExpanded(running->left().as<DiagramElement>()));
+    ASSERT_FALSE(ComparisonViewer::isAutoExpanded(service->left().as<DiagramElement>()));
+
+    viewer->tree()->expandTo(Tree::Element::of(node));
+    viewer->tree()->setExpanded(true, Tree::Element::of(node));
+    EXPECT_TRUE(viewer->tree()->isExpanded(Tree::Element::of(running)));
+    EXPECT_FALSE(viewer->tree()->isExpanded(Tree::Element::of(service)));
+
+    ModelViewer* single = open<ModelViewer>({write(QStringLiteral("one.mdl"), bytes)});
+    const BlockElement* block = single->document()->model().findBlock(QStringLiteral("Machine"));
+    single->tree()->setExpanded(true, Tree::Element::of<DiagramElement>(block));
+    const auto expanded = [single](const QString& label) {
+        const DiagramElement* found = nullptr;
+        std::function<void(DiagramElement*)> walk = [&](DiagramElement* element) {
+            for (DiagramElement* child : single->contentProvider().children(element)) {
+                const auto* object = dynamic_cast<const ChartObject*>(child);
+                if (!found && object && object->label().startsWith(label))
+                    found = child;
+                walk(child);
+            }
+        };
+        walk(const_cast<ModelElement*>(&single->document()->model()));
+        EXPECT_NE(found, nullptr) << label.toStdString();
+        return single->tree()->isExpanded(Tree::Element::of<DiagramElement>(found));
+    };
+    EXPECT_TRUE(expanded(QStringLiteral("Running")));
+    EXPECT_FALSE(expanded(QStringLiteral("Service")));
 }
 
 TEST_F(ViewerTest, TheProblemsActionExistsOnlyWithProblems)

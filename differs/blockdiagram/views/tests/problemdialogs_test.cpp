@@ -28,7 +28,7 @@ using Testing::LineSpec;
 using Testing::ModelBuilder;
 using Testing::ModelFiles;
 
-class RecordingListener : public Ui::Listener
+class ProblemRowListener : public Ui::Listener
 {
 public:
     void handleEvent(Ui::Event& event) override
@@ -76,8 +76,8 @@ protected:
 
     ModelFiles m_files;
     QWidget shell;
-    RecordingListener left;
-    RecordingListener right;
+    ProblemRowListener left;
+    ProblemRowListener right;
 };
 
 TEST_F(ProblemDialogsTest, RowsAreTheProblemsInTheOrderReported)

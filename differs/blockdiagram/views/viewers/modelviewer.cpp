@@ -203,10 +203,11 @@ void ModelViewer::treeExpanded(Tree::Element element)
 
 void ModelViewer::expandOpenCharts(const DiagramElement* element)
 {
-    if (!element)
+    // The chart's own nodes: the chart a block links to is no row of the tree.
+    const auto* node = dynamic_cast<const ChartNode*>(element);
+    if (!node)
         return;
-    for (const DiagramElement* child :
-         m_contentProvider.children(const_cast<DiagramElement*>(element))) {
+    for (const ChartNode* child : node->children()) {
         const auto* chartElement = dynamic_cast<const ChartElement*>(child);
         if (!chartElement || chartElement->mode() != ChartElementMode::OPEN)
             continue;

@@ -46,6 +46,7 @@ public:
     ElementDetailsPanel* details() const { return m_details; }
     DiagramPane* pane() const { return m_pane; }
     ZoomController& zoom() const { return *m_zoom; }
+    const ElementContentProvider& contentProvider() const { return m_contentProvider; }
     /// The problems action; null when the model reported no problem.
     QAction* problemsAction() const { return m_problemsAction; }
 

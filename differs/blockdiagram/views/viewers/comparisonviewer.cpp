@@ -196,8 +196,8 @@ void ComparisonViewer::buildControls(QWidget& parent)
     auto* diagrams = new QWidget(sash);
     auto* grid = new QGridLayout(diagrams);
     grid->setContentsMargins(0, 0, 0, 0);
-    m_textViews = std::make_unique<ChartTextViews>(
-        *m_comparison, ChartTextOptions {textShowsWhitespace(), nullptr});
+    const ChartTextOptions textOptions {textShowsWhitespace(), nullptr};
+    m_textViews = std::make_unique<ChartTextViews>(*m_comparison, textOptions);
     m_leftPane = new DiagramPane(diagrams, m_zoom->first(), m_comparison.get(), m_textViews.get());
     m_rightPane
         = new DiagramPane(diagrams, m_zoom->second(), m_comparison.get(), m_textViews.get());
@@ -205,6 +205,8 @@ void ComparisonViewer::buildControls(QWidget& parent)
         // A page as wide as its text's information bar must not widen the window: the
         // page is clipped instead.
         pane->host().setMinimumWidth(MINIMUM_PANE_WIDTH);
+        // A script without a partner shows as the text differ shows a file of its own.
+        pane->setTextOptions(textOptions);
     }
     grid->addWidget(&m_leftPane->host(), 0, 0);
     grid->addWidget(&m_rightPane->host(), 0, 1);

@@ -115,6 +115,8 @@ void ModelViewer::buildControls(QWidget& parent)
 
     m_pane = new DiagramPane(sash, *m_zoom, nullptr);
     m_pane->host().setMinimumWidth(MINIMUM_PANE_WIDTH);
+    // A chart's script shows as the text differ shows a file of its own.
+    m_pane->setTextOptions(ChartTextOptions {textShowsWhitespace(), nullptr});
     m_pane->addListener(DiagramPane::SELECTION_EVENT, m_listener.get());
     m_pane->addListener(DiagramPane::DEFAULT_SELECTION_EVENT, m_listener.get());
     sash->addWidget(column);

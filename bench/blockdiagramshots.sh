@@ -93,7 +93,7 @@ shot() {
     wait "$pid" 2>/dev/null || true
 }
 
-shot pairstates - "$FIXTURES/figures.mdl" "$WORK/figures-right.mdl"
+shot pairstates "click:640,690 minus minus" "$FIXTURES/figures.mdl" "$WORK/figures-right.mdl"
 shot chart "Right Down Return" "$FIXTURES/charts.mdl" "$WORK/charts-right.mdl"
 shot chartText "Right Down Down Down Down Down Return click:600,247" "$HERE/blockdiagramshots/script-left.mdl" \
     "$HERE/blockdiagramshots/script-right.mdl"

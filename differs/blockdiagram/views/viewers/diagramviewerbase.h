@@ -89,6 +89,11 @@ protected:
     virtual QWidget* focusWidget() const = 0;
     virtual Ui::FindTarget* findTarget() const = 0;
 
+private:
+    // The documents go after the comparison that refers to them.
+    std::vector<std::unique_ptr<ModelDocument>> m_documents;
+
+protected:
     std::unique_ptr<DiagramComparison> m_comparison;
 
 private:
@@ -96,7 +101,6 @@ private:
     void takeFocus();
 
     std::shared_ptr<DiagramLoadResult> m_result;
-    std::vector<std::unique_ptr<ModelDocument>> m_documents;
     QPointer<QWidget> m_contents;
 };
 

@@ -34,16 +34,17 @@ def edit(source, target, *changes):
         text = text.replace(old, new, 1)
     open(target, 'w').write(text)
 
-# figures: g1 gets another gain (changed), c4 goes (one-sided), inside "enabled" the outport
-# moves (the subsystem holds changes).
+# figures: g1 gets another gain (changed), c4 and its line go (one-sided), inside
+# "enabled" the outport gets an initial output (the subsystem holds changes).
 text = open(fixtures + '/figures.mdl').read()
 text = re.sub(r'    Block \{\n      BlockType\t\t  Constant\n      Name\t\t  "c4"\n(.*\n)*?    \}\n', '',
               text, count=1)
+text = re.sub(r'    Line \{\n      SrcBlock\t\t  "c4"\n(.*\n)*?    \}\n', '', text, count=1)
 open(work + '/figures-cut.mdl', 'w').write(text)
 edit(work + '/figures-cut.mdl', work + '/figures-right.mdl',
      ('Name\t\t  "g1"\n', 'Name\t\t  "g1"\n      Gain\t\t  "5"\n'),
-     ('Name "Out1"\n\tSID "91"\n\tPosition [120, 20, 150, 34]',
-      'Name "Out1"\n\tSID "91"\n\tPosition [140, 20, 170, 34]'))
+     ('Name "Out1"\n\tSID "91"\n',
+      'Name "Out1"\n\tSID "91"\n\tInitialOutput "1"\n'))
 # charts: one state says more, one state moves.
 edit(fixtures + '/charts.mdl', work + '/charts-right.mdl',
      ('labelString "Fast"', 'labelString "Fast\\nentry: boost();"'),

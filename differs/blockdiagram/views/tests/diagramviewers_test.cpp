@@ -24,10 +24,18 @@
 #include <core/compare/choice/tests/testpanels.h>
 #include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
+#include <core/compare/differregistry.h>
+#include <core/compare/diffkind.h>
+#include <core/settings/settings/settingsaccessor.h>
+
+#include <differs/text/bundle/textdiffersettings.h>
+#include <differs/text/bundle/textdiffertype.h>
+
 #include <core/tree/pairs/pairnode.h>
 #include <core/tree/view/pairtreewidget.h>
 #include <core/tree/view/simpletreeview.h>
 #include <core/tree/view/treecompareview.h>
+#include <platform/contribution.h>
 
 #include <tests/support/localfilesystem.h>
 
@@ -331,6 +339,35 @@ TEST_F(ViewerTest, ExpandingAChartOpensTheChartNodesBelowItButNotClosedOnes)
     };
     EXPECT_TRUE(expanded(QStringLiteral("Running")));
     EXPECT_FALSE(expanded(QStringLiteral("Service")));
+}
+
+TEST_F(ViewerTest, ChartScriptsAreComparedWithTheTextDiffersWhitespaceOption)
+{
+    const auto textDiffer = std::make_shared<const Compare::DifferDescriptor>(
+        QStringLiteral("kelvane.text"), std::make_shared<TextBundle::TextDifferType>(),
+        std::nullopt, true);
+    Compare::DifferRegistry::loadFrom(
+        {Platform::Contribution(QStringLiteral("t"), {}, {}, QStringLiteral("kelvane.text"), {},
+                                {})},
+        [&](const Platform::Contribution&) { return textDiffer; });
+    auto& settings = dynamic_cast<TextBundle::TextDifferSettings&>(textDiffer->differ().settings());
+    ModelBuilder model = ModelBuilder::generated(3);
+    const QByteArray left
+        = model.textForm() + viewerScriptChart(QStringLiteral("y = u;")).textForm();
+    const QByteArray right
+        = model.textForm() + viewerScriptChart(QStringLiteral("  y = u;  ")).textForm();
+    for (const bool ignore : {true, false}) {
+        SCOPED_TRACE(ignore ? "ignored" : "counted");
+        settings.table().setValue(TextBundle::TextDifferSettings::IGNORE_WHITESPACE_KEY, ignore);
+        ComparisonViewer* viewer = open<ComparisonViewer>(
+            {write(QStringLiteral("left.mdl"), left), write(QStringLiteral("right.mdl"), right)});
+        const BlockElement* block
+            = viewer->leftDocument()->model().findBlock(QStringLiteral("Block 0"));
+        EXPECT_EQ(viewer->comparison()->options().ignoreWhitespace, ignore);
+        EXPECT_EQ(viewer->comparison()->pairNodeOf(block)->state(),
+                  ignore ? Compare::DiffKind::SAME : Compare::DiffKind::CHANGED);
+    }
+    Compare::DifferRegistry::reset();
 }
 
 TEST_F(ViewerTest, TheProblemsActionExistsOnlyWithProblems)

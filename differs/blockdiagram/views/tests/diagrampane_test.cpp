@@ -49,7 +49,7 @@ using Testing::ModelBuilder;
 using Testing::ModelFiles;
 
 /// A chart of a script on "Block 0" of a generated model.
-ChartBuilder scriptChart(const QString& text)
+ChartBuilder paneScriptChart(const QString& text)
 {
     ChartBuilder part;
     part.modelName = QStringLiteral("generated");
@@ -73,7 +73,7 @@ ChartBuilder scriptChart(const QString& text)
 }
 
 /// Records what reaches a pane's listeners.
-class RecordingListener : public Ui::Listener
+class PaneEventRecorder : public Ui::Listener
 {
 public:
     void handleEvent(Ui::Event& event) override
@@ -92,7 +92,7 @@ protected:
     {
         m_document = m_files.openText(QStringLiteral("model.mdl"),
                                       ModelBuilder::generated(30).textForm()
-                                          + scriptChart(QStringLiteral("y = u;")).textForm());
+                                          + paneScriptChart(QStringLiteral("y = u;")).textForm());
         auto* layout = new QHBoxLayout(&window);
         pane = new DiagramPane(&window, zoom, nullptr);
         layout->addWidget(&pane->host());
@@ -127,7 +127,7 @@ protected:
     QWidget window;
     DiagramPane* pane = nullptr;
     QLineEdit* field = nullptr;
-    RecordingListener listener;
+    PaneEventRecorder listener;
 };
 
 TEST_F(DiagramPaneTest, PagesAreKeptWithTheirScrollPositionAndZoom)
@@ -580,10 +580,10 @@ protected:
                     lines.end());
         m_left = m_files.openText(QStringLiteral("left.mdl"),
                                   leftModel.textForm()
-                                      + scriptChart(QStringLiteral("y = u;")).textForm());
+                                      + paneScriptChart(QStringLiteral("y = u;")).textForm());
         m_right = m_files.openText(QStringLiteral("right.mdl"),
                                    rightModel.textForm()
-                                       + scriptChart(QStringLiteral("y = 2*u;")).textForm());
+                                       + paneScriptChart(QStringLiteral("y = 2*u;")).textForm());
         m_comparison
             = std::make_unique<DiagramComparison>(*m_left, *m_right, DiagramComparisonOptions());
         m_textViews = std::make_unique<ChartTextViews>(*m_comparison, ChartTextOptions());

@@ -28,7 +28,7 @@ using Testing::LineSpec;
 using Testing::ModelBuilder;
 using Testing::ModelFiles;
 
-class ProblemRowListener : public Ui::Listener
+class ProblemRowRecorder : public Ui::Listener
 {
 public:
     void handleEvent(Ui::Event& event) override
@@ -40,7 +40,7 @@ public:
 
 /// A model of three blocks; `broken` lines lead to a block that does not exist, each a
 /// problem of its line.
-QByteArray modelText(int broken)
+QByteArray problemModelText(int broken)
 {
     ModelBuilder builder = ModelBuilder::generated(3);
     for (int i = 0; i < broken; ++i) {
@@ -76,18 +76,18 @@ protected:
 
     ModelFiles m_files;
     QWidget shell;
-    ProblemRowListener left;
-    ProblemRowListener right;
+    ProblemRowRecorder left;
+    ProblemRowRecorder right;
 };
 
 TEST_F(ProblemDialogsTest, RowsAreTheProblemsInTheOrderReported)
 {
-    const auto clean = open(QStringLiteral("clean.mdl"), modelText(0));
+    const auto clean = open(QStringLiteral("clean.mdl"), problemModelText(0));
     EXPECT_FALSE(clean->hasProblems());
     EXPECT_TRUE(ProblemContentProvider::elements(clean.get()).empty());
     EXPECT_THROW(ProblemContentProvider::elements(&clean->model()), Core::IllegalArgument);
 
-    const auto broken = open(QStringLiteral("broken.mdl"), modelText(3));
+    const auto broken = open(QStringLiteral("broken.mdl"), problemModelText(3));
     ASSERT_EQ(broken->problems().size(), 3u);
     ProblemListPanel panel(nullptr, *broken, &left);
     EXPECT_EQ(rowTexts(panel),
@@ -116,7 +116,7 @@ TEST_F(ProblemDialogsTest, AnElementWithoutIconGetsTheFallbackIcon)
 
 TEST_F(ProblemDialogsTest, AnIncompleteFileShowsWhereReadingStopped)
 {
-    const QByteArray whole = modelText(0);
+    const QByteArray whole = problemModelText(0);
     // A continued value with nothing before it to continue stops the reading.
     const auto cut = open(QStringLiteral("cut.mdl"), "\"orphan\"\n" + whole);
     ASSERT_TRUE(cut->isIncomplete());
@@ -134,7 +134,7 @@ TEST_F(ProblemDialogsTest, AnIncompleteFileShowsWhereReadingStopped)
 
 TEST_F(ProblemDialogsTest, ChoosingARowShowsOnlyItsTraceAndTellsTheListener)
 {
-    const auto broken = open(QStringLiteral("broken.mdl"), modelText(2));
+    const auto broken = open(QStringLiteral("broken.mdl"), problemModelText(2));
     ProblemListPanel panel(nullptr, *broken, &left);
     choose(panel, 0);
     const QString first = panel.traceText()->toPlainText();
@@ -150,8 +150,8 @@ TEST_F(ProblemDialogsTest, ChoosingARowShowsOnlyItsTraceAndTellsTheListener)
 
 TEST_F(ProblemDialogsTest, AComparisonHasTwoTabsAndEachTellsItsOwnSide)
 {
-    const auto clean = open(QStringLiteral("left.mdl"), modelText(0));
-    const auto broken = open(QStringLiteral("right.mdl"), modelText(2));
+    const auto clean = open(QStringLiteral("left.mdl"), problemModelText(0));
+    const auto broken = open(QStringLiteral("right.mdl"), problemModelText(2));
     shell.show();
     ShowProblemsAction action(&shell, *clean, broken.get(), &left, &right);
     action.trigger();
@@ -187,7 +187,7 @@ TEST_F(ProblemDialogsTest, AComparisonHasTwoTabsAndEachTellsItsOwnSide)
 
 TEST_F(ProblemDialogsTest, TheActionIsDisabledWhileItsDialogIsOpen)
 {
-    const auto broken = open(QStringLiteral("broken.mdl"), modelText(1));
+    const auto broken = open(QStringLiteral("broken.mdl"), problemModelText(1));
     shell.show();
     ShowProblemsAction action(&shell, *broken, &left);
     EXPECT_TRUE(action.isEnabled());

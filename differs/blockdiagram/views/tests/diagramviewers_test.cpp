@@ -1,5 +1,6 @@
 #include <differs/blockdiagram/views/details/elementdetailspanel.h>
 #include <differs/blockdiagram/views/details/pairdetailspanel.h>
+#include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/pane/diagramcanvas.h>
 #include <differs/blockdiagram/views/pane/diagrampane.h>
 #include <differs/blockdiagram/views/pane/problemdialogs.h>
@@ -214,6 +215,12 @@ TEST_F(ViewerTest, ALeftOnlySubsystemGetsAPlaceholderPageOnTheRightReusedTheNext
     const PlaceholderElement* placeholder = viewer->placeholderOf(extra);
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->path(), extra->path());
+    EXPECT_EQ(placeholder->name(), QStringLiteral("Extra"));
+    EXPECT_EQ(placeholder->parent(), nullptr);
+    EXPECT_EQ(ElementLabelProvider::labelOf(placeholder).icon,
+              ElementLabelProvider::PLACEHOLDER_ICON);
+    EXPECT_EQ(ElementLabelProvider::labelOf(placeholder).text,
+              QStringLiteral("Extra") + ElementLabelProvider::PLACEHOLDER_SUFFIX);
     EXPECT_EQ(shown(viewer->rightPane()), placeholder);
     EXPECT_EQ(viewer->rightPane()->currentCanvas()->pageKind(), DiagramPageKind::PLACEHOLDER);
     const DiagramCanvas* page = viewer->rightPane()->currentCanvas();

@@ -100,5 +100,5 @@ shot chartText "Right Down Down Down Down Down Return click:600,247" "$HERE/bloc
     "$HERE/blockdiagramshots/script-right.mdl"
 shot problems "click:584,37 click:523,162 click:640,232" "$HERE/blockdiagramshots/script-left.mdl" \
     "$WORK/problems-right.mdl"
-shot modelviewer "Right" "$FIXTURES/charts.mdl"
+shot modelviewer "Down Return" "$FIXTURES/charts.mdl"
 echo "screenshots in $OUT"

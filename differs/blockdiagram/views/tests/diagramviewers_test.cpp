@@ -377,6 +377,24 @@ TEST_F(ViewerTest, ChartScriptsAreComparedWithTheTextDiffersWhitespaceOption)
     Compare::DifferRegistry::reset();
 }
 
+TEST_F(ViewerTest, AReloadBuildsTheViewerAnewOverTheNewModels)
+{
+    ComparisonViewer* viewer = openPair(ModelPair::make());
+    const BlockElement* extra = viewer->leftDocument()->model().findBlock(QStringLiteral("Extra"));
+    activate(*viewer, viewer->comparison()->pairNodeOf(extra), true);
+    ASSERT_NE(viewer->placeholderOf(extra), nullptr);
+
+    QSignalSpy ended(viewer, &Compare::InputComparisonPanel::loadEnded);
+    viewer->reload();
+    ASSERT_TRUE(ended.wait(20000));
+    ASSERT_TRUE(ended.first().first().toBool());
+    EXPECT_EQ(shown(viewer->leftPane()), &viewer->leftDocument()->model());
+    EXPECT_EQ(shown(viewer->rightPane()), &viewer->rightDocument()->model());
+    EXPECT_EQ(viewer->leftPane()->canvasCount(), 1);
+    const BlockElement* again = viewer->leftDocument()->model().findBlock(QStringLiteral("Extra"));
+    EXPECT_EQ(viewer->placeholderOf(again), nullptr);
+}
+
 TEST_F(ViewerTest, TheProblemsActionExistsOnlyWithProblems)
 {
     ModelPair pair = ModelPair::make();

@@ -230,7 +230,6 @@ TEST_F(TextPanelsTest, MixedLineEndingsAreNamedInTheInformationBar)
     panel.reset();
 }
 
-
 TEST_F(TextPanelsTest, YourVersionOfATextNotLoadedYetIsAClearFailure)
 {
     const Core::FileItem left = write(QStringLiteral("left.c"), "int a;\n");

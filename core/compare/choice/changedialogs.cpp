@@ -214,7 +214,7 @@ void ChangeDialogBase::fitRowsWidth()
     // At least wide enough for every column whole, so that the dialog, which opens at its
     // size hint, shows them all; yet never wider than the screen.
     int needed = 2 * m_rows->frameWidth();
-    if (m_rows->verticalHeader()->isVisible())
+    if (!m_rows->verticalHeader()->isHidden())
         needed += m_rows->verticalHeader()->sizeHint().width();
     for (int column = 0; column < m_rows->columnCount(); ++column)
         needed += neededWidth(*m_rows, column);

@@ -185,7 +185,10 @@ void ChangeDialogBase::createRows(QWidget* parent, QLayout& layout, bool withAct
                                                     + (withActions ? 14 : 8));
     m_rows->horizontalHeader()->setSectionResizeMode(s_inputColumn, QHeaderView::Stretch);
     m_rows->horizontalHeader()->setSectionResizeMode(s_stateColumn, QHeaderView::Interactive);
-    m_rows->setTextElideMode(Qt::ElideRight);
+    // One line per row, cut in the middle when too long: a path keeps its file name, a
+    // message the name it starts with; the tool tip holds the whole text.
+    m_rows->setWordWrap(false);
+    m_rows->setTextElideMode(Qt::ElideMiddle);
     for (int i = 0; i < items.size(); ++i) {
         auto* path = new QTableWidgetItem(items[i].path().innerText());
         path->setToolTip(items[i].path().text());

@@ -45,6 +45,14 @@ QLabel* iconLabel(QWidget* parent)
     return label;
 }
 
+/// A header's text gives way to the tool bar beside it when the panel is narrow.
+QLabel* headerText(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
 /// The label and text a row of the details tree gives the strip; none for no row.
 struct StripLine
 {
@@ -79,7 +87,7 @@ PairDetailsPanel::PairDetailsPanel(QWidget* parent)
     QGridLayout* leftLayout = nullptr;
     QWidget* leftHeader = headerComposite(this, leftLayout);
     m_leftIcon = iconLabel(leftHeader);
-    m_leftText = new QLabel(leftHeader);
+    m_leftText = headerText(leftHeader);
     leftLayout->addWidget(m_leftIcon, 0, 0);
     leftLayout->addWidget(m_leftText, 0, 1);
     leftLayout->setColumnStretch(1, 1);
@@ -88,10 +96,11 @@ PairDetailsPanel::PairDetailsPanel(QWidget* parent)
     QGridLayout* rightLayout = nullptr;
     QWidget* rightHeader = headerComposite(this, rightLayout);
     m_rightIcon = iconLabel(rightHeader);
-    m_rightText = new QLabel(rightHeader);
+    m_rightText = headerText(rightHeader);
     auto* toolBar = new QToolBar(rightHeader);
     toolBar->setIconSize(QSize(16, 16));
     toolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; }"));
+    toolBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     rightLayout->addWidget(m_rightIcon, 0, 0);
     rightLayout->addWidget(m_rightText, 0, 1);
     rightLayout->addWidget(toolBar, 0, 2);

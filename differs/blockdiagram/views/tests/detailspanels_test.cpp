@@ -35,7 +35,7 @@ using Testing::ChartBuilder;
 using Testing::ModelBuilder;
 using Testing::ModelFiles;
 
-ChartBuilder scriptChart(const QString& text)
+ChartBuilder detailsScriptChart(const QString& text)
 {
     ChartBuilder part;
     part.modelName = QStringLiteral("generated");
@@ -60,10 +60,10 @@ protected:
         rightModel.root.blocks[1].right += 5;
         m_left = m_files.openText(QStringLiteral("left.mdl"),
                                   leftModel.textForm()
-                                      + scriptChart(QStringLiteral("y = u;")).textForm());
+                                      + detailsScriptChart(QStringLiteral("y = u;")).textForm());
         m_right = m_files.openText(QStringLiteral("right.mdl"),
                                    rightModel.textForm()
-                                       + scriptChart(QStringLiteral("y = 2*u;")).textForm());
+                                       + detailsScriptChart(QStringLiteral("y = 2*u;")).textForm());
         m_comparison
             = std::make_unique<DiagramComparison>(*m_left, *m_right, DiagramComparisonOptions());
         m_panel = std::make_unique<PairDetailsPanel>(nullptr);

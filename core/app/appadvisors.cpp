@@ -178,9 +178,9 @@ void AppWorkbenchAdvisor::postStartup()
     SettingsUi::PreferenceSources sources;
     for (const auto& descriptor : Compare::DifferRegistry::allDiffers()) {
         sources.differTypes.push_back(
-            {descriptor->id(), [descriptor]() -> Core::SettingsInterface& {
-                 return descriptor->differ().settings();
-             }});
+            {descriptor->id(),
+             [descriptor]() -> Core::SettingsInterface& { return descriptor->differ().settings(); },
+             descriptor->name()});
     }
     sources.fileAssociations = Compare::FileAssociations::instance().get();
     sources.secureStore = Settings::SecureStore::instance().get();

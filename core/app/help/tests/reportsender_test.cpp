@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSysInfo>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -214,9 +215,16 @@ TEST_F(ReportSenderTest, TransfersThatCannotSucceedFailWithTheirCause)
         ReportSource source;
         const char* cause;
     };
+    // A listener that takes connections and never says a word, not even its certificate.
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    ReportSource muteSource = source(*s_server, ReportServer::SILENT, 2);
+    muteSource.address = QStringLiteral("https://127.0.0.1:%1/report").arg(mute.serverPort());
     const Case cases[] = {
         {"a server that never answers, at the configured limit",
          source(*s_server, ReportServer::SILENT, 2), "timed out"},
+        {"a server that never starts the handshake, at the configured limit", muteSource,
+         "timed out"},
         {"a reply above the cap", source(*s_server, ReportServer::FLOOD),
          "larger than the limit of 65536 bytes"},
         {"a certificate nobody trusts", source(*s_untrusted, ReportServer::RECEIVED),

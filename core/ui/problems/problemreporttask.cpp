@@ -15,6 +15,7 @@ const QString ProblemReportTask::CONNECTING_TEXT = QStringLiteral("Connecting to
 const QString ProblemReportTask::SENDING_TEXT = QStringLiteral("Sending the report...");
 const QString ProblemReportTask::READING_TEXT = QStringLiteral("Reading the answer...");
 const QString ProblemReportTask::DONE_TEXT = QStringLiteral("Done.");
+const QString ProblemReportTask::NOT_SENT_TEXT = QStringLiteral("Not sent.");
 const QString ProblemReportTask::CANCELLED_MESSAGE
     = QStringLiteral("The report was cancelled before the server confirmed it.");
 
@@ -77,6 +78,7 @@ void ProblemReportTask::endFailed(const QString& message)
 {
     m_report->setSent(false);
     m_report->setMessage(message);
+    show(m_progress.load(), NOT_SENT_TEXT);
     control().finish(false);
 }
 
@@ -132,8 +134,9 @@ void ProblemReportTask::work()
         m_report->setMessage(s_statusFailure.arg(reply.status) + m_report->getMessage());
         m_report->setSent(false);
     }
-    show(100, DONE_TEXT);
-    taskControl.finish(m_report->isSent());
+    const bool sent = m_report->isSent();
+    show(100, sent ? DONE_TEXT : NOT_SENT_TEXT);
+    taskControl.finish(sent);
 }
 
 } // namespace Kelvane::Ui

@@ -25,6 +25,8 @@ public:
     static const QString SENDING_TEXT;
     static const QString READING_TEXT;
     static const QString DONE_TEXT;
+    /// The status text of a report that the server did not confirm.
+    static const QString NOT_SENT_TEXT;
     /// The report's message after a cancel.
     static const QString CANCELLED_MESSAGE;
 

@@ -333,6 +333,7 @@ TEST_F(ReportDialogTest, StopBeforeTheStartEndsTheTaskWithoutSending)
         return progress->answerText()->toPlainText() == ProblemReportTask::CANCELLED_MESSAGE;
     }));
     EXPECT_EQ(progress->statusLabel()->text(), ProgressTaskDialog::FAILED_STATUS);
+    EXPECT_EQ(progress->panel()->statusLabel()->text(), ProblemReportTask::NOT_SENT_TEXT);
 }
 
 TEST_F(ReportDialogTest, TheTaskIsCancelledWhenItsDialogGoes)
@@ -361,6 +362,7 @@ TEST_F(ReportDialogTest, ARefusalWithAStatusShowsTheStatusAndTheServersText)
         return progress->answerText()->toPlainText()
             == QStringLiteral("The server answered with status 503.\nCome back later.");
     }));
+    EXPECT_EQ(progress->panel()->statusLabel()->text(), ProblemReportTask::NOT_SENT_TEXT);
 }
 
 } // namespace

@@ -87,8 +87,12 @@ function(kelvane_add_test target)
     kelvane_apply_options(${target})
     # The code under test is optimised in its libraries; the tests' own code is mostly
     # GoogleTest's and GoogleMock's templates, which cost a quarter more to compile
-    # optimised and run no faster for it.
+    # optimised and run no faster for it. Compiled eight files at a time, those templates
+    # and the Qt headers are instantiated and parsed once per batch instead of once per
+    # file: a test executable builds in about a third of the processor time. Helpers in
+    # an anonymous namespace therefore need names of their own within one executable.
     target_compile_options(${target} PRIVATE -O0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_link_libraries(${target} PRIVATE kelvane_test_main ${ARG_LIBS})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60

@@ -19,7 +19,7 @@ namespace Kelvane::Core {
 namespace {
 
 // Reaches the protected folder making of the activators; never instantiated.
-class FolderMaker : public BundleActivatorBase
+class DataFolderMaker : public BundleActivatorBase
 {
 public:
     using BundleActivatorBase::makeBundleFolder;
@@ -84,7 +84,7 @@ TEST_F(DataFolderSafetyTest, NoBundleFolderIsMadeInAFolderOfAnotherUser)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser can give a folder to another user";
     ASSERT_EQ(::chown(QFile::encodeName(dataFolder()).constData(), 65534, 65534), 0);
-    EXPECT_THROW(FolderMaker::makeBundleFolder(dataFolder(), QStringLiteral("kelvane.sample")),
+    EXPECT_THROW(DataFolderMaker::makeBundleFolder(dataFolder(), QStringLiteral("kelvane.sample")),
                  CoreFailure);
     EXPECT_TRUE(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -93,7 +93,7 @@ TEST_F(DataFolderSafetyTest, BundleFoldersAreMadeInAPrivateFolderOnly)
 {
     setMode(dataFolder(), 0755);
     const QString bundle
-        = FolderMaker::makeBundleFolder(dataFolder(), QStringLiteral("kelvane.sample"));
+        = DataFolderMaker::makeBundleFolder(dataFolder(), QStringLiteral("kelvane.sample"));
     EXPECT_TRUE(QFileInfo(bundle).isDir());
     EXPECT_EQ(modeOf(dataFolder()), mode_t(0700));
     EXPECT_EQ(problems.texts().size(), 1);

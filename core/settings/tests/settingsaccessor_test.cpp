@@ -29,7 +29,7 @@ concept TakesTextLiterals = requires(Table& table)
 };
 static_assert(!TakesTextLiterals<SettingsAccessor>);
 
-const QString s_key = QStringLiteral("key");
+const QString s_storedKey = QStringLiteral("key");
 
 QString writtenText(SettingsAccessor& table)
 {
@@ -88,30 +88,30 @@ TEST(SettingsAccessorTest, TypedGettersParseTheTextOfTheValueElseTheDefault)
         SCOPED_TRACE(c.name);
         SettingsAccessor table;
         if (!c.fallback.isNull())
-            table.setDefault(s_key, c.fallback);
+            table.setDefault(s_storedKey, c.fallback);
         if (!c.value.isNull())
-            table.putValue(s_key, c.value);
-        EXPECT_EQ(table.getInt(s_key), c.expectedInt);
-        EXPECT_EQ(table.getLong(s_key), c.expectedLong);
-        EXPECT_EQ(table.getDouble(s_key), c.expectedDouble);
-        EXPECT_EQ(table.getFloat(s_key), static_cast<float>(c.expectedDouble));
-        EXPECT_EQ(table.getBoolean(s_key), c.expectedBoolean);
-        EXPECT_EQ(table.getString(s_key), !c.value.isNull() ? c.value : c.fallback);
+            table.putValue(s_storedKey, c.value);
+        EXPECT_EQ(table.getInt(s_storedKey), c.expectedInt);
+        EXPECT_EQ(table.getLong(s_storedKey), c.expectedLong);
+        EXPECT_EQ(table.getDouble(s_storedKey), c.expectedDouble);
+        EXPECT_EQ(table.getFloat(s_storedKey), static_cast<float>(c.expectedDouble));
+        EXPECT_EQ(table.getBoolean(s_storedKey), c.expectedBoolean);
+        EXPECT_EQ(table.getString(s_storedKey), !c.value.isNull() ? c.value : c.fallback);
     }
 }
 
 TEST(SettingsAccessorTest, DefaultGettersReadTheDefaultsLevelOnly)
 {
     SettingsAccessor table;
-    table.setDefault(s_key, 7);
-    table.setValue(s_key, 9);
-    EXPECT_EQ(table.getDefaultInt(s_key), 7);
-    EXPECT_EQ(table.getDefaultLong(s_key), 7);
-    EXPECT_EQ(table.getDefaultDouble(s_key), 7.0);
-    EXPECT_EQ(table.getDefaultFloat(s_key), 7.0f);
-    EXPECT_EQ(table.getDefaultString(s_key), QStringLiteral("7"));
-    EXPECT_FALSE(table.getDefaultBoolean(s_key));
-    EXPECT_EQ(table.getInt(s_key), 9);
+    table.setDefault(s_storedKey, 7);
+    table.setValue(s_storedKey, 9);
+    EXPECT_EQ(table.getDefaultInt(s_storedKey), 7);
+    EXPECT_EQ(table.getDefaultLong(s_storedKey), 7);
+    EXPECT_EQ(table.getDefaultDouble(s_storedKey), 7.0);
+    EXPECT_EQ(table.getDefaultFloat(s_storedKey), 7.0f);
+    EXPECT_EQ(table.getDefaultString(s_storedKey), QStringLiteral("7"));
+    EXPECT_FALSE(table.getDefaultBoolean(s_storedKey));
+    EXPECT_EQ(table.getInt(s_storedKey), 9);
 
     const QString unknown = QStringLiteral("unknown");
     EXPECT_TRUE(table.getString(unknown).isEmpty());
@@ -129,53 +129,53 @@ TEST(SettingsAccessorTest, EveryKindReadsBackWhatWasSet)
                               std::numeric_limits<double>::infinity(),
                               123456789.125};
     for (const double value : doubles) {
-        table.setValue(s_key, value);
-        EXPECT_EQ(table.getDouble(s_key), value);
-        table.setDefault(s_key, value);
-        EXPECT_EQ(table.getDefaultDouble(s_key), value);
+        table.setValue(s_storedKey, value);
+        EXPECT_EQ(table.getDouble(s_storedKey), value);
+        table.setDefault(s_storedKey, value);
+        EXPECT_EQ(table.getDefaultDouble(s_storedKey), value);
     }
     const float floats[] = {0.1f, -3.4e38f, 1e-45f, 16777216.0f};
     for (const float value : floats) {
-        table.setValue(s_key, value);
-        EXPECT_EQ(table.getFloat(s_key), value);
+        table.setValue(s_storedKey, value);
+        EXPECT_EQ(table.getFloat(s_storedKey), value);
     }
-    table.setValue(s_key, 0.1f);
-    EXPECT_EQ(table.getString(s_key), QStringLiteral("0.1")) << "the shortest form of the float";
+    table.setValue(s_storedKey, 0.1f);
+    EXPECT_EQ(table.getString(s_storedKey), QStringLiteral("0.1")) << "the shortest form of the float";
 
     for (const int value :
          {std::numeric_limits<int>::min(), -1, 0, std::numeric_limits<int>::max()}) {
-        table.setValue(s_key, value);
-        EXPECT_EQ(table.getInt(s_key), value);
+        table.setValue(s_storedKey, value);
+        EXPECT_EQ(table.getInt(s_storedKey), value);
     }
     for (const qint64 value :
          {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}) {
-        table.setValue(s_key, value);
-        EXPECT_EQ(table.getLong(s_key), value);
+        table.setValue(s_storedKey, value);
+        EXPECT_EQ(table.getLong(s_storedKey), value);
     }
-    table.setValue(s_key, true);
-    EXPECT_TRUE(table.getBoolean(s_key));
-    table.setValue(s_key, false);
-    EXPECT_FALSE(table.getBoolean(s_key));
+    table.setValue(s_storedKey, true);
+    EXPECT_TRUE(table.getBoolean(s_storedKey));
+    table.setValue(s_storedKey, false);
+    EXPECT_FALSE(table.getBoolean(s_storedKey));
 
-    table.setValue(s_key, std::nan(""));
-    EXPECT_TRUE(std::isnan(table.getDouble(s_key)));
+    table.setValue(s_storedKey, std::nan(""));
+    EXPECT_TRUE(std::isnan(table.getDouble(s_storedKey)));
 }
 
 TEST(SettingsAccessorTest, SetValueStoresOnlyWhatChangesTheReading)
 {
     SettingsAccessor table;
-    table.setDefault(s_key, 5);
+    table.setDefault(s_storedKey, 5);
     EXPECT_FALSE(table.isDirty()) << "defaults never change the table";
 
-    table.setValue(s_key, 5);
+    table.setValue(s_storedKey, 5);
     EXPECT_FALSE(table.isDirty());
-    EXPECT_TRUE(table.isDefault(s_key)) << "a value equal to the default is not stored";
+    EXPECT_TRUE(table.isDefault(s_storedKey)) << "a value equal to the default is not stored";
 
-    table.setValue(s_key, 6);
+    table.setValue(s_storedKey, 6);
     EXPECT_TRUE(table.isDirty());
-    table.setValue(s_key, 5);
-    EXPECT_FALSE(table.isDefault(s_key)) << "back to the default's value, but as its own";
-    EXPECT_EQ(table.getInt(s_key), 5);
+    table.setValue(s_storedKey, 5);
+    EXPECT_FALSE(table.isDefault(s_storedKey)) << "back to the default's value, but as its own";
+    EXPECT_EQ(table.getInt(s_storedKey), 5);
 
     SettingsAccessor empty;
     empty.setValue(QStringLiteral("unknown"), QString(QLatin1String("")));
@@ -196,9 +196,9 @@ TEST(SettingsAccessorTest, NotANumberIsAlwaysAChange)
             markClean(table);
             ASSERT_FALSE(table.isDirty());
             if (asFloat)
-                table.setValue(s_key, std::nanf(""));
+                table.setValue(s_storedKey, std::nanf(""));
             else
-                table.setValue(s_key, std::nan(""));
+                table.setValue(s_storedKey, std::nan(""));
             EXPECT_TRUE(table.isDirty()) << "round " << round;
         }
     }
@@ -207,10 +207,10 @@ TEST(SettingsAccessorTest, NotANumberIsAlwaysAChange)
 TEST(SettingsAccessorTest, AbsentTextIsRefusedAndNothingIsStored)
 {
     SettingsAccessor table;
-    EXPECT_THROW(table.setValue(s_key, QString()), Core::UncheckedFailure);
-    EXPECT_THROW(table.putValue(s_key, QString()), Core::UncheckedFailure);
-    EXPECT_THROW(table.setDefault(s_key, QString()), Core::UncheckedFailure);
-    EXPECT_FALSE(table.contains(s_key));
+    EXPECT_THROW(table.setValue(s_storedKey, QString()), Core::UncheckedFailure);
+    EXPECT_THROW(table.putValue(s_storedKey, QString()), Core::UncheckedFailure);
+    EXPECT_THROW(table.setDefault(s_storedKey, QString()), Core::UncheckedFailure);
+    EXPECT_FALSE(table.contains(s_storedKey));
     EXPECT_FALSE(table.isDirty());
     EXPECT_THROW(SettingsAccessor {QString()}, Core::UncheckedFailure);
     EXPECT_NO_THROW(SettingsAccessor {QStringLiteral("named")});
@@ -308,14 +308,14 @@ TEST(SettingsFileFormatTest, WriteThenReadGivesTheSameTable)
 TEST(SettingsFileFormatTest, EmptySectionsKeepTheDefaultsAndClearTheChangedFlag)
 {
     SettingsAccessor table;
-    table.setDefault(s_key, 7);
+    table.setDefault(s_storedKey, 7);
     table.setValue(QStringLiteral("other"), 1);
     ASSERT_TRUE(table.isDirty());
     readText(table,
              {QStringLiteral("header"), QStringLiteral("<settings>"), QStringLiteral("<defaults/>"),
               QStringLiteral("<values/>"), QStringLiteral("</settings>")});
-    EXPECT_EQ(table.getInt(s_key), 7);
-    EXPECT_TRUE(table.isDefault(s_key));
+    EXPECT_EQ(table.getInt(s_storedKey), 7);
+    EXPECT_TRUE(table.isDefault(s_storedKey));
     EXPECT_FALSE(table.contains(QStringLiteral("other"))) << "the file holds every value";
     EXPECT_FALSE(table.isDirty());
 }
@@ -381,7 +381,7 @@ TEST(SettingsFileFormatTest, AFaultyRecordStopsTheReadingWithItsLineAndKeepsWhat
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SettingsAccessor table;
-        table.setDefault(s_key, 1);
+        table.setDefault(s_storedKey, 1);
         try {
             readText(table,
                      {QStringLiteral("header"), QStringLiteral("<settings>"),
@@ -399,7 +399,7 @@ TEST(SettingsFileFormatTest, AFaultyRecordStopsTheReadingWithItsLineAndKeepsWhat
         }
         EXPECT_EQ(table.getString(QStringLiteral("before")), QStringLiteral("kept"));
         EXPECT_FALSE(table.contains(QStringLiteral("after")));
-        EXPECT_EQ(table.getInt(s_key), 1);
+        EXPECT_EQ(table.getInt(s_storedKey), 1);
     }
 }
 

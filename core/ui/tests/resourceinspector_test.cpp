@@ -21,7 +21,7 @@ namespace {
 
 using Testing::visibleWindows;
 
-const QString s_testImages = QStringLiteral(":/test/images/");
+const QString s_inspectedImages = QStringLiteral(":/test/images/");
 
 class ResourceInspectorTest : public Testing::UiTest
 {
@@ -72,7 +72,7 @@ TEST_F(ResourceInspectorTest, ASnapshotThenADifferenceIsEmptyAndANewImageIsListe
     EXPECT_EQ(runner.list()->count(), 0);
     EXPECT_EQ(runner.countsLabel()->text(), QStringLiteral("Nothing listed"));
 
-    NamedResource images(s_testImages); // its default image is made by the registry itself
+    NamedResource images(s_inspectedImages); // its default image is made by the registry itself
     const int line = __LINE__ + 1;
     images.image(QStringLiteral("red.svg"));
     colors.color(Qt::blue);
@@ -115,7 +115,7 @@ TEST_F(ResourceInspectorTest, ReleasedResourcesLeaveTheList)
         EXPECT_EQ(held(), before);
     }
     {
-        NamedResource images(s_testImages);
+        NamedResource images(s_inspectedImages);
         images.font(QStringLiteral("Sans"), 9, NamedResource::BOLD);
         EXPECT_GT(held(), before);
     }
@@ -126,7 +126,7 @@ TEST_F(ResourceInspectorTest, WithoutTrackingBothButtonsWarnAndListNothing)
 {
     track(false);
     StandaloneWindowRunner& runner = open();
-    NamedResource images(s_testImages);
+    NamedResource images(s_inspectedImages);
     images.image(QStringLiteral("red.svg"));
     runner.takeSnapshot();
     EXPECT_EQ(warnings(), 1);

@@ -6,16 +6,13 @@
 
 #include <tests/support/qtprinters.h>
 
+#include "texttestsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 namespace Kelvane::Text {
-
-inline void PrintTo(const TextBlock& block, std::ostream* out)
-{
-    *out << block.toString().toStdString();
-}
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <tests/support/qtprinters.h>
 
+#include "texttestsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QTextDocument>
@@ -15,11 +17,6 @@
 #include <random>
 
 namespace Kelvane::Text {
-
-inline void PrintTo(const TextBlock& block, std::ostream* out)
-{
-    *out << block.toString().toStdString();
-}
 
 namespace {
 
@@ -51,14 +48,6 @@ struct State
     std::vector<TextBlock> blocks;
     bool operator==(const State&) const = default;
 };
-
-QStringList textsOf(const TextInput& input)
-{
-    QStringList texts;
-    for (const TextLine& line : input.lines())
-        texts.append(line.text());
-    return texts;
-}
 
 // The aligned text a side must show: per block its lines, or one LF per line of the other.
 QString expectedText(const TextCompareModel& model, DiffSide side)

@@ -11,6 +11,8 @@
 #include <tests/support/localfilesystem.h>
 #include <tests/support/qtprinters.h>
 
+#include "texttestsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -29,14 +31,6 @@ using Compare::MemoryContent;
 
 // The byte limit of the inputs read here; each test text is far below it.
 constexpr qint64 s_limit = 1 << 20;
-
-QStringList textsOf(const TextInput& input)
-{
-    QStringList texts;
-    for (const TextLine& line : input.lines())
-        texts.append(line.text());
-    return texts;
-}
 
 QStringList texts(const std::vector<const char*>& lines)
 {

@@ -23,6 +23,7 @@
 #include <differs/text/textinput.h>
 
 #include <gtest/gtest.h>
+#include <tests/support/onworker.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -33,15 +34,10 @@
 namespace Kelvane::S3 {
 namespace {
 
+using Testing::onWorker;
+
 using Testing::S3TestServer;
 using Testing::SecretSourceDouble;
-
-// Every S3 request runs on a worker thread: on the UI thread it is refused.
-template<class Function>
-auto onWorker(Function&& function)
-{
-    return std::async(std::launch::async, std::forward<Function>(function)).get();
-}
 
 QJsonObject seed()
 {

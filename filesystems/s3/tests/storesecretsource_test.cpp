@@ -11,6 +11,7 @@
 #include <core/settings/settings/settingsaccessor.h>
 
 #include <gtest/gtest.h>
+#include <tests/support/onworker.h>
 
 #include <QTemporaryDir>
 
@@ -22,18 +23,13 @@
 namespace Kelvane::S3 {
 namespace {
 
+using Testing::onWorker;
+
 using Settings::SecureStore;
 
 const QString s_keyId = QStringLiteral("AKIDEXAMPLE000000001");
 const QString s_secret = QString(40, u'a');
 const QString s_otherSecret = QString(40, u'b');
-
-// S3 is never asked on the UI thread: the client is built on a worker.
-template<class Function>
-auto onWorker(Function&& function)
-{
-    return std::async(std::launch::async, std::forward<Function>(function)).get();
-}
 
 class StoreSecretSourceTest : public ::testing::Test
 {

@@ -45,7 +45,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-bool settle(const std::function<bool()>& done)
+bool settleChooser(const std::function<bool()>& done)
 {
     return QTest::qWaitFor(done, 10000);
 }
@@ -77,7 +77,7 @@ protected:
     {
         auto dialog = std::make_unique<Dialog>(std::forward<Args>(args)...);
         dialog->buildShellDialog();
-        EXPECT_TRUE(settle([&] {
+        EXPECT_TRUE(settleChooser([&] {
             return dialog->panel() && dialog->panel()->fileTable()->contents() != nullptr;
         }));
         return dialog;
@@ -199,7 +199,7 @@ TEST_F(FileChooserTest, AFailedBackupKeepsTheChooserOpenAndTheTargetWhole)
     dialog->accept();
     // Not the local disk: the backup runs on a worker.
     EXPECT_TRUE(dialog->chooserPanel()->isBusy());
-    ASSERT_TRUE(settle([&] { return !dialog->chooserPanel()->isBusy(); }));
+    ASSERT_TRUE(settleChooser([&] { return !dialog->chooserPanel()->isBusy(); }));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->result().isEmpty());
     EXPECT_TRUE(dialog->chooserPanel()->message().contains(u"No space left"_s));
@@ -233,7 +233,7 @@ TEST_F(FileChooserTest, ADoubleClickedFileAcceptsAnOpenDialogAndOpensAComparison
     auto open = built<FileChooserDialog>(nullptr, ChooserMode::OPEN, Core::ChooserSelection::SINGLE,
                                          Core::ChooserItemKind::FILE_KIND, local(u"old.txt"_s),
                                          u"Open"_s);
-    ASSERT_TRUE(settle([&] { return !open->panel()->selectedItems().isEmpty(); }));
+    ASSERT_TRUE(settleChooser([&] { return !open->panel()->selectedItems().isEmpty(); }));
     Q_EMIT open->panel()->defaultSelected();
     EXPECT_EQ(open->result(), QList<Core::FileItem> {local(u"old.txt"_s)});
 
@@ -241,13 +241,13 @@ TEST_F(FileChooserTest, ADoubleClickedFileAcceptsAnOpenDialogAndOpensAComparison
     BrowserHooks::install({[&](const QList<Core::FileItem>& items) { opened = items; }, nullptr});
     FileChooserDialog* browser = FileChooserDialog::openBrowserWindow(local(u"old.txt"_s), nullptr);
     QPointer<FileChooserDialog> alive(browser);
-    ASSERT_TRUE(settle([&] { return !browser->panel()->selectedItems().isEmpty(); }));
+    ASSERT_TRUE(settleChooser([&] { return !browser->panel()->selectedItems().isEmpty(); }));
     Q_EMIT browser->panel()->defaultSelected();
     BrowserHooks::install({});
     EXPECT_EQ(opened, QList<Core::FileItem> {local(u"old.txt"_s)});
     EXPECT_TRUE(browser->isVisible());
     browser->close();
-    ASSERT_TRUE(settle([&] { return alive.isNull(); }));
+    ASSERT_TRUE(settleChooser([&] { return alive.isNull(); }));
 }
 
 TEST_F(FileChooserTest, TheSaveChooserOfTheChangeDialogsSavesACopyOfAVersion)
@@ -262,10 +262,10 @@ TEST_F(FileChooserTest, TheSaveChooserOfTheChangeDialogsSavesACopyOfAVersion)
         [](std::exception_ptr) { ADD_FAILURE() << "the copy failed"; });
     auto* dialog = owner.findChild<FileChooserDialogVariant*>();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(settle([&] { return dialog->chooserPanel()->name() == u"old.txt"_s; }));
+    ASSERT_TRUE(settleChooser([&] { return dialog->chooserPanel()->name() == u"old.txt"_s; }));
     dialog->chooserPanel()->setName(u"kept.txt"_s);
     dialog->accept();
-    ASSERT_TRUE(settle([&] { return copied.has_value(); }));
+    ASSERT_TRUE(settleChooser([&] { return copied.has_value(); }));
     EXPECT_EQ(*copied, local(u"kept.txt"_s));
     EXPECT_EQ(readFile(m_dir.filePath(u"kept.txt"_s)), "the user's version\n");
 
@@ -278,7 +278,7 @@ TEST_F(FileChooserTest, TheSaveChooserOfTheChangeDialogsSavesACopyOfAVersion)
     QList<FileChooserDialogVariant*> dialogs = owner.findChildren<FileChooserDialogVariant*>();
     ASSERT_FALSE(dialogs.isEmpty());
     dialogs.back()->chooserPanel()->cancelButton()->click();
-    ASSERT_TRUE(settle([&] { return copied.has_value(); }));
+    ASSERT_TRUE(settleChooser([&] { return copied.has_value(); }));
     EXPECT_FALSE(copied->has_value());
     Choice::SaveTargetChooser::install(nullptr);
 }

@@ -188,8 +188,8 @@ QString highlighted(const std::shared_ptr<const Language>& language, const QStri
     for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
         QString row(block.length() - 1, u'.');
         for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
-            const int red = range.format.foreground().color().red();
-            const QChar mark = red == 127 ? u'k' : red == 63 ? u'c' : red == 42 ? u's' : u'?';
+            const int redPart = range.format.foreground().color().red();
+            const QChar mark = redPart == 127 ? u'k' : redPart == 63 ? u'c' : redPart == 42 ? u's' : u'?';
             for (int i = range.start; i < range.start + range.length; ++i)
                 row[i] = mark;
         }

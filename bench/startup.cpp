@@ -3,8 +3,8 @@
 // Runs the real Kelvane-desktop as a user starts it: "Kelvane-desktop LEFT RIGHT --Open"
 // with a fresh home folder and the test probe preloaded (core/app/tests/probe), and reports
 // per run
-//   - the time from the start of the program (just before exec) until both text panes have
-//     painted the comparison, for the whole process;
+//   - the time from the start of the program (just before exec) until both text panes (for
+//     two model files: both diagrams) have painted the comparison, for the whole process;
 //   - the longest stall of the UI thread until then (the lateness of a 10 ms timer);
 //   - the wall time of a second start with the same command line, which forwards it to the
 //     running program and exits.

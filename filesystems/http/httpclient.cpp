@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -19,12 +20,15 @@ namespace Kelvane::Remote {
 namespace {
 
 constexpr qsizetype s_errorBodyCap = 64 * 1024;
+// The most body bytes gathered before they are written to a sink device.
+constexpr size_t s_sinkBlockBytes = 256 * 1024;
 
 const QLatin1String s_uiThread("network requests are not made on the UI thread");
 const QLatin1String s_notHttp("only http and https addresses can be opened");
 const QLatin1String s_plainHttp("plain http is only used with this machine");
 const QLatin1String s_tooLarge("the answer is larger than the limit of %1 bytes");
 const QLatin1String s_failed("Could not read %1: %2");
+const QLatin1String s_notStored("the received bytes could not be stored");
 
 struct CurlDeleter
 {
@@ -138,9 +142,31 @@ void HttpClient::requireWorkerThread()
 
 HttpResponse HttpClient::send(const HttpRequest& request, QIODevice& sink)
 {
-    return perform(request, [&sink](const char* data, size_t length) {
-        return sink.write(data, qint64(length)) == qint64(length);
+    // libcurl hands a body over in pieces of at most 16 KB. Written one by one, each piece
+    // costs a system call and a copy through QFile's own buffer of the same size; gathered
+    // into blocks, a 100 MB body is written in 400 calls instead of 6,400.
+    std::unique_ptr<char[]> block;
+    size_t filled = 0;
+    const auto writeBlock = [&] {
+        const bool written
+            = filled == 0 || sink.write(block.get(), qint64(filled)) == qint64(filled);
+        filled = 0;
+        return written;
+    };
+    HttpResponse response = perform(request, [&](const char* data, size_t length) {
+        if (filled + length > s_sinkBlockBytes && !writeBlock())
+            return false;
+        if (length >= s_sinkBlockBytes)
+            return sink.write(data, qint64(length)) == qint64(length);
+        if (!block)
+            block = std::make_unique_for_overwrite<char[]>(s_sinkBlockBytes);
+        std::memcpy(block.get() + filled, data, length);
+        filled += length;
+        return true;
     });
+    if (!writeBlock())
+        fail(UrlText::forMessage(request.url), s_notStored);
+    return response;
 }
 
 HttpResponse HttpClient::send(const HttpRequest& request, QByteArray& body)
@@ -234,7 +260,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
     if (transfer.tooLarge)
         fail(shown, QString(s_tooLarge).arg(limits.maxBodyBytes));
     if (transfer.sinkFailed)
-        fail(shown, QStringLiteral("the received bytes could not be stored"));
+        fail(shown, s_notStored);
     if (transfer.stopped)
         fail(shown, QStringLiteral("cancelled"));
     if (result != CURLE_OK) {

@@ -95,10 +95,11 @@ public:
     HttpClient() = delete;
 
     /// Sends the request and writes a successful response's body to the sink as it
-    /// arrives. A response with status 300 or above (after redirects) is returned with its
-    /// error body: the caller judges it. Throws HttpFailure naming the address and the cause
-    /// for a refused address, a failed connection or certificate check, a time-out, a body
-    /// above the cap, a failed write to the sink, and a call on the UI thread.
+    /// arrives, in blocks of up to 256 KB (one buffer for the whole transfer). A response with
+    /// status 300 or above (after redirects) is returned with its error body: the caller judges it.
+    /// Throws HttpFailure naming the address and the cause for a refused address, a failed
+    /// connection or certificate check, a time-out, a body above the cap, a failed write to the
+    /// sink, and a call on the UI thread.
     static HttpResponse send(const HttpRequest& request, QIODevice& sink);
     /// The same with the body collected in memory (for small replies).
     static HttpResponse send(const HttpRequest& request, QByteArray& body);

@@ -38,7 +38,6 @@ namespace {
 const QLatin1String s_settingsFileName("s3.settings");
 const QLatin1String s_noInstance("The S3 file system has not been made.");
 const QLatin1String s_cancelled("The listing was cancelled: ");
-const QLatin1String s_markerWithContent("The folder marker has content: ");
 
 std::atomic<S3FileSystemType*> s_instance = nullptr;
 
@@ -173,12 +172,17 @@ std::shared_ptr<Core::FileEntry> S3FileSystemType::stat(const QString& innerText
     if (path.key().isEmpty())
         return client->listBuckets().buckets.contains(path.bucket()) ? folderEntry()
                                                                      : missingEntry();
-    if (const std::optional<S3Object> object = client->headObject(path.bucket(), path.key()))
-        return std::make_shared<Core::FileEntry>(object->lastModified, false, true, object->size,
-                                                 false);
+    // A key that ends with the delimiter names a folder, as "bucket/" names the bucket: the
+    // object of that key, if any, is the folder's marker, never a file.
+    const bool namesFolder = path.key().endsWith(DELIMITER);
+    if (!namesFolder) {
+        if (const std::optional<S3Object> object = client->headObject(path.bucket(), path.key()))
+            return std::make_shared<Core::FileEntry>(object->lastModified, false, true,
+                                                     object->size, false);
+    }
     // No object of that key: a folder when some key continues it with the delimiter. (Two
     // keys of a delimited listing can't tell "a" beside "a.txt" and "a/b".)
-    const QString prefix = path.key().endsWith(DELIMITER) ? path.key() : path.key() + DELIMITER;
+    const QString prefix = namesFolder ? path.key() : path.key() + DELIMITER;
     const S3ListPage page = client->listObjects(path.bucket(), prefix, QString(), QString(), 1);
     if (!page.objects.isEmpty() || !page.commonPrefixes.isEmpty())
         return folderEntry();
@@ -221,17 +225,16 @@ std::shared_ptr<Core::FolderContents> S3FileSystemType::listing(const QString& i
             throw Core::CoreFailure(s_cancelled + path.bucket() + u'/' + prefix);
         const S3ListPage page
             = client->listObjects(path.bucket(), prefix, marker, DELIMITER, PAGE_SIZE);
+        // A doubled delimiter ("dir//x") would give a folder without a name, whose path
+        // would be this folder's own.
         for (const QString& common : page.commonPrefixes)
-            if (common.startsWith(prefix) && common.size() > prefix.size())
+            if (common.startsWith(prefix) && common.size() > prefix.size() + 1)
                 folders.append(common.mid(prefix.size(), common.size() - prefix.size() - 1));
         for (const S3Object& object : page.objects) {
-            if (object.key == prefix) {
-                if (object.size != 0)
-                    throw Core::IllegalArgument(s_markerWithContent + path.bucket() + u'/'
-                                                + object.key);
-                continue;
-            }
-            if (object.key.startsWith(prefix))
+            // The folder's own marker has no name in it, whatever it holds: an empty name
+            // can't be shown, and its path would be the folder's own. Failing instead would
+            // hide every other object of the folder.
+            if (object.key.size() > prefix.size() && object.key.startsWith(prefix))
                 files.append(object.key.mid(prefix.size()));
         }
         if (!page.truncated)

@@ -43,7 +43,8 @@ public:
 
     /// The root, a bucket and a prefix that holds keys are folders of unknown time; an
     /// object is a file with its time and size; anything else is missing. Asks HeadObject
-    /// first, then lists the prefix "key/" for one key. Throws what S3 and the client throw.
+    /// first, then lists the prefix "key/" for one key; a key that ends with "/" names a
+    /// folder and is only listed. Throws what S3 and the client throw.
     std::shared_ptr<Core::FileEntry> stat(const QString& innerText,
                                           Core::ProgressMonitor& monitor) override;
     /// The object's bytes, streamed into a temporary file (at most 1 GB; a failed download
@@ -51,7 +52,8 @@ public:
     std::shared_ptr<Core::StreamEntry> content(const QString& innerText,
                                                Core::ProgressMonitor& monitor) override;
     /// The bucket names at the root; below, the sub-folders and the files of the prefix in
-    /// S3's order, page by page. Throws IllegalArgument for a folder marker with content.
+    /// S3's order, page by page. The folder's own marker object (the key "prefix/") is no
+    /// file of it, whether it is empty or not.
     std::shared_ptr<Core::FolderContents> listing(const QString& innerText,
                                                   Core::ProgressMonitor& monitor) override;
     /// True.

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -463,6 +464,20 @@ void UiKit::addSelectAllKeys(QWidget* text)
     if (!text)
         throw Checks::badNullArgument();
     new SelectAllKeys(text);
+}
+
+QLabel* UiKit::createStatusControl(const QString& text, QWidget* parent)
+{
+    requireText(text);
+    auto* status = new QLabel(text, parent);
+    status->setTextFormat(Qt::PlainText);
+    // Quieter than the field's own label, while a disabled status still greys out as usual.
+    QPalette palette = status->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::WindowText,
+                         palette.color(group, QPalette::PlaceholderText));
+    status->setPalette(palette);
+    return status;
 }
 
 } // namespace Kelvane::Ui

@@ -121,6 +121,9 @@ public:
     /// A link in `parent` that opens, at each click, one more window showing the message.
     /// Defined with DetailsMessageDialog, the window it opens.
     static QLabel* createDetailsLink(QWidget* parent, const QString& message);
+    /// A status text in `parent`: a short plain-text note beside a field, such as how its
+    /// value is written, shown in the palette's quieter placeholder colour.
+    static QLabel* createStatusControl(const QString& text, QWidget* parent);
 };
 
 } // namespace Kelvane::Ui

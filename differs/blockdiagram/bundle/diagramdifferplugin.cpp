@@ -1,5 +1,6 @@
 #include "diagramdifferplugin.h"
 
+#include "diagramdiffertype.h"
 #include "diagramsettingspage.h"
 
 #include <core/services/plugin/datafolder.h>
@@ -17,6 +18,7 @@ std::atomic<DiagramDifferPlugin*> s_instance = nullptr;
 DiagramDifferPlugin::DiagramDifferPlugin()
 {
     s_instance = this;
+    registerClass<DiagramDifferType>(QStringLiteral("DiagramDifferType"));
     DiagramSettingsPage::registerEditors();
 }
 

@@ -4,9 +4,36 @@
 
 #include <core/services/failures/checks.h>
 
+#include <mutex>
+
 namespace Kelvane::BlockDiagram {
 
 Graphics::~Graphics() = default;
+
+namespace {
+
+std::mutex s_makerMutex;
+CaptionLabel::Maker s_maker = nullptr; // guarded by s_makerMutex
+
+} // namespace
+
+CaptionLabel::~CaptionLabel() = default;
+
+void CaptionLabel::setMaker(Maker maker)
+{
+    const std::lock_guard lock(s_makerMutex);
+    s_maker = maker;
+}
+
+std::unique_ptr<CaptionLabel> CaptionLabel::make(const QString& text, const QFont& font)
+{
+    Maker maker = nullptr;
+    {
+        const std::lock_guard lock(s_makerMutex);
+        maker = s_maker;
+    }
+    return maker ? maker(text, font) : nullptr;
+}
 
 ShapePainter::~ShapePainter() = default;
 

@@ -5,6 +5,7 @@
 #include <core/services/failures/enums.h>
 
 #include <QColor>
+#include <QFont>
 #include <QLatin1StringView>
 #include <QPoint>
 #include <QRect>
@@ -43,8 +44,10 @@ public:
     virtual void translate(int dx, int dy) = 0;
     virtual void fillRectangle(int x, int y, int width, int height) = 0;
     virtual void fillOval(int x, int y, int width, int height) = 0;
-    /// One line of text whose box has its top left corner at (x, y).
+    /// One line of text whose box has its top left corner at (x, y), in the current font.
     virtual void drawText(const QString& text, int x, int y) = 0;
+    /// The font of later texts.
+    virtual void setFont(const QFont& font) = 0;
     virtual QColor foreground() const = 0;
     virtual QColor background() const = 0;
     virtual void setForeground(const QColor& colour) = 0;
@@ -60,6 +63,34 @@ public:
     virtual void paint(Graphics& graphics, const QRect& bounds) const;
     /// The painter's kind, its class name.
     virtual QLatin1StringView kind() const;
+};
+
+/// A text that a painter draws into part of its bounds. The views make it (they own the
+/// look of texts: line splitting, measuring, centring) through the maker they install, so a
+/// painter made while a document is bound on a loading thread gets the same label as the
+/// figures draw; it is painted on the thread that paints.
+class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT CaptionLabel
+{
+public:
+    /// A plain function, so that nothing of the library that installs it is kept once it
+    /// takes it back.
+    using Maker = std::unique_ptr<CaptionLabel> (*)(const QString& text, const QFont& font);
+
+    virtual ~CaptionLabel();
+    virtual void setBounds(const QRect& bounds) = 0;
+    /// Draws the text in the graphics' foreground colour.
+    virtual void paint(Graphics& graphics) const = 0;
+
+    /// Installs the maker of labels, replacing any before it; null takes it back. The library
+    /// that installs a maker takes it back before it is unloaded. Any thread.
+    static void setMaker(Maker maker);
+    /// A new label from the installed maker; null while none is installed. Any thread.
+    static std::unique_ptr<CaptionLabel> make(const QString& text, const QFont& font);
+
+protected:
+    CaptionLabel() = default;
+    CaptionLabel(const CaptionLabel&) = default;
+    CaptionLabel& operator=(const CaptionLabel&) = default;
 };
 
 /// How a block looks: its caption (null: the figure's placeholder), its painter, its port

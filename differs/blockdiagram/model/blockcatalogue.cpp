@@ -1,6 +1,7 @@
 #include "blockcatalogue.h"
 
 #include "arithmetichandlers.h"
+#include "ratiohandlers.h"
 #include "routinghandlers.h"
 #include "sinkhandlers.h"
 #include "sourcehandlers.h"
@@ -16,6 +17,7 @@ void fileHandlers(QHash<QString, BlockHandlerFactory>& byType,
     fileSinkHandlers(byType, subHandlers);
     fileSubsystemHandlers(byType);
     fileArithmeticHandlers(byType);
+    fileRatioHandlers(byType);
 }
 
 } // namespace Kelvane::BlockDiagram::Catalogue

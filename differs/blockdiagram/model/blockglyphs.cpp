@@ -336,4 +336,10 @@ const Glyph& BlockGlyphs::negatedSigma()
     return glyph;
 }
 
+const Glyph& BlockGlyphs::saturation()
+{
+    static const Glyph glyph = makeGlyph({{{50, 80}, {60, 80}, {75, 20}, {85, 20}}});
+    return glyph;
+}
+
 } // namespace Kelvane::BlockDiagram

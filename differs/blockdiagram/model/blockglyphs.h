@@ -55,6 +55,9 @@ public:
     static const Glyph& sigma();
     /// sigma (the same polyline) with a minus before it.
     static const Glyph& negatedSigma();
+    // Resettable states.
+    /// One polyline: a saturation curve in the right half.
+    static const Glyph& saturation();
 };
 
 } // namespace Kelvane::BlockDiagram

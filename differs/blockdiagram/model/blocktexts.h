@@ -70,6 +70,17 @@ inline const QString FALLING_TEXT = QStringLiteral("falling edge");
 inline const QString EITHER_TEXT = QStringLiteral("either edge");
 inline const QString CAPTIONED_TEXT = QStringLiteral("function call");
 
+// --- Polynomial ratios and resettable states -----------------------------------------------------
+/// Port labels that start with this character name a glyph drawn beside the port (the rest of
+/// the label is one of the edge or pulse texts).
+inline constexpr QChar GLYPH_LABEL_MARK(u'@');
+inline const QString PULSE_TEXT = QStringLiteral("level");
+inline const QString MARKED_PULSE_TEXT = QStringLiteral("level hold");
+inline const QString INITIAL_VALUE_LABEL = QStringLiteral("x0");
+inline const QString STATE_PORT_NAME = QStringLiteral("state");
+/// Two lines: the fraction bar of the painters goes between them.
+inline const QString SATURATION_CAPTION = QStringLiteral("1\ns");
+
 // --- Gains, products, sums and texts
 // --------------------------------------------------------------
 inline const QString MULTIPLY_CAPTION = QStringLiteral("Matrix Multiply");

@@ -418,6 +418,23 @@ inline constexpr QLatin1StringView CASE_ACTION_TEXT("case");
 inline constexpr QLatin1StringView DEFAULT_ACTION_TEXT("default");
 inline constexpr QLatin1StringView WHILE_ACTION_TEXT("while");
 
+/// Polynomial-ratio and resettable-state blocks.
+inline constexpr QLatin1StringView TRANSFER_FUNCTION_TYPE("TransferFcn");
+inline constexpr QLatin1StringView NUMERATOR_KEY("Numerator");
+inline constexpr QLatin1StringView DENOMINATOR_KEY("Denominator");
+inline constexpr QLatin1StringView INTEGRATOR_TYPE("Integrator");
+/// The reset input: none (the first text of the split and gather displays), an edge (the
+/// texts of the trigger edges) or a level.
+inline constexpr QLatin1StringView EXTERNAL_RESET_KEY("ExternalReset");
+inline constexpr QLatin1StringView LEVEL_RESET_TEXT("level");
+inline constexpr QLatin1StringView LEVEL_HOLD_RESET_TEXT("level hold");
+inline constexpr QLatin1StringView INITIAL_CONDITION_SOURCE_KEY("InitialConditionSource");
+inline constexpr QLatin1StringView EXTERNAL_SOURCE_TEXT("external");
+inline constexpr QLatin1StringView INTERNAL_SOURCE_TEXT("internal");
+inline constexpr QLatin1StringView LIMIT_OUTPUT_KEY("LimitOutput");
+inline constexpr QLatin1StringView SHOW_SATURATION_PORT_KEY("ShowSaturationPort");
+inline constexpr QLatin1StringView SHOW_STATE_PORT_KEY("ShowStatePort");
+
 /// Gain, product, sum and text blocks.
 inline constexpr QLatin1StringView GAIN_TYPE("Gain");
 inline constexpr QLatin1StringView PRODUCT_TYPE("Product");

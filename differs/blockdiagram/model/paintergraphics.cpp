@@ -97,6 +97,11 @@ void PainterGraphics::drawText(const QString& text, int x, int y)
     m_painter.drawText(x, y + QFontMetrics(m_painter.font()).ascent(), text);
 }
 
+void PainterGraphics::setFont(const QFont& font)
+{
+    m_painter.setFont(font);
+}
+
 QColor PainterGraphics::foreground() const
 {
     return m_painter.pen().color();
@@ -183,6 +188,11 @@ void RecordingGraphics::drawText(const QString& text, int x, int y)
 {
     record(QStringLiteral("text"), {x, y});
     m_operations.last() += QLatin1Char(' ') + text;
+}
+
+void RecordingGraphics::setFont(const QFont& font)
+{
+    m_operations.append(QStringLiteral("font %1 %2").arg(font.family()).arg(font.pointSize()));
 }
 
 void RecordingGraphics::setForeground(const QColor& colour)

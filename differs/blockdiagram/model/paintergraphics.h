@@ -34,6 +34,7 @@ public:
     void fillRectangle(int x, int y, int width, int height) override;
     void fillOval(int x, int y, int width, int height) override;
     void drawText(const QString& text, int x, int y) override;
+    void setFont(const QFont& font) override;
     QColor foreground() const override;
     QColor background() const override { return m_background; }
     void setForeground(const QColor& colour) override;
@@ -67,6 +68,8 @@ public:
     void fillRectangle(int x, int y, int width, int height) override;
     void fillOval(int x, int y, int width, int height) override;
     void drawText(const QString& text, int x, int y) override;
+    /// Records "font FAMILY POINTSIZE".
+    void setFont(const QFont& font) override;
     QColor foreground() const override { return m_foreground; }
     QColor background() const override { return m_background; }
     void setForeground(const QColor& colour) override;

@@ -44,7 +44,8 @@ KELVANE_PATTERN(assignmentPattern, "\\s*=\\s*")
 KELVANE_PATTERN(openBracketPattern, "[\\[{]")
 KELVANE_PATTERN(closeBracketPattern, "[\\]}]")
 KELVANE_PATTERN(numberSeparatorPattern, "\\s*[,;]\\s*|\\s+")
-KELVANE_PATTERN(itemSeparatorPattern, "\\s*[,;]\\s*")
+// Text lists: as number lists, and often quoted as a whole ("[1 2 1]").
+KELVANE_PATTERN(listEnclosingPattern, "[\\[\\]{}\"]")
 KELVANE_PATTERN(groupSeparatorPattern, "\\s*;\\s*")
 KELVANE_PATTERN(coordinateSeparatorPattern, "\\s*,\\s*|\\s+")
 
@@ -323,8 +324,8 @@ Platform::Version VersionValue::value() const
 void TextListValue::parseEntry(const QString& text) const
 {
     QString cleaned = text;
-    cleaned.replace(openBracketPattern(), QString()).replace(closeBracketPattern(), QString());
-    m_value = Core::splitDroppingTrailingEmpty(cleaned, itemSeparatorPattern());
+    cleaned.replace(listEnclosingPattern(), QString());
+    m_value = Core::splitDroppingTrailingEmpty(cleaned.trimmed(), numberSeparatorPattern());
 }
 
 QStringList TextListValue::value() const

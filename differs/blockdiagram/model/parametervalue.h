@@ -240,7 +240,8 @@ protected:
     QString normalise(const QString& text) const override { return text; }
 };
 
-/// A bracketed list of texts "[a, b]".
+/// A bracketed list of texts "[a, b]", the entries separated by commas, semicolons or blanks
+/// ("[1 2 1]"); quotes around the whole are dropped.
 class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT TextListValue : public ParameterValue
 {
 public:

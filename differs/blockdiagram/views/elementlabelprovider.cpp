@@ -1,5 +1,7 @@
 #include "elementlabelprovider.h"
 
+#include "placeholderelement.h"
+
 #include <differs/blockdiagram/model/annotationelement.h>
 #include <differs/blockdiagram/model/blockelement.h>
 #include <differs/blockdiagram/model/chartobjects.h>
@@ -35,6 +37,7 @@ const QString ElementLabelProvider::DEFAULT_TRANSITION_ICON
 const QString ElementLabelProvider::PLACEHOLDER_ICON = QStringLiteral("placeholder.svg");
 const QString ElementLabelProvider::NO_ELEMENT_TEXT = QStringLiteral("(none)");
 const QString ElementLabelProvider::NO_NAME_TEXT = QStringLiteral("(unnamed)");
+const QString ElementLabelProvider::PLACEHOLDER_SUFFIX = QStringLiteral(" (missing on this side)");
 
 namespace {
 
@@ -103,6 +106,8 @@ ElementLabelProvider::Label ElementLabelProvider::labelOf(const DiagramElement* 
     if (const auto* transition = dynamic_cast<const TransitionElement*>(element))
         return {transition->sourceNode() ? TRANSITION_ICON : DEFAULT_TRANSITION_ICON,
                 transition->label()};
+    if (dynamic_cast<const PlaceholderElement*>(element))
+        return {PLACEHOLDER_ICON, element->name() + PLACEHOLDER_SUFFIX};
     throw Core::Checks::badArgument(element);
 }
 

@@ -45,6 +45,8 @@ public:
     /// The text of no element, and the name shown for a block without one.
     static const QString NO_ELEMENT_TEXT;
     static const QString NO_NAME_TEXT;
+    /// What follows the name of a placeholder for an element missing on one side.
+    static const QString PLACEHOLDER_SUFFIX;
 
     /// An icon name and a text.
     struct Label

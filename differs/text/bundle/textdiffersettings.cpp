@@ -1,5 +1,6 @@
 #include "textdiffersettings.h"
 
+#include "languagessettingeditor.h"
 #include "textdifferplugin.h"
 
 #include <core/settings/editors/checksettingeditor.h>
@@ -78,6 +79,8 @@ void TextDifferSettings::createEditors(QWidget* parent, const QVariant& context)
     auto* form = new SettingsUi::SettingsForm(parent);
     fill->add(form);
     const Settings::SettingDescriptorFactory factory(table());
+    form->addEditor(std::make_unique<LanguagesSettingEditor>(
+        factory.newStringSetting(LANGUAGE_NAME_KEY), *this));
     form->addEditor(std::make_unique<SettingsUi::CheckSettingEditor>(
         factory.newFlagSetting(SHOW_WHITESPACE_KEY), QString::fromUtf8(SHOW_WHITESPACE_LABEL)));
     // One text alone is not compared, so how lines compare does not apply to it.

@@ -52,9 +52,9 @@ public:
     /// The comparison's inputs while a form edits this copy; none for the stored settings.
     const std::optional<Compare::FileItems>& inputs() const { return m_inputs; }
 
-    /// The two check boxes, in a settings form that fills the parent: whether whitespace is
-    /// marked, and, unless the context holds exactly one input (a Compare::FileItems), whether
-    /// it is ignored. UI thread.
+    /// The editors, in a settings form that fills the parent: the language (a chooser and the
+    /// button of the language editor), whether whitespace is marked, and, unless the context
+    /// holds exactly one input (a Compare::FileItems), whether it is ignored. UI thread.
     void createEditors(QWidget* parent, const QVariant& context) override;
 
 protected:

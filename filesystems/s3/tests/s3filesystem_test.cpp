@@ -48,7 +48,8 @@ QJsonObject seed()
                          {QStringLiteral("marked/"), QString()},
                          {QStringLiteral("marked/in.txt"), QStringLiteral("in")},
                          {QStringLiteral("badmarker/"), QStringLiteral("content")},
-                         {QStringLiteral("badmarker/in.txt"), QStringLiteral("in")}};
+                         {QStringLiteral("badmarker/in.txt"), QStringLiteral("in")},
+                         {QStringLiteral("lonely/"), QStringLiteral("only a marker")}};
     QJsonObject bucket {
         {QStringLiteral("name"), QStringLiteral("bucket")},
         {QStringLiteral("objects"), objects},
@@ -160,6 +161,14 @@ TEST_F(S3FileSystemTest, EntriesOfPaths)
         {"bucket/a.txt", true, false, 14},
         {"bucket/a/b", true, false, 7},
         {"bucket/marked", true, true, -1},
+        {"bucket/marked/", true, true, -1},
+        {"bucket/badmarker", true, true, -1},
+        {"bucket/badmarker/", true, true, -1},
+        {"bucket/lonely", true, true, -1},
+        {"bucket/lonely/", true, true, -1},
+        {"bucket/a/", true, true, -1},
+        {"bucket/a.txt/", false, false, -1},
+        {"bucket/none/", false, false, -1},
         {"bucket/none", false, false, -1},
         {"bucket/with space", true, true, -1},
         {"bucket/with space/ü+é~.txt", true, false, 7},
@@ -182,7 +191,8 @@ TEST_F(S3FileSystemTest, ListingsSplitAtTheDelimiter)
 {
     const auto top = list(QStringLiteral("bucket"));
     EXPECT_EQ(top->folderNames(),
-              QStringList({QStringLiteral("a"), QStringLiteral("badmarker"), QStringLiteral("many"),
+              QStringList({QStringLiteral("a"), QStringLiteral("badmarker"),
+                           QStringLiteral("lonely"), QStringLiteral("many"),
                            QStringLiteral("marked"), QStringLiteral("with space")}));
     EXPECT_EQ(top->fileNames(), QStringList({QStringLiteral("a"), QStringLiteral("a.txt")}));
     const auto marked = list(QStringLiteral("bucket/marked"));
@@ -193,9 +203,25 @@ TEST_F(S3FileSystemTest, ListingsSplitAtTheDelimiter)
     EXPECT_TRUE(deep->fileNames().isEmpty());
 }
 
-TEST_F(S3FileSystemTest, AFolderMarkerWithContentEndsTheListing)
+TEST_F(S3FileSystemTest, AFolderMarkerIsNeverAFileOfItsFolder)
 {
-    EXPECT_THROW(list(QStringLiteral("bucket/badmarker")), Core::IllegalArgument);
+    // Empty or not, the marker "dir/" would be a file without a name in "dir".
+    const struct
+    {
+        const char* path;
+        QStringList files;
+    } cases[] = {
+        {"bucket/marked", {QStringLiteral("in.txt")}},
+        {"bucket/badmarker", {QStringLiteral("in.txt")}},
+        {"bucket/badmarker/", {QStringLiteral("in.txt")}},
+        {"bucket/lonely", {}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.path);
+        const auto contents = list(QString::fromUtf8(item.path));
+        EXPECT_TRUE(contents->folderNames().isEmpty());
+        EXPECT_EQ(contents->fileNames(), item.files);
+    }
 }
 
 TEST_F(S3FileSystemTest, FourHundredFiftyKeysComeInThreePages)

@@ -33,12 +33,21 @@
 namespace Kelvane::Testing {
 
 /// Answers by path: /a.txt (a short text), /missing (404), /stall (10 of 100 bytes, then
-/// nothing), /big (2 MB), /to-a (302 to /a.txt), /to-file (302 to a file: address), /loop
-/// (302 to itself).
+/// nothing), /big (2 MB), /pattern (patternBody() in pieces of odd sizes), /to-a (302 to
+/// /a.txt), /to-file (302 to a file: address), /loop (302 to itself).
 class PlainHttpServer
 {
 public:
     static constexpr const char* TEXT = "hello web\n";
+
+    /// A little over 2 MB of bytes in which a piece shifted, repeated or lost shows.
+    static QByteArray patternBody()
+    {
+        QByteArray body(2 * 1024 * 1024 + 123, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = char((i * 7 + i / 251) % 251);
+        return body;
+    }
 
     PlainHttpServer()
     {
@@ -135,6 +144,14 @@ private:
                         + "\r\nConnection: close\r\n\r\n");
             for (int i = 0; i < 32 && !m_stopping; ++i)
                 sendAll(connection, chunk);
+        } else if (path == "/pattern") {
+            const QByteArray body = patternBody();
+            sendAll(connection,
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size())
+                        + "\r\nConnection: close\r\n\r\n");
+            for (qsizetype sent = 0, piece = 1000; sent < body.size() && !m_stopping;
+                 sent += piece, piece = piece * 3 % 99991 + 1)
+                sendAll(connection, body.mid(sent, piece).toStdString());
         } else if (path == "/to-a" || path == "/to-file" || path == "/loop") {
             const std::string target = path == "/to-a" ? "/a.txt"
                 : path == "/to-file"                   ? "file:///etc/hostname"

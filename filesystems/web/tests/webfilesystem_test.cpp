@@ -1,5 +1,6 @@
 #include "httptestservers.h"
 
+#include <filesystems/http/httpclient.h>
 #include <filesystems/web/webfilesystemtype.h>
 
 #include <core/services/failures/failures.h>
@@ -87,6 +88,66 @@ TEST_F(WebFileSystemTest, StatDownloadsOnceAndReadsDownloadEachTime)
     EXPECT_NE(one->localFile()->path(), two->localFile()->path());
     EXPECT_EQ(two->openInput()->readAll(), QByteArray(PlainHttpServer::TEXT));
     EXPECT_EQ(m_type.timeOf(address), two->time());
+}
+
+TEST_F(WebFileSystemTest, ALargeBodyArrivesWholeInItsTemporaryFile)
+{
+    const QByteArray expected = PlainHttpServer::patternBody();
+    const auto content = read(m_server.url("/pattern"));
+    ASSERT_TRUE(content->localFile());
+    EXPECT_EQ(content->localFile()->length(), expected.size());
+    EXPECT_TRUE(content->openInput()->readAll() == expected); // no 2 MB dump on a failure
+    EXPECT_EQ(m_type.sizeOf(m_server.url("/pattern"), Core::NoProgress::instance()),
+              expected.size());
+}
+
+// A device with room for a given number of bytes, like a disk that fills up.
+class LimitedDevice : public QIODevice
+{
+public:
+    explicit LimitedDevice(qint64 room)
+        : m_room(room)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    QByteArray written;
+
+protected:
+    qint64 readData(char* /*data*/, qint64 /*length*/) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (length > m_room - written.size())
+            return -1;
+        written.append(data, length);
+        return length;
+    }
+
+private:
+    qint64 m_room;
+};
+
+TEST_F(WebFileSystemTest, AWriteThatFailsFailsTheTransfer)
+{
+    const QByteArray expected = PlainHttpServer::patternBody();
+    const qint64 rooms[] = {300 * 1024, expected.size() - 1, expected.size()};
+    for (const qint64 room : rooms) {
+        SCOPED_TRACE(room);
+        LimitedDevice device(room);
+        Remote::HttpRequest request;
+        request.url = QUrl(m_server.url("/pattern"));
+        const bool fits = room >= expected.size();
+        try {
+            const Remote::HttpResponse response
+                = onWorker([&] { return Remote::HttpClient::send(request, device); });
+            EXPECT_TRUE(fits) << "no failure";
+            EXPECT_EQ(response.bodyBytes, expected.size());
+            EXPECT_TRUE(device.written == expected);
+        } catch (const Remote::HttpFailure& failure) {
+            EXPECT_FALSE(fits) << failure.message().toStdString();
+            EXPECT_TRUE(failure.reason().contains(QLatin1String("could not be stored")))
+                << failure.reason().toStdString();
+        }
+    }
 }
 
 TEST_F(WebFileSystemTest, AnErrorStatusFailsNamingTheAddressWithoutSecrets)

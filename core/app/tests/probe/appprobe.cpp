@@ -9,7 +9,8 @@
 //   KELVANE_PROBE_RESTART_MARK=F   once the window shows, when file F is missing: makes F
 //                                  and asks the workbench for a restart
 //   KELVANE_PROBE_PAINTED=1        reports "probe: painted <ns>" (CLOCK_REALTIME) once two
-//                                  text panes with text have painted, and the longest
+//                                  text panes with text (or two diagrams with figures)
+//                                  have painted, and the longest
 //                                  lateness of a 10 ms timer until then
 //   KELVANE_PROBE_EXIT_ON_PAINT=1  with PAINTED: ends the event loop right after
 //   KELVANE_PROBE_BUNDLES=1        once the main window shows, reports each line that the
@@ -34,6 +35,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -75,7 +78,7 @@ QMainWindow* shownMainWindow()
 }
 
 /// Watches the UI thread: the lateness of a 10 ms timer, and the first paint of two text
-/// panes that show text.
+/// panes that show text, or of two diagram views that show figures.
 class PaintWatch : public QObject
 {
 public:
@@ -97,6 +100,17 @@ protected:
             auto* viewport = qobject_cast<QWidget*>(watched);
             auto* pane
                 = viewport ? qobject_cast<QPlainTextEdit*>(viewport->parentWidget()) : nullptr;
+            auto* diagram
+                = viewport ? qobject_cast<QGraphicsView*>(viewport->parentWidget()) : nullptr;
+            if (diagram && diagram->viewport() == viewport && diagram->scene()
+                && !diagram->scene()->items().isEmpty()
+                && QString::fromLatin1(diagram->metaObject()->className()).contains(u"Diagram")) {
+                m_panes.insert(diagram);
+                if (m_panes.size() == 2) {
+                    m_done = true;
+                    QTimer::singleShot(0, this, [this] { report(); });
+                }
+            }
             if (pane && pane->viewport() == viewport && pane->document()->characterCount() > 1
                 && QString::fromLatin1(pane->metaObject()->className()).contains(u"DiffSource")) {
                 m_panes.insert(pane);

@@ -6,6 +6,7 @@
 #include <differs/blockdiagram/model/glyphs.h>
 #include <differs/blockdiagram/model/modelformat.h>
 #include <differs/blockdiagram/model/paintergraphics.h>
+#include <differs/blockdiagram/model/ratiohandlers.h>
 
 #include <core/services/collections/keyvalueleaf.h>
 #include <core/services/collections/treewalk.h>
@@ -217,6 +218,13 @@ TEST_F(CatalogueTest, EveryFiledTypeHasItsAppearanceAndPorts)
         {"Environment\\nController",
          "null ShapePainter SIDES labels in[Sim,Coder] out[Out] side[][]"},
         {"XY Graph", "null ScreenOvalPainter SIDES in[_,_] out[] side[][]"},
+        {"Transfer Fcn", "1\n1s\u00B2+2s+1 ShapePainter SIDES in[_] out[_] side[][]"},
+        {"Integrator", "1\ns FractionBarPainter SIDES labels in[_] out[_] side[][]"},
+        {"Integrator\\nReset",
+         "1\ns FractionBarPainter SIDES labels in[_,@falling edge,x0] "
+         "out[_,_] side[][state]"},
+        {"Integrator\\nLimited",
+         "null SaturationCaptionPainter SIDES labels in[_,@level hold] out[_] side[][]"},
         {"Bare Ramp", "null OutlinedGlyphPainter SIDES in[] out[_] side[][]"},
         {"Unknown Library Block", "Reference ShapePainter SIDES in[] out[] side[][]"},
         {"Unknown Type", "PMIOPort ShapePainter SIDES in[] out[] side[][]"},
@@ -331,6 +339,111 @@ TEST_F(CatalogueTest, ABlockThatCannotBeReadHasOneProblemAndThePlainLook)
         BlockElement* b = document->model().findBlock(QStringLiteral("B"));
         EXPECT_EQ(describe(*b), c.type + QStringLiteral(" ShapePainter SIDES in[] out[] side[][]"));
     }
+}
+
+// --- Polynomial ratios and resettable states ----------------------------------------------------
+
+TEST(PolynomialTextTest, CoefficientsPowersAndSigns)
+{
+    const QString squared = QString(QChar(0x00B2));
+    struct Case
+    {
+        const char* name;
+        QStringList coefficients;
+        QString expected;
+    };
+    QStringList thirteen(13, QStringLiteral("1"));
+    const Case cases[] = {
+        {"no coefficients", {}, QString()},
+        {"a constant", {QStringLiteral("1")}, QStringLiteral("1")},
+        {"a square",
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")},
+         QStringLiteral("1s") + squared + QStringLiteral("+2s+1")},
+        {"signs are left as written",
+         {QStringLiteral("a"), QStringLiteral("-0.5")},
+         QStringLiteral("as+-0.5")},
+        {"a power of 12", thirteen,
+         QStringLiteral("1s\u00B9\u00B2+1s\u00B9\u00B9+1s\u00B9\u2070+1s\u2079+1s\u2078+"
+                        "1s\u2077+1s\u2076+1s\u2075+1s\u2074+1s\u00B3+1s\u00B2+1s+1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PolynomialRatioBlockHandler::polynomialText(c.coefficients), c.expected);
+    }
+    const QString superscripts
+        = QStringLiteral("\u2070\u00B9\u00B2\u00B3\u2074\u2075\u2076\u2077\u2078\u2079");
+    for (int digit = 0; digit <= 9; ++digit)
+        EXPECT_EQ(PolynomialRatioBlockHandler::superscriptOf(QChar(u'0' + digit)),
+                  superscripts[digit]);
+    EXPECT_THROW(PolynomialRatioBlockHandler::superscriptOf(u'x'), Core::IllegalArgument);
+}
+
+TEST_F(CatalogueTest, PolynomialRatiosAndResettableStates)
+{
+    struct Case
+    {
+        const char* name;
+        QString type;
+        QString parameters;
+        const char* expected;
+        bool problem = false;
+    };
+    const QString integrator = QStringLiteral("Integrator");
+    const auto state = [](const char* reset, const char* source, const char* limited,
+                          const char* second, const char* statePort) {
+        return QStringLiteral("   ExternalReset \"%1\"\n   InitialConditionSource \"%2\"\n"
+                              "   LimitOutput %3\n   ShowSaturationPort %4\n"
+                              "   ShowStatePort %5\n")
+            .arg(QLatin1String(reset), QLatin1String(source), QLatin1String(limited),
+                 QLatin1String(second), QLatin1String(statePort));
+    };
+    const Case cases[] = {
+        {"a ratio", QStringLiteral("TransferFcn"),
+         QStringLiteral("   Numerator \"[1]\"\n   Denominator \"[1 2 1]\"\n"),
+         "1\n1s\u00B2+2s+1 ShapePainter SIDES in[_] out[_] side[][]"},
+        {"an empty numerator", QStringLiteral("TransferFcn"),
+         QStringLiteral("   Numerator \"[]\"\n   Denominator \"[2, 0]\"\n"),
+         "\n2s+0 ShapePainter SIDES in[_] out[_] side[][]"},
+        {"no reset, internal", integrator, state("none", "internal", "off", "off", "off"),
+         "1\ns FractionBarPainter SIDES labels in[_] out[_] side[][]"},
+        {"falling, external", integrator, state("falling", "external", "off", "off", "off"),
+         "1\ns FractionBarPainter SIDES labels in[_,@falling edge,x0] out[_] side[][]"},
+        {"rising", integrator, state("rising", "internal", "off", "off", "off"),
+         "1\ns FractionBarPainter SIDES labels in[_,@rising edge] out[_] side[][]"},
+        {"either", integrator, state("either", "internal", "off", "off", "off"),
+         "1\ns FractionBarPainter SIDES labels in[_,@either edge] out[_] side[][]"},
+        {"level", integrator, state("level", "internal", "off", "off", "off"),
+         "1\ns FractionBarPainter SIDES labels in[_,@level] out[_] side[][]"},
+        {"level hold", integrator, state("level hold", "external", "off", "off", "off"),
+         "1\ns FractionBarPainter SIDES labels in[_,@level hold,x0] out[_] side[][]"},
+        {"a second output", integrator, state("none", "internal", "off", "on", "off"),
+         "1\ns FractionBarPainter SIDES labels in[_] out[_,_] side[][]"},
+        {"a state port", integrator, state("none", "internal", "off", "off", "on"),
+         "1\ns FractionBarPainter SIDES labels in[_] out[_] side[][state]"},
+        {"limited", integrator, state("none", "internal", "on", "off", "off"),
+         "null SaturationCaptionPainter SIDES labels in[_] out[_] side[][]"},
+        {"an unknown reset kind", integrator, state("sideways", "internal", "off", "off", "off"),
+         "Integrator ShapePainter SIDES in[] out[] side[][]", true},
+        {"a missing parameter", integrator, QStringLiteral("   ExternalReset \"none\"\n"),
+         "Integrator ShapePainter SIDES in[] out[] side[][]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = open(textModel(block(c.type, QStringLiteral("B"), 40, c.parameters)));
+        BlockElement* b = document->model().findBlock(QStringLiteral("B"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(describe(*b), QString::fromUtf8(c.expected));
+        EXPECT_EQ(document->hasProblems(), c.problem)
+            << Testing::problemText(*document).toStdString();
+    }
+    // A limited block draws its caption itself, in the model's primary font.
+    const auto document = open(textModel(
+        block(integrator, QStringLiteral("L"), 40, state("none", "internal", "on", "off", "off"))));
+    const auto& appearance = document->model().findBlock(QStringLiteral("L"))->appearance();
+    ASSERT_TRUE(appearance.has_value());
+    const auto* painter = dynamic_cast<const SaturationCaptionPainter*>(&appearance->painter());
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(painter->font(), document->model().primaryDefaults().font());
 }
 
 TEST_F(CatalogueTest, TypeDefaultsFillWhatTheBlockLeavesOut)
@@ -565,6 +678,16 @@ TEST(PainterTest, PaintersDrawTheirShapes)
          std::make_shared<CubesNumberPainter>(QStringLiteral("3")),
          QRect(0, 0, 102, 102),
          {}},
+        {"a fraction bar",
+         std::make_shared<FractionBarPainter>(),
+         QRect(10, 20, 41, 31),
+         {QStringLiteral("rectangle 10 20 40 30"), QStringLiteral("line 27 35 33 35")}},
+        {"a saturation curve beside its caption (no label maker without the views)",
+         std::make_shared<SaturationCaptionPainter>(QFont()),
+         QRect(0, 0, 102, 102),
+         {QStringLiteral("rectangle 0 0 101 101"), QStringLiteral("line 22 51 28 51"),
+          QStringLiteral("translate 1 1"), QStringLiteral("polyline 50,80 60,80 75,20 85,20"),
+          QStringLiteral("translate -1 -1")}},
         {"a chart icon",
          std::make_shared<ChartIconPainter>(),
          QRect(0, 0, 101, 101),

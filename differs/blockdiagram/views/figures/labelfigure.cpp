@@ -7,8 +7,34 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 
 namespace Kelvane::BlockDiagram {
+
+namespace {
+
+std::unique_ptr<CaptionLabel> makeCaptionLabel(const QString& text, const QFont& font)
+{
+    auto label = std::make_unique<LabelFigure>();
+    label->setText(text);
+    label->setFont(font);
+    label->setVerticallyCentred(true);
+    return label;
+}
+
+/// Block painters made while documents are bound draw their captions as the figures do, for
+/// as long as this library is loaded.
+struct CaptionLabelInstaller
+{
+    CaptionLabelInstaller() { CaptionLabel::setMaker(&makeCaptionLabel); }
+    ~CaptionLabelInstaller() { CaptionLabel::setMaker(nullptr); }
+    CaptionLabelInstaller(const CaptionLabelInstaller&) = delete;
+    CaptionLabelInstaller& operator=(const CaptionLabelInstaller&) = delete;
+};
+
+const CaptionLabelInstaller s_captionLabelInstaller;
+
+} // namespace
 
 LabelFigure::LabelFigure()
     : m_alignment(Qt::AlignHCenter)
@@ -59,8 +85,8 @@ void LabelFigure::validate() const
     const QFontMetrics metrics(m_font);
     m_lines = m_text.isEmpty() ? QStringList() : splitLines(m_text);
     m_lineHeight = metrics.height();
-    m_ascent = metrics.ascent();
     m_widths.clear();
+    m_laidOut.clear();
     for (const QString& line : m_lines)
         m_widths.push_back(metrics.horizontalAdvance(line));
     m_offsets.clear();
@@ -91,12 +117,41 @@ void LabelFigure::paint(QPainter& painter) const
     validate();
     painter.setFont(m_font);
     painter.setPen(m_foreground);
+    const int top = firstLineTop();
+    if (m_laidOut.empty()) {
+        // Laid out at the first paint, not when the figure is built.
+        for (const QString& line : m_lines) {
+            QStaticText laidOut(line);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+            m_laidOut.push_back(laidOut);
+        }
+    }
+    for (std::size_t i = 0; i < m_laidOut.size(); ++i)
+        painter.drawStaticText(m_bounds.left() + m_offsets[i], top + int(i) * m_lineHeight,
+                               m_laidOut[i]);
+}
+
+int LabelFigure::firstLineTop() const
+{
     int top = m_bounds.top();
     if (m_verticallyCentred)
         top += (m_bounds.height() - int(m_lines.size()) * m_lineHeight) / 2;
+    return top;
+}
+
+void LabelFigure::paint(Graphics& graphics) const
+{
+    if (!m_visible || m_text.isEmpty())
+        return;
+    if (m_alignment != Qt::AlignLeft && m_alignment != Qt::AlignHCenter)
+        throw Core::Checks::badIndex(m_alignment);
+    validate();
+    graphics.setFont(m_font);
+    const int top = firstLineTop();
     for (qsizetype i = 0; i < m_lines.size(); ++i)
-        painter.drawText(m_bounds.left() + m_offsets[std::size_t(i)],
-                         top + int(i) * m_lineHeight + m_ascent, m_lines[i]);
+        graphics.drawText(m_lines[i], m_bounds.left() + m_offsets[std::size_t(i)],
+                          top + int(i) * m_lineHeight);
 }
 
 } // namespace Kelvane::BlockDiagram

@@ -10,7 +10,6 @@
 #include <differs/blockdiagram/model/defaultselement.h>
 #include <differs/blockdiagram/model/glyphs.h>
 #include <differs/blockdiagram/model/modelelement.h>
-#include <differs/blockdiagram/model/paintergraphics.h>
 #include <differs/blockdiagram/model/port.h>
 #include <differs/blockdiagram/model/systemelement.h>
 
@@ -32,9 +31,23 @@ int normalisedAngle(int angle)
     return ((angle % 360) + 360) % 360;
 }
 
-const Glyph* portNameGlyph(const QString& name)
+} // namespace
+
+// --- PortMarker ------------------------------------------------------------------------------
+
+PortMarker::PortMarker(BlockFigure& figure, Port& port, QPoint point, int angle)
+    : m_figure(figure)
+    , m_port(port)
+    , m_point(point)
+    , m_angle(angle)
+    , m_anchor(std::make_unique<PointAnchor>())
 {
-    static const std::array<std::pair<const QString*, const Glyph* (*)()>, 3> table = {{
+    layoutName();
+}
+
+const Glyph* PortMarker::glyphOfName(const QString& name)
+{
+    static const std::array<std::pair<const QString*, const Glyph* (*)()>, 5> table = {{
         {&BlockTexts::RISING_TEXT,
          [] {
              return &BlockGlyphs::rising();
@@ -47,6 +60,14 @@ const Glyph* portNameGlyph(const QString& name)
          [] {
              return &BlockGlyphs::either();
          }},
+        {&BlockTexts::PULSE_TEXT,
+         [] {
+             return &BlockGlyphs::pulse();
+         }},
+        {&BlockTexts::MARKED_PULSE_TEXT,
+         [] {
+             return &BlockGlyphs::markedPulse();
+         }},
     }};
     for (const auto& [text, glyph] : table) {
         if (*text == name)
@@ -54,18 +75,6 @@ const Glyph* portNameGlyph(const QString& name)
     }
     return nullptr;
 }
-
-} // namespace
-
-// --- PortMarker ------------------------------------------------------------------------------
-
-PortMarker::PortMarker(BlockFigure& figure, Port& port, QPoint point, int angle)
-    : m_figure(figure)
-    , m_port(port)
-    , m_point(point)
-    , m_angle(angle)
-    , m_anchor(std::make_unique<PointAnchor>())
-{ }
 
 int PortMarker::offset() const
 {
@@ -92,6 +101,7 @@ void PortMarker::buildStub()
     for (QPoint& point : points)
         point = rotation.rotate(point);
     m_stub = points;
+    m_placedStub = points.translated(m_point);
 }
 
 QPoint PortMarker::boxPlace(const Rotation& rotation, int distance, int width, int height) const
@@ -102,48 +112,79 @@ QPoint PortMarker::boxPlace(const Rotation& rotation, int distance, int width, i
                  checkedInt(std::floor(-rotation.cos() * height / 2 + 0.5)) - height / 2);
 }
 
-void PortMarker::paintName(QPainter& painter, const Rotation& rotation) const
+void PortMarker::layoutName()
 {
+    m_name = NameLayout();
+    const auto& appearance = m_figure.block().appearance();
     const QString name = m_port.secondName();
+    if (!appearance || !appearance->showPortLabels() || name.isEmpty())
+        return;
+    const Rotation rotation = Rotation::degrees(m_angle);
     const int c = offset();
-    const QFontMetrics metrics(painter.font());
-    const auto drawText = [&](const QString& text, int distance, bool turned) {
-        const int width = metrics.horizontalAdvance(text);
-        const int height = metrics.height();
-        if (!turned) {
-            const QPoint place = boxPlace(rotation, distance, width, height);
-            painter.drawText(place.x(), place.y() + metrics.ascent(), text);
-            return;
-        }
-        const QPoint place = boxPlace(rotation, distance, height, width);
-        painter.save();
-        painter.translate(place.x(), place.y() + width);
-        painter.rotate(-90);
-        painter.drawText(0, metrics.ascent(), text);
-        painter.restore();
-    };
     const bool leftOrRight = normalisedAngle(m_angle) % 180 == 90;
+    int distance = c + 3;
     if (name.startsWith(GLYPH_NAME_MARK)) {
-        if (const Glyph* glyph = portNameGlyph(name.mid(1))) {
-            const QPoint place = boxPlace(rotation, c, 14, 14);
-            PainterGraphics graphics(painter);
-            graphics.setForeground(painter.pen().color());
-            GlyphPainter::drawGlyph(graphics, QRect(place, QSize(14, 14)), *glyph);
+        m_name.glyph = glyphOfName(name.mid(1));
+        if (!m_name.glyph)
+            return;
+        m_name.box = QRect(boxPlace(rotation, c, 14, 14), QSize(14, 14));
+        // As a block painter draws a glyph into a box: scaled into the box less a one-pixel
+        // margin; kept in figure coordinates.
+        const float scale = float(m_name.box.width() - 2) / 100.0F;
+        const QPoint origin = m_point + m_name.box.topLeft() + QPoint(1, 1);
+        for (const auto& polyline : *m_name.glyph) {
+            QPolygon points;
+            for (const QPoint& point : ScaledDrawing::scaledPoints(*polyline, scale, scale))
+                points << origin + point;
+            m_name.glyphLines.push_back(points);
         }
-    } else if (name.startsWith(INSET_NAME_MARK)) {
-        drawText(name.mid(1), c + 3, false);
-    } else if (name.startsWith(TURNED_NAME_MARK)) {
-        drawText(name.mid(1), c, leftOrRight);
-    } else {
-        drawText(name, c + 3, !leftOrRight);
+        return;
     }
+    if (name.startsWith(INSET_NAME_MARK)) {
+        m_name.text = name.mid(1);
+    } else if (name.startsWith(TURNED_NAME_MARK)) {
+        m_name.text = name.mid(1);
+        m_name.turned = leftOrRight;
+        distance = c;
+    } else {
+        m_name.text = name;
+        m_name.turned = !leftOrRight;
+    }
+    const QFontMetrics metrics(m_figure.block().system().model().tertiaryDefaults().font());
+    const int width = metrics.horizontalAdvance(m_name.text);
+    const int height = metrics.height();
+    m_name.ascent = metrics.ascent();
+    m_name.box = m_name.turned
+        ? QRect(boxPlace(rotation, distance, height, width), QSize(height, width))
+        : QRect(boxPlace(rotation, distance, width, height), QSize(width, height));
+}
+
+void PortMarker::paintName(QPainter& painter) const
+{
+    if (m_name.glyph) {
+        // The pen of the block painters' glyphs: one pixel at zoom 1.
+        painter.setPen(QPen(painter.pen().color(), 1));
+        for (const QPolygon& points : m_name.glyphLines)
+            painter.drawPolyline(points);
+        return;
+    }
+    if (m_name.text.isEmpty())
+        return;
+    const QPoint place = m_point + m_name.box.topLeft();
+    if (!m_name.turned) {
+        painter.drawText(place.x(), place.y() + m_name.ascent, m_name.text);
+        return;
+    }
+    painter.save();
+    painter.translate(place.x(), place.y() + m_name.box.height());
+    painter.rotate(-90);
+    painter.drawText(0, m_name.ascent, m_name.text);
+    painter.restore();
 }
 
 void PortMarker::paint(QPainter& painter) const
 {
-    painter.save();
-    painter.translate(m_point);
-    const Rotation rotation = Rotation::degrees(m_angle);
+    // Everything is kept in figure coordinates: a marker changes no transformation.
     QColor colour = Qt::black;
     if (const ConnectionElement* connection = m_port.connection()) {
         if (const FigureContext* context = m_figure.context()) {
@@ -151,22 +192,21 @@ void PortMarker::paint(QPainter& painter) const
                 colour = *lineColour;
         }
     }
-    const auto& appearance = m_figure.block().appearance();
-    if (appearance && appearance->showPortLabels() && !m_port.secondName().isEmpty()) {
+    if (!m_name.box.isEmpty()) {
         painter.setPen(QPen(m_figure.foreground(), 0));
-        paintName(painter, rotation);
+        paintName(painter);
     }
     painter.setPen(QPen(colour, 0));
     if (m_port.connection()) {
-        painter.drawLine(QPoint(0, 0), m_stub.first());
+        painter.drawLine(m_point, m_placedStub.first());
         if (m_port.isInput()) {
             painter.setBrush(colour);
-            painter.drawPolygon(m_stub);
+            painter.drawPolygon(m_placedStub);
+            painter.setBrush(Qt::NoBrush);
         }
     } else {
-        painter.drawPolyline(m_stub);
+        painter.drawPolyline(m_placedStub);
     }
-    painter.restore();
 }
 
 // --- PortArranger ----------------------------------------------------------------------------

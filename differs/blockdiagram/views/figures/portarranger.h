@@ -4,6 +4,9 @@
 
 #include <differs/blockdiagram/views/views_export.h>
 
+#include <differs/blockdiagram/model/blocktexts.h>
+#include <differs/blockdiagram/model/glyphs.h>
+
 #include <QColor>
 #include <QPoint>
 #include <QPolygon>
@@ -22,7 +25,7 @@ class ConnectionElement;
 class Port;
 
 /// The first character of a port name that is drawn as a glyph (the rest names the glyph).
-inline constexpr QChar GLYPH_NAME_MARK(u'@');
+inline constexpr QChar GLYPH_NAME_MARK = BlockTexts::GLYPH_LABEL_MARK;
 /// The first character of a port name drawn a little further in (the rest is the text).
 inline constexpr QChar INSET_NAME_MARK(u'^');
 /// The first character of a port name drawn along the side on the left and right.
@@ -57,9 +60,33 @@ public:
     }
     /// Paints in figure coordinates with the colour of the port's connection.
     void paint(QPainter& painter) const;
+    /// The glyph drawn for the port's name; null when the name is no glyph name (or shows
+    /// as text, or not at all).
+    const Glyph* nameGlyph() const { return m_name.glyph; }
+    /// The box the name's glyph or text is drawn in, in marker coordinates (for a turned text,
+    /// the box it is turned into); empty when no name shows.
+    QRect nameBox() const { return m_name.box; }
+
+    /// The glyph drawn beside a port labelled with one of the edge and level texts; null for
+    /// another text.
+    static const Glyph* glyphOfName(const QString& name);
 
 private:
-    void paintName(QPainter& painter, const Rotation& rotation) const;
+    /// How the port's name is drawn: worked out when the marker is made, in the model's port
+    /// font, so painting measures and splits nothing.
+    struct NameLayout
+    {
+        const Glyph* glyph = nullptr;
+        /// The glyph scaled into its box, in figure coordinates.
+        std::vector<QPolygon> glyphLines;
+        QString text;
+        QRect box;
+        bool turned = false;
+        int ascent = 0;
+    };
+
+    void layoutName();
+    void paintName(QPainter& painter) const;
     QPoint boxPlace(const Rotation& rotation, int distance, int width, int height) const;
 
     BlockFigure& m_figure;
@@ -68,6 +95,9 @@ private:
     int m_angle;
     std::unique_ptr<PointAnchor> m_anchor;
     QPolygon m_stub;
+    /// The stub in figure coordinates.
+    QPolygon m_placedStub;
+    NameLayout m_name;
 };
 
 /// Decides where the stubs of a block's ports go.

@@ -362,6 +362,14 @@ EditPart* DiagramViewer::add(std::unique_ptr<EditPart> part)
     return raw;
 }
 
+void DiagramViewer::addFigure(EditPart& part)
+{
+    if (QGraphicsItem* figure = part.figure()) {
+        m_scene->addItem(figure);
+        m_byFigure.insert(figure, &part);
+    }
+}
+
 LinePart* DiagramViewer::linePart(ConnectionElement* connection)
 {
     if (EditPart* known = m_registry.value(connection))

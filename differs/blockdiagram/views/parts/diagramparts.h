@@ -219,8 +219,15 @@ Q_SIGNALS:
     /// A click on a part: `type` is 13 (press) or 14 (double click).
     void elementEvent(int type, Kelvane::BlockDiagram::DiagramElement* element);
 
-private:
+protected:
+    /// For viewers of other diagram kinds: files a part made by their own factory (viewer,
+    /// element, order; the viewer keeps it), puts a part's figure on the scene for the search
+    /// under a point, and names the contents' part.
     EditPart* add(std::unique_ptr<EditPart> part);
+    void addFigure(EditPart& part);
+    void setRoot(EditPart* root) { m_root = root; }
+
+private:
     LinePart* linePart(ConnectionElement* connection);
     void clearHandles();
 

@@ -5,8 +5,11 @@
 
 #include <differs/blockdiagram/model/annotationelement.h>
 #include <differs/blockdiagram/model/blockelement.h>
+#include <differs/blockdiagram/model/blockglyphs.h>
+#include <differs/blockdiagram/model/blocktexts.h>
 #include <differs/blockdiagram/model/connectionelement.h>
 #include <differs/blockdiagram/model/modelelement.h>
+#include <differs/blockdiagram/model/paintergraphics.h>
 #include <differs/blockdiagram/model/port.h>
 #include <differs/blockdiagram/model/systemelement.h>
 #include <differs/blockdiagram/model/tests/modeltesting.h>
@@ -17,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -171,6 +177,37 @@ TEST_F(DiagramFiguresTest, AHiddenNameKeepsItsMargin)
     EXPECT_EQ(hidden.padX(), hidden.nameLabel().preferredSize().width() + 2);
 }
 
+TEST_F(DiagramFiguresTest, AMultiLineCaptionIsCentredLineByLine)
+{
+    const BlockFigure& ratio = figure("ratio");
+    RecordingGraphics graphics;
+    ratio.body().paint(graphics);
+    const QFontMetrics metrics(ratio.body().font());
+    QStringList expected {QStringLiteral("font %1 %2")
+                              .arg(ratio.body().font().family())
+                              .arg(ratio.body().font().pointSize())};
+    const QRect body = ratio.bodyBounds();
+    const QStringList lines {QStringLiteral("1"), QStringLiteral("1s\u00B2+2s+1")};
+    const int top = body.top() + (body.height() - 2 * metrics.height()) / 2;
+    for (int i = 0; i < 2; ++i)
+        expected << QStringLiteral("text %1 %2 %3")
+                        .arg(body.left() + (body.width() - metrics.horizontalAdvance(lines[i])) / 2)
+                        .arg(top + i * metrics.height())
+                        .arg(lines[i]);
+    EXPECT_EQ(graphics.operations(), expected);
+}
+
+TEST_F(DiagramFiguresTest, OppositePlacementTurnsTheNameHalfWay)
+{
+    // Turned to 270 with the name opposite: the name goes where angle 90 puts it, on the
+    // left edge, centred vertically.
+    const BlockFigure& turned = figure("turned 270");
+    const BlockGeometry expected = BlockFigure::geometry(block("turned 270").position().size(),
+                                                         turned.nameLabel().preferredSize(), 90);
+    EXPECT_EQ(turned.nameLabel().bounds(), expected.name);
+    EXPECT_EQ(turned.nameLabel().bounds().left(), 0);
+}
+
 // --- Ports ---------------------------------------------------------------------------------
 
 TEST_F(DiagramFiguresTest, SidePortPlaces)
@@ -258,6 +295,140 @@ TEST_F(DiagramFiguresTest, Stubs)
     EXPECT_EQ(points(freeOutput->stub()), QStringLiteral("3,-4 0,-1 -3,-4"));
 }
 
+TEST_F(DiagramFiguresTest, EdgeAndLevelNamesAreDrawnAsGlyphs)
+{
+    struct Case
+    {
+        const char* block;
+        std::size_t input;
+        const Glyph* glyph;
+    };
+    const Case cases[] = {
+        {"reset", 1, &BlockGlyphs::falling()},
+        {"limited", 1, &BlockGlyphs::pulse()},
+        {"level hold", 1, &BlockGlyphs::markedPulse()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const PortMarker& marker = *figure(c.block).arranger().inputs().at(c.input);
+        EXPECT_EQ(marker.nameGlyph(), c.glyph);
+        // On the left side, 14 x 14 from the body's edge inwards, centred on the port.
+        EXPECT_EQ(marker.nameBox(), QRect(15, -7, 14, 14));
+    }
+    // The unlabelled data input shows no name; the initial-value input shows its text.
+    const auto& inputs = figure("reset").arranger().inputs();
+    EXPECT_TRUE(inputs.at(0)->nameBox().isEmpty());
+    EXPECT_EQ(inputs.at(2)->nameGlyph(), nullptr);
+    EXPECT_FALSE(inputs.at(2)->nameBox().isEmpty());
+
+    struct Name
+    {
+        const QString* text;
+        const Glyph* glyph;
+    };
+    for (const Name& name : {Name {&BlockTexts::RISING_TEXT, &BlockGlyphs::rising()},
+                             Name {&BlockTexts::FALLING_TEXT, &BlockGlyphs::falling()},
+                             Name {&BlockTexts::EITHER_TEXT, &BlockGlyphs::either()},
+                             Name {&BlockTexts::PULSE_TEXT, &BlockGlyphs::pulse()},
+                             Name {&BlockTexts::MARKED_PULSE_TEXT, &BlockGlyphs::markedPulse()}}) {
+        SCOPED_TRACE(name.text->toStdString());
+        EXPECT_EQ(PortMarker::glyphOfName(*name.text), name.glyph);
+    }
+    EXPECT_EQ(PortMarker::glyphOfName(QStringLiteral("rising")), nullptr);
+
+    // The kept glyph draws the pixels a block painter's glyph would draw in that box.
+    BlockFigure& limited = figure("limited");
+    const PortMarker& reset = *limited.arranger().inputs().at(1);
+    const QRect box = reset.nameBox().translated(reset.point());
+    QImage drawn(limited.size(), QImage::Format_RGB32);
+    QImage expected(drawn.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        limited.paint(&painter, nullptr, nullptr);
+    }
+    {
+        QPainter painter(&expected);
+        PainterGraphics graphics(painter);
+        graphics.setForeground(Qt::black);
+        GlyphPainter::drawGlyph(graphics, box, BlockGlyphs::pulse());
+    }
+    int dark = 0;
+    const QRect inside = box.adjusted(1, 1, -1, -1);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(drawn.pixelColor(x, y), expected.pixelColor(x, y));
+            dark += expected.pixelColor(x, y) == QColor(Qt::black) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 10);
+}
+
+TEST_F(DiagramFiguresTest, ALimitedStateDrawsItsCaptionInTheLeftHalf)
+{
+    BlockFigure& limited = figure("limited");
+    EXPECT_TRUE(limited.body().text().isEmpty());
+    const QRect bounds = limited.bodyBounds();
+    RecordingGraphics graphics;
+    limited.block().appearance()->painter().paint(graphics, bounds);
+    const QFont font = m_document->model().primaryDefaults().font();
+    const QFontMetrics metrics(font);
+    const QStringList& operations = graphics.operations();
+    EXPECT_TRUE(
+        operations.contains(QStringLiteral("font %1 %2").arg(font.family()).arg(font.pointSize())));
+    QStringList texts;
+    std::vector<QPoint> places;
+    for (const QString& operation : operations) {
+        const QStringList pieces = operation.split(QLatin1Char(' '));
+        if (pieces.front() != QLatin1String("text"))
+            continue;
+        texts << pieces[3];
+        places.emplace_back(pieces[1].toInt(), pieces[2].toInt());
+    }
+    ASSERT_EQ(texts, (QStringList {QStringLiteral("1"), QStringLiteral("s")}));
+    // Centred in the left half, one line above and one below the bar at mid-height.
+    const int half = bounds.width() / 2;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const int width = metrics.horizontalAdvance(texts[qsizetype(i)]);
+        EXPECT_EQ(places[i].x(), bounds.x() + (half - width) / 2);
+    }
+    const int bar = bounds.y() + bounds.height() / 2;
+    EXPECT_TRUE(operations.contains(QStringLiteral("line %1 %2 %3 %2")
+                                        .arg(bounds.x() + bounds.width() / 4 - 3)
+                                        .arg(bar)
+                                        .arg(bounds.x() + bounds.width() / 4 + 3)));
+    EXPECT_LE(places[0].y() + metrics.height(), bar + 1);
+    EXPECT_GE(places[1].y(), bar - 1);
+
+    // A difference colour reaches the caption too: red text in the left half, red curve in
+    // the right half.
+    limited.setForeground(Qt::red);
+    QImage image(limited.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        limited.paint(&painter, nullptr, nullptr);
+    }
+    const auto redPixels = [&image](const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                count += colour.red() > 200 && colour.green() < 120 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const QRect inner = bounds.adjusted(2, 2, -2, -2);
+    // Right of the reset input's glyph, which stands in the lower left corner.
+    const QRect left(bounds.left() + 15, inner.top(), half - 15, inner.height());
+    EXPECT_GT(redPixels(left.adjusted(0, 0, 0, -(inner.height() / 2 + 2))), 5); // the "1"
+    EXPECT_GT(redPixels(left.adjusted(0, inner.height() / 2 + 2, 0, 0)), 5); // the "s"
+    EXPECT_GT(redPixels(QRect(inner.left() + half, inner.top(), half - 2, inner.height())), 20);
+}
+
 TEST_F(DiagramFiguresTest, AnUnknownNamedPortIsRefused)
 {
     BlockElement& enabled = block("enabled");
@@ -309,6 +480,80 @@ TEST_F(DiagramFiguresTest, ALineWithoutSourceStartsAtItsFirstPoint)
     // Listed by its system.
     const auto listed = m_viewer.contents()->sourceConnections();
     EXPECT_NE(std::find(listed.begin(), listed.end(), sourceless), listed.end());
+}
+
+TEST(LineRoutingTest, OffsetsFromTheSourceAndAbsoluteStartsWithout)
+{
+    // A gain whose output anchor lies at (100, 50): 5 right of its body, at mid-height.
+    const QByteArray model = R"(Model {
+  Name "routes"
+  Version 7.9
+  BlockDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+    NamePlacement "normal"
+  }
+  AnnotationDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  LineDefaults {
+    FontName "Helvetica"
+    FontSize 9
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  System {
+    Name "routes"
+    Block {
+      BlockType Terminator
+      Name "from"
+      Position [65, 35, 95, 65]
+      Ports [0, 1]
+    }
+    Block {
+      BlockType Terminator
+      Name "to"
+      Position [200, 120, 230, 150]
+    }
+    Line {
+      SrcBlock "from"
+      SrcPort 1
+      Points [0, 0; 30, 0; 0, 40]
+      DstBlock "to"
+      DstPort 1
+    }
+    Line {
+      Points [200, 10; 0, 20]
+    }
+  }
+}
+)";
+    ModelFiles files;
+    const auto document = files.openText(QStringLiteral("routes.mdl"), model);
+    DiagramViewer viewer;
+    viewer.setContents(document->model().rootSystem());
+    const auto& lines = document->model().rootSystem().lines();
+    ASSERT_EQ(lines.size(), 2u);
+    const auto& routed = dynamic_cast<LinePart&>(*viewer.part(lines[0].get())).lineFigure();
+    const QPoint end = dynamic_cast<BlockPart&>(*viewer.part(&lines[0]->destinationPort()->block()))
+                           .blockFigure()
+                           .arranger()
+                           .inputs()
+                           .at(0)
+                           ->anchor()
+                           .location();
+    EXPECT_EQ(points(routed.points()),
+              QStringLiteral("100,50 100,50 130,50 130,90 %1,%2").arg(end.x()).arg(end.y()));
+    const auto& free = dynamic_cast<LinePart&>(*viewer.part(lines[1].get())).lineFigure();
+    EXPECT_EQ(points(free.points()), QStringLiteral("200,10 200,30"));
+    EXPECT_EQ(free.foreground(), QColor(255, 0, 0));
+    ASSERT_TRUE(free.sourceDecoration());
+    EXPECT_EQ(free.sourceDecoration()->scale(), QPointF(-3, 3));
 }
 
 TEST_F(DiagramFiguresTest, BranchesStartAtTheLastPoint)
@@ -411,6 +656,38 @@ TEST_F(DiagramFiguresTest, HandlesAndClicks)
     EXPECT_EQ(m_viewer.selection(), &line);
 }
 
+TEST_F(DiagramFiguresTest, PressesOnTheBodyReachTheViewer)
+{
+    std::vector<std::pair<int, DiagramElement*>> events;
+    QObject::connect(
+        &m_viewer, &DiagramViewer::elementEvent,
+        [&events](int type, DiagramElement* element) { events.emplace_back(type, element); });
+    const auto send = [this](QEvent::Type type, QPointF scenePoint) {
+        QGraphicsSceneMouseEvent event(type);
+        event.setScenePos(scenePoint);
+        event.setButton(Qt::LeftButton);
+        event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+        QApplication::sendEvent(&m_viewer.scene(), &event);
+    };
+    const QPointF centre = QRectF(block("g1").position()).center();
+    send(QEvent::GraphicsSceneMousePress, centre);
+    send(QEvent::GraphicsSceneMouseRelease, centre);
+    send(QEvent::GraphicsSceneMouseDoubleClick, centre);
+    send(QEvent::GraphicsSceneMouseRelease, centre);
+    DiagramElement* g1 = &block("g1");
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front(), std::make_pair(13, g1));
+    EXPECT_EQ(events.back(), std::make_pair(14, g1));
+    EXPECT_EQ(m_viewer.selection(), &blockPart("g1"));
+    // A press in the margin beside the body (where the name and stubs stand) is no click on
+    // the block.
+    events.clear();
+    send(QEvent::GraphicsSceneMousePress,
+         QPointF(block("g1").position().topLeft()) - QPointF(8, 8));
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                             [g1](const auto& event) { return event.second == g1; }));
+}
+
 TEST_F(DiagramFiguresTest, OnlyConnectedPortsAreListed)
 {
     // "enabled 180": its input is free, its output connected.
@@ -418,6 +695,10 @@ TEST_F(DiagramFiguresTest, OnlyConnectedPortsAreListed)
     EXPECT_TRUE(turned.targetConnections().empty());
     ASSERT_EQ(turned.sourceConnections().size(), 1u);
     EXPECT_EQ(turned.sourceConnections()[0], &lineFrom("enabled 180"));
+    // "reset": two outputs, only the second joined to a line.
+    const auto resetSources = blockPart("reset").sourceConnections();
+    ASSERT_EQ(resetSources.size(), 1u);
+    EXPECT_EQ(resetSources[0]->sourcePort()->number(), 2);
     // "enabled": the numbered input and the enable port.
     EXPECT_EQ(blockPart("enabled").targetConnections().size(), 2u);
     // A branch lists the line it leaves from as its target.

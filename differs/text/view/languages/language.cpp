@@ -74,9 +74,9 @@ QString kindLabel(RuleKind kind)
     case RuleKind::EndOfLine:
         return QStringLiteral("To the end of the line");
     case RuleKind::SingleLine:
-        return QStringLiteral("Between delimiters on one line");
+        return QStringLiteral("Delimited on one line");
     case RuleKind::MultiLine:
-        return QStringLiteral("Between delimiters over lines");
+        return QStringLiteral("Delimited over lines");
     }
     throw Core::Checks::unhandledValue(kind);
 }

@@ -121,6 +121,7 @@ public:
     QString name;
     RuleStyle style;
     const RuleDefinition& definition() const { return *m_definition; }
+    RuleDefinition& definition() { return *m_definition; }
     void setDefinition(std::unique_ptr<RuleDefinition> definition);
 
     static HighlightRule read(Core::StructuredReader& reader);

@@ -229,7 +229,12 @@ void LanguageRegistry::unregisterLanguage(const QString& name)
     } catch (const Core::IllegalArgument&) {
         return; // nothing left to find its extensions by
     }
-    for (const QString& extension : language->extensions()) {
+    forgetExtensions(name, *language);
+}
+
+void LanguageRegistry::forgetExtensions(const QString& name, const Language& language)
+{
+    for (const QString& extension : language.extensions()) {
         if (auto found = m_extensionIndex.find(extension); found != m_extensionIndex.end())
             found->erase(name);
     }
@@ -268,30 +273,56 @@ QStringList LanguageRegistry::languageNames() const
     return names;
 }
 
-void LanguageRegistry::copyLanguage(const QString& fromName, const QString& toName)
+bool LanguageRegistry::copyLanguage(const QString& fromName, const QString& toName)
 {
     const std::shared_ptr<const Language> language = getLanguage(fromName);
-    if (m_store.save(toName, *language))
-        registerLanguage(*language, toName);
+    return addLanguage(toName, *language);
 }
 
-void LanguageRegistry::removeLanguage(const QString& name)
-{
-    unregisterLanguage(name);
-    m_store.remove(name);
-}
-
-void LanguageRegistry::addLanguage(const QString& name, const Language& language)
+bool LanguageRegistry::removeLanguage(const QString& name)
 {
     LanguageStore::checkName(name);
-    registerLanguage(language, name);
-    m_store.save(name, language);
+    std::shared_ptr<const Language> language;
+    try {
+        language = getLanguage(name);
+    } catch (const Core::IllegalArgument&) {
+        language = nullptr; // no definition left: nothing to find its extensions by
+    }
+    if (!m_store.remove(name))
+        return false; // the file is still there, so the language stays listed
+    m_names.remove(name);
+    if (language)
+        forgetExtensions(name, *language);
+    return true;
 }
 
-void LanguageRegistry::replaceLanguage(const QString& name, const Language& language)
+bool LanguageRegistry::addLanguage(const QString& name, const Language& language)
 {
-    unregisterLanguage(name);
-    addLanguage(name, language);
+    LanguageStore::checkName(name);
+    if (!m_store.save(name, language))
+        return false;
+    registerLanguage(language, name);
+    return true;
+}
+
+bool LanguageRegistry::replaceLanguage(const QString& name, const Language& language)
+{
+    LanguageStore::checkName(name);
+    // The old extensions must be known before the new file replaces the old one.
+    std::shared_ptr<const Language> old;
+    if (m_names.contains(name)) {
+        try {
+            old = getLanguage(name);
+        } catch (const Core::IllegalArgument&) {
+            old = nullptr;
+        }
+    }
+    if (!m_store.save(name, language))
+        return false;
+    if (old)
+        forgetExtensions(name, *old);
+    registerLanguage(language, name);
+    return true;
 }
 
 } // namespace Kelvane::TextView

@@ -101,14 +101,21 @@ public:
     /// The default name first, then every registered name.
     QStringList languageNames() const;
 
-    void copyLanguage(const QString& fromName, const QString& toName);
-    void removeLanguage(const QString& name);
-    void addLanguage(const QString& name, const Language& language);
-    void replaceLanguage(const QString& name, const Language& language);
+    /// The four edits write or delete the user's file first and change the registered names
+    /// and extensions only when that worked: a failure is shown to the user (by the store),
+    /// answers false and leaves the registry as it was. A name that cannot be a language name
+    /// is an IllegalArgument.
+    bool copyLanguage(const QString& fromName, const QString& toName);
+    bool removeLanguage(const QString& name);
+    bool addLanguage(const QString& name, const Language& language);
+    bool replaceLanguage(const QString& name, const Language& language);
 
     LanguageStore& store() { return m_store; }
 
 private:
+    /// Takes the name out of the sets of the language's extensions; emptied sets stay.
+    void forgetExtensions(const QString& name, const Language& language);
+
     QSet<QString> m_names;
     QHash<QString, std::set<QString>> m_extensionIndex;
     LanguageStore m_store;

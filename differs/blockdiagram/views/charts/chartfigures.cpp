@@ -1,0 +1,497 @@
+#include "chartfigures.h"
+
+#include "curverouter.h"
+
+#include <differs/blockdiagram/views/figures/figurecontext.h>
+
+#include <differs/blockdiagram/model/glyphs.h>
+
+#include <core/services/failures/checks.h>
+
+#include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <cmath>
+
+namespace Kelvane::BlockDiagram {
+
+namespace {
+
+/// How far from the line a click still hits a transition.
+constexpr int TRANSITION_HIT_WIDTH = 5;
+
+QPolygonF dotTemplate()
+{
+    return {QPointF(1, 2),   QPointF(2, 1),   QPointF(2, -1), QPointF(1, -2),
+            QPointF(-1, -2), QPointF(-2, -1), QPointF(-2, 1), QPointF(-1, 2)};
+}
+
+QPolygonF barTemplate(int halfLength)
+{
+    return {QPointF(0, -halfLength), QPointF(0, halfLength)};
+}
+
+/// A label's rectangle at (C / 4, C / 4) of its preferred size, C the corner height.
+QRect cornerLabelBounds(const RoundedShape& shape, const LabelFigure& label)
+{
+    const int inset = shape.corner().height() / 4;
+    return {QPoint(inset, inset), label.preferredSize()};
+}
+
+void paintDecoration(QPainter& painter, const Decoration& decoration, const QBrush& fill)
+{
+    if (decoration.kind() == Decoration::Polyline || decoration.points().size() < 3) {
+        painter.drawPolyline(decoration.points());
+        return;
+    }
+    painter.setBrush(fill);
+    painter.drawPolygon(decoration.points());
+    painter.setBrush(Qt::NoBrush);
+}
+
+} // namespace
+
+SelectableFigure::~SelectableFigure() = default;
+
+// --- ChartFrame ------------------------------------------------------------------------------
+
+ChartFrame::ChartFrame(ChartElement& element)
+    : m_element(element)
+{ }
+
+ChartFrame::~ChartFrame() = default;
+
+QString ChartFrame::title() const
+{
+    return m_element.displayLabel();
+}
+
+QRect ChartFrame::bounds() const
+{
+    return m_element.frameBounds();
+}
+
+ChartElementKind ChartFrame::outline() const
+{
+    return m_element.kind();
+}
+
+QString ChartFrame::name() const
+{
+    return m_element.name();
+}
+
+DiagramElement* ChartFrame::parent() const
+{
+    return &m_element;
+}
+
+// --- RoundedShape ----------------------------------------------------------------------------
+
+QSize RoundedShape::cornerSize(const QRect& rectangle)
+{
+    const double area = double(rectangle.width()) * double(rectangle.height());
+    const int c = 2 * checkedInt(std::trunc(area * 1.93e-6 + 2 + std::sqrt(area) * 0.0856));
+    return {c, c};
+}
+
+void RoundedShape::setOutline(ChartElementKind kind, const QRect& bounds)
+{
+    switch (kind) {
+    case ChartElementKind::FIRST:
+    case ChartElementKind::SECOND:
+        m_corner = QSize(0, 0);
+        m_pen.setStyle(Qt::SolidLine);
+        return;
+    case ChartElementKind::THIRD:
+        m_corner = cornerSize(bounds);
+        m_pen.setStyle(Qt::DotLine);
+        return;
+    case ChartElementKind::FOURTH:
+        m_corner = cornerSize(bounds);
+        m_pen.setStyle(Qt::SolidLine);
+        return;
+    }
+    throw Core::Checks::unhandledValue(kind);
+}
+
+void RoundedShape::paint(QPainter& painter) const
+{
+    // The outline lies inside the bounds, however wide it is.
+    const double inset = std::max(1, m_pen.width()) / 2.0;
+    const QRectF area
+        = QRectF(QPointF(0, 0), QSizeF(m_size)).adjusted(inset, inset, -inset, -inset);
+    painter.setPen(m_pen);
+    painter.setBrush(m_opaque ? m_brush : QBrush(Qt::NoBrush));
+    if (m_corner.isEmpty())
+        painter.drawRect(area);
+    else
+        painter.drawRoundedRect(area, m_corner.width() / 2.0, m_corner.height() / 2.0);
+    painter.setBrush(Qt::NoBrush);
+}
+
+// --- ChartFigure -----------------------------------------------------------------------------
+
+ChartFigure::ChartFigure() = default;
+
+ChartFigure::~ChartFigure() = default;
+
+void ChartFigure::setSelected(bool selected)
+{
+    m_colourState.setSelected(selected);
+    applyColour(m_colourState.effectiveColour());
+    update();
+}
+
+void ChartFigure::setForeground(const QColor& colour)
+{
+    m_colourState.setColour(colour);
+    setSelected(m_colourState.isSelected());
+}
+
+void ChartFigure::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_clickListener || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_clickListener->pressed();
+}
+
+void ChartFigure::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_clickListener) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_clickListener->doubleClicked();
+}
+
+// --- ChartFrameFigure ------------------------------------------------------------------------
+
+ChartFrameFigure::ChartFrameFigure(const ChartFrame& frame)
+{
+    setFlag(ItemClipsToShape);
+    m_shape.setOpaque(true);
+    m_shape.setBackground(ChartPalette::chartBackground());
+    m_shape.setForeground(Qt::black);
+    m_shape.setLineWidth(3);
+    m_textLabel.setFont(QGuiApplication::font());
+    m_textLabel.setTextAlignment(Qt::AlignLeft);
+    refresh(frame);
+}
+
+void ChartFrameFigure::refresh(const ChartFrame& frame)
+{
+    const QRect bounds = frame.bounds();
+    prepareGeometryChange();
+    m_shape.setSize(bounds.size());
+    m_shape.setOutline(frame.outline(), bounds);
+    m_textLabel.setText(frame.title());
+    m_textLabel.setBounds(cornerLabelBounds(m_shape, m_textLabel));
+    m_clip = QPainterPath();
+    m_clip.addRect(boundingRect());
+    update();
+}
+
+QRectF ChartFrameFigure::boundingRect() const
+{
+    return {QPointF(0, 0), QSizeF(m_shape.size())};
+}
+
+QPainterPath ChartFrameFigure::shape() const
+{
+    return m_clip;
+}
+
+void ChartFrameFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    m_shape.paint(*painter);
+    m_textLabel.paint(*painter);
+}
+
+// --- StateFigure -----------------------------------------------------------------------------
+
+StateFigure::StateFigure(const ChartElement& element)
+{
+    setFlag(ItemClipsToShape);
+    m_shape.setForeground(colourState().effectiveColour());
+    m_textLabel.setForeground(colourState().effectiveColour());
+    refresh(element);
+}
+
+void StateFigure::refresh(const ChartElement& element)
+{
+    const QRect bounds = element.bounds();
+    prepareGeometryChange();
+    m_shape.setSize(bounds.size());
+    m_textLabel.setFont(element.font());
+    m_shape.setOutline(element.kind(), bounds);
+    m_clip = QPainterPath();
+    m_clip.addRect(boundingRect());
+    const ChartElementMode mode = element.mode();
+    switch (mode) {
+    case ChartElementMode::CLOSED:
+        m_shape.setOpaque(true);
+        m_shape.setBackground(ChartPalette::closedFill());
+        m_shape.setLineWidth(3);
+        m_textLabel.setText(element.label());
+        m_textLabel.setTextAlignment(Qt::AlignHCenter);
+        m_textLabel.setVerticallyCentred(true);
+        m_textLabel.setBounds(QRect(QPoint(0, 0), bounds.size()));
+        update();
+        return;
+    case ChartElementMode::OPEN:
+        m_shape.setOpaque(false);
+        m_shape.setBackground(ChartPalette::chartBackground());
+        m_shape.setLineWidth(0);
+        m_textLabel.setText(element.displayLabel());
+        m_textLabel.setTextAlignment(Qt::AlignLeft);
+        m_textLabel.setVerticallyCentred(false);
+        m_textLabel.setBounds(cornerLabelBounds(m_shape, m_textLabel));
+        update();
+        return;
+    }
+    throw Core::Checks::unhandledValue(mode);
+}
+
+void StateFigure::applyColour(const QColor& colour)
+{
+    m_shape.setForeground(colour);
+    m_textLabel.setForeground(colour);
+}
+
+QRectF StateFigure::boundingRect() const
+{
+    return {QPointF(0, 0), QSizeF(m_shape.size())};
+}
+
+QPainterPath StateFigure::shape() const
+{
+    // The whole box takes clicks, also an open one that is not filled.
+    return m_clip;
+}
+
+void StateFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    m_shape.paint(*painter);
+    m_textLabel.paint(*painter);
+}
+
+// --- JunctionFigure --------------------------------------------------------------------------
+
+JunctionFigure::JunctionFigure(const ChartPointNode& node)
+    : m_pen(ChartPalette::junction(), 1)
+    , m_brush(ChartPalette::chartBackground())
+{
+    mutableColourState().setColour(ChartPalette::junction());
+    m_pen.setColor(colourState().effectiveColour());
+    m_outline.addEllipse(boundingRect());
+    refresh(node);
+}
+
+void JunctionFigure::refresh(const ChartPointNode&)
+{
+    // The circle's size is fixed; the part places it on the node's position.
+    update();
+}
+
+void JunctionFigure::applyColour(const QColor& colour)
+{
+    m_pen.setColor(colour);
+}
+
+QRectF JunctionFigure::boundingRect() const
+{
+    return {0, 0, DIAMETER, DIAMETER};
+}
+
+QPainterPath JunctionFigure::shape() const
+{
+    return m_outline;
+}
+
+void JunctionFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    painter->setPen(m_pen);
+    painter->setBrush(m_brush);
+    painter->drawEllipse(QRectF(0.5, 0.5, DIAMETER - 1, DIAMETER - 1));
+    painter->setBrush(Qt::NoBrush);
+}
+
+// --- DoubleDecoration ------------------------------------------------------------------------
+
+DoubleDecoration::DoubleDecoration()
+    : m_first(Decoration::Polygon,
+              QPolygonF {QPointF(0, 3), QPointF(-5, 4), QPointF(-5, -4), QPointF(0, -3)},
+              QPointF(1, 1))
+    , m_second(Decoration::Polygon, barTemplate(9), QPointF(1, 1))
+{ }
+
+void DoubleDecoration::place(QPoint location, QPoint reference)
+{
+    m_first.place(location, reference);
+    m_second.place(location, reference);
+}
+
+QRect DoubleDecoration::bounds() const
+{
+    return m_first.points().boundingRect() | m_second.points().boundingRect();
+}
+
+// --- TransitionFigure ------------------------------------------------------------------------
+
+TransitionFigure::TransitionFigure(const TransitionElement& element)
+    : m_pen(colourState().effectiveColour(), 1)
+    , m_dotFill(Qt::black)
+    , m_tipFill(ChartPalette::chartBackground())
+    , m_doubleFill(ChartPalette::closedFill())
+{
+    m_textLabel.setForeground(Qt::black);
+    m_textLabel.setTextAlignment(Qt::AlignLeft);
+    refresh(element);
+}
+
+TransitionFigure::~TransitionFigure()
+{
+    if (m_router)
+        m_router->remove(this);
+}
+
+void TransitionFigure::refresh(const TransitionElement& element)
+{
+    m_textLabel.setFont(element.font());
+    m_textLabel.setText(element.displayLabel());
+    m_textLabel.setBounds(element.bounds());
+    m_textLabel.invalidate();
+    if (!element.sourceNode())
+        m_sourceDecoration.emplace(Decoration::Polygon, dotTemplate(), QPointF(1, 1));
+    else if (element.secondFlag())
+        m_sourceDecoration.emplace(Decoration::Polyline, barTemplate(6), QPointF(1, 1));
+    if (element.thirdFlag()) {
+        m_targetDecoration.reset();
+        m_doubleDecoration.emplace();
+    } else {
+        m_doubleDecoration.reset();
+        m_targetDecoration.emplace(Decoration::Polygon, Decoration::tipTemplate(), QPointF(9, 3));
+    }
+    placeEnds();
+    update();
+}
+
+void TransitionFigure::setRouter(CurveRouter* router)
+{
+    if (m_router && m_router != router)
+        m_router->remove(this);
+    m_router = router;
+}
+
+void TransitionFigure::setRoutingConstraint(const TransitionElement* element)
+{
+    if (m_router)
+        m_router->setConstraint(this, element);
+}
+
+void TransitionFigure::route()
+{
+    if (m_router)
+        m_router->route(*this);
+}
+
+void TransitionFigure::setPoints(const QPolygon& points)
+{
+    m_points = points;
+    placeEnds();
+    update();
+}
+
+void TransitionFigure::placeEnds()
+{
+    if (m_points.size() >= 2) {
+        const qsizetype last = m_points.size() - 1;
+        if (m_sourceDecoration)
+            m_sourceDecoration->place(m_points[0], m_points[1]);
+        if (m_targetDecoration)
+            m_targetDecoration->place(m_points[last], m_points[last - 1]);
+        if (m_doubleDecoration)
+            m_doubleDecoration->place(m_points[last], m_points[last - 1]);
+    }
+    prepareGeometryChange();
+    QRectF bounds = QRectF(m_points.boundingRect());
+    if (m_points.size() >= 2) {
+        if (m_sourceDecoration)
+            bounds |= QRectF(m_sourceDecoration->points().boundingRect());
+        if (m_targetDecoration)
+            bounds |= QRectF(m_targetDecoration->points().boundingRect());
+        if (m_doubleDecoration)
+            bounds |= QRectF(m_doubleDecoration->bounds());
+    }
+    bounds = bounds.adjusted(-TRANSITION_HIT_WIDTH, -TRANSITION_HIT_WIDTH, TRANSITION_HIT_WIDTH,
+                             TRANSITION_HIT_WIDTH);
+    // The text may run past its stored rectangle.
+    const QRect label = m_textLabel.bounds();
+    bounds |= QRectF(label) | QRectF(QRect(label.topLeft(), m_textLabel.preferredSize()));
+    m_bounds = bounds;
+    m_shape.reset();
+}
+
+void TransitionFigure::applyColour(const QColor& colour)
+{
+    m_pen.setColor(colour);
+    m_textLabel.setForeground(colour);
+}
+
+QRectF TransitionFigure::boundingRect() const
+{
+    return m_bounds;
+}
+
+QPainterPath TransitionFigure::shape() const
+{
+    if (!m_shape) {
+        QPainterPath path;
+        path.addPolygon(QPolygonF(m_points));
+        QPainterPathStroker stroker;
+        stroker.setWidth(TRANSITION_HIT_WIDTH);
+        m_shape = stroker.createStroke(path);
+        m_shape->addRect(QRectF(m_textLabel.bounds()));
+        // The tips take clicks as the line does.
+        if (m_points.size() >= 2) {
+            for (const std::optional<Decoration>* end :
+                 {&m_sourceDecoration, &m_targetDecoration}) {
+                if (*end && (*end)->points().size() >= 3)
+                    m_shape->addPolygon(QPolygonF((*end)->points()));
+            }
+            if (m_doubleDecoration)
+                m_shape->addRect(QRectF(m_doubleDecoration->bounds()));
+        }
+        m_shape->setFillRule(Qt::WindingFill);
+    }
+    return *m_shape;
+}
+
+void TransitionFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (m_points.size() < 2) {
+        m_textLabel.paint(*painter);
+        return;
+    }
+    painter->setPen(m_pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPolyline(m_points);
+    if (m_sourceDecoration)
+        paintDecoration(*painter, *m_sourceDecoration, m_dotFill);
+    if (m_targetDecoration)
+        paintDecoration(*painter, *m_targetDecoration, m_tipFill);
+    if (m_doubleDecoration) {
+        paintDecoration(*painter, m_doubleDecoration->first(), m_doubleFill);
+        paintDecoration(*painter, m_doubleDecoration->second(), m_doubleFill);
+    }
+    m_textLabel.paint(*painter);
+}
+
+} // namespace Kelvane::BlockDiagram

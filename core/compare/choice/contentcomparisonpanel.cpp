@@ -177,6 +177,10 @@ Core::FileItem ContentComparisonPanel::writeSnapshot(int index)
 
 void ContentComparisonPanel::review()
 {
+    // Until the load has ended there is neither a record to compare the files with nor a
+    // version of the user's to show.
+    if (isLoading())
+        return;
     showChangeDialog(QString(), scanInputs());
 }
 

@@ -30,12 +30,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -404,6 +407,45 @@ TEST_F(ComparisonPanelTest, SaveNeverOverwritesAnInputChangedOnDisk)
     EXPECT_TRUE(panel->records()[0].dirty);
     EXPECT_FALSE(panel->records()[1].dirty);
     EXPECT_EQ(read(a), "theirs");
+}
+
+TEST_F(ComparisonPanelTest, TheReviewShowsEveryColumnAndALongSettledMessageLeavesTheInputRoom)
+{
+    TestHost host;
+    host.window.resize(600, 400);
+    host.window.show();
+    const QString a = write(u"a.txt"_s, "loaded");
+    auto* panel = new TestContentPanel(
+        host, {LocalFileSystemScope::item(a), LocalFileSystemScope::item(write(u"b.txt"_s, "b"))},
+        choice());
+    ASSERT_TRUE(waitLoaded(*panel));
+    panel->edit(0, "mine");
+    panel->reviewAction()->trigger();
+    auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+    ASSERT_NE(review, nullptr);
+    QTableWidget* rows = review->rows();
+    QHeaderView* header = rows->horizontalHeader();
+    const QAbstractItemView& view = *rows;
+    const auto settleColumnShows = [&] {
+        EXPECT_GE(header->sectionSize(2), view.sizeHintForColumn(2));
+        EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2),
+                  rows->viewport()->width());
+    };
+    QTest::qWait(20);
+    settleColumnShows();
+    EXPECT_GT(review->width(), 600);
+    EXPECT_LE(review->frameGeometry().width(), review->screen()->availableGeometry().width());
+
+    const QString message = u"a.txt: my version saved as "_s + QString(300, u'x');
+    ASSERT_TRUE(review->keepMyVersion(message, LocalFileSystemScope::item(a), 0));
+    QTest::qWait(20);
+    settleColumnShows();
+    EXPECT_EQ(review->rowText(0), message);
+    EXPECT_EQ(rows->item(0, 1)->toolTip(), message);
+    EXPECT_LT(header->sectionSize(1), view.sizeHintForColumn(1)); // elided
+    const int room = (rows->viewport()->width() - header->sectionSize(2)) / 2;
+    EXPECT_GE(header->sectionSize(0), std::min(view.sizeHintForColumn(0), room));
+    review->close();
 }
 
 TEST_F(ComparisonPanelTest, TheReviewSettlesEachInputAndApplyReloadsWithTheChosenVersions)

@@ -96,7 +96,7 @@ shot() {
 
 shot pairstates "click:640,690 minus minus" "$FIXTURES/figures.mdl" "$WORK/figures-right.mdl"
 shot chart "Right Down Return" "$FIXTURES/charts.mdl" "$WORK/charts-right.mdl"
-shot chartText "Right Down Down Down Down Down Return click:600,247" "$HERE/blockdiagramshots/script-left.mdl" \
+shot chartText "Right Return click:600,247" "$HERE/blockdiagramshots/script-left.mdl" \
     "$HERE/blockdiagramshots/script-right.mdl"
 shot problems "click:584,37 click:523,162 click:640,232" "$HERE/blockdiagramshots/script-left.mdl" \
     "$WORK/problems-right.mdl"

@@ -60,9 +60,9 @@ SettingsUi::PreferenceSources sourcesOf(Compare::FileAssociations& associations)
     SettingsUi::PreferenceSources sources;
     for (const auto& descriptor : Compare::DifferRegistry::allDiffers()) {
         sources.differTypes.push_back(
-            {descriptor->id(), [descriptor]() -> Core::SettingsInterface& {
-                 return descriptor->differ().settings();
-             }});
+            {descriptor->id(),
+             [descriptor]() -> Core::SettingsInterface& { return descriptor->differ().settings(); },
+             descriptor->name()});
     }
     sources.fileAssociations = &associations;
     return sources;

@@ -6,6 +6,7 @@
 #include "windowlinkapplication.h"
 
 #include <core/app/help/aboutdialog.h>
+#include <core/app/help/reportsender.h>
 #include <core/app/help/updatenotifier.h>
 #include <core/compare/choice/associationtable.h>
 #include <core/compare/choice/choiceui.h>
@@ -158,6 +159,8 @@ void AppWorkbenchAdvisor::postStartup()
 
     // First, the one update check of a windowed start, in the background.
     AppHelp::UpdateNotifier::start(qApp, AppHelp::UpdateSource::fromCoreSettings());
+    // The problem dialogs can send reports once an address is configured.
+    AppHelp::ReportSender::install(AppHelp::ReportSource::fromCoreSettings());
 
     // The file list tables are searched by the shared find action (their path column) and
     // take part in drag and drop.
@@ -178,9 +181,9 @@ void AppWorkbenchAdvisor::postStartup()
     SettingsUi::PreferenceSources sources;
     for (const auto& descriptor : Compare::DifferRegistry::allDiffers()) {
         sources.differTypes.push_back(
-            {descriptor->id(), [descriptor]() -> Core::SettingsInterface& {
-                 return descriptor->differ().settings();
-             }});
+            {descriptor->id(),
+             [descriptor]() -> Core::SettingsInterface& { return descriptor->differ().settings(); },
+             descriptor->name()});
     }
     sources.fileAssociations = Compare::FileAssociations::instance().get();
     sources.secureStore = Settings::SecureStore::instance().get();

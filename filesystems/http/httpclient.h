@@ -53,6 +53,8 @@ struct KELVANE_REMOTE_HTTP_EXPORT HttpRequest
     QByteArray method = "GET";
     /// Headers sent as they are, after libcurl's own.
     QList<QPair<QByteArray, QByteArray>> headers;
+    /// The bytes sent as the request's body; empty sends none.
+    QByteArray body;
     HttpLimits limits;
     /// Plain http is refused unless the host is this machine's loopback interface (for
     /// requests that carry credentials).

@@ -237,6 +237,33 @@ TEST_F(ProgramTest, AProblemTextListsTheBundlesThatRunWithTheirVersions)
         EXPECT_FALSE(line.startsWith(u'(')) << line.toStdString();
 }
 
+TEST_F(ProgramTest, AProblemCanBeReportedOnceAReportAddressIsConfigured)
+{
+    const QStringList probe = {QStringLiteral("KELVANE_PROBE_PROBLEM_MS=100"),
+                               QStringLiteral("KELVANE_PROBE_CLOSE_MS=800")};
+    const ProgramRun unset = run({}, probe);
+    ASSERT_TRUE(unset.finished);
+    EXPECT_TRUE(unset.err.contains(QStringLiteral("probe: report disabled")))
+        << unset.err.toStdString();
+
+    // The core settings as the first run wrote them, with a report address.
+    QFile settings(m_home.filePath(QStringLiteral(".kelvane/bundles/kelvane.core/core.settings")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    QByteArray text = settings.readAll();
+    settings.close();
+    ASSERT_TRUE(text.contains("<values/>")) << text.toStdString();
+    text.replace("<values/>",
+                 "<values>\n    <string key=\"reportAddress\" "
+                 "value=\"https://reports.kelvane.example/send\"/>\n  </values>");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(text);
+    settings.close();
+
+    const ProgramRun set = run({}, probe);
+    ASSERT_TRUE(set.finished);
+    EXPECT_TRUE(set.err.contains(QStringLiteral("probe: report enabled"))) << set.err.toStdString();
+}
+
 TEST_F(ProgramTest, WithoutATrayClosingEndsTheProgram)
 {
     const ProgramRun closed = run({}, {QStringLiteral("KELVANE_PROBE_CLOSE_MS=300")});

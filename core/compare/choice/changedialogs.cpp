@@ -20,7 +20,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -67,6 +69,52 @@ QColor sameColor()
 {
     return DiffColors::diffColor(DiffKind::SAME);
 }
+
+constexpr int s_inputColumn = 0;
+constexpr int s_stateColumn = 1;
+constexpr int s_actionsColumn = 2;
+constexpr int s_minimumRowsWidth = 600;
+// What a dialog around the rows takes beside them (its margins and the window frame).
+constexpr int s_dialogSlack = 64;
+
+/// The width a column needs to show its header and every cell whole.
+int neededWidth(const QTableWidget& rows, int column)
+{
+    // Public on the item view, protected on the table: asked through the view.
+    const QAbstractItemView& view = rows;
+    return std::max(rows.horizontalHeader()->sectionSizeHint(column),
+                    view.sizeHintForColumn(column));
+}
+
+/// Shares the width between the input and the state column: the state column, which can
+/// hold a long settled message, takes what the input column (up to half the width) and the
+/// actions leave, so neither squeezes the other away; a text cut short is elided and shows
+/// whole in its tool tip.
+void fitStateColumn(QTableWidget& rows)
+{
+    QHeaderView* header = rows.horizontalHeader();
+    const int actions
+        = rows.columnCount() > s_actionsColumn ? header->sectionSize(s_actionsColumn) : 0;
+    const int available = rows.viewport()->width() - actions;
+    const int input = std::min(neededWidth(rows, s_inputColumn), available / 2);
+    const int state = std::max(header->sectionSizeHint(s_stateColumn),
+                               std::min(neededWidth(rows, s_stateColumn), available - input));
+    header->resizeSection(s_stateColumn, state);
+}
+
+/// The rows' table: it shares its width again whenever it is resized.
+class ChangedRowsTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableWidget::resizeEvent(event);
+        fitStateColumn(*this);
+    }
+};
 
 } // namespace
 
@@ -124,7 +172,7 @@ void ChangeDialogBase::createRows(QWidget* parent, QLayout& layout, bool withAct
 
     const FileItems items = m_panel ? m_panel->inputs() : FileItems();
     const QList<InputRecord> records = m_panel ? m_panel->records() : QList<InputRecord>();
-    m_rows = new QTableWidget(int(items.size()), withActions ? 3 : 2, parent);
+    m_rows = new ChangedRowsTable(int(items.size()), withActions ? 3 : 2, parent);
     m_rows->setObjectName(u"changedInputs"_s);
     m_rows->setHorizontalHeaderLabels(
         withActions ? QStringList {s_pathHeader, s_stateHeader, s_actionsHeader}
@@ -135,8 +183,12 @@ void ChangeDialogBase::createRows(QWidget* parent, QLayout& layout, bool withAct
     m_rows->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_rows->verticalHeader()->setDefaultSectionSize(m_rows->fontMetrics().height()
                                                     + (withActions ? 14 : 8));
-    m_rows->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_rows->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_rows->horizontalHeader()->setSectionResizeMode(s_inputColumn, QHeaderView::Stretch);
+    m_rows->horizontalHeader()->setSectionResizeMode(s_stateColumn, QHeaderView::Interactive);
+    // One line per row, cut in the middle when too long: a path keeps its file name, a
+    // message the name it starts with; the tool tip holds the whole text.
+    m_rows->setWordWrap(false);
+    m_rows->setTextElideMode(Qt::ElideMiddle);
     for (int i = 0; i < items.size(); ++i) {
         auto* path = new QTableWidgetItem(items[i].path().innerText());
         path->setToolTip(items[i].path().text());
@@ -151,20 +203,42 @@ void ChangeDialogBase::createRows(QWidget* parent, QLayout& layout, bool withAct
         else
             setRowState(i, s_unchangedText, sameColor());
     }
-    m_rows->setMinimumWidth(600);
     // Every row shows, up to a height of 180; more rows scroll.
     const int rowsHeight = m_rows->horizontalHeader()->sizeHint().height()
         + m_rows->verticalHeader()->defaultSectionSize() * int(items.size())
         + 2 * m_rows->frameWidth();
     m_rows->setFixedHeight(std::min(std::max(rowsHeight, 60), 180));
+    fitRowsWidth();
     layout.addWidget(m_rows);
+}
+
+void ChangeDialogBase::fitRowsWidth()
+{
+    // At least wide enough for every column whole, so that the dialog, which opens at its
+    // size hint, shows them all; yet never wider than the screen.
+    int needed = 2 * m_rows->frameWidth();
+    if (!m_rows->verticalHeader()->isHidden())
+        needed += m_rows->verticalHeader()->sizeHint().width();
+    for (int column = 0; column < m_rows->columnCount(); ++column)
+        needed += neededWidth(*m_rows, column);
+    if (m_rows->rowCount() * m_rows->verticalHeader()->defaultSectionSize()
+            + m_rows->horizontalHeader()->sizeHint().height() + 2 * m_rows->frameWidth()
+        > m_rows->height())
+        needed += m_rows->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int width = std::max(s_minimumRowsWidth, needed);
+    if (const QScreen* screen = m_rows->screen())
+        width = std::min(width, screen->availableGeometry().width() - s_dialogSlack);
+    m_rows->setMinimumWidth(width);
+    fitStateColumn(*m_rows);
 }
 
 void ChangeDialogBase::setRowState(int index, const QString& text, const QColor& color)
 {
     auto* item = new QTableWidgetItem(text);
     item->setForeground(color);
-    m_rows->setItem(index, 1, item);
+    item->setToolTip(text);
+    m_rows->setItem(index, s_stateColumn, item);
+    fitStateColumn(*m_rows);
 }
 
 const QString InputsChangedDialog::RELOAD_TEXT = u"Reload"_s;
@@ -266,7 +340,8 @@ void ChangesReviewDialog::createContents(QWidget* area)
         m_actions.append(actions);
         rows()->setCellWidget(i, 2, bar);
     }
-    rows()->resizeColumnToContents(2);
+    rows()->resizeColumnToContents(s_actionsColumn);
+    fitRowsWidth();
 
     auto* bottom = new QWidget(area);
     auto* bottomLayout = new QGridLayout(bottom);

@@ -58,6 +58,8 @@ protected:
     void createRows(QWidget* parent, QLayout& layout, bool withActions);
     /// Shows `text` in `color` as row `index`'s state.
     void setRowState(int index, const QString& text, const QColor& color);
+    /// Makes the rows at least as wide as all their columns need, within the screen.
+    void fitRowsWidth();
     QPointer<InputComparisonPanel> m_panel;
     InputChangeScan m_scan;
 

@@ -3,6 +3,7 @@
 #include "changedialogs.h"
 #include "comparisonhost.h"
 #include "comparisonsteps.h"
+#include "filelistmodel.h"
 #include "inputlistpanel.h"
 
 #include <core/services/failures/checks.h>
@@ -159,7 +160,8 @@ bool ContentComparisonPanel::saveInput(const Core::FileItem& target, int index)
 
 Core::FileItem ContentComparisonPanel::writeSnapshot(int index)
 {
-    const Core::ResolvedFileItem copy(u"snapshot|"_s + inputs()[index].path().name());
+    const Core::ResolvedFileItem copy(Choice::FileListModel::SNAPSHOT_TYPE + u'|'
+                                      + inputs()[index].path().name());
     const auto output
         = copy.runOperation(Core::OperationSignature::OPEN_OUTPUT.name(), QVariantHash())
               .value(Core::OperationSignature::OUTPUT_KEY)
@@ -177,6 +179,10 @@ Core::FileItem ContentComparisonPanel::writeSnapshot(int index)
 
 void ContentComparisonPanel::review()
 {
+    // Until the load has ended there is neither a record to compare the files with nor a
+    // version of the user's to show.
+    if (isLoading())
+        return;
     showChangeDialog(QString(), scanInputs());
 }
 

@@ -65,7 +65,8 @@ protected:
     /// an input with unsaved edits from a snapshot of the user's version, and then puts the
     /// list's items back as the inputs. Close: closes the comparison.
     void applyChangeDialog(ChangeDialogBase& dialog) override;
-    /// Opens the review dialog with a fresh scan, also when nothing changed on disk.
+    /// Opens the review dialog with a fresh scan, also when nothing changed on disk; nothing
+    /// while a load is going on.
     void review();
 
 private:

@@ -6,10 +6,10 @@
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/filesystemtype.h>
+#include <core/ui/resources/resourcetools.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QPainter>
 #include <QStyle>
 
@@ -189,8 +189,12 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 QString FileListModel::text(const Core::FileItem& item, int column) const
 {
     switch (column) {
-    case FILE_SYSTEM:
-        return Core::FileSystemDescriptor::find(item.path().typeAt(0))->name();
+    case FILE_SYSTEM: {
+        const QString type = item.path().typeAt(0);
+        if (type == SNAPSHOT_TYPE)
+            return YOUR_VERSION_TEXT;
+        return Core::FileSystemDescriptor::find(type)->name();
+    }
     case STATE:
         return {};
     case PATH:
@@ -207,7 +211,7 @@ QString FileListModel::text(const Core::FileItem& item, int column) const
             return s_folder;
         if (holder->entry->isSpecial())
             return s_notAvailable;
-        return QLocale().formattedDataSize(holder->entry->size());
+        return Ui::ResourceTools::formatByteSize(holder->entry->size());
     }
     case TIME: {
         const std::optional<Holder> holder = holderFor(item);
@@ -259,6 +263,9 @@ void FileListModel::deliver(const QList<std::pair<Core::FileItem, Holder>>& resu
     if (first >= 0)
         Q_EMIT dataChanged(index(first, 0), index(last, COLUMN_COUNT - 1));
 }
+
+const QString FileListModel::SNAPSHOT_TYPE = QStringLiteral("snapshot");
+const QString FileListModel::YOUR_VERSION_TEXT = QStringLiteral("your version");
 
 QString FileListModel::pendingText()
 {

@@ -81,6 +81,12 @@ public:
     static QString notAvailableText();
     static QString folderText();
 
+    /// The first path segment of the user's unsaved version of an input written to a
+    /// temporary file (a snapshot). Such an item lies on no file system, so the file-system
+    /// column names it YOUR_VERSION_TEXT instead.
+    static const QString SNAPSHOT_TYPE;
+    static const QString YOUR_VERSION_TEXT;
+
 private:
     QString text(const Core::FileItem& item, int column) const;
     QVariant icon(const Core::FileItem& item, int column) const;

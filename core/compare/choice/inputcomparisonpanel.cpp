@@ -155,7 +155,9 @@ void InputComparisonPanel::createPanelControls()
 
 bool InputComparisonPanel::isLoading() const
 {
-    return m_loadingTask && !Core::isTerminal(m_loadingTask->taskStatus().state);
+    // The task ends on its own thread before the panel takes its result: until then the
+    // content is not there yet, and the load is still going on for the panel.
+    return m_loadPending || (m_loadingTask && !Core::isTerminal(m_loadingTask->taskStatus().state));
 }
 
 void InputComparisonPanel::reload(std::function<void()> completion)
@@ -176,6 +178,7 @@ void InputComparisonPanel::reload(std::function<void()> completion)
     const auto task = createLoadingTask();
     m_loadingTask = task;
     ++m_loadNumber;
+    m_loadPending = true;
     m_loadStart = m_clock();
     task->startTask();
     m_statusTimer->start();
@@ -196,6 +199,7 @@ void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& t
     const Core::TaskStatus status = task->taskStatus();
     const bool ok = status.state == Core::TaskState::FINISHED;
     if (task == m_loadingTask) {
+        m_loadPending = false;
         refreshInputList();
         if (ok) {
             m_statusTimer->stop();
@@ -239,11 +243,16 @@ void InputComparisonPanel::checkInputsChanged()
 {
     if (m_stopwatch.lap() <= RECHECK_SECONDS)
         return;
+    // A load in progress records the inputs anew: a scan now would compare the files with
+    // records it is about to replace (or has not made yet).
+    if (isLoading())
+        return;
     Steps::runThenPost(
         this, [state = m_state, items = inputs()] { return state->scan(items); },
-        [](InputComparisonPanel& panel, const InputChangeScan& scan) {
-            // A load in progress records the inputs anew: no dialog meanwhile.
-            if (scan.anyChange() && !panel.isLoading())
+        [load = m_loadNumber](InputComparisonPanel& panel, const InputChangeScan& scan) {
+            // A load started since the scan began made the scan stale, even when it has
+            // ended by now.
+            if (scan.anyChange() && !panel.isLoading() && panel.m_loadNumber == load)
                 panel.showChangeDialog(QString(), scan);
         });
 }

@@ -98,7 +98,8 @@ public:
     void activate() override;
     /// Stores the given elements, a separator, reload and options.
     void setContributions(const QList<QAction*>& contributions) override;
-    /// Starts a check of the inputs on disk, unless one ran less than 0.1 s ago.
+    /// Starts a check of the inputs on disk, unless one ran less than 0.1 s ago or a load
+    /// is going on (it records the inputs anew); a check that a load overtakes shows nothing.
     virtual void checkInputsChanged();
     /// The options action: the differ choice dialog for these inputs with the panel's
     /// choice shown, opened without waiting. On OK, after confirming the loss of unsaved
@@ -125,6 +126,7 @@ public:
     QTableView* inputTable() const { return m_inputTable; }
     QAction* reloadAction() const { return m_reloadAction; }
     QAction* optionsAction() const { return m_optionsAction; }
+    /// Whether a load runs or has ended without the panel having taken its result yet.
     bool isLoading() const;
     /// The records of the inputs (UI thread).
     QList<InputRecord> records() const;
@@ -193,6 +195,8 @@ private:
     Core::Stopwatch m_stopwatch;
     std::shared_ptr<Core::TaskBase> m_loadingTask;
     quint64 m_loadNumber = 0;
+    /// From the start of a load until the panel has taken its result on the UI thread.
+    bool m_loadPending = false;
     std::shared_ptr<PanelLoadState> m_state;
     QPointer<ChangeDialogBase> m_changeDialog;
 };

@@ -80,8 +80,10 @@ PreferenceContents::createPreferenceContents(Workbench::PreferenceManager& manag
     for (const TypeSettingsSource& differ : sources.differTypes) {
         if (differ.id == RESERVED_DIFFER_ID)
             continue;
+        // Titled like the file systems below, with the name users know the type by.
+        const QString title = differ.title.isEmpty() ? differ.id : differ.title;
         differs->add(std::make_unique<CorePreferenceNode>(
-            differ.id, std::make_unique<SettingsPreferencePage>(differ.id, differ.settings)));
+            differ.id, std::make_unique<SettingsPreferencePage>(title, differ.settings)));
     }
 
     auto fileSystems = groupNode(FILE_SYSTEMS_NODE_ID, FILE_SYSTEMS_TITLE, FILE_SYSTEMS_TEXT);

@@ -27,10 +27,12 @@ namespace Kelvane::SettingsUi {
 /// The settings of one contributed type, shown on a page of its own below its group.
 struct TypeSettingsSource
 {
-    /// The type's identifying text: the page's title and its node's id.
+    /// The type's identifying text: its node's id.
     QString id;
     /// The type's settings, asked when the page is first used.
     SettingsPreferencePage::SettingsSource settings;
+    /// What users know the type by: the page's title (the id when empty).
+    QString title;
 };
 
 /// What the preference pages show besides the core settings and the file systems (which

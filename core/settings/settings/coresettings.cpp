@@ -16,6 +16,7 @@ const QString CoreSettings::FONT_NAME_KEY = QStringLiteral("textFontName");
 const QString CoreSettings::FONT_HEIGHT_KEY = QStringLiteral("textFontHeight");
 const QString CoreSettings::UPDATE_ADDRESS_KEY = QStringLiteral("updateAddress");
 const QString CoreSettings::UPDATE_LINK_BASE_KEY = QStringLiteral("updateLinkBase");
+const QString CoreSettings::REPORT_ADDRESS_KEY = QStringLiteral("reportAddress");
 const QString CoreSettings::DEFAULT_FONT_NAME = QStringLiteral("Monospace");
 const QString CoreSettings::FILE_NAME = QStringLiteral("core.settings");
 
@@ -79,6 +80,11 @@ QString CoreSettings::updateLinkBase() const
     return table().getString(UPDATE_LINK_BASE_KEY);
 }
 
+QString CoreSettings::reportAddress() const
+{
+    return table().getString(REPORT_ADDRESS_KEY);
+}
+
 void CoreSettings::initialiseDefaults()
 {
     SettingsAccessor& values = table();
@@ -88,6 +94,7 @@ void CoreSettings::initialiseDefaults()
     values.setDefault(FONT_HEIGHT_KEY, DEFAULT_FONT_HEIGHT);
     values.setDefault(UPDATE_ADDRESS_KEY, QStringLiteral(""));
     values.setDefault(UPDATE_LINK_BASE_KEY, QStringLiteral(""));
+    values.setDefault(REPORT_ADDRESS_KEY, QStringLiteral(""));
 }
 
 } // namespace Kelvane::Settings

@@ -29,6 +29,9 @@ public:
     /// empty (the default) means no check.
     static const QString UPDATE_ADDRESS_KEY;
     static const QString UPDATE_LINK_BASE_KEY;
+    /// The HTTPS address that problem reports are sent to; empty (the default) means that
+    /// no report can be sent.
+    static const QString REPORT_ADDRESS_KEY;
     /// The face of the text panes until the user picks another.
     static const QString DEFAULT_FONT_NAME;
     static constexpr int DEFAULT_FILE_LIST_LIMIT = 100;
@@ -56,6 +59,7 @@ public:
     bool showTrayIcon() const;
     QString updateAddress() const;
     QString updateLinkBase() const;
+    QString reportAddress() const;
 
 protected:
     void initialiseDefaults() override;

@@ -140,7 +140,8 @@ TEST(SettingsAccessorTest, EveryKindReadsBackWhatWasSet)
         EXPECT_EQ(table.getFloat(s_storedKey), value);
     }
     table.setValue(s_storedKey, 0.1f);
-    EXPECT_EQ(table.getString(s_storedKey), QStringLiteral("0.1")) << "the shortest form of the float";
+    EXPECT_EQ(table.getString(s_storedKey), QStringLiteral("0.1"))
+        << "the shortest form of the float";
 
     for (const int value :
          {std::numeric_limits<int>::min(), -1, 0, std::numeric_limits<int>::max()}) {

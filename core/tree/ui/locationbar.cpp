@@ -10,6 +10,7 @@
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/actions/historyactions.h>
 #include <core/ui/problems/showproblem.h>
+#include <core/ui/resources/descriptorimages.h>
 #include <core/ui/resources/namedresource.h>
 
 #include <QAction>
@@ -78,8 +79,8 @@ LocationBar::LocationBar(FileBrowserPanel& panel, Core::ItemNotifier& loader, QW
     m_fileSystemGroup = new QActionGroup(m_fileSystemMenu);
     m_fileSystemGroup->setExclusive(true);
     for (const auto& descriptor : Core::FileSystemDescriptor::all()) {
-        // The descriptors' images come later; the entries show the names.
-        QAction* entry = m_fileSystemMenu->addAction(descriptor->name());
+        QAction* entry = m_fileSystemMenu->addAction(Ui::DescriptorImages::icon(*descriptor),
+                                                     descriptor->name());
         entry->setCheckable(true);
         entry->setData(descriptor->id());
         m_fileSystemGroup->addAction(entry);

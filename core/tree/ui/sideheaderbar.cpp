@@ -6,6 +6,7 @@
 #include <core/services/vfs/filesystemtype.h>
 #include <core/settings/settings/settingseditors.h>
 #include <core/ui/kit/shellstyle.h>
+#include <core/ui/resources/descriptorimages.h>
 #include <core/ui/resources/namedresource.h>
 
 #include <QGridLayout>
@@ -28,8 +29,9 @@ SideHeaderBar::SideHeaderBar(QWidget* parent)
     layout->setColumnStretch(1, 1);
     for (const auto& descriptor : Core::FileSystemDescriptor::all()) {
         auto* button = new QToolButton(m_toolBar);
-        // The descriptors' images come later; the buttons show the names.
+        button->setIcon(Ui::DescriptorImages::icon(*descriptor));
         button->setText(descriptor->name());
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setToolTip(descriptor->id() + QStringLiteral(": ") + descriptor->name());
         auto* menu = new QMenu(button);
         QAction* settings = menu->addAction(

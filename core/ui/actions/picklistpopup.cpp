@@ -125,6 +125,7 @@ PickListPopup::PickListPopup(QLineEdit* anchor, MatchMode mode,
                              const QString& acceptCharacters)
     : QObject(anchor)
     , m_anchor(anchor)
+    , m_anchorObject(anchor)
     , m_labelProvider(std::move(labelProvider))
     , m_acceptCharacters(acceptCharacters)
     , m_mode(mode)
@@ -155,6 +156,7 @@ void PickListPopup::createControls()
     m_popup->setAttribute(Qt::WA_ShowWithoutActivating);
     m_popup->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_table = new QTableView(m_popup);
+    m_tableObject = m_table.data();
     // The field keeps the keyboard: the list is driven from it.
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -278,7 +280,7 @@ int PickListPopup::selectedRow() const
 
 bool PickListPopup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_anchor) {
+    if (watched == m_anchorObject) {
         switch (event->type()) {
         case QEvent::KeyPress:
             return handleKey(*static_cast<QKeyEvent*>(event));
@@ -292,7 +294,7 @@ bool PickListPopup::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-    } else if (watched == m_table && event->type() == QEvent::FocusOut) {
+    } else if (watched == m_tableObject && event->type() == QEvent::FocusOut) {
         QTimer::singleShot(0, this, &PickListPopup::checkFocus);
     } else if (watched == m_anchorWindow && event->type() == QEvent::Move && isShowing()) {
         showPopup();
@@ -415,7 +417,7 @@ void PickListPopup::checkFocus()
     if (isDisposed())
         return;
     const QWidget* focus = QApplication::focusWidget();
-    if (focus != m_anchor && focus != m_table)
+    if (focus != m_anchorObject.data() && focus != m_tableObject.data())
         m_popup->hide();
 }
 

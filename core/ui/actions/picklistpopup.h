@@ -119,6 +119,10 @@ private:
     void checkFocus();
 
     QPointer<QLineEdit> m_anchor;
+    /// The anchor and the list for comparisons with the objects that events go to: they
+    /// stay valid while a widget is being destroyed and no longer is of its own class.
+    QPointer<QObject> m_anchorObject;
+    QPointer<QObject> m_tableObject;
     std::unique_ptr<Core::LabelProvider> m_labelProvider;
     QString m_acceptCharacters;
     MatchMode m_mode;

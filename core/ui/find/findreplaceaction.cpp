@@ -51,8 +51,8 @@ DialogHolder::DialogHolder(Workbench::PartSite& site)
 {
     Workbench::WorkbenchWindow& window = site.getWorkbenchWindow();
     makeDialog(&window);
-    m_window = &window;
     Workbench::WorkbenchPage* page = window.getActivePage();
+    m_page = page;
     if (page) {
         connect(page, &Workbench::WorkbenchPage::partActivated, this,
                 [this](Workbench::WorkbenchPart* part) { partActivated(part); });
@@ -140,9 +140,9 @@ void DialogHolder::shellDisposed()
         s_partHolder = nullptr;
     if (s_windowHolder == this)
         s_windowHolder = nullptr;
-    if (m_window && m_window->getActivePage())
-        disconnect(m_window->getActivePage(), nullptr, this, nullptr);
-    m_window = nullptr;
+    if (m_page)
+        disconnect(m_page, nullptr, this, nullptr);
+    m_page = nullptr;
     m_dialog = nullptr;
     m_currentPart = nullptr;
     m_previousPart = nullptr;

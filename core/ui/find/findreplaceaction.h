@@ -12,6 +12,7 @@
 namespace Kelvane::Workbench {
 class PartSite;
 class WorkbenchPart;
+class WorkbenchPage;
 class WorkbenchWindow;
 } // namespace Kelvane::Workbench
 
@@ -69,7 +70,10 @@ private:
     void watch(Workbench::WorkbenchPart* part);
 
     QPointer<FindReplaceDialog> m_dialog;
-    QPointer<Workbench::WorkbenchWindow> m_window;
+    // The page whose activations the holder follows. Not the window: the dialog is the
+    // window's child, so when the window goes the dialog goes while the window is already
+    // half destroyed.
+    QPointer<Workbench::WorkbenchPage> m_page;
     // Identities only: the parts may be gone when they are compared.
     QObject* m_currentPart = nullptr;
     QObject* m_previousPart = nullptr;

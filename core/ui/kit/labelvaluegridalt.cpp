@@ -48,6 +48,14 @@ LabelValueSource& LabelValueGridAlt::addRow(std::unique_ptr<LabelValueSource> so
     // Rows keep their own height; spare height stays below the last row.
     m_grid->setRowStretch(row, 0);
     m_grid->setRowStretch(row + 1, 1);
+    // On a grid that is shown the row shows at once, not once queued events have run, so
+    // that whoever added it can bring it into view or give it the focus.
+    if (isVisible()) {
+        for (QWidget* control : {static_cast<QWidget*>(entry.label), entry.value}) {
+            if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                control->show();
+        }
+    }
     m_rows.push_back(std::move(entry));
     return *m_rows.back().source;
 }

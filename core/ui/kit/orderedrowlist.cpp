@@ -46,12 +46,16 @@ void OrderedRow::createControl(QWidget* parent)
     auto* column = new GridFlowLayout(UiKit::gridLayoutColumns(1), buttons);
     grid->add(buttons, UiKit::gridDataFillOne(LayoutKind::VERTICAL));
 
+    // The buttons' actions keep plain copies of the row and the list: a "this" reached
+    // through the enclosing lambda's by-reference capture would outlive this call.
+    OrderedRow* const row = this;
+    OrderedRowList* const list = &m_list;
     const auto makeButton
         = [&](const QString& imageKey, void (OrderedRowList::*action)(OrderedRow&)) {
               auto* button = new QToolButton(buttons);
               button->setIcon(NamedResource::coreImageDescriptor(imageKey));
-              QObject::connect(button, &QToolButton::clicked, &m_list,
-                               [this, action] { (m_list.*action)(*this); });
+              QObject::connect(button, &QToolButton::clicked, list,
+                               [row, list, action] { (list->*action)(*row); });
               column->add(button);
               return button;
           };

@@ -197,8 +197,17 @@ void ShellDialog::placeOverParent()
         area = owner->frameGeometry();
     else if (const QScreen* screen = this->screen())
         area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    if (!area.isValid())
+        return;
+    QPoint place = area.center() - QPoint(width() / 2, height() / 2);
+    // A dialog wider or taller than its owner stays on the owner's screen, its top left
+    // corner first, so that nothing of it is cut off.
+    if (const QScreen* screen = owner ? owner->screen() : this->screen()) {
+        const QRect bounds = screen->availableGeometry();
+        place.setX(std::max(bounds.left(), std::min(place.x(), bounds.right() + 1 - width())));
+        place.setY(std::max(bounds.top(), std::min(place.y(), bounds.bottom() + 1 - height())));
+    }
+    move(place);
 }
 
 } // namespace Kelvane::Ui

@@ -18,7 +18,8 @@ namespace Kelvane::Ui {
 /// describe without widgets: each descriptor's icon path is a key of the shared image
 /// registry (NamedResource::coreImages), where the contributing bundle ships the file under
 /// its symbolic name. An icon that can't be loaded gives the default image and is reported
-/// once. UI thread.
+/// once; a descriptor whose contribution names no icon gets the default image quietly. UI
+/// thread.
 class KELVANE_CORE_UI_EXPORT DescriptorImages
 {
 public:

@@ -85,6 +85,36 @@ TEST(LabelValueGridAlt, ControlsGoBeforeTheirSources)
     EXPECT_EQ(log, list({"control b", "source b"}));
 }
 
+/// A row whose value control its source hides.
+class HiddenValueSource : public LabelValueSource
+{
+public:
+    QString label() const override { return QStringLiteral("hidden"); }
+    QWidget* createValueControl(QWidget* parent) override
+    {
+        auto* field = new QLineEdit(parent);
+        field->hide();
+        return field;
+    }
+};
+
+TEST(LabelValueGridAlt, ARowAddedToAShownGridShowsAtOnce)
+{
+    QStringList log;
+    LabelValueGridAlt grid;
+    grid.addRow(std::make_unique<CommittingSource>(QStringLiteral("before"), log));
+    grid.show();
+    EXPECT_TRUE(grid.valueAt(0)->isVisible());
+
+    // Visible before any queued event has run, so that the row can be scrolled to at once.
+    grid.addRow(std::make_unique<CommittingSource>(QStringLiteral("after"), log));
+    EXPECT_TRUE(grid.labelAt(1)->isVisible());
+    EXPECT_TRUE(grid.valueAt(1)->isVisible());
+    grid.addRow(std::make_unique<HiddenValueSource>());
+    EXPECT_TRUE(grid.labelAt(2)->isVisible());
+    EXPECT_FALSE(grid.valueAt(2)->isVisible());
+}
+
 TEST(UiKitStatusControl, IsAPlainTextInItsParent)
 {
     QWidget parent;

@@ -97,6 +97,12 @@ TEST_F(ResourcesTest, ADescriptorsImageIsItsIconPathInTheSharedRegistry)
         EXPECT_EQ(DescriptorImages::image(*handler).cacheKey(), fallback.cacheKey());
     }
     EXPECT_EQ(visibleWindows<ProblemDialog>().size(), before + 1);
+
+    // A contribution without an icon attribute names no image: the default, quietly.
+    const Core::FileSystemDescriptor plain(QStringLiteral("Plain"), QStringLiteral("plain"),
+                                           QStringLiteral("kelvane.plain/"), {});
+    EXPECT_EQ(DescriptorImages::image(plain).cacheKey(), fallback.cacheKey());
+    EXPECT_EQ(visibleWindows<ProblemDialog>().size(), before + 1);
 }
 
 TEST_F(ResourcesTest, ANamespaceWithoutADefaultImageIsRefused)

@@ -150,6 +150,111 @@ Features featuresOf(const DiagramElement& element)
     return f;
 }
 
+/// A score matrix whose ties go to the lower row, then the lower column, so that pairs of
+/// equal score keep the order of the files: for two equal models the pairs list the
+/// elements as the files do. The plain matcher prefers the higher index on a tie, so the
+/// indices are held mirrored.
+class FileOrderMatcher
+{
+public:
+    FileOrderMatcher(int rows, int columns)
+        : m_rows(rows)
+        , m_columns(columns)
+        , m_matcher(rows, columns)
+    { }
+
+    void setScore(int row, int column, double score)
+    {
+        m_matcher.setScore(m_rows - 1 - row, m_columns - 1 - column, score);
+    }
+    bool hasNext() { return m_matcher.hasNext(); }
+    Tree::ScoreCell takeBest()
+    {
+        const Tree::ScoreCell cell = m_matcher.takeBest();
+        return Tree::ScoreCell(m_rows - 1 - cell.left(), m_columns - 1 - cell.right(),
+                               cell.score());
+    }
+    bool isLeftAssigned(int row) const { return m_matcher.isLeftAssigned(m_rows - 1 - row); }
+    bool isRightAssigned(int column) const
+    {
+        return m_matcher.isRightAssigned(m_columns - 1 - column);
+    }
+
+    /// Nodes for every cell in the order taken (a score above 0 pairs the two elements,
+    /// anything else gives a left-only and a right-only node), then the rows and columns
+    /// never taken, each in ascending order.
+    void emitPairs(PairNode& parent, Tree::PairExpander& expander, std::span<const Element> left,
+                   std::span<const Element> right)
+    {
+        while (hasNext()) {
+            const Tree::ScoreCell cell = takeBest();
+            const Element l = left[std::size_t(cell.left())];
+            const Element r = right[std::size_t(cell.right())];
+            if (cell.score() > 0) {
+                expander.expand(parent.addChild(DiffKind::SAME, l, r));
+            } else {
+                parent.addChild(DiffKind::ONE_SIDED, l, Element());
+                parent.addChild(DiffKind::ONE_SIDED, Element(), r);
+            }
+        }
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (!isLeftAssigned(int(i)))
+                parent.addChild(DiffKind::ONE_SIDED, left[i], Element());
+        }
+        for (std::size_t j = 0; j < right.size(); ++j) {
+            if (!isRightAssigned(int(j)))
+                parent.addChild(DiffKind::ONE_SIDED, Element(), right[j]);
+        }
+    }
+
+private:
+    int m_rows;
+    int m_columns;
+    Tree::ScoreMatrixMatcher m_matcher;
+};
+
+/// The similarity pairing, with ties going to the earlier elements of the files.
+class FileOrderSimilarityPairer : public Tree::SimilarityPairer
+{
+public:
+    using Tree::SimilarityPairer::SimilarityPairer;
+
+    void run(PairNode& parent, Tree::PairExpander& expander, std::span<const Element> left,
+             std::span<const Element> right) override
+    {
+        if (left.empty() || right.empty())
+            return;
+        std::vector<Tree::SimilarityMeasure> measures;
+        measures.reserve(left.size() * right.size());
+        double minimum = 0;
+        double maximum = 0;
+        bool anyBounds = false;
+        for (const Element& leftElement : left) {
+            leftVisitor().bind(leftElement);
+            for (const Element& rightElement : right) {
+                rightVisitor().bind(rightElement);
+                const Tree::SimilarityMeasure measure = measureBound();
+                if (measure.centreDistance >= 0) {
+                    minimum = anyBounds ? std::min(minimum, measure.centreDistance)
+                                        : measure.centreDistance;
+                    maximum = anyBounds ? std::max(maximum, measure.centreDistance)
+                                        : measure.centreDistance;
+                    anyBounds = true;
+                }
+                measures.push_back(measure);
+            }
+        }
+        FileOrderMatcher matcher(int(left.size()), int(right.size()));
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            for (std::size_t j = 0; j < right.size(); ++j)
+                matcher.setScore(int(i), int(j),
+                                 score(minimum, maximum, weights(), measures[next++]));
+        }
+        matcher.emitPairs(parent, expander, left, right);
+    }
+};
+
 /// Describes elements from features computed once per element: the pairer binds the right
 /// visitor once per cell.
 class FeatureVisitor : public Tree::PairVisitorAdapter<DiagramElement>
@@ -172,7 +277,7 @@ private:
 
 std::unique_ptr<Tree::SimilarityPairer> similarityPairer()
 {
-    return std::make_unique<Tree::SimilarityPairer>(
+    return std::make_unique<FileOrderSimilarityPairer>(
         [] { return std::unique_ptr<Tree::PairVisitor>(std::make_unique<FeatureVisitor>()); });
 }
 
@@ -214,10 +319,10 @@ private:
         const std::vector<Ends> leftEnds = endsOf(left);
         const std::vector<Ends> rightEnds = endsOf(right);
         // Only cells above 0 are held: scores are never negative, so the cells of 0 would be
-        // taken last, highest row and column first, each giving two one-sided nodes; they
+        // taken last, lowest row and column first, each giving two one-sided nodes; they
         // are emitted so below, as the full matrix would, without a cell per pair of
         // unrelated lines.
-        Tree::ScoreMatrixMatcher matcher(int(left.size()), int(right.size()));
+        FileOrderMatcher matcher(int(left.size()), int(right.size()));
         for (std::size_t i = 0; i < left.size(); ++i) {
             for (std::size_t j = 0; j < right.size(); ++j) {
                 const double value = score(leftEnds[i], rightEnds[j]);
@@ -232,19 +337,19 @@ private:
         }
         std::vector<bool> leftTaken(left.size());
         std::vector<bool> rightTaken(right.size());
-        int row = int(left.size()) - 1;
-        int column = int(right.size()) - 1;
+        std::size_t row = 0;
+        std::size_t column = 0;
         while (true) {
-            while (row >= 0 && matcher.isLeftAssigned(row))
-                --row;
-            while (column >= 0 && matcher.isRightAssigned(column))
-                --column;
-            if (row < 0 || column < 0)
+            while (row < left.size() && matcher.isLeftAssigned(int(row)))
+                ++row;
+            while (column < right.size() && matcher.isRightAssigned(int(column)))
+                ++column;
+            if (row >= left.size() || column >= right.size())
                 break;
-            parent.addChild(DiffKind::ONE_SIDED, left[std::size_t(row)], Element());
-            parent.addChild(DiffKind::ONE_SIDED, Element(), right[std::size_t(column)]);
-            leftTaken[std::size_t(row--)] = true;
-            rightTaken[std::size_t(column--)] = true;
+            parent.addChild(DiffKind::ONE_SIDED, left[row], Element());
+            parent.addChild(DiffKind::ONE_SIDED, Element(), right[column]);
+            leftTaken[row++] = true;
+            rightTaken[column++] = true;
         }
         for (std::size_t i = 0; i < left.size(); ++i) {
             if (!matcher.isLeftAssigned(int(i)) && !leftTaken[i])

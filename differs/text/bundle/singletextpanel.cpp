@@ -8,6 +8,8 @@
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/itempath.h>
 #include <core/ui/actions/acceleratedaction.h>
 #include <core/ui/actions/keystroke.h>
 #include <core/ui/problems/showproblem.h>
@@ -176,9 +178,11 @@ void SingleTextPanel::historyStep(bool undo)
 
 void SingleTextPanel::writeContent(QIODevice& stream, int index)
 {
-    if (index != 0 || !m_input)
+    if (index != 0)
         throw Core::UncheckedFailure(
             QStringLiteral("A single text has only input 0, not %1.").arg(index));
+    if (!m_input)
+        throw Core::CoreFailure(inputs()[0].path().text() + QStringLiteral(" is not loaded."));
     m_input->save(stream);
 }
 

@@ -10,8 +10,11 @@
 #include <core/compare/ui/comparisonactionset.h>
 #include <core/services/failures/checks.h>
 #include <core/services/failures/enums.h>
+#include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/itempath.h>
 #include <core/ui/actions/historyactions.h>
 #include <differs/text/paddeddocument.h>
 #include <differs/text/textcomparemodel.h>
@@ -206,16 +209,12 @@ void TextComparisonPanel::createContents(QWidget& contentArea)
 
 void TextComparisonPanel::writeContent(QIODevice& stream, int index)
 {
-    switch (index) {
-    case 0:
-        m_leftInput->save(stream);
-        return;
-    case 1:
-        m_rightInput->save(stream);
-        return;
-    default:
+    if (index != 0 && index != 1)
         throw Core::Checks::badIndex(index);
-    }
+    const std::shared_ptr<Text::TextInput>& input = index == 0 ? m_leftInput : m_rightInput;
+    if (!input)
+        throw Core::CoreFailure(inputs()[index].path().text() + QStringLiteral(" is not loaded."));
+    input->save(stream);
 }
 
 void TextComparisonPanel::contentShown()

@@ -16,13 +16,19 @@
 //   KELVANE_PROBE_BUNDLES=1        once the main window shows, reports each line that the
 //                                  problem text gives under its bundle header
 //                                  ("probe: bundle <line>")
+//   KELVANE_PROBE_PROBLEM_MS=N     N ms after the main window shows, shows a problem as the
+//                                  program does, reports whether its Report button is
+//                                  enabled ("probe: report enabled|disabled") and closes it
+//   KELVANE_PROBE_PROBLEM_KEEP=1   with PROBLEM_MS: leaves the problem dialog open
 //   KELVANE_PROBE_LIST_MS=N        N ms after the main window shows, reports the visible
 //                                  windows ("probe: window <class>") and the main window's
 //                                  tabs ("probe: tab <title>")
 // It always reports "probe: window shown", then "probe: hidden" and "probe: visible" as the
 // main window goes and comes back.
 
+#include <core/ui/problems/problemdialog.h>
 #include <core/ui/problems/problemtext.h>
+#include <core/ui/problems/showproblem.h>
 #include <platform/workbench/workbench.h>
 
 #include <QApplication>
@@ -35,6 +41,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -247,6 +254,25 @@ void whenWindowShown(int attemptsLeft)
                 listing = true;
         }
         std::fflush(stderr);
+    }
+    if (const int problem = envNumber("KELVANE_PROBE_PROBLEM_MS"); problem >= 0) {
+        QTimer::singleShot(problem, qApp, [] {
+            // Runs inside the dialog's own loop when the dialog waits for its closing.
+            QTimer::singleShot(200, qApp, [] {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    auto* dialog = qobject_cast<Kelvane::Ui::ProblemDialog*>(top);
+                    if (!dialog || !dialog->isVisible())
+                        continue;
+                    std::fprintf(stderr, "probe: report %s\n",
+                                 dialog->getButton(2)->isEnabled() ? "enabled" : "disabled");
+                    if (!envFlag("KELVANE_PROBE_PROBLEM_KEEP"))
+                        dialog->close();
+                }
+                std::fflush(stderr);
+            });
+            Kelvane::Ui::showProblem(
+                std::make_exception_ptr(std::runtime_error("A problem shown by the probe.")));
+        });
     }
     if (const int close = envNumber("KELVANE_PROBE_CLOSE_MS"); close >= 0) {
         QTimer::singleShot(close, qApp, [] {

@@ -15,6 +15,7 @@
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
 #include <core/services/tasks/noprogress.h>
+#include <core/services/tasks/taskstatus.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/streamentry.h>
 
@@ -26,16 +27,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -403,6 +409,45 @@ TEST_F(ComparisonPanelTest, SaveNeverOverwritesAnInputChangedOnDisk)
     EXPECT_EQ(read(a), "theirs");
 }
 
+TEST_F(ComparisonPanelTest, TheReviewShowsEveryColumnAndALongSettledMessageLeavesTheInputRoom)
+{
+    TestHost host;
+    host.window.resize(600, 400);
+    host.window.show();
+    const QString a = write(u"a.txt"_s, "loaded");
+    auto* panel = new TestContentPanel(
+        host, {LocalFileSystemScope::item(a), LocalFileSystemScope::item(write(u"b.txt"_s, "b"))},
+        choice());
+    ASSERT_TRUE(waitLoaded(*panel));
+    panel->edit(0, "mine");
+    panel->reviewAction()->trigger();
+    auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+    ASSERT_NE(review, nullptr);
+    QTableWidget* rows = review->rows();
+    QHeaderView* header = rows->horizontalHeader();
+    const QAbstractItemView& view = *rows;
+    const auto settleColumnShows = [&] {
+        EXPECT_GE(header->sectionSize(2), view.sizeHintForColumn(2));
+        EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2),
+                  rows->viewport()->width());
+    };
+    QTest::qWait(20);
+    settleColumnShows();
+    EXPECT_GT(review->width(), 600);
+    EXPECT_LE(review->frameGeometry().width(), review->screen()->availableGeometry().width());
+
+    const QString message = u"a.txt: my version saved as "_s + QString(300, u'x');
+    ASSERT_TRUE(review->keepMyVersion(message, LocalFileSystemScope::item(a), 0));
+    QTest::qWait(20);
+    settleColumnShows();
+    EXPECT_EQ(review->rowText(0), message);
+    EXPECT_EQ(rows->item(0, 1)->toolTip(), message);
+    EXPECT_LT(header->sectionSize(1), view.sizeHintForColumn(1)); // elided
+    const int room = (rows->viewport()->width() - header->sectionSize(2)) / 2;
+    EXPECT_GE(header->sectionSize(0), std::min(view.sizeHintForColumn(0), room));
+    review->close();
+}
+
 TEST_F(ComparisonPanelTest, TheReviewSettlesEachInputAndApplyReloadsWithTheChosenVersions)
 {
     struct Case
@@ -665,6 +710,55 @@ TEST_F(ComparisonPanelTest, ActivationsWithinATenthOfASecondCheckOnce)
     EXPECT_TRUE(host.dirty);
     EXPECT_TRUE(panel->records()[0].dirty);
     EXPECT_FALSE(panel->records()[1].dirty);
+}
+
+TEST_F(ComparisonPanelTest, AChangeCheckThatALoadOvertakesShowsNoDialog)
+{
+    // Before the load records the inputs, every file on disk looks changed; the load ends
+    // before the panel hears of a check started meanwhile, and nothing changed on disk.
+    for (const int count : {1, 2}) {
+        SCOPED_TRACE(count);
+        TestHost host;
+        host.window.show();
+        FileItems items;
+        for (int i = 0; i < count; ++i)
+            items.append(LocalFileSystemScope::item(write(u"in%1.c"_s.arg(i), "int a;\n")));
+        auto gate = std::make_shared<Core::Testing::Gate>();
+        TestContentPanel::loadGate = gate;
+        auto* panel = new TestContentPanel(host, items, choice());
+        TestContentPanel::loadGate.reset();
+        qint64 now = 100'000;
+        panel->setClock([&now] { return now; });
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        const int waiting = pool.activeThreadCount(); // the load's waiter among them
+        panel->activate();
+        panel->reviewAction()->trigger();
+        // The check's worker ends before the load may go on; the event loop does not run.
+        QDeadlineTimer deadline(5000);
+        while (pool.activeThreadCount() > waiting && !deadline.hasExpired())
+            QThread::msleep(2);
+        gate->open();
+        while (!Core::isTerminal(panel->lastLoad->taskStatus().state) && !deadline.hasExpired())
+            QThread::msleep(2);
+        ASSERT_FALSE(deadline.hasExpired());
+        ASSERT_TRUE(waitLoaded(*panel));
+        QTest::qWait(50);
+        EXPECT_EQ(panel->changeDialog(), nullptr);
+        EXPECT_FALSE(panel->scanInputs().anyChange());
+
+        // The next activation still finds a real change.
+        touch(items[0].path().segmentAt(0));
+        now += 1000;
+        panel->deactivate();
+        panel->activate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->changeDialog() != nullptr; }, 3000));
+        auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+        ASSERT_NE(review, nullptr);
+        EXPECT_EQ(review->getTitle(), ChangeDialogBase::CHANGED_TITLE);
+        review->close();
+        QTest::qWait(20);
+        delete panel;
+    }
 }
 
 TEST_F(ComparisonPanelTest, TheInputsChangedDialogOffersReloadOnlyWithoutAMissingInput)

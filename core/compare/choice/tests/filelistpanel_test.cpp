@@ -5,6 +5,8 @@
 
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/resolvedfileitem.h>
+#include <core/ui/resources/resourcetools.h>
 
 #include <tests/support/localfilesystem.h>
 #include <tests/support/qtprinters.h>
@@ -129,6 +131,35 @@ TEST_F(FileListTableTest, RowsShowPendingThenTheirEntries)
     EXPECT_TRUE(panel.entryFor(items[1])->isFolder());
     EXPECT_FALSE(panel.entryFor(items[2])->exists());
     EXPECT_THROW(panel.entryFor(numbered(0, 1)[0]), Core::IllegalArgument);
+}
+
+TEST_F(FileListTableTest, SizesReadAsEverywhereAndTheUsersVersionNamesNoFileSystem)
+{
+    // The user's unsaved version lives in a temporary file of the program's own, on no
+    // file system; sizes are written as in every other list of the program.
+    const Core::ResolvedFileItem snapshot(FileListModel::SNAPSHOT_TYPE + u"|a.txt"_s);
+    const QList<Core::FileItem> items {
+        LocalFileSystemScope::item(write(u"a.txt"_s, "12345")),
+        LocalFileSystemScope::item(write(u"b.bin"_s, QByteArray(1000000, 'x'))), snapshot};
+    FileListPanel panel(items);
+    QWidget window;
+    panel.createControl(&window, FileListStyle::PLAIN);
+    auto* model = static_cast<FileListModel*>(panel.tables().front()->model());
+    const auto shown = [model](int row, int column) {
+        return model->index(row, column).data().toString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return shown(0, FileListModel::SIZE) != FileListModel::pendingText()
+            && shown(1, FileListModel::SIZE) != FileListModel::pendingText()
+            && shown(2, FileListModel::SIZE) != FileListModel::pendingText();
+    }));
+    EXPECT_EQ(shown(0, FileListModel::SIZE), Ui::ResourceTools::formatByteSize(5));
+    EXPECT_EQ(shown(1, FileListModel::SIZE), Ui::ResourceTools::formatByteSize(1000000));
+    EXPECT_EQ(shown(2, FileListModel::SIZE), Ui::ResourceTools::formatByteSize(0));
+    EXPECT_EQ(shown(2, FileListModel::FILE_SYSTEM), FileListModel::YOUR_VERSION_TEXT);
+    EXPECT_EQ(shown(0, FileListModel::FILE_SYSTEM),
+              shown(1, FileListModel::FILE_SYSTEM)); // the local file system's name
+    EXPECT_NE(shown(0, FileListModel::FILE_SYSTEM), FileListModel::YOUR_VERSION_TEXT);
 }
 
 TEST_F(FileListTableTest, DeleteRemovesTheSelectionFromEveryTableAndCtrlASelectsAll)

@@ -8,7 +8,9 @@
 #include <core/compare/comparisontoolarge.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
+#include <core/services/tasks/sequencetask.h>
 #include <core/services/vfs/streamentry.h>
+#include <tests/support/testsync.h>
 
 #include <QAction>
 #include <QLabel>
@@ -76,6 +78,20 @@ public:
     std::shared_ptr<QList<QByteArray>> loaderRead;
 
 protected:
+    /// The inherited load, behind `loadGate` when a test set one.
+    std::shared_ptr<Core::TaskBase> createLoadingTask() override
+    {
+        std::shared_ptr<Core::TaskBase> load = ContentComparisonPanel::createLoadingTask();
+        if (const std::shared_ptr<Core::Testing::Gate> gate = loadGate) {
+            auto gated = std::make_shared<Core::SequenceTask>();
+            gated->setSteps(
+                {std::make_shared<Core::LoadingTask>([gate] { (void)gate->waitOpen(); }), load},
+                {1.0, 1.0});
+            load = gated;
+        }
+        lastLoad = load;
+        return load;
+    }
     void createContents(QWidget& area) override
     {
         new QLabel(u"content"_s, &area);
@@ -110,6 +126,11 @@ protected:
 
 public:
     bool diskFull = false;
+    /// The task of the latest load.
+    std::shared_ptr<Core::TaskBase> lastLoad;
+    /// When set, the loads of panels made from now on start only once it is open, before
+    /// any input is recorded.
+    static inline std::shared_ptr<Core::Testing::Gate> loadGate;
     /// How long the differ's own loading takes in panels made from now on.
     static inline int loaderDelayMs = 0;
     /// Whether the differ's own loading in panels made from now on finds too much to compare.

@@ -181,9 +181,10 @@ TEST(PreferenceContentsTest, EveryNodeHasItsOwnIdAndTheReservedDifferHasNoPage)
         };
     };
     PreferenceSources sources;
-    sources.differTypes = {{PreferenceContents::RESERVED_DIFFER_ID, sourceOf(second)},
-                           {QStringLiteral("fixture.first"), sourceOf(first)},
-                           {QStringLiteral("fixture.second"), sourceOf(second)}};
+    sources.differTypes
+        = {{PreferenceContents::RESERVED_DIFFER_ID, sourceOf(second), {}},
+           {QStringLiteral("fixture.first"), sourceOf(first), QStringLiteral("First comparison")},
+           {QStringLiteral("fixture.second"), sourceOf(second), {}}};
     sources.fileAssociations = &associations;
 
     Workbench::PreferenceManager manager;
@@ -199,6 +200,9 @@ TEST(PreferenceContentsTest, EveryNodeHasItsOwnIdAndTheReservedDifferHasNoPage)
     ASSERT_EQ(differs.size(), 2U);
     EXPECT_EQ(differs[0]->getId(), QStringLiteral("fixture.first"));
     EXPECT_EQ(differs[1]->getId(), QStringLiteral("fixture.second"));
+    // A page reads as the name users know the type by; a type without one shows its id.
+    EXPECT_EQ(differs[0]->getPage()->getTitle(), QStringLiteral("First comparison"));
+    EXPECT_EQ(differs[1]->getPage()->getTitle(), QStringLiteral("fixture.second"));
 
     // The fixture differ's page shows its editors; one without editors says so.
     QWidget parent;

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -105,6 +107,41 @@ protected:
     QWidget m_host;
     Core::ItemNotifier m_loader;
 };
+
+/// The image an icon shows at the size of the expected image, comparable pixel by pixel.
+QImage shown(const QIcon& icon, const QImage& like)
+{
+    return icon.pixmap(like.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST_F(FileBrowserTest, TheFileSystemMenuShowsEachFileSystemsImage)
+{
+    const QImage localDisk
+        = QImage(u":/kelvane/core/images/"_s + QLatin1String(FileSystemsScope::LOCAL_ICON))
+              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage testDisk
+        = QImage(u":/kelvane/core/images/"_s + QLatin1String(FileSystemsScope::TEST_ICON))
+              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(localDisk.isNull()) << "the browser ships the local disk's icon";
+    ASSERT_FALSE(testDisk.isNull());
+
+    auto panel = browser(testItem(u"a"_s));
+    ASSERT_TRUE(shows(*panel, testItem(u"a"_s)));
+    const QList<QAction*> entries = panel->locationBar()->fileSystemMenu()->actions();
+    ASSERT_EQ(entries.size(), 3);
+    for (QAction* entry : entries) {
+        SCOPED_TRACE(entry->data().toString().toStdString());
+        const QImage& expected
+            = entry->data().toString() == LocalFileSystemType::ID ? localDisk : testDisk;
+        EXPECT_EQ(shown(entry->icon(), expected), expected);
+    }
+    // The button shows the image of the file system shown.
+    EXPECT_EQ(shown(panel->locationBar()->fileSystemButton()->icon(), testDisk), testDisk);
+    panel->showFolder(true, Core::FileItem(LocalFileSystemType::localItemPath(QDir::homePath())));
+    ASSERT_TRUE(settle(
+        [&] { return panel->locationBar()->fileSystemButton()->text() == m_local->name(); }));
+    EXPECT_EQ(shown(panel->locationBar()->fileSystemButton()->icon(), localDisk), localDisk);
+}
 
 TEST_F(FileBrowserTest, AStartFolderListsSubFoldersThenFilesWithDetailsFilledLater)
 {

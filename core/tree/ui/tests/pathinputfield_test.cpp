@@ -191,6 +191,11 @@ TEST(SideHeaderBarTest, HasAButtonWithTwoEntriesPerFileSystem)
     SideHeaderBar bar(&window);
     ASSERT_EQ(bar.buttons().size(), 2);
     EXPECT_EQ(bar.buttons()[1]->toolTip(), u"test: Test disk"_s);
+    for (QToolButton* button : bar.buttons()) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    }
     const QList<QMenu*> menus = bar.buttons()[0]->findChildren<QMenu*>();
     ASSERT_EQ(menus.size(), 1);
     ASSERT_EQ(menus.front()->actions().size(), 2);

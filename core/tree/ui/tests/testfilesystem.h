@@ -285,12 +285,23 @@ TestFileSystem::declareOperations(std::vector<std::unique_ptr<Core::FileOperatio
 class FileSystemsScope
 {
 public:
+    /// The icon paths of the descriptors: the local disk's own, and one image for the
+    /// test's file systems.
+    static constexpr const char* LOCAL_ICON = "kelvane.core/icons/localdisk.png";
+    static constexpr const char* TEST_ICON = "kelvane.test/icons/testfs.png";
+
+    static QString iconOf(const Core::FileSystemType& fileSystem)
+    {
+        return QString::fromLatin1(fileSystem.id() == QLatin1String("local") ? LOCAL_ICON
+                                                                             : TEST_ICON);
+    }
+
     explicit FileSystemsScope(const QList<std::shared_ptr<Core::FileSystemType>>& fileSystems)
     {
         QList<std::shared_ptr<const Core::FileSystemDescriptor>> descriptors;
         for (const auto& fileSystem : fileSystems)
             descriptors.append(std::make_shared<const Core::FileSystemDescriptor>(
-                fileSystem->name(), fileSystem->id(), QStringLiteral("test/icon.png"), fileSystem));
+                fileSystem->name(), fileSystem->id(), iconOf(*fileSystem), fileSystem));
         Core::FileSystemDescriptor::replaceAll(descriptors);
         Core::FileResolver::instance().clear();
     }

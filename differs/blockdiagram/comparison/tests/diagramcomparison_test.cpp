@@ -161,6 +161,67 @@ TEST_F(DiagramComparisonTest, AModelAndItsArchiveTwinShowNoDifference)
         EXPECT_EQ(child->state(), DiffKind::SAME) << nameOf(child->left()).toStdString();
 }
 
+TEST_F(DiagramComparisonTest, PairsOfEqualScoreFollowTheFiles)
+{
+    // Equal models score every true pair alike: the pairs list blocks and lines as the files
+    // do, and an unpaired right block comes after the pairs.
+    const ModelBuilder model = Testing::flatModel(6);
+    ModelBuilder extended = model;
+    BlockSpec extra;
+    extra.type = QStringLiteral("Gain");
+    extra.name = QStringLiteral("Extra");
+    extra.left = 900;
+    extra.right = 930;
+    extended.root.blocks.insert(extended.root.blocks.begin() + 2, extra);
+    const auto left = text(model.textForm());
+    for (const bool withExtra : {false, true}) {
+        SCOPED_TRACE(withExtra);
+        const auto right = text((withExtra ? extended : model).textForm());
+        const DiagramComparison comparison(*left, *right, strictOptions());
+        QStringList order;
+        for (const auto& child : comparison.root()->child(0)->children())
+            order << nameOf(child->left()) + QLatin1Char('|') + nameOf(child->right());
+        QStringList expected;
+        for (int i = 0; i < 6; ++i)
+            expected << QStringLiteral("Block %1|Block %1").arg(i);
+        if (withExtra)
+            expected << QStringLiteral("-|Extra");
+        for (int i = 0; i < 5; ++i)
+            expected << QStringLiteral("<line %1>|<line %1>").arg(i);
+        EXPECT_EQ(order, expected) << treeText(comparison).toStdString();
+    }
+}
+
+TEST_F(DiagramComparisonTest, ARemovedBlockLeavesTheBlocksAfterItUnchanged)
+{
+    // The builder numbers SIDs by position, so the blocks after the gap differ in their SID
+    // alone: ignored, as by default, that is no change.
+    const ModelBuilder model = Testing::flatModel(8);
+    ModelBuilder cut = model;
+    cut.root.blocks.erase(cut.root.blocks.begin() + 3);
+    std::erase_if(cut.root.lines, [](const Testing::LineSpec& line) {
+        return line.srcBlock == QStringLiteral("Block 3")
+            || line.dstBlock == QStringLiteral("Block 3");
+    });
+    const auto left = text(model.textForm());
+    const auto right = text(cut.textForm());
+    DiagramComparisonOptions options;
+    options.ignoredDiagramParameters = QStringList {QStringLiteral("SID")};
+    const DiagramComparison comparison(*left, *right, options);
+    std::map<QString, DiffKind> blockStates;
+    for (const auto& child : comparison.root()->child(0)->children()) {
+        if (kindName(DiagramComparison::elementOf(child->left())) == QStringLiteral("block"))
+            blockStates[nameOf(child->left())] = child->state();
+    }
+    const QString tree = treeText(comparison);
+    for (int i = 0; i < 8; ++i) {
+        const QString name = QStringLiteral("Block %1").arg(i);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(blockStates[name], i == 3 ? DiffKind::ONE_SIDED : DiffKind::SAME)
+            << tree.toStdString();
+    }
+}
+
 TEST_F(DiagramComparisonTest, ARightOnlyBlockIsOneSidedBelowAContainingPair)
 {
     ModelBuilder model = ModelBuilder::generated(20);

@@ -141,6 +141,15 @@ PairDetailsPanel::~PairDetailsPanel()
 void PairDetailsPanel::setStrip(TextView::LineCompareStrip* strip)
 {
     m_strip = strip;
+    if (!m_strip)
+        return;
+    // Until a line is chosen the strip has none on either side, and its two empty rows would
+    // show as a bare grey bar. It keeps its place meanwhile, so that nothing moves when it
+    // appears.
+    QSizePolicy policy = m_strip->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_strip->setSizePolicy(policy);
+    m_strip->hide();
 }
 
 void PairDetailsPanel::setHeader(QLabel* icon, QLabel* text, const DiagramElement* element)
@@ -187,6 +196,8 @@ void PairDetailsPanel::showTextComparison(TextView::TextCompareView* view)
     if (m_textView && m_textView != view)
         detachTextView();
     view->setStrip(m_strip);
+    if (m_strip)
+        m_strip->show();
     view->setOverviewBar(m_overviewBar);
     m_overviewBar->setView(view);
     m_stack->setCurrentWidget(m_overviewComposite);
@@ -230,6 +241,7 @@ void PairDetailsPanel::treeSelectionChanged()
     m_strip->refresh();
     m_strip->setLine(Compare::DiffSide::RIGHT, rightLine.label, rightLine.text);
     m_strip->refresh();
+    m_strip->show();
 }
 
 } // namespace Kelvane::BlockDiagram

@@ -141,6 +141,16 @@ TEST_F(DetailsPanelsTest, ClickingAnEntryOfBothSidesPutsKeyAndBothValuesIntoTheS
     EXPECT_EQ(m_strip->text(DiffSide::RIGHT), QStringLiteral("[55, 0, 85, 30]"));
 }
 
+TEST_F(DetailsPanelsTest, TheStripKeepsItsPlaceOutOfSightUntilItHasALine)
+{
+    EXPECT_TRUE(m_strip->isHidden());
+    EXPECT_TRUE(m_strip->sizePolicy().retainSizeWhenHidden());
+    m_panel->showPair(parametersOf(QStringLiteral("Block 1")));
+    EXPECT_TRUE(m_strip->isHidden());
+    click(QStringLiteral("Position="));
+    EXPECT_FALSE(m_strip->isHidden());
+}
+
 TEST_F(DetailsPanelsTest, AnElementOfOneSideShowsItsEntriesAloneAndNoElementOpposite)
 {
     const BlockElement* lonely = block(*m_left, QStringLiteral("Block 2"));

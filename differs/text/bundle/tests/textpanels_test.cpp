@@ -10,6 +10,7 @@
 #include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
 #include <core/compare/ui/comparisonactionset.h>
+#include <core/services/failures/failures.h>
 #include <differs/text/textinput.h>
 #include <differs/text/view/fileinfobar.h>
 #include <differs/text/view/textcompareview.h>
@@ -227,6 +228,28 @@ TEST_F(TextPanelsTest, MixedLineEndingsAreNamedInTheInformationBar)
         TextView::FileInfoBar::MIXED_LINE_ENDINGS))
         << panel->textPanel()->infoBar()->values().join(u'|').toStdString();
     panel.reset();
+}
+
+TEST_F(TextPanelsTest, YourVersionOfATextNotLoadedYetIsAClearFailure)
+{
+    const Core::FileItem left = write(QStringLiteral("left.c"), "int a;\n");
+    const Core::FileItem right = write(QStringLiteral("right.c"), "int b;\n");
+    // The panels start loading when made; the event loop never hands them the result here.
+    SingleTextPanel single(m_host, {left}, choice());
+    TextComparisonPanel pair(m_host, {left, right}, choice());
+    const QList<std::pair<Compare::ContentComparisonPanel*, int>> cases {
+        {&single, 0}, {&pair, 0}, {&pair, 1}};
+    for (const auto& [panel, index] : cases) {
+        SCOPED_TRACE(index);
+        try {
+            panel->writeSnapshot(index);
+            ADD_FAILURE() << "a snapshot without content";
+        } catch (const Core::CoreFailure& failure) {
+            const QString text = QString::fromUtf8(failure.what());
+            EXPECT_TRUE(text.contains(panel->inputs()[index].path().text())) << failure.what();
+            EXPECT_TRUE(text.contains(QStringLiteral("not loaded"))) << failure.what();
+        }
+    }
 }
 
 } // namespace

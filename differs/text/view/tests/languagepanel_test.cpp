@@ -38,6 +38,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 // Helpers get a namespace of their own: test files are compiled several to a unit.
 namespace Kelvane::TextView::LanguagePanelTests {
@@ -430,6 +431,28 @@ TEST_F(DefinitionPanelTest, TheApplyButtonRunsItsListeners)
     panel.addRuleButton()->click();
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(panel.ruleCount(), 5);
+}
+
+TEST_F(DefinitionPanelTest, AnAddedRuleIsScrolledIntoViewWithItsNameToType)
+{
+    // Shown in a window too low for every rule, at the top of the list.
+    panel.resize(700, 320);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QApplication::setActiveWindow(&panel);
+    ASSERT_GT(panel.ruleScroller()->verticalScrollBar()->maximum(), 0);
+    ASSERT_EQ(panel.ruleScroller()->verticalScrollBar()->value(), 0);
+
+    panel.addRuleButton()->click();
+    RuleEditor* added = panel.ruleEditor(panel.ruleCount() - 1);
+    // As soon as the click is done, not only once queued events have run.
+    EXPECT_TRUE(added->isVisible());
+    QWidget* viewport = panel.ruleScroller()->viewport();
+    const QRect shown(added->mapTo(viewport, QPoint(0, 0)), added->size());
+    EXPECT_TRUE(viewport->rect().contains(shown))
+        << shown.y() << "+" << shown.height() << " in " << viewport->height();
+    EXPECT_EQ(QApplication::focusWidget(), added->nameField());
+    EXPECT_EQ(added->nameField()->selectedText(), HighlightRule::DEFAULT_NAME);
 }
 
 TEST(LanguageCopier, CopiesTheDefinitionAndTheBuiltInFlag)

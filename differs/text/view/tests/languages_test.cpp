@@ -189,7 +189,10 @@ QString highlighted(const std::shared_ptr<const Language>& language, const QStri
         QString row(block.length() - 1, u'.');
         for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
             const int redPart = range.format.foreground().color().red();
-            const QChar mark = redPart == 127 ? u'k' : redPart == 63 ? u'c' : redPart == 42 ? u's' : u'?';
+            const QChar mark = redPart == 127 ? u'k'
+                : redPart == 63               ? u'c'
+                : redPart == 42               ? u's'
+                                              : u'?';
             for (int i = range.start; i < range.start + range.length; ++i)
                 row[i] = mark;
         }

@@ -11,7 +11,10 @@
 #include <core/ui/kit/labelvaluegridalt.h>
 #include <core/ui/kit/uikit.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -80,13 +83,18 @@ std::shared_ptr<const Language> LanguageDefinitionPanel::editedLanguage()
 void LanguageDefinitionPanel::addRule()
 {
     appendRule(HighlightRule());
-    // The new row is where the user goes next.
-    if (RuleEditor* editor = ruleEditor(ruleCount() - 1)) {
-        m_rules->adjustSize();
-        m_scroller->ensureWidgetVisible(editor);
-        editor->nameField()->setFocus();
-        editor->nameField()->selectAll();
-    }
+    // The new row is where the user goes next: the list is laid out and the scroll area takes
+    // its new height now, rather than once queued layout requests have run, so that the row
+    // has its place when it is brought into view.
+    RuleEditor* editor = ruleEditor(ruleCount() - 1);
+    if (!editor)
+        return;
+    m_rules->layout()->activate();
+    QEvent layoutRequest(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroller, &layoutRequest);
+    m_scroller->ensureWidgetVisible(editor);
+    editor->nameField()->setFocus(Qt::OtherFocusReason);
+    editor->nameField()->selectAll();
 }
 
 void LanguageDefinitionPanel::appendRule(const HighlightRule& rule)

@@ -247,8 +247,11 @@ void AppWorkbenchAdvisor::shutDown()
         ApplicationEntry::setLinkServer(nullptr);
         m_server->stopServer();
     }
-    if (m_query)
+    if (m_query) {
+        // This thread serves no more commands: one still waiting for it is dropped.
+        m_query->cancel();
         m_query->join();
+    }
     m_query.reset();
     m_server.reset();
     if (m_fileMenu)

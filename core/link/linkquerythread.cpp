@@ -54,10 +54,10 @@ void LinkQueryThread::serve(LineOutput& out)
     try {
         const ResolvedCommand command = m_server.resolveCommand(m_command, root);
         try {
-            command.run(out, items, &m_server.stopping());
+            command.run(out, items, &m_cancelled);
         } catch (const LinkIoError&) {
             // The window closed before the command could run on its thread: nothing to do.
-            if (!m_server.stopping())
+            if (!m_cancelled)
                 throw;
         }
     } catch (const LinkException& refusal) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <thread>
 
 namespace Kelvane::Link {
@@ -35,10 +36,15 @@ public:
     void join();
     /// The body of the thread; also callable directly.
     void run() noexcept;
+    /// Drops the command unless it has begun on the UI thread: for an owner whose UI
+    /// thread stops serving before it joins. Stopping the server alone does not end the
+    /// request, which runs to its end. Any thread.
+    void cancel() { m_cancelled = true; }
 
 private:
     void serve(LineOutput& out);
 
+    std::atomic<bool> m_cancelled {false};
     LinkServer& m_server;
     QStringList m_files;
     QString m_command;

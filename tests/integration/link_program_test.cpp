@@ -12,8 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+/// Only turns a hang into a failure.
+constexpr int s_hangMs = 60000;
 
 QString binary(const char* name)
 {
@@ -74,23 +77,38 @@ protected:
         process.setProcessEnvironment(environment());
         process.setWorkingDirectory(m_files.path());
         process.start(binary(program), arguments);
-        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_TRUE(process.waitForFinished(s_hangMs));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
     }
 
-    /// Starts Kelvane-desktop serving without a window and waits for its port file.
+    /// Starts Kelvane-desktop serving without a window and waits until it serves: it has
+    /// answered its own request, which it takes once its server is up, and the port file
+    /// names its port. The port file alone tells nothing: it is written before the server
+    /// accepts, and the one of a program started earlier may not be gone yet.
     void startServer()
     {
         m_server.setProcessEnvironment(environment());
         m_server.start(binary("Kelvane-desktop"),
                        {QStringLiteral("-nowindow"), QStringLiteral("--Abort")});
         ASSERT_TRUE(m_server.waitForStarted());
+        QByteArray log;
         QElapsedTimer waited;
         waited.start();
-        while (!QFileInfo::exists(lockFile()) && waited.elapsed() < 20000)
-            QThread::msleep(10);
-        ASSERT_TRUE(QFileInfo::exists(lockFile()));
+        while (!log.contains("Aborted: nothing was done.\n")
+               && m_server.state() == QProcess::Running && waited.elapsed() < s_hangMs) {
+            m_server.waitForReadyRead(1000);
+            log += m_server.readAllStandardOutput();
+        }
+        log += m_server.readAllStandardOutput();
+        ASSERT_TRUE(log.contains("Aborted: nothing was done.\n")) << log.toStdString();
+        const QRegularExpressionMatch listening
+            = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1 port (\\d+)\n"))
+                  .match(QString::fromUtf8(log));
+        ASSERT_TRUE(listening.hasMatch()) << log.toStdString();
+        QFile lock(lockFile());
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        ASSERT_EQ(lock.readAll(), listening.captured(1).toUtf8());
     }
 
     /// Every entry of the data folder with its size, time, mode and content digest.
@@ -220,14 +238,16 @@ TEST_F(LinkProgramTest, ForwardStartsTheProgramAndRelaysItsAnswerWithoutAShell)
                                      {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
                                       hostile, QStringLiteral("--Just Query")});
     EXPECT_EQ(forwarded.exitCode, 0) << forwarded.err.toStdString();
-    EXPECT_EQ(forwarded.out, s_queryLines.join(u'\n') + u'\n');
+    EXPECT_EQ(forwarded.out, s_queryLines.join(u'\n') + u'\n')
+        << forwarded.out.toStdString() << forwarded.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_files.filePath(QStringLiteral("PWNED"))));
     EXPECT_FALSE(QFileInfo::exists(m_home.filePath(QStringLiteral("PWNED"))));
 
     startServer();
     const ProgramRun toServer = run("Kelvane-forward", {hostile, QStringLiteral("--just-query")});
     EXPECT_EQ(toServer.exitCode, 0) << toServer.err.toStdString();
-    EXPECT_EQ(toServer.out, s_queryLines.join(u'\n') + u'\n');
+    EXPECT_EQ(toServer.out, s_queryLines.join(u'\n') + u'\n')
+        << toServer.out.toStdString() << toServer.err.toStdString();
     EXPECT_EQ(run("Kelvane-forward", {hostile, QStringLiteral("--Nothing Like It")}).exitCode, 255);
 }
 

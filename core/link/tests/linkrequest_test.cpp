@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace Kelvane::Link {
 namespace {
 
@@ -205,6 +209,38 @@ TEST_F(LinkRequestTest, AQueryWithAPortSendsItsOutputThereAndEndsWithTheHandledL
         }
     }
     EXPECT_TRUE(out.lines().isEmpty());
+}
+
+TEST_F(LinkRequestTest, AServerStoppedAtOnceLetsTheQueryRunToItsEndUnlessTheQueryIsCancelled)
+{
+    CapturedLines log;
+    LinkServer server(log, log, m_folder.filePath(QStringLiteral(".lock")), nullptr);
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "the server stopped");
+        CapturedLines out;
+        LinkRequest request(out);
+        ASSERT_TRUE(request.tryParse({QStringLiteral("Kelvane-desktop"),
+                                      QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
+                                      file("a b.txt"), QStringLiteral("--Just Query")}));
+        std::unique_ptr<LinkQueryThread> query = request.startQuery(server, &out);
+        server.stopServer();
+        if (cancelled) {
+            // This thread serves no command any more: the query ends by itself.
+            query->cancel();
+            query->join();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(out.lines().isEmpty()) << out.lines().join(u'\n').toStdString();
+        } else {
+            // This thread is busy for a while before it turns to the command, as under load.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::future<void> ended = std::async(std::launch::async, [&] { query->join(); });
+            Testing::pumpUntilReady(ended);
+            ASSERT_FALSE(out.lines().isEmpty());
+            EXPECT_EQ(out.lines().front(),
+                      QStringLiteral("Commands and menu entries for the given files:"));
+            EXPECT_TRUE(out.lines().contains(QStringLiteral("\tJust Query")));
+        }
+    }
 }
 
 } // namespace

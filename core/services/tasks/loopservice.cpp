@@ -105,8 +105,11 @@ void LoopService::runLoop() noexcept
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         {
+            // Whoever hears of the failure finds the service no longer active; the waiters
+            // are released only after the report, so that they find it made.
             const std::lock_guard lock(m_mutex);
             m_failure = failure;
+            m_active = false;
         }
         reportFromThread(failure);
     }

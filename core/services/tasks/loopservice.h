@@ -18,8 +18,9 @@ namespace Kelvane::Core {
 /// elsewhere (an accept on a socket) is woken by the subclass, which overrides stopService
 /// to unblock it and calls the base. Every failure of the thread is caught at its top and
 /// reported through the ProblemHook; it ends the thread without shutDown, clears the
-/// active flag and releases every waiter. The failure is also kept, so that the one who
-/// started the service can tell why it never came up (waitUntilUp, failure).
+/// active flag before the report and releases every waiter after it. The failure is also
+/// kept, so that the one who started the service can tell why it never came up
+/// (waitUntilUp, failure).
 ///
 /// The loop thread calls the subclass, so a subclass stops its service and waits for it
 /// (stopService, then waitUntilActive(false)) before its own members go; the base

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -151,6 +152,30 @@ TEST(LoopServiceTest, FailuresEndTheThreadReleaseWaitersAndAreReported)
         EXPECT_FALSE(service.isActive());
         EXPECT_TRUE(problems.texts().front().endsWith(QStringLiteral("boom")));
     }
+}
+
+TEST(LoopServiceTest, WhoHearsOfAFailedCycleFindsTheServiceInactiveWithItsFailureKept)
+{
+    ScriptedService service;
+    std::atomic<bool> activeWhenReported {true};
+    std::atomic<bool> keptWhenReported {false};
+    Gate reported;
+    ProblemHook::install([&](std::exception_ptr) {
+        activeWhenReported = service.isActive();
+        keptWhenReported = static_cast<bool>(service.failure());
+        reported.open();
+    });
+    service.onCycle = [] {
+        throw CoreFailure(QStringLiteral("boom"));
+    };
+    service.startService();
+    const bool heard = reported.waitOpen();
+    // Returns once the thread has ended, and so has left the hook.
+    EXPECT_FALSE(service.waitUntilActive(true));
+    ProblemHook::install({});
+    ASSERT_TRUE(heard);
+    EXPECT_FALSE(activeWhenReported);
+    EXPECT_TRUE(keptWhenReported);
 }
 
 TEST(LoopServiceTest, TheWaiterReceivesTheFailureThatEndedTheStart)

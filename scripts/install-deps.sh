@@ -10,6 +10,9 @@ packages=(
     libzip-dev libeigen3-dev libicu-dev libssl-dev libcrypt-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    # The HTTPS tests make their certificates with the openssl program; the remote items
+    # benchmark measures itself against the curl program.
+    openssl curl
 )
 
 missing=()

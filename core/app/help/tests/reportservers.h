@@ -33,43 +33,10 @@ public:
                  QByteArray refusalText)
         : m_success(std::move(successText))
         , m_refusal(std::move(refusalText))
-    {
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(QSslCertificate::fromPath(certificate).value(0));
-        QFile keyFile(key);
-        if (!keyFile.open(QIODevice::ReadOnly))
-            throw std::runtime_error("the test key can't be read");
-        configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        , m_tls(certificate, key, [this](QTcpSocket* socket) { accept(socket); })
+    { }
 
-        m_server = new QSslServer;
-        m_server->setSslConfiguration(configuration);
-        m_server->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_server,
-            [this] {
-                QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, m_server,
-                                 [this] { accept(); });
-                m_server->listen(QHostAddress::LocalHost, 0);
-                m_port = m_server->serverPort();
-            },
-            Qt::BlockingQueuedConnection);
-        if (m_port == 0)
-            throw std::runtime_error("the test report server can't listen");
-    }
-
-    ~ReportServer()
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    QString url(const char* path) const
-    {
-        return QStringLiteral("https://127.0.0.1:%1%2").arg(m_port).arg(QString::fromLatin1(path));
-    }
+    QString url(const char* path) const { return m_tls.url(path); }
     /// The bodies of the complete requests, in order of arrival.
     QList<QByteArray> forms() const
     {
@@ -91,16 +58,14 @@ private:
         qint64 floodLeft = 0;
     };
 
-    void accept()
+    void accept(QTcpSocket* socket)
     {
-        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-            auto connection = std::make_shared<Connection>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                             [this, socket, connection] { read(socket, *connection); });
-            QObject::connect(static_cast<QSslSocket*>(socket), &QSslSocket::encryptedBytesWritten,
-                             socket, [this, socket, connection] { flood(socket, *connection); });
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
+        auto connection = std::make_shared<Connection>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [this, socket, connection] { read(socket, *connection); });
+        QObject::connect(static_cast<QSslSocket*>(socket), &QSslSocket::encryptedBytesWritten,
+                         socket, [this, socket, connection] { flood(socket, *connection); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 
     void read(QTcpSocket* socket, Connection& connection)
@@ -174,12 +139,10 @@ private:
 
     QByteArray m_success;
     QByteArray m_refusal;
-    QThread m_thread;
-    QSslServer* m_server = nullptr;
-    std::atomic<int> m_port = 0;
     mutable QMutex m_mutex;
     QList<QByteArray> m_forms; // guarded by m_mutex
     qint64 m_received = 0; // guarded by m_mutex
+    TlsServerThread m_tls; // last: its thread ends before the rest goes
 };
 
 } // namespace Kelvane::AppHelp::Testing

@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -86,20 +87,14 @@ private:
     QTemporaryDir m_folder;
 };
 
-/// One fixed reply.
-struct Reply
-{
-    int status = 200;
-    QByteArray type = "text/html; charset=utf-8";
-    QByteArray body;
-};
-
-/// An HTTPS server with fixed replies by path (404 for others); counts the requests.
-class UpdateServer
+/// An HTTPS server on 127.0.0.1 with the given certificate and key, on a thread of its own,
+/// which hands every new connection to `accept` on that thread. Its destruction ends the
+/// thread: its owner declares it after everything `accept` uses.
+class TlsServerThread
 {
 public:
-    UpdateServer(const QString& certificate, const QString& key, QMap<QByteArray, Reply> replies)
-        : m_replies(std::move(replies))
+    TlsServerThread(const QString& certificate, const QString& key,
+                    std::function<void(QTcpSocket*)> accept)
     {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setLocalCertificate(QSslCertificate::fromPath(certificate).value(0));
@@ -116,9 +111,12 @@ public:
         m_thread.start();
         QMetaObject::invokeMethod(
             m_server,
-            [this] {
+            [this, accept = std::move(accept)] {
                 QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, m_server,
-                                 [this] { accept(); });
+                                 [this, accept] {
+                                     while (QTcpSocket* socket = m_server->nextPendingConnection())
+                                         accept(socket);
+                                 });
                 m_server->listen(QHostAddress::LocalHost, 0);
                 m_port = m_server->serverPort();
             },
@@ -127,7 +125,7 @@ public:
             throw std::runtime_error("the test HTTPS server can't listen");
     }
 
-    ~UpdateServer()
+    ~TlsServerThread()
     {
         m_thread.quit();
         m_thread.wait();
@@ -137,6 +135,31 @@ public:
     {
         return QStringLiteral("https://127.0.0.1:%1%2").arg(m_port).arg(QString::fromLatin1(path));
     }
+
+private:
+    QThread m_thread;
+    QSslServer* m_server = nullptr;
+    std::atomic<int> m_port = 0;
+};
+
+/// One fixed reply.
+struct Reply
+{
+    int status = 200;
+    QByteArray type = "text/html; charset=utf-8";
+    QByteArray body;
+};
+
+/// An HTTPS server with fixed replies by path (404 for others); counts the requests.
+class UpdateServer
+{
+public:
+    UpdateServer(const QString& certificate, const QString& key, QMap<QByteArray, Reply> replies)
+        : m_replies(std::move(replies))
+        , m_tls(certificate, key, [this](QTcpSocket* socket) { accept(socket); })
+    { }
+
+    QString url(const char* path) const { return m_tls.url(path); }
     int hits(const QByteArray& path) const
     {
         QMutexLocker lock(&m_mutex);
@@ -152,37 +175,32 @@ public:
     }
 
 private:
-    void accept()
+    void accept(QTcpSocket* socket)
     {
-        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                buffer->append(socket->readAll());
-                if (!buffer->contains("\r\n\r\n"))
-                    return;
-                const QByteArray path = buffer->split(' ').value(1);
-                {
-                    QMutexLocker lock(&m_mutex);
-                    ++m_hits[path];
-                }
-                const Reply reply
-                    = m_replies.value(path, Reply {404, "text/html", "<p>not here</p>"});
-                socket->write("HTTP/1.1 " + QByteArray::number(reply.status)
-                              + " Something\r\nContent-Type: " + reply.type
-                              + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
-                              + "\r\nConnection: close\r\n\r\n" + reply.body);
-                socket->disconnectFromHost();
-            });
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            if (!buffer->contains("\r\n\r\n"))
+                return;
+            const QByteArray path = buffer->split(' ').value(1);
+            {
+                QMutexLocker lock(&m_mutex);
+                ++m_hits[path];
+            }
+            const Reply reply = m_replies.value(path, Reply {404, "text/html", "<p>not here</p>"});
+            socket->write("HTTP/1.1 " + QByteArray::number(reply.status)
+                          + " Something\r\nContent-Type: " + reply.type
+                          + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
+                          + "\r\nConnection: close\r\n\r\n" + reply.body);
+            socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 
     QMap<QByteArray, Reply> m_replies;
-    QThread m_thread;
-    QSslServer* m_server = nullptr;
-    std::atomic<int> m_port = 0;
     mutable QMutex m_mutex;
     QMap<QByteArray, int> m_hits; // guarded by m_mutex
+    TlsServerThread m_tls; // last: its thread ends before the rest goes
 };
 
 } // namespace Kelvane::AppHelp::Testing

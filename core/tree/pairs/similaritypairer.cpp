@@ -103,11 +103,9 @@ double SimilarityPairer::score(double minimumDistance, double maximumDistance,
         + weights.size * measure.sizeSimilarity;
 }
 
-void SimilarityPairer::run(PairNode& parent, PairExpander& expander, std::span<const Element> left,
-                           std::span<const Element> right)
+std::vector<double> SimilarityPairer::scores(std::span<const Element> left,
+                                             std::span<const Element> right)
 {
-    if (left.empty() || right.empty())
-        return;
     std::vector<SimilarityMeasure> measures;
     measures.reserve(left.size() * right.size());
     double minimum = 0;
@@ -128,13 +126,24 @@ void SimilarityPairer::run(PairNode& parent, PairExpander& expander, std::span<c
             measures.push_back(measure);
         }
     }
+    std::vector<double> result;
+    result.reserve(measures.size());
+    for (const SimilarityMeasure& measure : measures)
+        result.push_back(score(minimum, maximum, m_weights, measure));
+    return result;
+}
+
+void SimilarityPairer::run(PairNode& parent, PairExpander& expander, std::span<const Element> left,
+                           std::span<const Element> right)
+{
+    if (left.empty() || right.empty())
+        return;
+    const std::vector<double> all = scores(left, right);
     ScoreMatrixMatcher matcher(static_cast<int>(left.size()), static_cast<int>(right.size()));
     std::size_t next = 0;
     for (std::size_t i = 0; i < left.size(); ++i) {
-        for (std::size_t j = 0; j < right.size(); ++j) {
-            matcher.setScore(static_cast<int>(i), static_cast<int>(j),
-                             score(minimum, maximum, m_weights, measures[next++]));
-        }
+        for (std::size_t j = 0; j < right.size(); ++j)
+            matcher.setScore(static_cast<int>(i), static_cast<int>(j), all[next++]);
     }
     matcher.emitPairs(parent, expander, left, right);
 }

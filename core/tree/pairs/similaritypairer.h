@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace Kelvane::Compare {
 class CharDiffer;
@@ -131,6 +133,9 @@ public:
     /// for a pair without bounds), else 1.
     static double score(double minimumDistance, double maximumDistance,
                         const SimilarityWeights& weights, const SimilarityMeasure& measure);
+    /// The score of every left element against every right one, row by row (all of the
+    /// first left element's scores first), the distances bounded over all the pairs.
+    std::vector<double> scores(std::span<const Element> left, std::span<const Element> right);
 
 private:
     SimilarityWeights m_weights;

@@ -224,32 +224,12 @@ public:
     {
         if (left.empty() || right.empty())
             return;
-        std::vector<Tree::SimilarityMeasure> measures;
-        measures.reserve(left.size() * right.size());
-        double minimum = 0;
-        double maximum = 0;
-        bool anyBounds = false;
-        for (const Element& leftElement : left) {
-            leftVisitor().bind(leftElement);
-            for (const Element& rightElement : right) {
-                rightVisitor().bind(rightElement);
-                const Tree::SimilarityMeasure measure = measureBound();
-                if (measure.centreDistance >= 0) {
-                    minimum = anyBounds ? std::min(minimum, measure.centreDistance)
-                                        : measure.centreDistance;
-                    maximum = anyBounds ? std::max(maximum, measure.centreDistance)
-                                        : measure.centreDistance;
-                    anyBounds = true;
-                }
-                measures.push_back(measure);
-            }
-        }
+        const std::vector<double> all = scores(left, right);
         FileOrderMatcher matcher(int(left.size()), int(right.size()));
         std::size_t next = 0;
         for (std::size_t i = 0; i < left.size(); ++i) {
             for (std::size_t j = 0; j < right.size(); ++j)
-                matcher.setScore(int(i), int(j),
-                                 score(minimum, maximum, weights(), measures[next++]));
+                matcher.setScore(int(i), int(j), all[next++]);
         }
         matcher.emitPairs(parent, expander, left, right);
     }

@@ -36,6 +36,7 @@ QString sumShapeText(SumShape shape)
 
 namespace {
 
+using Internal::factory;
 using Internal::formatNames;
 using Internal::unlabelled;
 
@@ -268,14 +269,6 @@ protected:
 private:
     TextValue m_text;
 };
-
-template<typename Handler>
-BlockHandlerFactory factory()
-{
-    return [] {
-        return std::make_unique<Handler>();
-    };
-}
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace Kelvane::BlockDiagram::Internal {
 
@@ -44,6 +45,15 @@ std::function<QString(E)> formatNames(QString (*text)(E), QLatin1StringView suff
 {
     return [text, suffix](E constant) {
         return formatName(text(constant), suffix);
+    };
+}
+
+/// A factory making a fresh handler of the given class, as the catalogue files them.
+template<typename Handler>
+BlockHandlerFactory factory()
+{
+    return [] {
+        return std::make_unique<Handler>();
     };
 }
 

@@ -268,9 +268,8 @@ namespace Catalogue {
 void fileRatioHandlers(QHash<QString, BlockHandlerFactory>& byType)
 {
     byType.insert(ModelFormat::TRANSFER_FUNCTION_TYPE,
-                  [] { return std::make_unique<PolynomialRatioBlockHandler>(); });
-    byType.insert(ModelFormat::INTEGRATOR_TYPE,
-                  [] { return std::make_unique<ResettableStateBlockHandler>(); });
+                  Internal::factory<PolynomialRatioBlockHandler>());
+    byType.insert(ModelFormat::INTEGRATOR_TYPE, Internal::factory<ResettableStateBlockHandler>());
 }
 
 } // namespace Catalogue

@@ -121,6 +121,7 @@ QString indexTokenKindText(IndexTokenKind kind)
 namespace {
 
 using Internal::checkedCount;
+using Internal::factory;
 using Internal::formatNames;
 using Internal::unlabelled;
 
@@ -684,14 +685,6 @@ public:
     }
     BlockAppearance appearance() override { return BlockAppearance(QString(), true); }
 };
-
-template<typename Handler>
-BlockHandlerFactory factory()
-{
-    return [] {
-        return std::make_unique<Handler>();
-    };
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@ namespace Kelvane::BlockDiagram {
 
 namespace {
 
+using Internal::factory;
 using Internal::unlabelled;
 
 /// One unlabelled input, default outputs, a painter of its own.
@@ -89,14 +90,6 @@ protected:
 private:
     TextValue m_count;
 };
-
-template<typename Handler>
-BlockHandlerFactory factory()
-{
-    return [] {
-        return std::make_unique<Handler>();
-    };
-}
 
 } // namespace
 

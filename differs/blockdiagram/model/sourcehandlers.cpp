@@ -47,6 +47,7 @@ QString sourceOptionText(SourceOption option)
 
 namespace {
 
+using Internal::factory;
 using Internal::formatNames;
 
 QStringList oneUnlabelled()
@@ -294,14 +295,6 @@ protected:
 private:
     EnumValue<SineInputMode> m_mode;
 };
-
-template<typename Handler>
-BlockHandlerFactory factory()
-{
-    return [] {
-        return std::make_unique<Handler>();
-    };
-}
 
 BlockHandlerFactory glyphFactory(const Glyph& (*glyph)())
 {

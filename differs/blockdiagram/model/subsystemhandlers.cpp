@@ -85,6 +85,7 @@ QString portCaptionKindDisplayText(PortCaptionKind kind)
 
 namespace {
 
+using Internal::factory;
 using Internal::formatNames;
 using Internal::unlabelled;
 
@@ -274,14 +275,6 @@ private:
     bool m_hasChartLink = false;
     std::optional<QString> m_chartCaption;
 };
-
-template<typename Handler>
-BlockHandlerFactory factory()
-{
-    return [] {
-        return std::make_unique<Handler>();
-    };
-}
 
 } // namespace
 

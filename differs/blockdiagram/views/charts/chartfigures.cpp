@@ -153,22 +153,12 @@ void ChartFigure::setForeground(const QColor& colour)
 
 void ChartFigure::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_clickListener || event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_clickListener->pressed();
+    forwardPress(m_clickListener, event);
 }
 
 void ChartFigure::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_clickListener) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_clickListener->doubleClicked();
+    forwardDoubleClick(m_clickListener, event);
 }
 
 // --- ChartFrameFigure ------------------------------------------------------------------------

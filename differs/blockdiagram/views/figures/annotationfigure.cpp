@@ -63,22 +63,12 @@ void AnnotationFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
 
 void AnnotationFigure::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_clickListener || event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_clickListener->pressed();
+    forwardPress(m_clickListener, event);
 }
 
 void AnnotationFigure::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_clickListener) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_clickListener->doubleClicked();
+    forwardDoubleClick(m_clickListener, event);
 }
 
 } // namespace Kelvane::BlockDiagram

@@ -153,23 +153,12 @@ void BlockFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
 
 void BlockFigure::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_clickListener || event->button() != Qt::LeftButton
-        || !m_bodyBounds.contains(event->pos().toPoint())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_clickListener->pressed();
+    forwardPress(m_clickListener, event, m_bodyBounds.contains(event->pos().toPoint()));
 }
 
 void BlockFigure::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_clickListener || !m_bodyBounds.contains(event->pos().toPoint())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_clickListener->doubleClicked();
+    forwardDoubleClick(m_clickListener, event, m_bodyBounds.contains(event->pos().toPoint()));
 }
 
 } // namespace Kelvane::BlockDiagram

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QGraphicsSceneMouseEvent;
+
 namespace Kelvane::BlockDiagram {
 
 class ConnectionElement;
@@ -32,5 +34,14 @@ public:
     virtual void pressed() = 0;
     virtual void doubleClicked() = 0;
 };
+
+/// Accepts a left-button press where `inside` and tells the listener of it; ignores the
+/// event when there is no listener, another button or a press outside.
+KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT void
+forwardPress(ClickListener* listener, QGraphicsSceneMouseEvent* event, bool inside = true);
+/// Accepts a double click where `inside` and tells the listener of it; ignores the event
+/// when there is no listener or a click outside.
+KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT void
+forwardDoubleClick(ClickListener* listener, QGraphicsSceneMouseEvent* event, bool inside = true);
 
 } // namespace Kelvane::BlockDiagram

@@ -25,6 +25,26 @@ constexpr int LABEL_GAP = 2;
 
 ClickListener::~ClickListener() = default;
 
+void forwardPress(ClickListener* listener, QGraphicsSceneMouseEvent* event, bool inside)
+{
+    if (!listener || event->button() != Qt::LeftButton || !inside) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    listener->pressed();
+}
+
+void forwardDoubleClick(ClickListener* listener, QGraphicsSceneMouseEvent* event, bool inside)
+{
+    if (!listener || !inside) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    listener->doubleClicked();
+}
+
 LineFigure::LineFigure(ConnectionElement& element)
     : m_element(&element)
 {
@@ -187,22 +207,12 @@ void LineFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
 
 void LineFigure::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_clickListener || event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_clickListener->pressed();
+    forwardPress(m_clickListener, event);
 }
 
 void LineFigure::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!m_clickListener) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_clickListener->doubleClicked();
+    forwardDoubleClick(m_clickListener, event);
 }
 
 int LineFigure::direction(QPoint vector)

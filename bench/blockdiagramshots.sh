@@ -1,5 +1,5 @@
 #!/bin/sh
-# blockdiagramshots.sh BUILD [OUT]
+# blockdiagramshots.sh BUILD [OUT]   (OUT defaults to ./blockdiagram-shots)
 #
 # Screenshots of the block-diagram viewers in the real program, as a user opens them with
 # "Kelvane-desktop LEFT RIGHT --Open" (or one model alone), under Xvfb when no display is set:
@@ -13,7 +13,7 @@
 # ImageMagick's import.
 set -eu
 BUILD=$(cd "${1:?usage: blockdiagramshots.sh BUILD [OUT]}" && pwd)
-OUT=${2:-/tmp/k/shots/viewers29}
+OUT=${2:-$PWD/blockdiagram-shots}
 HERE=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$BUILD" "$OUT"

@@ -223,13 +223,17 @@ void LanguageRegistry::registerLanguage(const Language& language, const QString&
 void LanguageRegistry::unregisterLanguage(const QString& name)
 {
     m_names.remove(name);
-    std::shared_ptr<const Language> language;
+    if (const std::shared_ptr<const Language> language = storedDefinition(name))
+        forgetExtensions(name, *language);
+}
+
+std::shared_ptr<const Language> LanguageRegistry::storedDefinition(const QString& name)
+{
     try {
-        language = getLanguage(name);
+        return getLanguage(name);
     } catch (const Core::IllegalArgument&) {
-        return; // nothing left to find its extensions by
+        return nullptr; // no definition left to read
     }
-    forgetExtensions(name, *language);
 }
 
 void LanguageRegistry::forgetExtensions(const QString& name, const Language& language)
@@ -282,12 +286,7 @@ bool LanguageRegistry::copyLanguage(const QString& fromName, const QString& toNa
 bool LanguageRegistry::removeLanguage(const QString& name)
 {
     LanguageStore::checkName(name);
-    std::shared_ptr<const Language> language;
-    try {
-        language = getLanguage(name);
-    } catch (const Core::IllegalArgument&) {
-        language = nullptr; // no definition left: nothing to find its extensions by
-    }
+    const std::shared_ptr<const Language> language = storedDefinition(name);
     if (!m_store.remove(name))
         return false; // the file is still there, so the language stays listed
     m_names.remove(name);
@@ -309,14 +308,8 @@ bool LanguageRegistry::replaceLanguage(const QString& name, const Language& lang
 {
     LanguageStore::checkName(name);
     // The old extensions must be known before the new file replaces the old one.
-    std::shared_ptr<const Language> old;
-    if (m_names.contains(name)) {
-        try {
-            old = getLanguage(name);
-        } catch (const Core::IllegalArgument&) {
-            old = nullptr;
-        }
-    }
+    const std::shared_ptr<const Language> old
+        = m_names.contains(name) ? storedDefinition(name) : nullptr;
     if (!m_store.save(name, language))
         return false;
     if (old)

@@ -115,6 +115,8 @@ public:
 private:
     /// Takes the name out of the sets of the language's extensions; emptied sets stay.
     void forgetExtensions(const QString& name, const Language& language);
+    /// The stored definition of the name; null when there is none to read.
+    std::shared_ptr<const Language> storedDefinition(const QString& name);
 
     QSet<QString> m_names;
     QHash<QString, std::set<QString>> m_extensionIndex;

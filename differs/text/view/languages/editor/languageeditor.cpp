@@ -91,9 +91,7 @@ LanguageEditor::LanguageEditor(QWidget* parent, LanguageEditorSettings& settings
     buildControls();
     reloadSample();
     const QString name = m_settings.languageName();
-    const bool known
-        = m_registry.with([&](LanguageRegistry& languages) { return languages.isKnownName(name); });
-    selectLanguage(known ? name : LanguageStore::DEFAULT_LANGUAGE_NAME);
+    selectLanguage(isKnownName(name) ? name : LanguageStore::DEFAULT_LANGUAGE_NAME);
     if (parent)
         parent->window()->installEventFilter(this);
 }
@@ -400,6 +398,12 @@ void LanguageEditor::chooserSelected(const QString& name)
     });
 }
 
+bool LanguageEditor::isKnownName(const QString& name) const
+{
+    return m_registry.with(
+        [&](LanguageRegistry& languages) { return languages.isKnownName(name); });
+}
+
 void LanguageEditor::renameLanguage()
 {
     guarded([this] {
@@ -407,11 +411,7 @@ void LanguageEditor::renameLanguage()
             return;
         const QString current = m_settings.languageName();
         LanguageNameDialog dialog(window(), LanguageNameMode::Rename, current,
-                                  [this](const QString& name) {
-                                      return m_registry.with([&](LanguageRegistry& languages) {
-                                          return languages.isKnownName(name);
-                                      });
-                                  });
+                                  [this](const QString& name) { return isKnownName(name); });
         dialog.open();
         if (!dialog.result())
             return;
@@ -435,11 +435,7 @@ void LanguageEditor::copyLanguage()
             return;
         const QString current = m_settings.languageName();
         LanguageNameDialog dialog(window(), LanguageNameMode::Copy, current,
-                                  [this](const QString& name) {
-                                      return m_registry.with([&](LanguageRegistry& languages) {
-                                          return languages.isKnownName(name);
-                                      });
-                                  });
+                                  [this](const QString& name) { return isKnownName(name); });
         dialog.open();
         if (!dialog.result())
             return;

@@ -135,6 +135,8 @@ private:
     void showInPreview(const std::shared_ptr<const Language>& language);
     void showSampleFileInList();
     std::shared_ptr<const Language> storedLanguage(const QString& name) const;
+    /// Whether the registry holds a language of this name.
+    bool isKnownName(const QString& name) const;
     /// Runs an action; a failure is shown to the user.
     template<typename Action>
     void guarded(Action action);

@@ -304,23 +304,6 @@ SimpleTreeFindTarget::SimpleTreeFindTarget(SimpleTreeView& view)
 
 SimpleTreeFindTarget::~SimpleTreeFindTarget() = default;
 
-int SimpleTreeFindTarget::findPattern(int offset, bool forward, const QRegularExpression& pattern)
-{
-    // The dialog searches backward from the position before the selected row's: the row
-    // search goes from before the row that follows it.
-    return find(pattern, forward, forward || offset < 0 ? offset : offset + 1);
-}
-
-Ui::FindRange SimpleTreeFindTarget::selection() const
-{
-    return {std::max(currentIndex(), 0), 0};
-}
-
-QString SimpleTreeFindTarget::selectionText() const
-{
-    return currentIndex() < 0 ? QString() : currentText();
-}
-
 int SimpleTreeFindTarget::find(const QRegularExpression& pattern, bool forward, int startIndex)
 {
     PairTreeWidget* tree = m_view.tree();

@@ -6,9 +6,9 @@
 #include <core/services/collections/treeaccessor.h>
 #include <core/services/collections/twowaymap.h>
 #include <core/tree/pairs/element.h>
+#include <core/tree/view/rowfindtarget.h>
 #include <core/tree/view/treeview_export.h>
 #include <core/ui/actions/acceleratedaction.h>
-#include <core/ui/find/labelleditembase.h>
 
 #include <QList>
 #include <QMutex>
@@ -26,27 +26,20 @@ class SimpleTreeView;
 class TreeLabelProvider;
 
 /// Searching a SimpleTreeView for the find dialog. UI thread only; lives as long as its view.
-class KELVANE_CORE_TREE_VIEW_EXPORT SimpleTreeFindTarget : public Ui::LabelledItemBase
+class KELVANE_CORE_TREE_VIEW_EXPORT SimpleTreeFindTarget : public RowFindTarget
 {
 public:
     explicit SimpleTreeFindTarget(SimpleTreeView& view);
     ~SimpleTreeFindTarget() override;
 
-    /// The find dialog's search: row positions as offsets, the selection (earliest selected
-    /// row, 0). Forward from the row `offset` on, backward from before it.
-    int findPattern(int offset, bool forward, const QRegularExpression& pattern) override;
-    Ui::FindRange selection() const override;
-    /// The selected row's text; empty without a selection.
-    QString selectionText() const override;
-
     /// Finds the next (previous) element whose text has a match of the pattern, after (before)
     /// the row at the pre-order position `startIndex` (from the start when below 1), selects
     /// and shows it; its row's pre-order position, or -1 when none.
-    virtual int find(const QRegularExpression& pattern, bool forward, int startIndex);
+    int find(const QRegularExpression& pattern, bool forward, int startIndex) override;
     /// The pre-order position of the earliest selected row; -1 without one.
-    virtual int currentIndex() const;
+    int currentIndex() const override;
     /// The text of that row, or a fixed text when no row is selected.
-    virtual QString currentText() const;
+    QString currentText() const override;
 
 private:
     SimpleTreeView& m_view;

@@ -103,23 +103,6 @@ TreeCompareFindTarget::TreeCompareFindTarget(TreeCompareView& view)
 
 TreeCompareFindTarget::~TreeCompareFindTarget() = default;
 
-int TreeCompareFindTarget::findPattern(int offset, bool forward, const QRegularExpression& pattern)
-{
-    // The dialog searches backward from the position before the selected row's: the row
-    // search goes from before the row that follows it.
-    return find(pattern, forward, forward || offset < 0 ? offset : offset + 1);
-}
-
-Ui::FindRange TreeCompareFindTarget::selection() const
-{
-    return {std::max(currentIndex(), 0), 0};
-}
-
-QString TreeCompareFindTarget::selectionText() const
-{
-    return currentIndex() < 0 ? QString() : currentText();
-}
-
 int TreeCompareFindTarget::find(const QRegularExpression& pattern, bool forward, int startIndex)
 {
     const DiffSide side = m_view.focusedSide();

@@ -2,8 +2,8 @@
 
 #include <core/services/collections/treeaccessor.h>
 #include <core/tree/pairs/element.h>
+#include <core/tree/view/rowfindtarget.h>
 #include <core/tree/view/treeview_export.h>
-#include <core/ui/find/labelleditembase.h>
 
 #include <QList>
 #include <QString>
@@ -31,27 +31,20 @@ public:
 /// Searching a TreeCompareView for the find dialog: the tree searched is the pair tree
 /// with the focused side's contents below the pairs that show contents. UI thread only;
 /// lives as long as its view.
-class KELVANE_CORE_TREE_VIEW_EXPORT TreeCompareFindTarget : public Ui::LabelledItemBase
+class KELVANE_CORE_TREE_VIEW_EXPORT TreeCompareFindTarget : public RowFindTarget
 {
 public:
     explicit TreeCompareFindTarget(TreeCompareView& view);
     ~TreeCompareFindTarget() override;
 
-    /// The find dialog's search: row positions as offsets, the selection (earliest selected
-    /// row, 0). Forward from the row `offset` on, backward from before it.
-    int findPattern(int offset, bool forward, const QRegularExpression& pattern) override;
-    Ui::FindRange selection() const override;
-    /// The selected row's text; empty without a selection.
-    QString selectionText() const override;
-
     /// Finds the next (previous) element whose text has a match of the pattern, after (before)
     /// the row at the pre-order position `startIndex` of the focused tree (from the start when
     /// below 1), selects and shows it; its row's pre-order position, or -1 when none.
-    virtual int find(const QRegularExpression& pattern, bool forward, int startIndex);
+    int find(const QRegularExpression& pattern, bool forward, int startIndex) override;
     /// The pre-order position of the focused tree's earliest selected row; -1 without one.
-    virtual int currentIndex() const;
+    int currentIndex() const override;
     /// The text of that row, or a fixed text when no row is selected.
-    virtual QString currentText() const;
+    QString currentText() const override;
 
     /// The found elements, as the last find selected them.
     const QList<Tree::Element>& results() const { return m_results; }

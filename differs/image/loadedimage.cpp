@@ -34,7 +34,7 @@ QString tooLargeMessage(qint64 width, qint64 height)
            u"shown"_s.arg(width)
                .arg(height)
                .arg(QString::number(double(width) * double(height) / 1e6, 'f', 1))
-               .arg(LoadedImage::MAX_PIXELS / (1024 * 1024));
+               .arg(LoadedImage::MAX_PIXELS / 1'000'000);
 }
 
 } // namespace

@@ -25,10 +25,12 @@ public:
     /// How the load went.
     enum class Outcome { DECODED, READ_FAILED, DECODE_FAILED };
 
-    /// Images with more pixels than this are refused (256 megapixels: 1 GiB at 4 bytes).
-    static constexpr qint64 MAX_PIXELS = qint64(256) * 1024 * 1024;
-    /// The decoder's allocation limit in megabytes.
-    static constexpr int ALLOCATION_LIMIT_MB = 1024;
+    /// Images with more pixels than this are refused before decoding: 100 megapixels are
+    /// 400 MB at 4 bytes, so two of them side by side stay within what a desktop affords.
+    static constexpr qint64 MAX_PIXELS = 100'000'000;
+    /// The decoder's allocation limit in megabytes: enough for the largest image shown at 8
+    /// bytes a pixel (16-bit channels), which Qt decodes before the conversion to 32 bits.
+    static constexpr int ALLOCATION_LIMIT_MB = 800;
 
     /// Reads the item's content. Any thread. A failure to read or decode is kept (see
     /// outcome); other failures propagate.

@@ -2,6 +2,7 @@
 
 #include <core/compare/choice/choice_export.h>
 #include <core/compare/differ.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/tasks/backgroundtask.h>
 #include <core/services/vfs/fileitem.h>
 
@@ -9,9 +10,12 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 class QWidget;
@@ -98,19 +102,33 @@ void post(Owner* owner, Step step)
 }
 
 /// Runs `work` on a worker thread, then `done` (owner, the work's result) on the UI thread,
-/// unless `owner` is gone by then. `work` touches no widget.
+/// unless `owner` is gone by then. `work` touches no widget. When `work` throws, `done` does
+/// not run: the failure goes to the problem hook on the UI thread instead (an exception must
+/// never reach the top of the pool's thread).
 template<typename Owner, typename Work, typename Done>
 void runThenPost(Owner* owner, Work work, Done done)
 {
     QThreadPool::globalInstance()->start(
         [owner = QPointer<Owner>(owner), work = std::move(work), done = std::move(done)]() mutable {
-            auto result = work();
+            using Result = std::decay_t<decltype(work())>;
+            std::optional<Result> result;
+            std::exception_ptr failure;
+            try {
+                result.emplace(work());
+            } catch (...) {
+                failure = std::current_exception();
+            }
             QMetaObject::invokeMethod(
                 qApp,
-                [owner = std::move(owner), done = std::move(done),
-                 result = std::move(result)]() mutable {
-                    if (owner)
-                        done(*owner, result);
+                [owner = std::move(owner), done = std::move(done), result = std::move(result),
+                 failure]() mutable {
+                    if (!owner)
+                        return;
+                    if (failure) {
+                        Core::ProblemHook::report(failure);
+                        return;
+                    }
+                    done(*owner, *result);
                 },
                 Qt::QueuedConnection);
         });

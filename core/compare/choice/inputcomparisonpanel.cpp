@@ -153,6 +153,21 @@ void InputComparisonPanel::createPanelControls()
     reload();
 }
 
+void InputComparisonPanel::replaceContentArea()
+{
+    // The differ's content goes as a whole, with its layout: deleting the children one by one
+    // would walk a list that each delete shrinks. The old area is hidden at once and deleted
+    // from the event loop, since the reload may come from a control inside it.
+    auto* fresh = new QWidget(this);
+    fresh->setObjectName(u"contentArea"_s);
+    QWidget* old = m_contentArea;
+    delete layout()->replaceWidget(old, fresh);
+    old->hide();
+    old->setObjectName(QString());
+    old->deleteLater();
+    m_contentArea = fresh;
+}
+
 bool InputComparisonPanel::isLoading() const
 {
     // The task ends on its own thread before the panel takes its result: until then the
@@ -168,11 +183,7 @@ void InputComparisonPanel::reload(std::function<void()> completion)
     setContributions({});
     m_statusTimer->stop();
     m_statusPanel->clear();
-    for (QObject* child : m_contentArea->children()) {
-        if (child->isWidgetType())
-            delete child;
-    }
-    delete m_contentArea->layout();
+    replaceContentArea();
 
     cancelLoad();
     const auto task = createLoadingTask();

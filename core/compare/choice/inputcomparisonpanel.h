@@ -178,6 +178,7 @@ private:
     void applyOptions(const DifferChoice& chosen);
     void applyConfirmedOptions(const DifferChoice& chosen);
     void cancelLoad();
+    void replaceContentArea();
     void showStatus();
     void loadFinished(const std::shared_ptr<Core::TaskBase>& task,
                       const std::function<void()>& completion);

@@ -108,32 +108,48 @@ TEST_F(LoadedImageTest, aMissingFileGivesTheSubstituteAndAReadFailure)
     EXPECT_FALSE(LoadedImage::substitutePicture().isNull());
 }
 
-TEST_F(LoadedImageTest, anImageAbove256MegapixelsIsRefusedBeforeDecoding)
+TEST_F(LoadedImageTest, anImageAboveTheLimitIsRefusedBeforeDecodingWithItsSize)
 {
-    // A PNG that announces 20000 × 20000 pixels (400 megapixels) and holds no pixel data.
-    QImage header(1, 1, QImage::Format_Grayscale8);
-    header.fill(0);
-    QByteArray bytes = png(header);
-    // The IHDR chunk's width and height follow the signature, length and type: bytes 16-23.
-    const QByteArray size = QByteArray::fromHex("00004e2000004e20");
-    bytes.replace(16, 8, size);
-    // The chunk's CRC-32 covers its type and data (bytes 12-28) and follows them.
-    quint32 crc = 0xffffffffu;
-    for (int i = 12; i < 29; ++i) {
-        crc ^= quint8(bytes[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    struct Case
+    {
+        quint32 width;
+        quint32 height;
+        const char* shown;
+    };
+    // 16000 × 16000 is a 31 KB one-bit PNG that would take 1 GB as a 32-bit picture.
+    for (const Case& c :
+         {Case {20000, 20000, "20000 × 20000"}, Case {16000, 16000, "16000 × 16000"},
+          Case {100000, 1001, "100000 × 1001"}}) {
+        SCOPED_TRACE(c.shown);
+        // A PNG that announces the size and holds no pixel data.
+        QImage header(1, 1, QImage::Format_Mono);
+        header.fill(0);
+        QByteArray bytes = png(header);
+        // The IHDR chunk's width and height follow the signature, length and type: bytes 16-23.
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = char(c.width >> (24 - 8 * i));
+            bytes[20 + i] = char(c.height >> (24 - 8 * i));
+        }
+        // The chunk's CRC-32 covers its type and data (bytes 12-28) and follows them.
+        quint32 crc = 0xffffffffu;
+        for (int i = 12; i < 29; ++i) {
+            crc ^= quint8(bytes[i]);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        crc = ~crc;
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = char(crc >> (24 - 8 * i));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const LoadedImage loaded(buffer, u"huge.png"_qs);
+        EXPECT_EQ(LoadedImage::Outcome::DECODE_FAILED, loaded.outcome());
+        const QString text = loaded.decodeErrorText();
+        EXPECT_TRUE(text.contains(u"huge.png"_qs));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"more than the 100 megapixels that can be shown"_qs))
+            << text.toStdString();
     }
-    crc = ~crc;
-    for (int i = 0; i < 4; ++i)
-        bytes[29 + i] = char(crc >> (24 - 8 * i));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const LoadedImage loaded(buffer, u"huge.png"_qs);
-    EXPECT_EQ(LoadedImage::Outcome::DECODE_FAILED, loaded.outcome());
-    EXPECT_TRUE(loaded.decodeErrorText().contains(u"huge.png"_qs));
-    EXPECT_TRUE(loaded.decodeErrorText().contains(u"20000 × 20000"_qs))
-        << loaded.decodeErrorText().toStdString();
 }
 
 TEST_F(LoadedImageTest, a64MegapixelImageOpensAsItself)

@@ -190,6 +190,34 @@ TEST_F(ComparisonPanelTest, LoadReadsEveryInputAndBuildsTheContent)
     EXPECT_FALSE(panel->statusPanel()->isVisible());
 }
 
+TEST_F(ComparisonPanelTest, AReloadReplacesEveryWidgetOfTheContent)
+{
+    // Content of several widgets, as the byte comparison of three inputs builds it.
+    TestContentPanel::contentWidgets = 4;
+    const std::shared_ptr<void> reset(nullptr, [](void*) { TestContentPanel::contentWidgets = 1; });
+    TestHost host;
+    auto* panel = new TestContentPanel(host,
+                                       {LocalFileSystemScope::item(write(u"a.txt"_s, "a")),
+                                        LocalFileSystemScope::item(write(u"b.txt"_s, "b"))},
+                                       choice());
+    ASSERT_TRUE(waitLoaded(*panel));
+    const QList<QPointer<QLabel>> first = [&] {
+        QList<QPointer<QLabel>> labels;
+        for (QLabel* label : panel->contentArea()->findChildren<QLabel*>())
+            labels.append(label);
+        return labels;
+    }();
+    ASSERT_EQ(first.size(), 4);
+
+    panel->reloadAction()->trigger();
+    ASSERT_TRUE(waitLoaded(*panel));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QLabel>& label : first)
+        EXPECT_TRUE(label.isNull());
+    EXPECT_EQ(panel->contentArea()->findChildren<QLabel*>().size(), 4);
+    EXPECT_EQ(panel->findChildren<QWidget*>(u"contentArea"_s).size(), 1);
+}
+
 TEST_F(ComparisonPanelTest, AFailedLoadShowsItsMessageAfterTheStatusDelay)
 {
     TestHost host;

@@ -7,6 +7,7 @@
 #include <core/compare/differdescriptor.h>
 #include <core/compare/tests/testdiffers.h>
 #include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/tests/fakefilesystem.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/resultholder.h>
@@ -86,6 +87,28 @@ protected:
     Core::Testing::RegisteredFileSystems m_registered {{m_fake}};
     QStringList openedIds;
 };
+
+TEST_F(ComparisonStepsTest, AWorkerStepThatThrowsReachesTheUiAsAFailure)
+{
+    std::vector<QString> reported;
+    Core::ProblemHook::install([&](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            reported.push_back(QString::fromUtf8(e.what()));
+        }
+    });
+    QObject owner;
+    bool done = false;
+    Steps::runThenPost(
+        &owner, []() -> int { throw Core::CoreFailure(u"The disk went away."_s); },
+        [&](QObject&, int) { done = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.empty(); }, 5000));
+    Core::ProblemHook::install({});
+    ASSERT_EQ(reported.size(), 1U);
+    EXPECT_TRUE(reported.front().contains(u"The disk went away."_s));
+    EXPECT_FALSE(done);
+}
 
 TEST_F(ComparisonStepsTest, TheLoaderReadsWhatTheInputStepsReadEachInputOpenedOnce)
 {

@@ -94,7 +94,14 @@ protected:
     }
     void createContents(QWidget& area) override
     {
-        new QLabel(u"content"_s, &area);
+        if (contentWidgets == 1) {
+            new QLabel(u"content"_s, &area);
+        } else {
+            // As real panels do: the layout first, then the widgets it holds.
+            auto* layout = new QVBoxLayout(&area);
+            for (int i = 0; i < contentWidgets; ++i)
+                layout->addWidget(new QLabel(u"content"_s, &area));
+        }
         for (int i = 0; i < inputs().size(); ++i)
             edited[i] = loaderRead->value(i);
         setContributions({own});
@@ -135,6 +142,8 @@ public:
     static inline int loaderDelayMs = 0;
     /// Whether the differ's own loading in panels made from now on finds too much to compare.
     static inline bool loaderTooLarge = false;
+    /// How many widgets the content of panels made from now on holds.
+    static inline int contentWidgets = 1;
 };
 
 class TestSplitPanel : public SplitComparisonPanel

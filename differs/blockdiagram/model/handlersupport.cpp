@@ -63,8 +63,8 @@ int parseCount(const QString& text)
 
 QStringList splitList(const QString& text)
 {
-    thread_local const QRegularExpression separator(
-        QString(ModelFormat::LIST_ENTRY_SEPARATOR_PATTERN));
+    thread_local const QRegularExpression separator {
+        QString(ModelFormat::LIST_ENTRY_SEPARATOR_PATTERN)};
     // Counted before anything is split, so that a huge list makes no huge array.
     qsizetype separators = 0;
     auto matches = separator.globalMatch(text);

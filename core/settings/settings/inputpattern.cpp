@@ -1,10 +1,7 @@
 #include "inputpattern.h"
 
-#include <core/services/util/textsplit.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
-
-#include <QRegularExpression>
 
 namespace Kelvane::Settings {
 
@@ -16,19 +13,49 @@ const QLatin1String s_closing("}");
 const QLatin1String s_noLimitWord("*");
 const QChar s_ending = u'*';
 
-const QRegularExpression& partSeparator()
+/// Stands before a separator, a brace or itself in a name, so that any file name can be named.
+const QChar s_escape = u'\\';
+
+bool needsEscape(QChar c)
 {
-    static const QRegularExpression separator(
-        QRegularExpression::escape(QString(InputPattern::PART_SEPARATOR)));
-    return separator;
+    return c == InputPattern::PART_SEPARATOR || c == s_opening.front() || c == s_closing.front()
+        || c == s_escape;
 }
 
-const QRegularExpression& countSeparator()
+QString escapedName(const QString& name)
 {
-    static const QRegularExpression separator(QRegularExpression::escape(s_opening) + u'|'
-                                              + QRegularExpression::escape(s_middle) + u'|'
-                                              + QRegularExpression::escape(s_closing));
-    return separator;
+    QString text;
+    text.reserve(name.size());
+    for (const QChar c : name) {
+        if (needsEscape(c))
+            text += s_escape;
+        text += c;
+    }
+    return text;
+}
+
+/// The parts of a pattern text, split at separators that no escape precedes; the escapes stay
+/// in the parts. Trailing empty parts are dropped.
+QStringList splitParts(const QString& text)
+{
+    QStringList parts;
+    QString part;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == s_escape && i + 1 < text.size()) {
+            part += c;
+            part += text[++i];
+        } else if (c == InputPattern::PART_SEPARATOR) {
+            parts.append(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.append(part);
+    while (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    return parts;
 }
 
 /// A decimal count; false for anything else (signs, spaces, overflow).
@@ -43,6 +70,49 @@ bool parseCount(const QString& text, int& count)
     bool ok = false;
     count = text.toInt(&ok);
     return ok;
+}
+
+/// Reads one part: its name, with the escapes resolved, then either nothing or the counts
+/// `{n}` or `{m..n}` (n may be the no-limit word) to its end. False when it is not a part.
+bool readPart(const QString& part, QString& name, int& low, int& high)
+{
+    qsizetype i = 0;
+    for (; i < part.size(); ++i) {
+        const QChar c = part[i];
+        if (c == s_escape) {
+            if (++i == part.size())
+                return false;
+            name += part[i];
+        } else if (c == s_opening.front()) {
+            break;
+        } else if (c == s_closing.front()) {
+            return false;
+        } else {
+            name += c;
+        }
+    }
+    low = 1;
+    high = 1;
+    if (i == part.size())
+        return true;
+    if (!part.endsWith(s_closing))
+        return false;
+    const QString counts = part.mid(i + 1, part.size() - i - 2);
+    const qsizetype middle = counts.indexOf(s_middle);
+    if (middle < 0) {
+        if (!parseCount(counts, low))
+            return false;
+        high = low;
+        return true;
+    }
+    if (!parseCount(counts.left(middle), low))
+        return false;
+    const QString last = counts.mid(middle + s_middle.size());
+    if (last == s_noLimitWord) {
+        high = InputPattern::NO_LIMIT;
+        return true;
+    }
+    return parseCount(last, high);
 }
 
 bool passes(const QString& name, const QString& input)
@@ -83,7 +153,7 @@ QString InputPattern::canonicalText(const QStringList& names, const QList<int>& 
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (i > 0)
             text += PART_SEPARATOR;
-        text += names[i];
+        text += escapedName(names[i]);
         if (minimum[i] != 1 || maximum[i] != 1)
             text += s_opening + QString::number(minimum[i]) + s_middle + QString::number(maximum[i])
                 + s_closing;
@@ -96,31 +166,13 @@ InputPattern InputPattern::parseSettingText(const QString& text)
     QStringList names;
     QList<int> minimum;
     QList<int> maximum;
-    for (const QString& part : Core::splitDroppingTrailingEmpty(text, partSeparator())) {
-        const QStringList pieces = Core::splitDroppingTrailingEmpty(part, countSeparator());
+    for (const QString& part : splitParts(text)) {
+        QString name;
         int low = 1;
         int high = 1;
-        bool valid = true;
-        switch (pieces.size()) {
-        case 1:
-            break;
-        case 2:
-            valid = parseCount(pieces[1], low);
-            high = low;
-            break;
-        case 3:
-            valid = parseCount(pieces[1], low);
-            if (pieces[2] == s_noLimitWord)
-                high = NO_LIMIT;
-            else
-                valid = valid && parseCount(pieces[2], high);
-            break;
-        default:
-            valid = false;
-        }
-        if (!valid)
+        if (!readPart(part, name, low, high))
             return InputPattern(FALLBACK_NAME);
-        names.append(pieces[0]);
+        names.append(name);
         minimum.append(low);
         maximum.append(high);
     }
@@ -164,7 +216,7 @@ QString InputPattern::formatSettingText(const QList<std::shared_ptr<Core::FileEn
             ++end;
         if (i > 0)
             result += PART_SEPARATOR;
-        result += texts[i];
+        result += escapedName(texts[i]);
         if (end - i > 1)
             result += s_opening + QString::number(end - i) + s_closing;
         i = end;

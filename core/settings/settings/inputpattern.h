@@ -22,9 +22,10 @@ namespace Kelvane::Settings {
 ///
 /// Text form: parts joined by ","; a part is `name`, `name{n}` (exactly n inputs) or
 /// `name{m..n}` (m to n inputs, n may be "*" for no limit). The canonical text writes both
-/// counts unless they are 1 and 1, e.g. `*.txt{2..2},*.png`. A folder's input text is its
-/// name followed by "/". Parsing never fails: a text that is not a pattern gives the
-/// fallback pattern "?", which matches only an input named "?".
+/// counts unless they are 1 and 1, e.g. `*.txt{2..2},*.png`. In a name, a backslash stands before
+/// ",", "{", "}" and a backslash (`a\,b` names the file `a,b`), so that every file name can
+/// be named. A folder's input text is its name followed by "/". Parsing never fails: a text
+/// that is not a pattern gives the fallback pattern "?", which matches only an input named "?".
 ///
 /// Immutable; any thread.
 class KELVANE_CORE_SETTINGS_EXPORT InputPattern
@@ -62,6 +63,7 @@ public:
     /// texts by code unit. Zero exactly when the canonical texts are equal.
     int compareTo(const InputPattern& other) const;
 
+    /// The names of the parts, escapes resolved.
     const QStringList& names() const { return m_names; }
     const QList<int>& minimum() const { return m_minimum; }
     const QList<int>& maximum() const { return m_maximum; }

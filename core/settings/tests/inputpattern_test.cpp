@@ -94,6 +94,37 @@ TEST(InputPatternTest, SuggestsEndingsAndRunsForEntries)
     EXPECT_TRUE(InputPattern::parseSettingText(text).matches(entries));
 }
 
+TEST(InputPatternTest, TheSuggestedRuleMatchesTheFilesItWasMadeFrom)
+{
+    // Names that hold the pattern's own separators, braces, escapes and count words.
+    const QStringList awkward
+        = {u"a,b"_s, u"x{2}"_s,        u"a{1..2}.txt"_s,     u"a.b,c"_s,   u"{"_s,
+           u"}"_s,   u"back\\slash"_s, u"end\\"_s,           u"a..b"_s,    u"..."_s,
+           u"*"_s,   u"*.txt"_s,       u"sp ace.t{x}"_s,     u"x{1..*}"_s, u",,"_s,
+           u"?"_s,   u"ü,ß{}.α,β"_s,   u"two.dots.tar{gz}"_s};
+    for (const QString& name : awkward) {
+        SCOPED_TRACE(name.toStdString());
+        for (const bool folder : {false, true}) {
+            const QList<std::shared_ptr<Core::FileEntry>> one = {entry(name, folder)};
+            const QString text = InputPattern::formatSettingText(one);
+            const InputPattern rule = InputPattern::parseSettingText(text);
+            EXPECT_TRUE(rule.matches(one)) << text.toStdString();
+            EXPECT_EQ(InputPattern::parseSettingText(rule.text()), rule);
+        }
+        // Runs and several parts: the same name twice, then a plain file.
+        const QList<std::shared_ptr<Core::FileEntry>> three
+            = {entry(name), entry(name), entry(u"plain.png"_s)};
+        const QString text = InputPattern::formatSettingText(three);
+        EXPECT_TRUE(InputPattern::parseSettingText(text).matches(three)) << text.toStdString();
+    }
+    // An escaped name is that name alone: the rule for "a,b" is not a rule for "a" then "b".
+    EXPECT_FALSE(InputPattern::parseSettingText(u"a\\,b"_s).matchesTexts({u"a"_s, u"b"_s}));
+    EXPECT_EQ(InputPattern::parseSettingText(u"x\\{2\\}"_s).names(), QStringList {u"x{2}"_s});
+    // A dangling escape or a stray closing brace is no pattern.
+    EXPECT_EQ(InputPattern::parseSettingText(u"a\\"_s).text(), InputPattern::FALLBACK_NAME);
+    EXPECT_EQ(InputPattern::parseSettingText(u"a}"_s).text(), InputPattern::FALLBACK_NAME);
+}
+
 TEST(InputPatternTest, SortsFewerPartsThenShorterNamesThenText)
 {
     QList<InputPattern> patterns

@@ -19,7 +19,9 @@ const QString s_title = QStringLiteral("Problem");
 const QString s_detailsButton = QStringLiteral("Details...");
 const QString s_reportButton = QStringLiteral("Report...");
 const QString s_message = QStringLiteral("Kelvane ran into a problem:");
-const QString s_closingText
+const QString s_closingText = QStringLiteral("Details shows the full description.");
+// Said only where Report can send: without a report address the button is disabled.
+const QString s_closingTextWithReport
     = QStringLiteral("Details shows the full description; Report sends it to the developers.");
 const QString s_typeSeparator = QStringLiteral(":\n");
 
@@ -73,7 +75,8 @@ QString ProblemDialog::getTitle() const
 
 void ProblemDialog::createContents(QWidget* area)
 {
-    getButton(2)->setEnabled(static_cast<bool>(s_reportOpener));
+    const bool canReport = static_cast<bool>(s_reportOpener);
+    getButton(2)->setEnabled(canReport);
 
     auto* layout = new GridFlowLayout(UiKit::gridLayoutColumns(1), area);
     auto* row = new QWidget(area);
@@ -92,7 +95,7 @@ void ProblemDialog::createContents(QWidget* area)
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     layout->add(text, UiKit::gridDataFillBoth());
-    layout->add(new QLabel(s_closingText, area));
+    layout->add(new QLabel(canReport ? s_closingTextWithReport : s_closingText, area));
 }
 
 void ProblemDialog::setReportOpener(ReportOpener opener)

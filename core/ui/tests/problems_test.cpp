@@ -10,6 +10,7 @@
 
 #include <tests/support/qtprinters.h>
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
@@ -187,6 +188,15 @@ TEST_F(ProblemsTest, TheProblemTextListsTheSystemFiguresAndTheBundles)
         QStringLiteral("\nInstalled bundles:\nkelvane.core=1.0.0\nkelvane.text=1.0.1\n")));
 }
 
+/// The texts of the dialog's labels, one a line.
+QString shownTexts(const QWidget& dialog)
+{
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts.join(u'\n');
+}
+
 TEST_F(ProblemsTest, DetailsOpensTheFullTextAndReportGoesToTheReportOpener)
 {
     activeMainWindow();
@@ -212,6 +222,7 @@ TEST_F(ProblemsTest, DetailsOpensTheFullTextAndReportGoesToTheReportOpener)
     EXPECT_TRUE(shown.contains(QStringLiteral("\nInstalled bundles:\n")));
 
     ASSERT_TRUE(dialog->getButton(2)->isEnabled());
+    EXPECT_TRUE(shownTexts(*dialog).contains(QStringLiteral("Report sends it to the developers")));
     dialog->getButton(2)->click();
     EXPECT_EQ(reported, problem);
     EXPECT_EQ(reportParent, dialog);
@@ -221,7 +232,12 @@ TEST_F(ProblemsTest, WithoutAReportOpenerTheReportButtonIsDisabled)
 {
     activeMainWindow();
     showProblem(std::make_exception_ptr(std::runtime_error("x")));
-    EXPECT_FALSE(visibleWindows<ProblemDialog>().first()->getButton(2)->isEnabled());
+    ProblemDialog* dialog = visibleWindows<ProblemDialog>().first();
+    EXPECT_FALSE(dialog->getButton(2)->isEnabled());
+    // Nothing promises what the disabled button would do.
+    const QString texts = shownTexts(*dialog);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Details shows the full description.")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Report"))) << texts.toStdString();
 }
 
 TEST_F(ProblemsTest, AFailureEscapingAnEventHandlerGoesToTheFailureHandler)

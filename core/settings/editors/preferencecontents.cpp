@@ -25,7 +25,7 @@ const QString PreferenceContents::ASSOCIATIONS_NODE_ID
 const QString PreferenceContents::SECURE_STORE_NODE_ID
     = QStringLiteral("kelvane.preferences.secureStore");
 const QString PreferenceContents::RESERVED_DIFFER_ID = QStringLiteral("kelvane.core.bytes");
-const QString PreferenceContents::RESERVED_FILE_SYSTEM_ID = QStringLiteral("kelvane.internal");
+const QString PreferenceContents::RESERVED_FILE_SYSTEM_ID = QStringLiteral("local");
 const QString PreferenceContents::PAGES_EXTENSION_POINT
     = QStringLiteral("kelvane.workbench.preferencePages");
 const QString PreferenceContents::PAGE_ELEMENT = QStringLiteral("page");

@@ -62,7 +62,7 @@ public:
     static const QString SECURE_STORE_NODE_ID;
     /// The differ type that gets no page: the built-in default, which has nothing to set.
     static const QString RESERVED_DIFFER_ID;
-    /// The file system that gets no page: one the program uses for itself.
+    /// The file system that gets no page: the local disk, which has nothing to set.
     static const QString RESERVED_FILE_SYSTEM_ID;
     /// The extension point and element of contributed preference pages.
     static const QString PAGES_EXTENSION_POINT;

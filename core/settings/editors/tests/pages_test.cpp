@@ -10,6 +10,8 @@
 #include "testsettings.h"
 
 #include <core/services/failures/failures.h>
+#include <core/services/tests/fakefilesystem.h>
+#include <core/services/vfs/filesystemdescriptor.h>
 #include <core/settings/editors/checksettingeditor.h>
 #include <core/settings/settings/coresettings.h>
 #include <core/settings/settings/settingsaccessor.h>
@@ -212,6 +214,28 @@ TEST(PreferenceContentsTest, EveryNodeHasItsOwnIdAndTheReservedDifferHasNoPage)
     const auto labels = differs[1]->getPage()->createControl(&parent)->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0]->text(), QString::fromUtf8(SettingsPreferencePage::NOTHING_TO_EDIT));
+}
+
+TEST(PreferenceContentsTest, EveryFileSystemButTheLocalDiskHasAPage)
+{
+    coreSettings();
+    Core::FileSystemDescriptor::replaceAll(
+        {std::make_shared<const Core::FileSystemDescriptor>(
+             QStringLiteral("Local disk"), QStringLiteral("local"), QString(),
+             std::make_shared<Core::Testing::FakeFileSystem>(QStringLiteral("local"))),
+         std::make_shared<const Core::FileSystemDescriptor>(
+             QStringLiteral("Fake remote"), QStringLiteral("remote"), QString(),
+             std::make_shared<Core::Testing::FakeFileSystem>(QStringLiteral("remote")))});
+    const std::shared_ptr<void> reset(
+        nullptr, [](void*) { Core::FileSystemDescriptor::replaceAll({}, true); });
+    Workbench::PreferenceManager manager;
+    PreferenceContents::createPreferenceContents(manager, {});
+    const auto* fileSystems = manager.find(PreferenceContents::FILE_SYSTEMS_NODE_ID);
+    ASSERT_NE(fileSystems, nullptr);
+    QStringList titles;
+    for (const auto* node : fileSystems->getSubNodes())
+        titles.append(node->getPage()->getTitle());
+    EXPECT_EQ(titles, QStringList {QStringLiteral("Fake remote")});
 }
 
 TEST(PreferenceContentsTest, TheDialogShowsThePagesAndClosesOnOk)

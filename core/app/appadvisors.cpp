@@ -71,6 +71,7 @@ namespace {
 
 const QLatin1String s_secureStoreText("Secure Store");
 const QLatin1String s_secureStoreImage("secure-store.svg");
+const QLatin1String s_newFileImage("new-comparison.svg");
 
 /// Opens the manager of the application's secure store, when the run has one.
 void openSecureStore()
@@ -406,6 +407,7 @@ void AppActionBarAdvisor::makeActions(Workbench::WorkbenchWindow& window)
                                   }
                                   menu->popup(QCursor::pos());
                               });
+    m_newFile->setIcon(Ui::NamedResource::coreImageDescriptor(QString(s_newFileImage)));
 }
 
 LinkUi::LinkConsoleAction* AppActionBarAdvisor::consoleAction()
@@ -442,6 +444,8 @@ void AppActionBarAdvisor::fillCoolBar(Workbench::WorkbenchWindow& window)
     main->addAction(m_showFileLists);
     main->addAction(m_secureStore);
     main->addAction(m_find);
+    if (m_newFile)
+        main->addAction(m_newFile);
     window.addToolBar(Qt::TopToolBarArea, main);
     Ui::AcceleratorRegistry::sharedRegistry().registerAction(m_showFileLists);
     Ui::AcceleratorRegistry::sharedRegistry().registerAction(m_secureStore);

@@ -177,6 +177,25 @@ TEST_F(ProgramTest, TwoFilesOpenInOneTabAndAreRememberedAtTheFrontOfTheRecentLis
     }
 }
 
+TEST_F(ProgramTest, TheMainToolBarHoldsItsFourActionsEachWithAnImage)
+{
+    const ProgramRun shown = run({},
+                                 {QStringLiteral("KELVANE_PROBE_LIST_MS=600"),
+                                  QStringLiteral("KELVANE_PROBE_CLOSE_MS=900")});
+    ASSERT_TRUE(shown.finished);
+    QStringList tools;
+    for (const QString& line : shown.err.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("probe: tool ")))
+            tools.append(line.mid(12));
+    }
+    ASSERT_EQ(tools.size(), 4) << shown.err.toStdString();
+    EXPECT_TRUE(tools[0].startsWith(QStringLiteral("File Lists")));
+    EXPECT_TRUE(tools[1].startsWith(QStringLiteral("Secure Store")));
+    EXPECT_TRUE(tools[3].startsWith(QStringLiteral("New File"))) << tools[3].toStdString();
+    for (const QString& tool : tools)
+        EXPECT_TRUE(tool.endsWith(QStringLiteral(" icon"))) << tool.toStdString();
+}
+
 TEST_F(ProgramTest, AFileTooLargeForTextOrAFifoGoesToTheDifferChoiceWithoutBeingRead)
 {
     write(QStringLiteral("small.txt"), "x\n");

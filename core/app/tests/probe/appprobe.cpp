@@ -22,7 +22,8 @@
 //   KELVANE_PROBE_PROBLEM_KEEP=1   with PROBLEM_MS: leaves the problem dialog open
 //   KELVANE_PROBE_LIST_MS=N        N ms after the main window shows, reports the visible
 //                                  windows ("probe: window <class>") and the main window's
-//                                  tabs ("probe: tab <title>")
+//                                  tabs ("probe: tab <title>") and the actions of its
+//                                  first tool bar ("probe: tool <text> <icon|no-icon>")
 // It always reports "probe: window shown", then "probe: hidden" and "probe: visible" as the
 // main window goes and comes back.
 
@@ -46,6 +47,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <cstdio>
@@ -196,6 +198,11 @@ void whenWindowShown(int attemptsLeft)
                 for (QTabWidget* tabs : main->findChildren<QTabWidget*>()) {
                     for (int i = 0; i < tabs->count(); ++i)
                         std::fprintf(stderr, "probe: tab %s\n", qPrintable(tabs->tabText(i)));
+                }
+                if (auto* bar = main->findChild<QToolBar*>()) {
+                    for (const QAction* action : bar->actions())
+                        std::fprintf(stderr, "probe: tool %s %s\n", qPrintable(action->text()),
+                                     action->icon().isNull() ? "no-icon" : "icon");
                 }
             }
             std::fflush(stderr);

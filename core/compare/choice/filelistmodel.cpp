@@ -6,6 +6,7 @@
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/filesystemtype.h>
+#include <core/ui/resources/descriptorimages.h>
 #include <core/ui/resources/resourcetools.h>
 
 #include <QApplication>
@@ -106,6 +107,7 @@ void EntryLoader::process(std::any request)
 FileListModel::FileListModel(bool fullPaths, QObject* parent)
     : QAbstractTableModel(parent)
     , m_fullPaths(fullPaths)
+    , m_icons(std::make_unique<Ui::ResourceTools>())
 {
     m_loader = EntryLoader::start(this);
 }
@@ -229,6 +231,12 @@ QString FileListModel::text(const Core::FileItem& item, int column) const
 
 QVariant FileListModel::icon(const Core::FileItem& item, int column) const
 {
+    if (column == FILE_SYSTEM) {
+        const QString type = item.path().typeAt(0);
+        if (type == SNAPSHOT_TYPE)
+            return {};
+        return Ui::DescriptorImages::icon(*Core::FileSystemDescriptor::find(type));
+    }
     if (column != STATE)
         return {};
     QStyle* style = QApplication::style();
@@ -237,9 +245,8 @@ QVariant FileListModel::icon(const Core::FileItem& item, int column) const
         return style->standardIcon(QStyle::SP_BrowserReload);
     if (!holder->entry || !holder->entry->exists())
         return style->standardIcon(QStyle::SP_MessageBoxWarning);
-    if (holder->entry->isFolder())
-        return style->standardIcon(QStyle::SP_DirIcon);
-    return style->standardIcon(QStyle::SP_FileIcon);
+    // The file's type as the desktop shows it, as the file browser does.
+    return m_icons->iconFor(holder->entry->isFolder(), item.path().name());
 }
 
 void FileListModel::deliver(const QList<std::pair<Core::FileItem, Holder>>& results)

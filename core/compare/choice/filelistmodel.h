@@ -18,6 +18,10 @@ namespace Kelvane::Core {
 class FileEntry;
 }
 
+namespace Kelvane::Ui {
+class ResourceTools;
+}
+
 namespace Kelvane::Choice {
 
 class FileListModel;
@@ -96,6 +100,7 @@ private:
     QHash<Core::FileItem, Holder> m_holders;
     mutable QSet<Core::FileItem> m_requested; // queued, not delivered yet
     std::shared_ptr<EntryLoader> m_loader;
+    std::unique_ptr<Ui::ResourceTools> m_icons; // file-type icons, kept for the model's life
 };
 
 /// Draws the path column: the whole path when it fits, else its beginning, an elision and

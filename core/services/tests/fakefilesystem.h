@@ -170,7 +170,7 @@ inline void FakeFileSystem::declareOperations(std::vector<std::unique_ptr<FileOp
 }
 
 /// Registers the file systems as the only ones for the test's life, and forgets what the
-/// resolver cached.
+/// resolver cached. They name no icon, so that lists showing them take the default image.
 class RegisteredFileSystems
 {
 public:
@@ -179,7 +179,7 @@ public:
         QList<std::shared_ptr<const FileSystemDescriptor>> descriptors;
         for (const auto& fileSystem : fileSystems)
             descriptors.append(std::make_shared<const FileSystemDescriptor>(
-                fileSystem->name(), fileSystem->id(), QStringLiteral("test/icon.png"), fileSystem));
+                fileSystem->name(), fileSystem->id(), QString(), fileSystem));
         FileSystemDescriptor::replaceAll(descriptors);
         FileResolver::instance().clear();
     }

@@ -5,7 +5,9 @@
 
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/resolvedfileitem.h>
+#include <core/ui/resources/descriptorimages.h>
 #include <core/ui/resources/resourcetools.h>
 
 #include <tests/support/localfilesystem.h>
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +134,25 @@ TEST_F(FileListTableTest, RowsShowPendingThenTheirEntries)
     EXPECT_TRUE(panel.entryFor(items[1])->isFolder());
     EXPECT_FALSE(panel.entryFor(items[2])->exists());
     EXPECT_THROW(panel.entryFor(numbered(0, 1)[0]), Core::IllegalArgument);
+
+    // The images the user sees: the file system's own, and the file's type as the browser
+    // shows it.
+    const auto image = [model](int row, int column) {
+        return model->index(row, column)
+            .data(Qt::DecorationRole)
+            .value<QIcon>()
+            .pixmap(16, 16)
+            .toImage();
+    };
+    const auto same = [](const QIcon& icon) {
+        return icon.pixmap(16, 16).toImage();
+    };
+    Ui::ResourceTools types;
+    const auto local = Core::FileSystemDescriptor::find(items[0].path().typeAt(0));
+    EXPECT_FALSE(image(0, FileListModel::FILE_SYSTEM).isNull());
+    EXPECT_EQ(image(0, FileListModel::FILE_SYSTEM), same(Ui::DescriptorImages::icon(*local)));
+    EXPECT_EQ(image(0, FileListModel::STATE), same(types.iconFor(false, u"a.txt"_s)));
+    EXPECT_EQ(image(1, FileListModel::STATE), same(types.iconFor(true, u"any"_s)));
 }
 
 TEST_F(FileListTableTest, SizesReadAsEverywhereAndTheUsersVersionNamesNoFileSystem)

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -245,6 +246,23 @@ TEST_F(FileAssociationsTest, AFileDamagedAtItsThirdRuleKeepsTheFirstTwoAndACopy)
         = QDir(m_folder.path()).entryList({u"damaged.settings.damaged-*"_s}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(bytes(m_folder.filePath(copies[0])), text);
+}
+
+TEST_F(FileAssociationsTest, AStoreReplacesALinkPlantedAtTheFileAndLeavesItsTargetAlone)
+{
+    const QString path = m_folder.filePath(u"linked.settings"_s);
+    FileAssociations associations(path, std::nullopt, m_version);
+    const QString victim = m_folder.filePath(u"victim.txt"_s);
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(victim, path));
+    ASSERT_TRUE(associations.storeSettings());
+    EXPECT_EQ(bytes(victim), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
 }
 
 TEST_F(FileAssociationsTest, AMissingFileIsWrittenEmptyAtOnce)

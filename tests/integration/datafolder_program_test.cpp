@@ -1,5 +1,6 @@
 // The data folder in the real program: a link planted in place of one of its files is
-// replaced or set aside, never written through.
+// replaced or set aside, never written through, and a folder in place of the core settings
+// is reported once and kept aside while the program runs on.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,28 @@ TEST_F(DataFolderProgramTest, ALinkAtADataFileIsNeverWrittenThrough)
         EXPECT_TRUE(QFileInfo(data(written)).isFile());
     }
     EXPECT_TRUE(contentOf(data(QStringLiteral("images/Stop.bmp"))).startsWith("BM"));
+}
+
+TEST_F(DataFolderProgramTest, AFolderInPlaceOfTheCoreSettingsIsReportedOnceAndKeptAside)
+{
+    const QString settings = data(QStringLiteral("bundles/kelvane.core/core.settings"));
+    ASSERT_TRUE(QDir().mkpath(settings + QStringLiteral("/inside")));
+
+    const WindowedRun run = runWindowed();
+    EXPECT_EQ(run.exitCode, 0) << run.seen.toStdString();
+    EXPECT_TRUE(run.seen.contains(QStringLiteral("main window"))) << run.seen.toStdString();
+    EXPECT_EQ(run.seen.count(QStringLiteral("dialog: ")), 1) << run.seen.toStdString();
+    const QStringList texts = run.seen.split(u'\n').filter(QRegularExpression(
+        QStringLiteral("^dialog text: .*") + QRegularExpression::escape(settings)));
+    EXPECT_EQ(texts.size(), 1) << run.seen.toStdString();
+
+    const QStringList kept = QFileInfo(settings).dir().entryList(
+        {QStringLiteral("core.settings.damaged-*")}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(QFileInfo(settings).isFile());
+    EXPECT_TRUE(
+        QFileInfo(QFileInfo(settings).dir().filePath(kept.front() + QStringLiteral("/inside")))
+            .isDir());
 }
 
 } // namespace

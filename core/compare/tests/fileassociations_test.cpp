@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -246,6 +247,40 @@ TEST_F(FileAssociationsTest, AFileDamagedAtItsThirdRuleKeepsTheFirstTwoAndACopy)
         = QDir(m_folder.path()).entryList({u"damaged.settings.damaged-*"_s}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(bytes(m_folder.filePath(copies[0])), text);
+}
+
+TEST_F(FileAssociationsTest, ADamagedFileIsReportedInWholeSentencesAndKeptAside)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> damage;
+    } cases[] = {
+        {"a folder in its place",
+         [](const QString& path) {
+             ASSERT_TRUE(QDir().mkpath(path));
+         }},
+        {"a rule that does not read",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("Kelvane structured text 1, UTF-8\n<associations>\n<rule/>\n");
+         }},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        reports.clear();
+        const QString path = m_folder.filePath(QString::fromLatin1(entry.name));
+        entry.damage(path);
+        FileAssociations associations(path, m_version, m_version);
+        ASSERT_EQ(reports.size(), 1);
+        const QString& report = reports.front();
+        const qsizetype kept = report.indexOf(u" The file as it was is kept as '"_s);
+        ASSERT_GT(kept, 0) << report.toStdString();
+        EXPECT_EQ(report.at(kept - 1), u'.') << report.toStdString();
+        EXPECT_TRUE(report.endsWith(u"'."_s)) << report.toStdString();
+        EXPECT_TRUE(report.contains(path)) << report.toStdString();
+    }
 }
 
 TEST_F(FileAssociationsTest, AStoreReplacesALinkPlantedAtTheFileAndLeavesItsTargetAlone)

@@ -3,46 +3,18 @@
 #include "textdiffertype.h"
 
 #include <core/services/failures/failures.h>
-#include <core/services/plugin/datafolder.h>
 #include <differs/text/view/languages/languageregistry.h>
-
-#include <atomic>
 
 namespace Kelvane::TextBundle {
 
 const QString TextDifferPlugin::SYMBOLIC_NAME = QStringLiteral("kelvane.text");
 
-namespace {
-std::atomic<TextDifferPlugin*> s_instance = nullptr;
-}
-
 TextDifferPlugin::TextDifferPlugin()
 {
-    s_instance = this;
     registerClass<TextDifferType>(QStringLiteral("TextDifferType"));
 }
 
-TextDifferPlugin::~TextDifferPlugin()
-{
-    TextDifferPlugin* self = this;
-    s_instance.compare_exchange_strong(self, nullptr);
-}
-
-TextDifferPlugin* TextDifferPlugin::instance()
-{
-    return s_instance;
-}
-
-QString TextDifferPlugin::dataFolderPath()
-{
-    if (const TextDifferPlugin* plugin = s_instance; plugin && !plugin->dataFolder().isEmpty())
-        return plugin->dataFolder();
-    const QString folder = Core::DataFolder::bundlesFolder() + u'/' + SYMBOLIC_NAME;
-    Core::DataFolder::makeFolder(Core::DataFolder::path());
-    Core::DataFolder::makeFolder(Core::DataFolder::bundlesFolder());
-    Core::DataFolder::makeFolder(folder);
-    return folder;
-}
+TextDifferPlugin::~TextDifferPlugin() = default;
 
 void TextDifferPlugin::start(Platform::BundleContext& context)
 {

@@ -52,16 +52,18 @@ CoreSettings::CoreSettings(const QString& path)
     }
     // A folder in the file's place must not stop the program: it is kept aside, said once,
     // and the defaults take its place, as for any other damaged file of the data folder.
+    QString kept;
     try {
-        const QString kept = Core::DataFile::keepDamaged(path);
-        Core::ProblemHook::report(std::make_exception_ptr(
-            Core::CoreFailure(s_folderLeadIn + path + s_folderKept + kept + s_folderKeptEnd)));
+        kept = Core::DataFile::keepDamaged(path);
     } catch (const Core::CoreFailure& failure) {
         Core::ProblemHook::report(std::make_exception_ptr(
             Core::CoreFailure(s_folderLeadIn + path + s_folderNotKept + failure.message())));
         return;
     }
+    // The defaults are in place before the user reads that they are.
     (void)storeSettings();
+    Core::ProblemHook::report(std::make_exception_ptr(
+        Core::CoreFailure(s_folderLeadIn + path + s_folderKept + kept + s_folderKeptEnd)));
 }
 
 CoreSettings::~CoreSettings() = default;

@@ -24,11 +24,12 @@ const QLatin1String s_bundleFolderTrailer("': it is not a folder.");
 
 std::mutex s_registryLock;
 
-// The registered activators by symbolic name; guarded by s_registryLock.
+// The registered activators by symbolic name; guarded by s_registryLock. Never destroyed,
+// so that an activator that a module drops late at exit still finds it.
 std::map<QString, BundleActivatorBase*>& registry()
 {
-    static std::map<QString, BundleActivatorBase*> s_registry;
-    return s_registry;
+    static auto* const s_registry = new std::map<QString, BundleActivatorBase*>();
+    return *s_registry;
 }
 
 void makeFolder(const QString& path, QLatin1String leadIn, QLatin1String trailer)

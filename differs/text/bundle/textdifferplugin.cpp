@@ -14,7 +14,13 @@ TextDifferPlugin::TextDifferPlugin()
     registerClass<TextDifferType>(QStringLiteral("TextDifferType"));
 }
 
-TextDifferPlugin::~TextDifferPlugin() = default;
+TextDifferPlugin::~TextDifferPlugin()
+{
+    // The activator stays registered until the base goes: a caller that reaches it
+    // meanwhile finds no registry rather than one being destroyed.
+    const std::lock_guard lock(m_registryLock);
+    m_registry.reset();
+}
 
 void TextDifferPlugin::start(Platform::BundleContext& context)
 {

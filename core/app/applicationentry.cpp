@@ -26,6 +26,7 @@
 #include <core/services/plugin/lastrunversion.h>
 #include <core/services/plugin/runningversion.h>
 #include <core/services/plugin/versionattribute.h>
+#include <core/services/text/datafile.h>
 #include <core/services/text/structuredwriter.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/settings/securestore/securestore.h>
@@ -48,7 +49,6 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThread>
 
 #include <atomic>
@@ -180,19 +180,9 @@ void ApplicationEntry::copyShippedFiles()
             if (!source.open(QIODevice::ReadOnly))
                 throw Core::CoreFailure(QStringLiteral("The program's bitmap '") + name
                                         + QStringLiteral("' is missing."));
-            const QString target = folder + u'/' + name;
-            QSaveFile copy(target);
-            if (!copy.open(QIODevice::WriteOnly))
-                throw Core::CoreFailure(QStringLiteral("Could not write '") + target
-                                        + QStringLiteral("': ") + copy.errorString());
-            copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            char buffer[1024];
-            for (qint64 count = source.read(buffer, sizeof buffer); count > 0;
-                 count = source.read(buffer, sizeof buffer))
-                copy.write(buffer, count);
-            if (!copy.commit())
-                throw Core::CoreFailure(QStringLiteral("Could not write '") + target
-                                        + QStringLiteral("': ") + copy.errorString());
+            // The shipped bitmaps are small; a link in their place is replaced, never
+            // written through.
+            Core::DataFile::write(folder + u'/' + name, source.readAll());
         }
     } catch (const std::exception&) {
         Core::ProblemHook::report(std::current_exception());

@@ -36,7 +36,8 @@ const QLatin1String s_duplicateLeadIn("There already is a rule '");
 const QLatin1String s_duplicateTail("'. Edit that rule instead.");
 const QLatin1String s_keptLeadIn(" The file as it was is kept as '");
 const QLatin1String s_keptTail("'.");
-const QLatin1String s_notAFile("The file associations are not a regular file: ");
+const QLatin1String s_notAFileLeadIn("The file associations '");
+const QLatin1String s_notAFileTail("' are not a regular file.");
 
 std::mutex s_staticMutex;
 std::shared_ptr<FileAssociations> s_instance; // guarded by s_staticMutex
@@ -45,7 +46,10 @@ std::shared_ptr<FileAssociations> s_instance; // guarded by s_staticMutex
 // hand once the table has been written back without them; says so in the one report.
 void reportDamage(const QString& path, const std::exception& problem)
 {
-    QString message = Core::failureMessage(problem);
+    QString message = Core::failureMessage(problem).trimmed();
+    // The failure's own text is one sentence, the keeping another.
+    if (!message.endsWith(u'.'))
+        message += u'.';
     try {
         message += s_keptLeadIn + Core::DataFile::keepDamaged(path) + s_keptTail;
     } catch (const Core::CoreFailure& failure) {
@@ -78,7 +82,7 @@ FileAssociations::FileAssociations(const QString& path,
     }
     if (!Core::DataFile::isRegularFile(path)) {
         // Never opened: a FIFO in its place would block the start.
-        reportDamage(path, Core::CoreFailure(s_notAFile + path));
+        reportDamage(path, Core::CoreFailure(s_notAFileLeadIn + path + s_notAFileTail));
         return;
     }
     const Versions versions {previous, current};

@@ -11,11 +11,11 @@
 #include <core/link/protocol/linkioerror.h>
 #include <core/services/failures/failures.h>
 #include <core/services/plugin/datafolder.h>
+#include <core/services/text/datafile.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QMetaObject>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -150,12 +150,8 @@ int LinkServer::port() const
 void LinkServer::writePortFile()
 {
     const QByteArray digits = QByteArray::number(m_listener->port());
-    QSaveFile file(m_portFile);
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(digits) != digits.size() || !file.commit())
-        throw Core::CoreFailure(QStringLiteral("Can't write the port file '") + m_portFile
-                                + QStringLiteral("': ") + file.errorString());
+    // A link at the path is replaced, never written through; a failure names the path.
+    Core::DataFile::write(m_portFile, digits);
     PortFileGuard::removeAtExit(m_portFile, digits);
 }
 

@@ -14,7 +14,7 @@ class S3SecretSource;
 /// with the bundle's metadata; while it exists it is the bundle's one instance, and its data
 /// folder holds the S3 settings file. It wires the S3 file system to the application's
 /// secure store: a type made while the bundle is loaded asks the store (StoreSecretSource).
-class KELVANE_REMOTE_S3_EXPORT S3Plugin : public Core::BundleActivatorBase
+class KELVANE_REMOTE_S3_EXPORT S3Plugin : public Core::BundleActivatorOf<S3Plugin>
 {
     Q_OBJECT
 
@@ -22,14 +22,6 @@ public:
     /// The bundle's symbolic name.
     static const QString SYMBOLIC_NAME;
 
-    ~S3Plugin() override;
-
-    /// The bundle's activator; null when the bundle is not loaded.
-    static S3Plugin* instance();
-    /// The bundle's folder: the activator's data folder once started, otherwise (programs
-    /// and tests that run without the module platform) the bundle's folder under the data
-    /// folder, made when missing.
-    static QString dataFolderPath();
     /// The secret source of the bundle's file system: the application's secure store.
     std::shared_ptr<S3SecretSource> secretSource() const { return m_secrets; }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,24 @@ TEST_F(FileListStoreTest, ADamagedStoreIsReportedOnceKeptAsideAndThenWrittenWhol
     FileListStore again(path());
     EXPECT_EQ(texts(again.tallylist().items()), QStringList {QStringLiteral("local|/t")});
     EXPECT_EQ(m_reports, 2);
+}
+
+TEST_F(FileListStoreTest, ASaveReplacesALinkPlantedAtTheFileAndLeavesItsTargetAlone)
+{
+    FileListStore store(path());
+    const QString victim = m_folder.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QFile::link(victim, path()));
+    ASSERT_TRUE(store.save());
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo(path()).isSymLink());
 }
 
 } // namespace

@@ -18,9 +18,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -245,6 +247,57 @@ TEST_F(FileAssociationsTest, AFileDamagedAtItsThirdRuleKeepsTheFirstTwoAndACopy)
         = QDir(m_folder.path()).entryList({u"damaged.settings.damaged-*"_s}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(bytes(m_folder.filePath(copies[0])), text);
+}
+
+TEST_F(FileAssociationsTest, ADamagedFileIsReportedInWholeSentencesAndKeptAside)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> damage;
+    } cases[] = {
+        {"a folder in its place",
+         [](const QString& path) {
+             ASSERT_TRUE(QDir().mkpath(path));
+         }},
+        {"a rule that does not read",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("Kelvane structured text 1, UTF-8\n<associations>\n<rule/>\n");
+         }},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        reports.clear();
+        const QString path = m_folder.filePath(QString::fromLatin1(entry.name));
+        entry.damage(path);
+        FileAssociations associations(path, m_version, m_version);
+        ASSERT_EQ(reports.size(), 1);
+        const QString& report = reports.front();
+        const qsizetype kept = report.indexOf(u" The file as it was is kept as '"_s);
+        ASSERT_GT(kept, 0) << report.toStdString();
+        EXPECT_EQ(report.at(kept - 1), u'.') << report.toStdString();
+        EXPECT_TRUE(report.endsWith(u"'."_s)) << report.toStdString();
+        EXPECT_TRUE(report.contains(path)) << report.toStdString();
+    }
+}
+
+TEST_F(FileAssociationsTest, AStoreReplacesALinkPlantedAtTheFileAndLeavesItsTargetAlone)
+{
+    const QString path = m_folder.filePath(u"linked.settings"_s);
+    FileAssociations associations(path, std::nullopt, m_version);
+    const QString victim = m_folder.filePath(u"victim.txt"_s);
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(victim, path));
+    ASSERT_TRUE(associations.storeSettings());
+    EXPECT_EQ(bytes(victim), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
 }
 
 TEST_F(FileAssociationsTest, AMissingFileIsWrittenEmptyAtOnce)

@@ -9,6 +9,9 @@
 
 #include <QDir>
 
+#include <map>
+#include <mutex>
+
 namespace Kelvane::Core {
 
 namespace {
@@ -18,6 +21,16 @@ const QLatin1String s_dataFolderTrailer("' for the program's data: it is not a f
 const QLatin1String s_bundlesFolderTrailer("' for the bundles' data: it is not a folder.");
 const QLatin1String s_bundleFolderLeadIn("Cannot make the bundle's own folder '");
 const QLatin1String s_bundleFolderTrailer("': it is not a folder.");
+
+std::mutex s_registryLock;
+
+// The registered activators by symbolic name; guarded by s_registryLock. Never destroyed,
+// so that an activator that a module drops late at exit still finds it.
+std::map<QString, BundleActivatorBase*>& registry()
+{
+    static auto* const s_registry = new std::map<QString, BundleActivatorBase*>();
+    return *s_registry;
+}
 
 void makeFolder(const QString& path, QLatin1String leadIn, QLatin1String trailer)
 {
@@ -29,7 +42,41 @@ void makeFolder(const QString& path, QLatin1String leadIn, QLatin1String trailer
 
 BundleActivatorBase::BundleActivatorBase() = default;
 
-BundleActivatorBase::~BundleActivatorBase() = default;
+BundleActivatorBase::BundleActivatorBase(const QString& symbolicName)
+    : m_registeredName(symbolicName)
+{
+    const std::lock_guard lock(s_registryLock);
+    registry()[symbolicName] = this;
+}
+
+BundleActivatorBase::~BundleActivatorBase()
+{
+    if (m_registeredName.isEmpty())
+        return;
+    const std::lock_guard lock(s_registryLock);
+    auto& activators = registry();
+    if (const auto found = activators.find(m_registeredName);
+        found != activators.end() && found->second == this)
+        activators.erase(found);
+}
+
+BundleActivatorBase* BundleActivatorBase::registered(const QString& symbolicName)
+{
+    const std::lock_guard lock(s_registryLock);
+    const auto& activators = registry();
+    const auto found = activators.find(symbolicName);
+    return found == activators.end() ? nullptr : found->second;
+}
+
+QString BundleActivatorBase::bundleFolder(const QString& symbolicName)
+{
+    if (const BundleActivatorBase* activator = registered(symbolicName)) {
+        const QString folder = activator->dataFolder();
+        if (!folder.isEmpty())
+            return folder;
+    }
+    return makeBundleFolder(DataFolder::path(), symbolicName);
+}
 
 QString BundleActivatorBase::dataFolder() const
 {

@@ -10,22 +10,14 @@ namespace Kelvane::Core {
 
 /// The activator base of every own bundle: when the platform starts the bundle, it makes
 /// the bundle's folder under the data folder (DataFolder), where the bundle keeps its
-/// settings files. A bundle's activator derives from it, keeps its instance in a static of
-/// its own so that the bundle's code can reach dataFolder, and calls
-/// BundleActivatorBase::start first when it overrides start:
-///
-///     class TextBundle : public Kelvane::Core::BundleActivatorBase
-///     {
-///         Q_OBJECT
-///         Q_PLUGIN_METADATA(IID KELVANE_BUNDLE_IID FILE "textbundle.json")
-///     public:
-///         TextBundle();                  // registers the contributed classes, sets s_instance
-///         ~TextBundle() override;        // clears s_instance
-///         static TextBundle* instance(); // for settingsFile() of the bundle's types
-///     };
+/// settings files. A named activator registers itself under its bundle's symbolic name for
+/// its lifetime (the constructor adds it, the destructor removes it), so that the bundle's
+/// code reaches it and its folder; BundleActivatorOf gives a bundle's activator class the
+/// typed form of both. A subclass that overrides start calls BundleActivatorBase::start
+/// first.
 ///
 /// start and stop run on the platform's thread; dataFolder may be read from any thread
-/// once start has returned.
+/// once start has returned, the registry from any thread.
 class KELVANE_CORE_SERVICES_EXPORT BundleActivatorBase : public Platform::BundleActivator
 {
     Q_OBJECT
@@ -43,8 +35,19 @@ public:
     /// Does nothing.
     void stop(Platform::BundleContext& context) override;
 
+    /// The activator registered under the symbolic name; null when none is. Any thread.
+    static BundleActivatorBase* registered(const QString& symbolicName);
+    /// The folder of the named bundle: its registered activator's data folder once started;
+    /// otherwise (tools and tests that run without the module platform) the folder made as
+    /// start makes it, with the same checks and failures. Any thread.
+    static QString bundleFolder(const QString& symbolicName);
+
 protected:
+    /// An activator that registers nowhere (the core's, which keeps its own statics).
     BundleActivatorBase();
+    /// An activator registered under the bundle's symbolic name until it is destroyed; a
+    /// later one with the same name takes the place of an earlier one.
+    explicit BundleActivatorBase(const QString& symbolicName);
 
     /// The folder-making part of start: makes the folders under the given data folder and
     /// returns the bundle's folder. Throws as start; refuses a data folder that another
@@ -53,6 +56,38 @@ protected:
 
 private:
     QString m_dataFolder;
+    QString m_registeredName;
+};
+
+/// The base of a bundle's activator class, which names its bundle in a static
+/// `SYMBOLIC_NAME`:
+///
+///     class TextDifferPlugin : public Core::BundleActivatorOf<TextDifferPlugin>
+///     {
+///         Q_OBJECT
+///     public:
+///         static const QString SYMBOLIC_NAME;
+///     protected:
+///         TextDifferPlugin(); // registers the contributed classes
+///     };
+///
+/// and whose types then reach TextDifferPlugin::instance() and dataFolderPath().
+template<typename Activator>
+class BundleActivatorOf : public BundleActivatorBase
+{
+public:
+    /// The bundle's activator; null when the bundle is not loaded.
+    static Activator* instance()
+    {
+        return static_cast<Activator*>(registered(Activator::SYMBOLIC_NAME));
+    }
+    /// The bundle's folder (bundleFolder).
+    static QString dataFolderPath() { return bundleFolder(Activator::SYMBOLIC_NAME); }
+
+protected:
+    BundleActivatorOf()
+        : BundleActivatorBase(Activator::SYMBOLIC_NAME)
+    { }
 };
 
 } // namespace Kelvane::Core

@@ -4,6 +4,7 @@
 #include <core/services/plugin/datafolder.h>
 
 #include <tests/support/qtprinters.h>
+#include <tests/support/testsync.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Kelvane::Core {
 namespace {
@@ -33,6 +36,14 @@ public:
     using CoreBundleActivator::runStopSteps;
     using CoreBundleActivator::StopStep;
 };
+
+// A bundle's activator as the bundles declare theirs.
+class SampleActivator : public BundleActivatorOf<SampleActivator>
+{
+public:
+    static const QString SYMBOLIC_NAME;
+};
+const QString SampleActivator::SYMBOLIC_NAME = QStringLiteral("kelvane.sample");
 
 QFileDevice::Permissions ownerPermissions(const QString& path)
 {
@@ -127,6 +138,44 @@ TEST_F(BundleFolderTest, APlainFileInPlaceOfAFolderFailsNamingItsPath)
         EXPECT_TRUE(QFileInfo(path).isFile()) << "the file stays";
         ASSERT_TRUE(QFile::remove(path));
     }
+}
+
+TEST(BundleActivatorOfTest, AnActivatorIsItsBundlesOneInstanceWhileItLives)
+{
+    EXPECT_EQ(SampleActivator::instance(), nullptr);
+    {
+        SampleActivator first;
+        EXPECT_EQ(SampleActivator::instance(), &first);
+        {
+            SampleActivator second;
+            EXPECT_EQ(SampleActivator::instance(), &second);
+            EXPECT_EQ(BundleActivatorBase::registered(SampleActivator::SYMBOLIC_NAME), &second);
+        }
+        EXPECT_EQ(SampleActivator::instance(), nullptr);
+    }
+    EXPECT_EQ(SampleActivator::instance(), nullptr);
+}
+
+// Tools and tests without the module platform get the bundle's folder made as a start makes
+// it: in a data folder of the user's alone.
+TEST(BundleActivatorOfTest, WithoutAStartTheFolderIsMadeWithTheChecksOfAStart)
+{
+    const QByteArray data = QFile::encodeName(DataFolder::path());
+    ASSERT_TRUE(DataFolder::makeFolder(DataFolder::path()));
+    Testing::ProblemRecorder problems;
+    ASSERT_EQ(::chmod(data.constData(), 0755), 0);
+    EXPECT_EQ(SampleActivator::dataFolderPath(),
+              DataFolder::bundlesFolder() + u'/' + SampleActivator::SYMBOLIC_NAME);
+    EXPECT_TRUE(QFileInfo(SampleActivator::dataFolderPath()).isDir());
+    EXPECT_EQ(ownerPermissions(DataFolder::path()), s_ownerOnly) << "tightened";
+    EXPECT_EQ(problems.texts().size(), 1);
+
+    // Another user's data folder is refused; only root can give it away to find out.
+    if (::chown(data.constData(), 4242, static_cast<gid_t>(-1)) == 0) {
+        EXPECT_THROW(SampleActivator::dataFolderPath(), CoreFailure);
+        ASSERT_EQ(::chown(data.constData(), ::getuid(), static_cast<gid_t>(-1)), 0);
+    }
+    EXPECT_NO_THROW(SampleActivator::dataFolderPath());
 }
 
 TEST(CoreBundleActivatorTest, HasNoActivatorOrContextBeforeTheCoreBundleStarts)

@@ -1,8 +1,10 @@
 #include <core/services/failures/failures.h>
+#include <core/services/plugin/dialogsettings.h>
 #include <core/services/plugin/lastrunversion.h>
 #include <core/services/text/datafile.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
+#include <core/services/text/structuredwriter.h>
 
 #include <platform/version.h>
 
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,6 +169,148 @@ TEST_F(DataFileTest, SettingADamagedFileAsideSaysSoOnceOrForbidsTheWrite)
     ASSERT_EQ(problems.texts().size(), 2);
     EXPECT_TRUE(problems.texts().back().contains(QStringLiteral("not written over")))
         << problems.texts().back().toStdString();
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                  | QDir::NoDotAndDotDot);
+}
+
+// Whatever is at the path is replaced as an entry: a file of the user's that a link there
+// points to, or a device, is never written.
+TEST_F(DataFileTest, AWriteReplacesWhatIsAtThePathAndNeverWritesThroughALink)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("data"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("theirs"))));
+    const QString victim = write(QStringLiteral("theirs/notes.txt"), "the user's notes\n");
+    const struct
+    {
+        const char* name;
+        std::function<QString(const QString&)> plant;
+        const char* leftAlone;
+    } cases[] = {
+        {"nothing", [](const QString&) { return QString(); }, ""},
+        {"an older file",
+         [this](const QString& name) {
+             write(name, "old");
+             return QString();
+         },
+         ""},
+        {"a link to a file of the user's",
+         [&](const QString& name) {
+             link(name, victim);
+             return victim;
+         },
+         "the user's notes\n"},
+        {"a dangling link",
+         [this](const QString& name) {
+             link(name, path(QStringLiteral("theirs/made.txt")));
+             return path(QStringLiteral("theirs/made.txt"));
+         },
+         nullptr},
+        {"a link to a folder",
+         [this](const QString& name) {
+             link(name, path(QStringLiteral("theirs")));
+             return path(QStringLiteral("theirs/") + QFileInfo(name).fileName());
+         },
+         nullptr},
+        {"a FIFO",
+         [this](const QString& name) {
+             fifo(name);
+             return QString();
+         },
+         ""},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const QString name = QStringLiteral("data/") + QString::fromLatin1(entry.name);
+        const QString target = entry.plant(name);
+        DataFile::write(path(name), "new\n");
+        EXPECT_TRUE(DataFile::isRegularFile(path(name)));
+        EXPECT_EQ(DataFile::read(path(name), 100), QByteArray("new\n"));
+        EXPECT_EQ(modeOf(path(name)) & 07777, mode_t(0600));
+        if (entry.leftAlone == nullptr) {
+            EXPECT_FALSE(DataFile::exists(target)) << "made through the link";
+        } else if (!target.isEmpty()) {
+            EXPECT_EQ(DataFile::read(target, 100), QByteArray(entry.leftAlone));
+        }
+    }
+    EXPECT_EQ(entriesOf(path(QStringLiteral("theirs"))), QStringList {QStringLiteral("notes.txt")});
+    EXPECT_EQ(entriesOf(path(QStringLiteral("data"))).size(), qsizetype(std::size(cases)))
+        << "no new file is left beside them";
+}
+
+TEST_F(DataFileTest, AFolderInPlaceOrAnOutputNotCommittedLeavesThePathAsItWas)
+{
+    const QString folder = path(QStringLiteral("settings"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    try {
+        DataFile::write(folder, "new");
+        ADD_FAILURE() << "written";
+    } catch (const CoreFailure& failure) {
+        EXPECT_TRUE(failure.message().contains(folder)) << failure.message().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    const QString file = write(QStringLiteral("kept.settings"), "old");
+    {
+        DataFileOutput dropped(file);
+        dropped.write("new");
+    }
+    {
+        DataFileOutput closed(file);
+        closed.write("new");
+        closed.close();
+        EXPECT_THROW(closed.commit(), CoreFailure);
+    }
+    EXPECT_EQ(DataFile::read(file, 100), QByteArray("old"));
+    EXPECT_EQ(entriesOf(m_folder.path()),
+              (QStringList {QStringLiteral("kept.settings"), QStringLiteral("settings")}));
+    EXPECT_THROW(DataFileOutput(path(QStringLiteral("missing/file"))), CoreFailure);
+}
+
+// Every writer of the program's own files, with a link planted at its path after the file
+// was first written (as a user's script or another program might).
+TEST_F(DataFileTest, EveryWriterOfTheCoreReplacesALinkAtItsPath)
+{
+    const QString victim = write(QStringLiteral("victim.txt"), "the user's file\n");
+    Testing::ProblemRecorder problems; // the dialog settings report the link they can't read
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> writeFile;
+    } writers[] = {
+        {"tagged text writer",
+         [](const QString& file) {
+             StructuredWriter writer(file);
+             writer.startElement(QStringLiteral("root"));
+             writer.endElement(QStringLiteral("root"));
+             writer.close();
+         }},
+        {"dialog settings",
+         [](const QString& file) {
+             DialogSettings settings(file);
+             settings.root().put(QStringLiteral("key"), QStringLiteral("value"));
+             settings.save();
+         }},
+        {"data file output",
+         [](const QString& file) {
+             DataFileOutput output(file);
+             output.write("bytes");
+             output.commit();
+         }},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        const QString file = path(QString::fromLatin1(writer.name));
+        writer.writeFile(file);
+        ASSERT_TRUE(QFile::remove(file));
+        link(QString::fromLatin1(writer.name), victim);
+        writer.writeFile(file);
+        EXPECT_EQ(DataFile::read(victim, 100), QByteArray("the user's file\n"));
+        EXPECT_TRUE(DataFile::isRegularFile(file));
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -24,6 +25,7 @@ constexpr qint64 s_chunkSize = qint64(64) * 1024;
 constexpr int s_maxKeepAttempts = 100;
 
 const QLatin1String s_readLead("Cannot read ");
+const QLatin1String s_writeLead("Cannot write ");
 const QLatin1String s_keepLead("Cannot keep the damaged file ");
 const QLatin1String s_keptLeadIn("The file '");
 const QLatin1String s_keptMiddle(
@@ -235,6 +237,100 @@ bool DataFile::setDamagedAside(const QString& path)
             CoreFailure(s_notKeptLeadIn + path + s_notKeptMiddle + failure.message())));
         return false;
     }
+}
+
+void DataFile::write(const QString& path, const QByteArray& bytes)
+{
+    DataFileOutput output(path);
+    output.write(bytes);
+    output.commit();
+}
+
+DataFileOutput::DataFileOutput(const QString& path)
+    : m_path(path)
+    , m_temporary(encoded(path) + QByteArrayLiteral(".XXXXXX"))
+{
+    // mkostemp makes the file with O_EXCL and mode 0600: a link planted at the new name
+    // is refused, never followed.
+    m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        const int error = errno;
+        m_temporary.clear();
+        throw failure(s_writeLead, path, errnoText(error));
+    }
+    QIODevice::open(QIODevice::WriteOnly);
+}
+
+DataFileOutput::~DataFileOutput()
+{
+    discard();
+}
+
+bool DataFileOutput::isSequential() const
+{
+    return true;
+}
+
+void DataFileOutput::commit()
+{
+    const auto fail = [this](const QString& reason) {
+        discard();
+        setErrorString(reason);
+        return failure(s_writeLead, m_path, reason);
+    };
+    if (m_fd < 0)
+        throw fail(QStringLiteral("the output is closed"));
+    if (m_writeError != 0)
+        throw fail(errnoText(m_writeError));
+    // The content is on the disk before the name points to it, so a crash leaves the old
+    // file or the new one, never an empty one.
+    if (::fsync(m_fd) != 0)
+        throw fail(errnoText(errno));
+    struct stat status = {};
+    if (::lstat(encoded(m_path).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        throw fail(QStringLiteral("a folder is in its place"));
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        throw fail(errnoText(errno));
+    // rename replaces the entry at the path itself: a link there is not followed.
+    if (::rename(m_temporary.constData(), encoded(m_path).constData()) != 0)
+        throw fail(errnoText(errno));
+    m_temporary.clear();
+    QIODevice::close();
+}
+
+void DataFileOutput::close()
+{
+    discard();
+}
+
+void DataFileOutput::discard()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_temporary.isEmpty()) {
+        ::unlink(m_temporary.constData());
+        m_temporary.clear();
+    }
+    if (isOpen())
+        QIODevice::close();
+}
+
+qint64 DataFileOutput::readData(char* /*data*/, qint64 /*maxSize*/)
+{
+    return -1;
+}
+
+qint64 DataFileOutput::writeData(const char* data, qint64 size)
+{
+    if (m_fd < 0 || m_writeError != 0)
+        return -1;
+    if (!writeAll(m_fd, QByteArray::fromRawData(data, size))) {
+        m_writeError = errno;
+        setErrorString(errnoText(m_writeError));
+        return -1;
+    }
+    return size;
 }
 
 } // namespace Kelvane::Core

@@ -3,15 +3,17 @@
 #include <core/services/services_export.h>
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 namespace Kelvane::Core {
 
-/// The one careful way to read and set aside the program's own files (the data folder's
-/// settings, version and list files). Such a file is opened only when it is a regular file
-/// itself: a final link is not followed, and a FIFO, socket or device is never opened for
-/// reading (opening one could wait for ever, reading one could never end). Reading stops
-/// at a limit, so a file that grows while it is read cannot exhaust memory. Any thread.
+/// The one careful way to read, write and set aside the program's own files (everything in
+/// the data folder: settings, version, list and port files, the copied images). Such a file
+/// is opened only when it is a regular file itself: a final link is not followed, and a
+/// FIFO, socket or device is never opened for reading (opening one could wait for ever,
+/// reading one could never end). Reading stops at a limit, so a file that grows while it is
+/// read cannot exhaust memory. Writing goes through DataFileOutput. Any thread.
 class KELVANE_CORE_SERVICES_EXPORT DataFile
 {
 public:
@@ -38,6 +40,51 @@ public:
     /// when the path may now be written (also when nothing is there any more); false when
     /// nothing could be kept, which is reported too: the caller must then not write.
     static bool setDamagedAside(const QString& path);
+    /// Replaces the file at the path with the bytes, atomically (DataFileOutput). Throws
+    /// CoreFailure naming the path when that fails; the old entry then stays as it was.
+    static void write(const QString& path, const QByteArray& bytes);
+};
+
+/// The output of one of the program's own files. The bytes go to a new file beside the
+/// path (made exclusively, for the user alone: mode 0600), which commit() syncs and renames
+/// over the path. Whatever was at the path is replaced as an entry and never written
+/// through: a link there is replaced by the file, so that the file it points to (another of
+/// the user's files, a device) stays as it was; a folder there is refused. Without a
+/// successful commit() (a failure, or the output dropped or closed), the new file is removed
+/// and the path keeps what it had. One thread at a time.
+class KELVANE_CORE_SERVICES_EXPORT DataFileOutput : public QIODevice
+{
+    Q_OBJECT
+
+public:
+    /// Makes the new file beside the path. Throws CoreFailure naming the path when it
+    /// cannot be made (a missing folder, no permission).
+    explicit DataFileOutput(const QString& path);
+    /// Discards what was written unless commit() succeeded.
+    ~DataFileOutput() override;
+
+    DataFileOutput(const DataFileOutput&) = delete;
+    DataFileOutput& operator=(const DataFileOutput&) = delete;
+
+    QString path() const { return m_path; }
+    bool isSequential() const override;
+    /// Puts the written file in the path's place. Throws CoreFailure naming the path when
+    /// a write failed or the file cannot be put in place; the path then keeps what it had.
+    void commit();
+    /// Discards what was written (only commit() puts it in place).
+    void close() override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    void discard();
+
+    QString m_path;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    int m_writeError = 0;
 };
 
 } // namespace Kelvane::Core

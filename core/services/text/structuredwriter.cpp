@@ -1,8 +1,11 @@
 #include "structuredwriter.h"
 
+#include "datafile.h"
+
+#include <core/services/failures/failures.h>
+
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 namespace Kelvane::Core {
 
@@ -25,16 +28,13 @@ QString quoted(const QString& text)
 
 StructuredWriter::StructuredWriter(const QString& filePath)
     : m_sourceName(QFileInfo(filePath).absoluteFilePath())
-    , m_saveFile(std::make_unique<QSaveFile>(filePath))
-    , m_device(m_saveFile.get())
 {
-    const bool isNew = !QFileInfo::exists(filePath);
-    if (!m_saveFile->open(QIODevice::WriteOnly))
-        throw fail(QLatin1String("Cannot open the file for writing: ") + m_saveFile->errorString());
-    // Our files live in the user's data folder: nobody else reads them. An existing file
-    // keeps the permissions it has.
-    if (isNew)
-        m_saveFile->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    try {
+        m_file = std::make_unique<DataFileOutput>(filePath);
+    } catch (const CoreFailure& failure) {
+        throw fail(failure.message());
+    }
+    m_device = m_file.get();
     writeHeader();
 }
 
@@ -69,13 +69,12 @@ void StructuredWriter::close()
     if (hasOpenElements())
         throw openElementProblem();
     writeBuffered();
-    if (m_saveFile) {
-        // QSaveFile::commit does not see a failure of its last flush (a full disk, a file
-        // size limit) and would put the cut file in place: flush first and check.
-        if (!m_saveFile->flush())
-            throw fail(QLatin1String("Cannot write the output: ") + m_saveFile->errorString());
-        if (!m_saveFile->commit())
-            throw fail(QLatin1String("Cannot save the file: ") + m_saveFile->errorString());
+    if (m_file) {
+        try {
+            m_file->commit();
+        } catch (const CoreFailure& failure) {
+            throw fail(failure.message());
+        }
         return;
     }
     m_device->close();

@@ -13,22 +13,24 @@
 
 QT_BEGIN_NAMESPACE
 class QIODevice;
-class QSaveFile;
 QT_END_NAMESPACE
 
 namespace Kelvane::Core {
+
+class DataFileOutput;
 
 /// Writes the tagged text format: a header line, then one tag per line, nested elements
 /// indented by depth, attribute values escaped, UTF-8 with LF line ends. An element without
 /// children is written as one empty-element tag. Belongs to the thread that writes.
 ///
-/// A file is written atomically: nothing replaces it until close() commits, so a writer that
-/// is dropped after a failure leaves the old file as it was.
+/// A file is one of the program's own and is written atomically through DataFileOutput:
+/// nothing replaces it until close() commits, so a writer that is dropped after a failure
+/// leaves the old file as it was, and a link at the path is replaced, never written through.
 class KELVANE_CORE_SERVICES_EXPORT StructuredWriter
 {
 public:
-    /// Writes to the file (a new one gets owner-only permissions); the source name is its
-    /// absolute path. Fails with a ParseProblem at line 0 when the file cannot be opened.
+    /// Writes to the file (for the user alone: mode 0600); the source name is its absolute
+    /// path. Fails with a ParseProblem at line 0 when the file cannot be opened.
     explicit StructuredWriter(const QString& filePath);
     /// Writes to the device (opened for writing if it is not open), which must outlive the
     /// writer.
@@ -72,7 +74,7 @@ private:
     void writeBuffered();
 
     QString m_sourceName;
-    std::unique_ptr<QSaveFile> m_saveFile;
+    std::unique_ptr<DataFileOutput> m_file;
     QIODevice* m_device = nullptr;
     QByteArray m_output;
     int m_lineCount = 0;

@@ -3,10 +3,14 @@
 #include "settingsaccessor.h"
 
 #include <core/services/failures/failures.h>
+#include <core/services/failures/problemhook.h>
 #include <core/services/plugin/corebundleactivator.h>
+#include <core/services/text/datafile.h>
 
 #include <QFileInfo>
 #include <QFont>
+
+#include <exception>
 
 namespace Kelvane::Settings {
 
@@ -23,21 +27,43 @@ const QString CoreSettings::FILE_NAME = QStringLiteral("core.settings");
 namespace {
 
 const QLatin1String s_noCopy("The core settings can't be copied: there is one set of them.");
+const QLatin1String s_folderLeadIn("The core settings file '");
+const QLatin1String s_folderKept("' is a folder. It is kept as '");
+const QLatin1String s_folderKeptEnd("', and the settings start from their defaults.");
+const QLatin1String s_folderNotKept("' is a folder, and the settings start from their "
+                                    "defaults without being stored: ");
 
 } // namespace
 
 CoreSettings::CoreSettings(const QString& path)
 {
     bindFile(path);
-    const QFileInfo file(path);
     // A dangling link is something at the path too: loading reports it rather than the
     // defaults silently replacing it.
-    if (file.exists() || file.isSymLink()) {
+    if (!Core::DataFile::exists(path)) {
+        // A failed write has been reported; the settings go on with their defaults.
+        (void)storeSettings();
+        return;
+    }
+    const QFileInfo file(path);
+    if (!file.isDir() || file.isSymLink()) {
         loadSettings();
         return;
     }
-    // A failed write has been reported; the settings go on with their defaults.
+    // A folder in the file's place must not stop the program: it is kept aside, said once,
+    // and the defaults take its place, as for any other damaged file of the data folder.
+    QString kept;
+    try {
+        kept = Core::DataFile::keepDamaged(path);
+    } catch (const Core::CoreFailure& failure) {
+        Core::ProblemHook::report(std::make_exception_ptr(
+            Core::CoreFailure(s_folderLeadIn + path + s_folderNotKept + failure.message())));
+        return;
+    }
+    // The defaults are in place before the user reads that they are.
     (void)storeSettings();
+    Core::ProblemHook::report(std::make_exception_ptr(
+        Core::CoreFailure(s_folderLeadIn + path + s_folderKept + kept + s_folderKeptEnd)));
 }
 
 CoreSettings::~CoreSettings() = default;

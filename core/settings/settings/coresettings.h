@@ -41,7 +41,8 @@ public:
 
     /// Binds the file at `path` and loads it when something is there; otherwise writes the
     /// defaults to it at once (a failed write is reported, the settings keep the defaults).
-    /// Throws IllegalArgument when a folder is at the path.
+    /// A folder at the path is kept aside as a damaged file ("<path>.damaged-<time>"),
+    /// reported once through ProblemHook, and the defaults are written in its place.
     explicit CoreSettings(const QString& path);
     ~CoreSettings() override;
 

@@ -22,9 +22,10 @@ const QLatin1String s_close("'");
 
 void throwIfMissing(const QString& file)
 {
-    // A folder is no settings file; anything else at the path (a link, a FIFO) is a damaged
-    // one, which the reader refuses to open.
-    if (!Core::DataFile::exists(file) || QFileInfo(file).isDir())
+    // A folder is no settings file; anything else at the path (a link, also to a folder, a
+    // FIFO) is a damaged one, which the reader refuses to open.
+    const QFileInfo info(file);
+    if (!Core::DataFile::exists(file) || (info.isDir() && !info.isSymLink()))
         throw Core::IllegalArgument(s_notAFileLeadIn + file + s_close);
 }
 

@@ -7,6 +7,8 @@
 #include <core/settings/settings/wordlist.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 
 #include <gtest/gtest.h>
@@ -55,12 +57,33 @@ TEST(CoreSettingsTest, AStoredFileIsReadBack)
     EXPECT_EQ(settings.textFont().pointSize(), 14);
 }
 
-TEST(CoreSettingsTest, AFolderAtThePathIsRefused)
+TEST(CoreSettingsTest, AFolderAtThePathIsReportedOnceKeptAsideAndReplacedByTheDefaults)
 {
     SettingsFolder folder;
     const QString path = folder.path(CoreSettings::FILE_NAME);
-    ASSERT_TRUE(QDir().mkpath(path));
-    EXPECT_THROW(CoreSettings settings(path), Core::IllegalArgument);
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    Testing::ReportedProblems problems;
+    {
+        const CoreSettings settings(path);
+        EXPECT_EQ(settings.fileListLimit(), 100);
+    }
+    ASSERT_EQ(problems.messages().size(), 1);
+    const QStringList kept
+        = QDir(folder.path(QString()))
+              .entryList({CoreSettings::FILE_NAME + QStringLiteral(".damaged-*")}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder.path(kept.front() + QStringLiteral("/inside"))));
+    EXPECT_TRUE(problems.messages().front().contains(path + u'\''))
+        << problems.messages().front().toStdString();
+    EXPECT_TRUE(problems.messages().front().contains(kept.front()))
+        << problems.messages().front().toStdString();
+    EXPECT_TRUE(Testing::readFile(path).contains(CoreSettings::FILE_LIST_LIMIT_KEY));
+
+    // A link to a folder is a damaged file like any other: reported, kept at the next store.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(folder.path(kept.front()), path));
+    const CoreSettings linked(path);
+    EXPECT_EQ(problems.messages().size(), 2);
 }
 
 TEST(CoreSettingsTest, ThereIsNoCopy)

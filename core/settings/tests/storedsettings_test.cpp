@@ -173,5 +173,19 @@ TEST_F(StoredSettingsTest, AFifoInPlaceOfTheFileIsReportedAndMovedAsideAtTheStor
     EXPECT_TRUE(S_ISREG(modeOf(file)));
 }
 
+TEST_F(StoredSettingsTest, AStoreReplacesALinkPlantedAtTheFileAndLeavesItsTargetAlone)
+{
+    const QString file = folder.write(s_fileName, fourValues(false));
+    const QString victim = folder.write(QStringLiteral("victim.txt"), {QStringLiteral("mine")});
+    FourSettings settings;
+    settings.bindFile(file);
+    settings.loadSettings();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(victim, file));
+    ASSERT_TRUE(settings.storeSettings());
+    EXPECT_EQ(readFile(victim), QStringLiteral("mine\n"));
+    EXPECT_TRUE(S_ISREG(modeOf(file)));
+}
+
 } // namespace
 } // namespace Kelvane::Settings

@@ -2,6 +2,9 @@
 
 #include <core/services/failures/enums.h>
 #include <core/services/failures/failures.h>
+#include <core/services/plugin/runningversion.h>
+
+#include <platform/version.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,7 +62,8 @@ const std::vector<std::pair<QString, std::function<QString()>>>& systemPropertie
          }},
         {QStringLiteral("application.version"),
          [] {
-             return QCoreApplication::applicationVersion();
+             // The program's own version, which the platform does not hand to Qt.
+             return Core::RunningVersion::version().toString();
          }},
         {QStringLiteral("qt.version"),
          [] {

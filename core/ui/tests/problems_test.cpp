@@ -2,12 +2,14 @@
 
 #include <core/services/failures/failures.h>
 #include <core/services/failures/problemhook.h>
+#include <core/services/plugin/runningversion.h>
 #include <core/ui/problems/problemdetailsdialog.h>
 #include <core/ui/problems/problemdialog.h>
 #include <core/ui/problems/problemtext.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/problems/uiapplication.h>
 
+#include <platform/version.h>
 #include <tests/support/qtprinters.h>
 
 #include <QLabel>
@@ -172,6 +174,9 @@ TEST_F(ProblemsTest, TheProblemTextListsTheSystemFiguresAndTheBundles)
         EXPECT_TRUE(text.contains(QLatin1Char('\n') + name + QLatin1Char('=')))
             << name.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nenv.XDG_SESSION_TYPE=null\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\napplication.version=")
+                              + Core::RunningVersion::version().toString() + u'\n'))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nProcessors: ")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nTotal memory: ")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nFree memory: ")));

@@ -9,21 +9,14 @@ namespace Kelvane::FolderBundle {
 /// The activator of the folder comparison bundle. The bundle's module (FolderBundleModule)
 /// derives from it with the bundle's metadata; while it exists it is the bundle's one
 /// instance, whose data folder holds the folder differ's settings file.
-class KELVANE_FOLDER_BUNDLE_EXPORT FolderDifferPlugin : public Core::BundleActivatorBase
+class KELVANE_FOLDER_BUNDLE_EXPORT FolderDifferPlugin
+    : public Core::BundleActivatorOf<FolderDifferPlugin>
 {
     Q_OBJECT
 
 public:
     /// The bundle's symbolic name, which is also the folder differ's id.
     static const QString SYMBOLIC_NAME;
-
-    ~FolderDifferPlugin() override;
-
-    /// The bundle's activator; null when the bundle is not loaded.
-    static FolderDifferPlugin* instance();
-    /// The bundle's folder: the activator's data folder once started, otherwise (tools and
-    /// tests without the module platform) the bundle's folder under the data folder.
-    static QString dataFolderPath();
 
 protected:
     FolderDifferPlugin();

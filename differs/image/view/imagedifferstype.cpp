@@ -7,7 +7,6 @@
 
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
-#include <core/services/plugin/datafolder.h>
 #include <core/settings/editors/colorsettingeditor.h>
 #include <core/settings/editors/settingsform.h>
 #include <core/settings/settings/settingdescriptorfactory.h>
@@ -18,8 +17,6 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <atomic>
-
 namespace Kelvane::ImageView {
 
 using namespace Qt::StringLiterals;
@@ -28,8 +25,6 @@ const QString ImageDifferType::SETTINGS_FILE = u"image.settings"_s;
 const QString ImageDifferPlugin::SYMBOLIC_NAME = u"kelvane.image"_s;
 
 namespace {
-
-std::atomic<ImageDifferPlugin*> s_instance = nullptr;
 
 const char s_backgroundLabel[] = "Background behind the images and thumbnails";
 
@@ -91,31 +86,8 @@ bool ImageDifferType::canCompare(const Compare::FileEntries& entries) const
 
 ImageDifferPlugin::ImageDifferPlugin()
 {
-    s_instance = this;
     registerClass<ImageDifferType>(u"ImageDifferType"_s);
     registerEditors();
-}
-
-ImageDifferPlugin::~ImageDifferPlugin()
-{
-    ImageDifferPlugin* self = this;
-    s_instance.compare_exchange_strong(self, nullptr);
-}
-
-ImageDifferPlugin* ImageDifferPlugin::instance()
-{
-    return s_instance;
-}
-
-QString ImageDifferPlugin::dataFolderPath()
-{
-    if (const ImageDifferPlugin* plugin = s_instance; plugin && !plugin->dataFolder().isEmpty())
-        return plugin->dataFolder();
-    const QString folder = Core::DataFolder::bundlesFolder() + u'/' + SYMBOLIC_NAME;
-    Core::DataFolder::makeFolder(Core::DataFolder::path());
-    Core::DataFolder::makeFolder(Core::DataFolder::bundlesFolder());
-    Core::DataFolder::makeFolder(folder);
-    return folder;
 }
 
 void ImageDifferPlugin::registerEditors()

@@ -29,19 +29,13 @@ public:
 /// The activator of the image bundle. The bundle's module derives from it with the bundle's
 /// metadata; while it exists it is the bundle's one instance, and its data folder holds the
 /// image settings file. Registers the differ type and the settings' editors.
-class KELVANE_DIFFERS_IMAGE_VIEW_EXPORT ImageDifferPlugin : public Core::BundleActivatorBase
+class KELVANE_DIFFERS_IMAGE_VIEW_EXPORT ImageDifferPlugin
+    : public Core::BundleActivatorOf<ImageDifferPlugin>
 {
     Q_OBJECT
 public:
     static const QString SYMBOLIC_NAME;
 
-    ~ImageDifferPlugin() override;
-
-    static ImageDifferPlugin* instance();
-    /// The bundle's folder: the activator's data folder once started, otherwise (tools and
-    /// tests that run without the module platform) the bundle's folder under the data
-    /// folder, made when missing.
-    static QString dataFolderPath();
     /// Registers the editors of the image settings (idempotent).
     static void registerEditors();
 

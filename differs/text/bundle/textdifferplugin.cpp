@@ -3,45 +3,23 @@
 #include "textdiffertype.h"
 
 #include <core/services/failures/failures.h>
-#include <core/services/plugin/datafolder.h>
 #include <differs/text/view/languages/languageregistry.h>
-
-#include <atomic>
 
 namespace Kelvane::TextBundle {
 
 const QString TextDifferPlugin::SYMBOLIC_NAME = QStringLiteral("kelvane.text");
 
-namespace {
-std::atomic<TextDifferPlugin*> s_instance = nullptr;
-}
-
 TextDifferPlugin::TextDifferPlugin()
 {
-    s_instance = this;
     registerClass<TextDifferType>(QStringLiteral("TextDifferType"));
 }
 
 TextDifferPlugin::~TextDifferPlugin()
 {
-    TextDifferPlugin* self = this;
-    s_instance.compare_exchange_strong(self, nullptr);
-}
-
-TextDifferPlugin* TextDifferPlugin::instance()
-{
-    return s_instance;
-}
-
-QString TextDifferPlugin::dataFolderPath()
-{
-    if (const TextDifferPlugin* plugin = s_instance; plugin && !plugin->dataFolder().isEmpty())
-        return plugin->dataFolder();
-    const QString folder = Core::DataFolder::bundlesFolder() + u'/' + SYMBOLIC_NAME;
-    Core::DataFolder::makeFolder(Core::DataFolder::path());
-    Core::DataFolder::makeFolder(Core::DataFolder::bundlesFolder());
-    Core::DataFolder::makeFolder(folder);
-    return folder;
+    // The activator stays registered until the base goes: a caller that reaches it
+    // meanwhile finds no registry rather than one being destroyed.
+    const std::lock_guard lock(m_registryLock);
+    m_registry.reset();
 }
 
 void TextDifferPlugin::start(Platform::BundleContext& context)

@@ -22,7 +22,7 @@ namespace Kelvane::TextBundle {
 /// derives from it with the bundle's metadata; while it exists it is the bundle's one
 /// instance, and it owns the highlighting languages of the bundle (the built-in ones and the
 /// user's definition files in the bundle's folder).
-class KELVANE_TEXT_BUNDLE_EXPORT TextDifferPlugin : public Core::BundleActivatorBase
+class KELVANE_TEXT_BUNDLE_EXPORT TextDifferPlugin : public Core::BundleActivatorOf<TextDifferPlugin>
 {
     Q_OBJECT
 
@@ -31,13 +31,6 @@ public:
     static const QString SYMBOLIC_NAME;
 
     ~TextDifferPlugin() override;
-
-    /// The bundle's activator; null when the bundle is not loaded.
-    static TextDifferPlugin* instance();
-    /// The bundle's folder: the activator's data folder once started, otherwise (tools and
-    /// tests that run without the module platform) the bundle's folder under the data
-    /// folder, made when missing.
-    static QString dataFolderPath();
 
     /// Makes the bundle's folder, then the language registry over it when there is none.
     void start(Platform::BundleContext& context) override;

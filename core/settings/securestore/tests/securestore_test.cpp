@@ -9,6 +9,7 @@
 #include <tests/support/testsync.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -329,6 +330,19 @@ TEST_F(SecureStoreTest, AFailedSaveIsReportedAndChangesNothing)
     EXPECT_EQ(store->keys(), QStringList {QStringLiteral("a")});
     EXPECT_TRUE(store->checkPassword(s_password));
     EXPECT_EQ(store->getSecret(QStringLiteral("a")), QStringLiteral("a äß€"));
+}
+
+TEST_F(SecureStoreTest, ASaveReplacesALinkPlantedAtTheStoreAndLeavesItsTargetAlone)
+{
+    const auto store = filledStore({QStringLiteral("a")});
+    const QString victim = m_folder.filePath(QStringLiteral("victim.txt"));
+    ASSERT_TRUE(writeBytes(victim, "mine"));
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QFile::link(victim, path()));
+    EXPECT_TRUE(store->putSecret(QStringLiteral("b"), QStringLiteral("v")));
+    EXPECT_EQ(readBytes(victim), QByteArray("mine"));
+    EXPECT_TRUE(QFileInfo(path()).isFile() && !QFileInfo(path()).isSymLink());
+    EXPECT_EQ(modeOf(path()), 0600);
 }
 
 TEST_F(SecureStoreTest, AReadOnlyFolderKeepsTheOldFile)

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -164,6 +165,21 @@ TEST(LanguageRegistryTest, UserFilesRoundTripByteForByte)
     registry.removeLanguage(QStringLiteral("copy"));
     EXPECT_EQ(registry.languageForExtension(QStringLiteral("mine")), std::nullopt);
     EXPECT_FALSE(QFile::exists(original));
+}
+
+TEST(LanguageRegistryTest, ASaveReplacesALinkPlantedAtTheFileAndLeavesItsTargetAlone)
+{
+    const QTemporaryDir user;
+    const QTemporaryDir theirs;
+    const QString victim = QDir(theirs.path()).filePath(QStringLiteral("notes.txt"));
+    writeFile(victim, "mine");
+    LanguageRegistry registry(user.path());
+    const QString saved = QDir(user.path()).filePath(QStringLiteral("linked.lang"));
+    ASSERT_TRUE(QFile::link(victim, saved));
+    registry.copyLanguage(QStringLiteral("C"), QStringLiteral("linked"));
+    EXPECT_EQ(readAll(victim), QByteArray("mine"));
+    EXPECT_EQ(readAll(saved), readAll(QStringLiteral(":/kelvane/text/languages/C.lang")));
+    EXPECT_FALSE(QFileInfo(saved).isSymLink());
 }
 
 TEST(LanguageRegistryTest, WordListsSplitLikeARegularExpressionSplit)

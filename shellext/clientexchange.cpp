@@ -2,14 +2,13 @@
 
 #include "clientsocket.h"
 #include "launcher.h"
+#include "log.h"
 
 #include <shellext/win32/text.h>
 
 #include <core/link/protocol/illegalargument.h>
 #include <core/link/protocol/linecodec.h>
 #include <core/link/protocol/menuvocabulary.h>
-
-#include <cstdio>
 
 namespace Kelvane::ShellEx {
 
@@ -208,11 +207,8 @@ void ClientExchange::progress(const char* line)
     m_mutex.lock();
     const bool verbose = m_verbose;
     m_mutex.unlock();
-    if (verbose) {
-        std::fputs(line, stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
+    if (verbose)
+        Log::line(line);
 }
 
 void ClientExchange::converse()
@@ -284,7 +280,8 @@ void ClientExchange::converse()
     const std::u16string selection = m_selection;
     const bool confirmationNow = m_confirmationRequired && confirmation;
     m_mutex.unlock();
-    progress("User has made a selection.");
+    progress(selection == MenuVocabulary::ABORT ? "The menu closed without a choice."
+                                                : "User has made a selection.");
 
     socket.setTimeout(MenuVocabulary::VERDICT_TIMEOUT_MS);
     socket.writeLine(selection);
@@ -307,7 +304,7 @@ void ClientExchange::converse()
             }
             if (line == MenuVocabulary::COMMAND_HANDLED)
                 break;
-            std::fputs((narrow(line) + "\n").c_str(), stdout);
+            Log::line(narrow(line));
         }
     }
     socket.close();

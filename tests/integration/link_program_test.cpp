@@ -248,6 +248,8 @@ TEST_F(LinkProgramTest, AStalePortOrASilentListenerLeadsToANormalStart)
 TEST_F(LinkProgramTest, APortFileNamingNoPortMeansNoInstanceForEveryKindOfStart)
 {
     ASSERT_TRUE(QDir().mkpath(m_home.filePath(QStringLiteral(".kelvane"))));
+    QFile::setPermissions(m_home.filePath(QStringLiteral(".kelvane")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment windowed;
     windowed.insert(QStringLiteral("LD_PRELOAD"),
                     QDir::cleanPath(QCoreApplication::applicationDirPath()

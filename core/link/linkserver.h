@@ -66,7 +66,9 @@ class KELVANE_LINK_EXPORT LinkServer : public Core::LoopService, public MenuProv
 {
 public:
     static constexpr int MAX_CONVERSATIONS = 16;
-    static constexpr int BACKLOG = 5;
+    /// Room for a burst of connections: a full queue leaves a new client's connection
+    /// unanswered for a second, far beyond its short wait.
+    static constexpr int BACKLOG = 64;
     /// How long the holder of an existing port file has to answer the greeting.
     static constexpr int HOLDER_CHECK_TIMEOUT_MS = 1000;
 

@@ -333,6 +333,15 @@ TEST_F(LinkProgramTest, ABusyInstanceStillTakesTheSecondStart)
         held.push_back(waitingForSelection(port, fileAB()));
     for (int i = 0; i < 50; ++i)
         held.push_back(LineSocket::connectLoopback(port, 5000));
+    // Every one of them has its place before the second start comes.
+    QByteArray log;
+    QElapsedTimer waited;
+    waited.start();
+    while (log.count("Accepted a connection.") < static_cast<qsizetype>(held.size())
+           && waited.elapsed() < s_hangMs) {
+        m_server.waitForReadyRead(100);
+        log += m_server.readAllStandardOutput();
+    }
 
     const ProgramRun second = run("Kelvane-desktop",
                                   {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),

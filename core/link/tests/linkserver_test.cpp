@@ -250,6 +250,12 @@ TEST_F(LinkServerTest, WaitingOrSilentConnectionsNeverKeepANewClientWaiting)
         held.push_back(waitingForSelection(m_server->port()));
     for (int i = 0; i < 3 * LinkServer::MAX_CONVERSATIONS; ++i)
         held.push_back(silentConnection(m_server->port()));
+    // Every one of them has its place before the client comes.
+    const QDeadlineTimer deadline(20000);
+    while (m_out.lines().count(QStringLiteral("Accepted a connection."))
+               < static_cast<qsizetype>(held.size())
+           && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // The client of a second start gives up after its short read limit.
     CapturedLines sink;
     std::unique_ptr<LinkClient> client = LinkClient::create(sink, true, m_server->port());

@@ -2,14 +2,16 @@
 
 #include "clientsocket.h"
 #include "launcher.h"
+#include "log.h"
 
 #include <shellext/win32/text.h>
 
 #include <core/link/protocol/illegalargument.h>
 #include <core/link/protocol/linecodec.h>
 #include <core/link/protocol/menuvocabulary.h>
+#include <core/link/protocol/utf16text.h>
 
-#include <cstdio>
+#include <mutex>
 
 namespace Kelvane::ShellEx {
 
@@ -20,7 +22,7 @@ namespace {
 
 std::string narrow(std::u16string_view text)
 {
-    return narrowUtf8(text);
+    return Link::toUtf8(text);
 }
 
 /// The message as a menu text: separators become blanks, a leading asterisk goes, and an
@@ -71,52 +73,48 @@ AnticipatedException ClientExchange::setServerProblem(const std::string& message
                                         MenuVocabulary::PROBLEM_IMAGE.data());
     problem.addChild(entryText(message), false);
     root->addChild(std::u16string(MenuVocabulary::START_ENTRY));
-    m_mutex.lock();
+    const std::lock_guard lock(m_mutex);
     m_trees.push_back(std::move(root));
     m_menuRoot = m_trees.back().get();
     m_menusReady = true;
     m_serverFound = NOT_FOUND;
     m_condition.notifyAll();
-    m_mutex.unlock();
     return AnticipatedException(message);
 }
 
 const MenuModel* ClientExchange::waitForMenus()
 {
     const Clock::time_point limit = m_deadline + std::chrono::milliseconds(DEADLINE_GRACE_MS);
-    m_mutex.lock();
+    std::unique_lock lock(m_mutex);
     while (!m_menusReady) {
         if (!m_condition.waitUntil(m_mutex, limit) && !m_menusReady) {
-            m_mutex.unlock();
+            lock.unlock();
             setServerProblem("Kelvane did not answer in time.");
-            m_mutex.lock();
+            lock.lock();
         }
     }
-    const MenuModel* root = m_menuRoot;
-    m_mutex.unlock();
-    return root;
+    return m_menuRoot;
 }
 
 void ClientExchange::submitSelection(const std::u16string& path)
 {
     const Clock::time_point limit = m_deadline + std::chrono::milliseconds(DEADLINE_GRACE_MS);
-    m_mutex.lock();
+    std::unique_lock lock(m_mutex);
     while (m_serverFound == UNDECIDED) {
         if (!m_condition.waitUntil(m_mutex, limit) && m_serverFound == UNDECIDED) {
-            m_mutex.unlock();
+            lock.unlock();
             setServerProblem("Kelvane did not answer in time.");
-            m_mutex.lock();
+            lock.lock();
         }
     }
     const int found = m_serverFound;
     if (found == FOUND) {
         m_selection = path;
         m_condition.notifyAll();
-        m_mutex.unlock();
         return;
     }
     const std::vector<std::u16string> files = m_files;
-    m_mutex.unlock();
+    lock.unlock();
     if (found != NOT_FOUND)
         throw IllegalArgumentException(Exception::format("Bad serverFound: %d", found));
     Launcher::launchWithoutServer(files, path);
@@ -124,19 +122,17 @@ void ClientExchange::submitSelection(const std::u16string& path)
 
 void ClientExchange::abort()
 {
-    m_mutex.lock();
+    const std::lock_guard lock(m_mutex);
     m_selection = MenuVocabulary::ABORT;
     m_confirmationRequired = false;
     m_condition.notifyAll();
-    m_mutex.unlock();
 }
 
 void ClientExchange::setFiles(std::vector<std::u16string> files)
 {
-    m_mutex.lock();
+    const std::lock_guard lock(m_mutex);
     m_files = std::move(files);
     m_condition.notifyAll();
-    m_mutex.unlock();
 }
 
 void ClientExchange::setVerbose(bool verbose)
@@ -163,10 +159,12 @@ void ClientExchange::releaseByShell()
 
 void ClientExchange::release(bool byWorker)
 {
-    m_mutex.lock();
-    (byWorker ? m_workerReleased : m_shellReleased) = true;
-    const bool last = m_workerReleased && m_shellReleased;
-    m_mutex.unlock();
+    bool last = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        (byWorker ? m_workerReleased : m_shellReleased) = true;
+        last = m_workerReleased && m_shellReleased;
+    }
     if (last)
         delete this;
 }
@@ -205,14 +203,13 @@ int ClientExchange::limitFor(int stepMs) const
 
 void ClientExchange::progress(const char* line)
 {
-    m_mutex.lock();
-    const bool verbose = m_verbose;
-    m_mutex.unlock();
-    if (verbose) {
-        std::fputs(line, stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+    bool verbose = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        verbose = m_verbose;
     }
+    if (verbose)
+        Log::line(line);
 }
 
 void ClientExchange::converse()
@@ -237,23 +234,23 @@ void ClientExchange::converse()
         throw setServerProblem("Expected '" + narrow(MenuVocabulary::VERSION) + "', got '"
                                + narrow(version) + "'");
     progress("Server is alive.");
-    m_mutex.lock();
+    std::unique_lock lock(m_mutex);
     if (m_serverFound == UNDECIDED)
         m_serverFound = FOUND;
     const bool givenUp = m_serverFound == NOT_FOUND;
     const bool confirmation = m_confirmationRequired;
     m_condition.notifyAll();
-    m_mutex.unlock();
+    lock.unlock();
     if (givenUp)
         return;
 
     socket.writeLine(confirmation ? MenuVocabulary::CONFIRMATION_REQUIRED
                                   : MenuVocabulary::CONFIRMATION_NOT_REQUIRED);
-    m_mutex.lock();
+    lock.lock();
     while (m_files.empty())
         m_condition.wait(m_mutex);
     const std::vector<std::u16string> files = m_files;
-    m_mutex.unlock();
+    lock.unlock();
     progress("Client got files from the user.");
     socket.writeLine(std::u16string(u"") + widenUtf8(std::to_string(files.size())));
     for (const std::u16string& file : files)
@@ -269,12 +266,10 @@ void ClientExchange::converse()
     }
     progress("Got menus from the server.");
     std::unique_ptr<MenuModel> root = MenuModel::fromLines(lines);
-    m_mutex.lock();
-    if (m_serverFound == NOT_FOUND) {
-        // The file manager stopped waiting and shows the error tree.
-        m_mutex.unlock();
+    lock.lock();
+    // The file manager stopped waiting and shows the error tree.
+    if (m_serverFound == NOT_FOUND)
         return;
-    }
     m_trees.push_back(std::move(root));
     m_menuRoot = m_trees.back().get();
     m_menusReady = true;
@@ -283,8 +278,9 @@ void ClientExchange::converse()
         m_condition.wait(m_mutex);
     const std::u16string selection = m_selection;
     const bool confirmationNow = m_confirmationRequired && confirmation;
-    m_mutex.unlock();
-    progress("User has made a selection.");
+    lock.unlock();
+    progress(selection == MenuVocabulary::ABORT ? "The menu closed without a choice."
+                                                : "User has made a selection.");
 
     socket.setTimeout(MenuVocabulary::VERDICT_TIMEOUT_MS);
     socket.writeLine(selection);
@@ -307,7 +303,7 @@ void ClientExchange::converse()
             }
             if (line == MenuVocabulary::COMMAND_HANDLED)
                 break;
-            std::fputs((narrow(line) + "\n").c_str(), stdout);
+            Log::line(narrow(line));
         }
     }
     socket.close();

@@ -50,6 +50,8 @@ public:
     void abort();
     /// The selected paths; wakes the worker.
     void setFiles(std::vector<std::u16string> files);
+    /// Whether the progress of the conversation goes to the library's Log (on by default;
+    /// the Log itself is quiet unless enabled).
     void setVerbose(bool verbose);
 
     int port() const { return m_port; }

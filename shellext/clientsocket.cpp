@@ -5,6 +5,9 @@
 #include <core/link/protocol/linkioerror.h>
 #include <core/link/protocol/menuvocabulary.h>
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace Kelvane::ShellEx {
 
 Socket::~Socket() = default;
@@ -53,8 +56,15 @@ ClientSocket::ClientSocket(const std::string& host, int port, int timeoutMs)
 {
     if (host != Link::MenuVocabulary::LOOPBACK_ADDRESS)
         throw SocketException("ClientSocket could not bind to port.");
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throw SocketException(Exception::format("errno=%d", errno));
+    m_socket.emplace(fd);
+    const int on = 1;
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+        throw SocketException("Problem while setting options.");
     try {
-        m_socket.emplace(Link::LineSocket::connectLoopback(port, timeoutMs));
+        m_socket->connectTo(port, timeoutMs);
     } catch (const Link::LinkIoError&) {
         throw SocketException("ClientSocket could not bind to port.");
     }

@@ -40,8 +40,9 @@ class ClientSocket : public Socket
 {
 public:
     /// Connects to `host` (the loopback address; any other is refused) at `port`, giving up
-    /// after `timeoutMs` (0: the system's limit). Fails with "ClientSocket could not bind
-    /// to port."
+    /// after `timeoutMs` (0: the system's limit). Fails with "errno=N" when no socket can
+    /// be made, "Problem while setting options." when its address can't be made reusable,
+    /// and "ClientSocket could not bind to port." when it can't connect.
     ClientSocket(const std::string& host, int port, int timeoutMs = 0);
     ~ClientSocket() override;
 };

@@ -15,7 +15,7 @@ class Launcher
 public:
     Launcher() = delete;
 
-    /// The selection "Kelvane...,Start Inkwell" becomes the command "Just Start"; any other
+    /// The selection "Kelvane...,Start Kelvane" becomes the command "Just Start"; any other
     /// selection is the command itself.
     static void launchWithoutServer(const std::vector<std::u16string>& files,
                                     const std::u16string& selection);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <sys/stat.h>
 
 namespace Kelvane::ShellEx {
 
@@ -227,8 +228,13 @@ HRESULT CQuillShellEx::initialize(IDataObject* data)
     const std::optional<int> port = Link::PortFile::readLeadingDigits(narrowUtf8(portFile));
     ClientExchange* exchange = nullptr;
     if (!port) {
+        struct stat info
+        {
+        };
+        const bool exists = ::lstat(narrowUtf8(portFile).c_str(), &info) == 0;
         exchange = new ClientExchange(Exception::format(
-            "No Inkwell lock file found at expected location %s/%s",
+            exists ? "The Kelvane lock file at %s/%s names no port."
+                   : "No Kelvane lock file found at expected location %s/%s",
             narrowUtf8(m_dataFolder).c_str(), narrowUtf8(MenuVocabulary::PORT_FILE_NAME).c_str()));
     } else {
         exchange = new ClientExchange(*port, false);

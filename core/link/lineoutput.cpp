@@ -1,6 +1,7 @@
 #include "lineoutput.h"
 
 #include "menunames.h"
+#include "printabletext.h"
 
 #include <core/link/protocol/linesocket.h>
 
@@ -44,6 +45,15 @@ QStringList CapturedLines::lines() const
 {
     const std::lock_guard lock(m_mutex);
     return m_lines;
+}
+
+EscapedLines::EscapedLines(LineOutput& target)
+    : m_target(target)
+{ }
+
+void EscapedLines::printLine(const QString& line)
+{
+    m_target.printLine(PrintableText::of(line));
 }
 
 SocketLines::SocketLines(LineSocket& socket)

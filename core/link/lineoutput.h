@@ -60,6 +60,18 @@ private:
     QStringList m_lines;
 };
 
+/// Passes each line on with its control characters escaped (PrintableText): the form of a
+/// log that shows what peers sent. Any thread, when the target takes any thread.
+class KELVANE_LINK_EXPORT EscapedLines : public LineOutput
+{
+public:
+    explicit EscapedLines(LineOutput& target);
+    void printLine(const QString& line) override;
+
+private:
+    LineOutput& m_target;
+};
+
 /// Lines written on a link connection in its line form.
 class KELVANE_LINK_EXPORT SocketLines : public LineOutput
 {

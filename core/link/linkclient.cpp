@@ -14,11 +14,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 
 namespace Kelvane::Link {
 
 namespace {
+
+// What a start that looks for a running instance does on the way; quiet unless asked
+// (QT_LOGGING_RULES="kelvane.link.client.info=true").
+Q_LOGGING_CATEGORY(lcClient, "kelvane.link.client", QtWarningMsg)
 
 using V = MenuVocabulary;
 
@@ -99,8 +104,11 @@ LinkClient::~LinkClient()
 
 void LinkClient::start()
 {
-    if (m_port == -1)
+    // Without a port there is no conversation to hold; every waiter must still learn so.
+    if (!PortFile::isPort(m_port)) {
+        fail(QStringLiteral("No running Kelvane: %1 is not a port.").arg(m_port));
         return;
+    }
     m_thread = std::thread(&LinkClient::run, this);
 }
 
@@ -195,12 +203,13 @@ void LinkClient::progress(const QString& line)
         verbose = m_verbose;
     }
     if (verbose)
-        StandardLines::error().printLine(line);
+        qCInfo(lcClient).noquote() << line;
 }
 
 void LinkClient::fail(const QString& message)
 {
     std::shared_ptr<const MenuModel> tree = errorTree(message);
+    bool found = false;
     {
         const std::lock_guard lock(m_lock);
         if (m_finished)
@@ -210,11 +219,17 @@ void LinkClient::fail(const QString& message)
         m_finished = true;
         m_failure = message;
         m_state = LinkState::NOT_FOUND;
+        found = m_everFound;
         if (m_socket)
             m_socket->shutdown();
         m_changed.notify_all();
     }
-    StandardLines::error().printLine(message);
+    // A server that answered and then failed is news for the user; no server at all only
+    // means that this start runs on its own.
+    if (found)
+        StandardLines::error().printLine(message);
+    else
+        qCInfo(lcClient).noquote() << message;
 }
 
 void LinkClient::run() noexcept
@@ -382,8 +397,8 @@ std::unique_ptr<LinkClient> findRunningInstance()
         = PortFile::readFirstLine(QFile::encodeName(LinkServer::lockFile()).toStdString());
     if (!port)
         return nullptr;
-    StandardLines::error().printLine(QStringLiteral("Looking for a running Kelvane on port ")
-                                     + QString::number(*port) + u'.');
+    qCInfo(lcClient).noquote() << QStringLiteral("Looking for a running Kelvane on port ")
+            + QString::number(*port) + u'.';
     std::unique_ptr<LinkClient> client = LinkClient::create(StandardLines::output(), true, *port);
     client->start();
     if (!client->serverFound())

@@ -23,8 +23,11 @@ enum class LinkState { UNDECIDED, FOUND, NOT_FOUND };
 /// The main program's client of the link: runs one conversation on a thread of its own
 /// while its owner supplies the files and the selection and waits for the outcome. Before
 /// it sends any path it checks that the listener belongs to the own user. The command's
-/// output lines go to the sink; the failure message and, when verbose, progress lines go
-/// to standard error. Every field is guarded by one lock; every change wakes all waiters.
+/// output lines go to the sink; the failure of a conversation with a server that had
+/// answered goes to standard error; progress (when verbose) and the failure to find a
+/// server go to the logging category "kelvane.link.client", quiet unless asked. A port
+/// outside 1..65535 fails at start. Every field is guarded by one lock; every change wakes
+/// all waiters.
 class KELVANE_LINK_EXPORT LinkClient
 {
 public:
@@ -100,7 +103,7 @@ private:
 };
 
 /// A started client that a running instance answered, found through the port file; none
-/// when there is no port file, no server or no answer. Prints one line on standard error.
+/// when there is no port file, no server or no answer.
 KELVANE_LINK_EXPORT std::unique_ptr<LinkClient> findRunningInstance();
 
 } // namespace Kelvane::Link

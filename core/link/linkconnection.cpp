@@ -4,6 +4,7 @@
 #include "linkexception.h"
 #include "linkserver.h"
 #include "menunames.h"
+#include "printabletext.h"
 #include "streamtap.h"
 
 #include <core/link/protocol/linecodec.h>
@@ -32,15 +33,19 @@ struct Ended
 LinkConnection::LinkConnection(LinkServer& server, LineSocket socket)
     : m_server(server)
     , m_socket(std::move(socket))
+    , m_handshakeDeadline(std::chrono::steady_clock::now()
+                          + std::chrono::milliseconds(server.limits().handshakeTimeoutMs))
 {
     if (std::shared_ptr<StreamTap> tap = server.tap()) {
         m_socket.setTap([tap](bool incoming, std::u16string_view line) {
-            tap->traffic(incoming, QString::fromUtf16(line.data(), qsizetype(line.size())));
+            tap->traffic(
+                incoming,
+                PrintableText::of(QString::fromUtf16(line.data(), qsizetype(line.size()))));
         });
     }
     m_socket.setWritesByteOrderMark(true);
     m_socket.setMaxLineUnits(server.limits().maxLineUnits);
-    m_socket.setWriteTimeout(server.limits().readTimeoutMs);
+    m_socket.setWriteTimeout(server.limits().writeTimeoutMs);
 }
 
 LinkConnection::~LinkConnection() = default;
@@ -56,6 +61,15 @@ QString LinkConnection::readLine(int timeoutMs)
 {
     m_socket.setReadTimeout(timeoutMs);
     return text(m_socket.requireLine());
+}
+
+QString LinkConnection::readHandshakeLine()
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_handshakeDeadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        throw LinkIoError(LinkIoError::Kind::TimedOut, "The handshake took too long");
+    return readLine(static_cast<int>(left.count()));
 }
 
 void LinkConnection::fail(const QString& message)
@@ -101,19 +115,19 @@ void LinkConnection::run() noexcept
 void LinkConnection::converse()
 {
     const LinkServer::Limits& limits = m_server.limits();
-    QString line = readLine(limits.readTimeoutMs);
+    QString line = readHandshakeLine();
     if (line != text(MenuVocabulary::GREETING))
         fail(QStringLiteral("Expected the greeting '") + text(MenuVocabulary::GREETING)
              + QStringLiteral("', got '") + line + u'\'');
     m_socket.writeLine(MenuVocabulary::ANSWER);
 
-    line = readLine(limits.readTimeoutMs);
+    line = readHandshakeLine();
     if (line != text(MenuVocabulary::VERSION))
         fail(QStringLiteral("Expected the version '") + text(MenuVocabulary::VERSION)
              + QStringLiteral("', got '") + line + QStringLiteral("'."));
     m_socket.writeLine(MenuVocabulary::VERSION);
 
-    line = readLine(limits.readTimeoutMs);
+    line = readHandshakeLine();
     if (line == text(MenuVocabulary::CONFIRMATION_REQUIRED))
         m_confirmationRequired = true;
     else if (line == text(MenuVocabulary::CONFIRMATION_NOT_REQUIRED))
@@ -123,7 +137,7 @@ void LinkConnection::converse()
              + text(MenuVocabulary::CONFIRMATION_REQUIRED) + QStringLiteral("' or '")
              + text(MenuVocabulary::CONFIRMATION_NOT_REQUIRED) + u'\'');
 
-    line = readLine(limits.readTimeoutMs);
+    line = readHandshakeLine();
     const std::optional<int> count = parseCount(MenuNames::toU16(line));
     if (!count || *count > limits.maxPaths) {
         m_server.err().printLine(QStringLiteral("Refused a path count of '") + line
@@ -133,8 +147,19 @@ void LinkConnection::converse()
     std::vector<Core::FileItem> files;
     files.reserve(static_cast<std::size_t>(*count));
     bool refused = false;
+    std::size_t held = 0;
+    // The paths may be many; each has the handshake's time, and together they have the
+    // request's size.
     for (int i = 0; i < *count; ++i) {
-        const QString path = readLine(limits.readTimeoutMs);
+        const QString path = readLine(limits.handshakeTimeoutMs);
+        held += static_cast<std::size_t>(path.size());
+        if (held > limits.maxRequestUnits) {
+            m_server.err().printLine(
+                QStringLiteral("Refused a request whose paths hold more than %1 characters; "
+                               "the conversation was ended.")
+                    .arg(limits.maxRequestUnits));
+            throw Ended {};
+        }
         // Only an absolute local path becomes an item: a text of another file system
         // ("s3|bucket/key") would reach the network, a relative one depends on where the
         // server runs.
@@ -148,6 +173,7 @@ void LinkConnection::converse()
         files.emplace_back(Tree::LocalFileSystemType::localItemPath(path));
     }
 
+    m_phase = Phase::Menus;
     const std::shared_ptr<MenuModel> root
         = m_server.buildMenus(refused ? std::vector<Core::FileItem> {} : files);
     struct Release
@@ -161,7 +187,9 @@ void LinkConnection::converse()
     for (const std::u16string& menuLine : lines)
         m_socket.writeLine(menuLine);
 
+    m_phase = Phase::Selection;
     const QString selection = readLine(limits.selectionTimeoutMs);
+    m_phase = Phase::Command;
     std::optional<ResolvedCommand> command;
     try {
         if (refused)

@@ -9,18 +9,22 @@
 
 #include <core/link/protocol/linesocket.h>
 #include <core/link/protocol/linkioerror.h>
+#include <core/link/protocol/portfile.h>
 #include <core/services/failures/failures.h>
 #include <core/services/plugin/datafolder.h>
 #include <core/services/text/datafile.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMetaObject>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <set>
+#include <system_error>
 
 namespace Kelvane::Link {
 
@@ -42,6 +46,29 @@ struct Handover
 };
 
 thread_local bool t_onPoolThread = false;
+
+/// The ports of this process's servers that are still listening.
+std::mutex s_ownPortsLock;
+std::set<int> s_ownPorts; // guarded by s_ownPortsLock
+
+/// Whether a server of this user answers the greeting on `port` within `timeoutMs`.
+bool answersGreeting(int port, int timeoutMs)
+{
+    if (!PortFile::isPort(port))
+        return false;
+    try {
+        LineSocket socket = LineSocket::connectLoopback(port, timeoutMs);
+        if (!socket.peerIsOwnUser())
+            return false;
+        socket.setWritesByteOrderMark(true);
+        socket.setReadTimeout(timeoutMs);
+        socket.setWriteTimeout(timeoutMs);
+        socket.writeLine(MenuVocabulary::GREETING);
+        return socket.requireLine() == MenuVocabulary::ANSWER;
+    } catch (const LinkIoError&) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -102,17 +129,11 @@ LinkServer::LinkServer(LineOutput& out, LineOutput& err, const QString& portFile
     , m_portFile(portFile)
     , m_listener(std::make_unique<LineListener>(BACKLOG))
 {
-    writePortFile();
-    m_pool.reserve(POOL_SIZE);
-    try {
-        for (int i = 0; i < POOL_SIZE; ++i)
-            m_pool.emplace_back(&LinkServer::poolLoop, this);
-    } catch (...) {
-        stopService();
-        throw;
-    }
     m_out.printLine(QStringLiteral("Link server listening on 127.0.0.1 port ")
                     + QString::number(m_listener->port()));
+    writePortFile();
+    const std::lock_guard lock(s_ownPortsLock);
+    s_ownPorts.insert(m_listener->port());
 }
 
 LinkServer::LinkServer(LineOutput& out, LineOutput& err, const QString& portFile,
@@ -124,9 +145,14 @@ LinkServer::~LinkServer()
 {
     stopService();
     waitUntilActive(false);
-    for (std::thread& thread : m_pool) {
-        if (thread.joinable())
-            thread.join();
+    std::list<Conversation> conversations;
+    {
+        const std::lock_guard lock(m_poolLock);
+        conversations.swap(m_conversations);
+    }
+    for (Conversation& conversation : conversations) {
+        if (conversation.thread.joinable())
+            conversation.thread.join();
     }
 }
 
@@ -149,6 +175,21 @@ int LinkServer::port() const
 
 void LinkServer::writePortFile()
 {
+    // A start that could not reach a busy instance must not hide it: while the port file
+    // names another server of this user that still answers, it stays that server's.
+    const std::optional<int> named
+        = PortFile::readFirstLine(QFile::encodeName(m_portFile).toStdString());
+    bool namesOwnServer = false;
+    if (named) {
+        const std::lock_guard lock(s_ownPortsLock);
+        namesOwnServer = s_ownPorts.count(*named) != 0;
+    }
+    if (named && !namesOwnServer && answersGreeting(*named, HOLDER_CHECK_TIMEOUT_MS)) {
+        m_out.printLine(QStringLiteral("Another running Kelvane (port %1) holds the port file; "
+                                       "it is left as it is.")
+                            .arg(*named));
+        return;
+    }
     const QByteArray digits = QByteArray::number(m_listener->port());
     // A link at the path is replaced, never written through; a failure names the path.
     Core::DataFile::write(m_portFile, digits);
@@ -230,45 +271,88 @@ void LinkServer::runOnce()
             return;
         }
         auto connection = std::make_shared<LinkConnection>(*this, std::move(socket));
+        std::vector<std::thread> ended;
         {
             const std::lock_guard lock(m_poolLock);
+            ended = takeEnded();
             if (m_poolStopping)
                 return;
+            makeRoom();
+            // The new thread reports its end under this lock, so it finds itself listed.
+            std::thread thread(&LinkServer::converseOn, this, connection);
             m_current = connection;
-            m_live.push_back(connection);
-            m_queue.push_back(std::move(connection));
-            m_poolChanged.notify_one();
+            m_conversations.push_back({std::move(connection), std::move(thread), false});
         }
+        for (std::thread& thread : ended)
+            thread.join();
         m_out.printLine(QStringLiteral("Accepted a connection."));
     } catch (const LinkIoError& error) {
         if (isRunning())
             m_err.printLine(QString::fromStdString(error.what())
                             + QStringLiteral(" - accepting goes on."));
+    } catch (const std::system_error& error) {
+        m_err.printLine(QStringLiteral("No thread for a conversation: ")
+                        + QString::fromLocal8Bit(error.what()));
     }
 }
 
-void LinkServer::poolLoop()
+void LinkServer::converseOn(std::shared_ptr<LinkConnection> connection)
 {
     t_onPoolThread = true;
-    for (;;) {
-        std::shared_ptr<LinkConnection> connection;
-        {
-            std::unique_lock lock(m_poolLock);
-            m_poolChanged.wait(lock, [&] { return m_poolStopping || !m_queue.empty(); });
-            if (m_poolStopping)
+    connection->run();
+    conversationEnded(*connection);
+}
+
+void LinkServer::makeRoom()
+{
+    int live = 0;
+    for (const Conversation& conversation : m_conversations)
+        live += conversation.ended || conversation.connection->isCancelled() ? 0 : 1;
+    if (live < MAX_CONVERSATIONS)
+        return;
+    for (const LinkConnection::Phase phase :
+         {LinkConnection::Phase::Handshake, LinkConnection::Phase::Selection}) {
+        for (const Conversation& conversation : m_conversations) {
+            if (!conversation.ended && !conversation.connection->isCancelled()
+                && conversation.connection->phase() == phase) {
+                conversation.connection->cancel();
+                m_err.printLine(phase == LinkConnection::Phase::Handshake
+                                    ? QStringLiteral("Ended the oldest unfinished handshake to "
+                                                     "make room for a new connection.")
+                                    : QStringLiteral("Ended the oldest conversation waiting "
+                                                     "for a selection to make room for a new "
+                                                     "connection."));
                 return;
-            connection = std::move(m_queue.front());
-            m_queue.pop_front();
+            }
         }
-        connection->run();
-        conversationEnded(*connection);
     }
+}
+
+std::vector<std::thread> LinkServer::takeEnded()
+{
+    std::vector<std::thread> ended;
+    for (auto it = m_conversations.begin(); it != m_conversations.end();) {
+        if (!it->ended) {
+            ++it;
+            continue;
+        }
+        ended.push_back(std::move(it->thread));
+        it = m_conversations.erase(it);
+    }
+    return ended;
 }
 
 void LinkServer::conversationEnded(LinkConnection& connection)
 {
     const std::lock_guard lock(m_poolLock);
-    std::erase_if(m_live, [&](const auto& live) { return live.get() == &connection; });
+    for (Conversation& conversation : m_conversations) {
+        if (conversation.connection.get() == &connection) {
+            conversation.ended = true;
+            // The socket closes as soon as the conversation's thread lets go too, not only
+            // when the thread is joined.
+            conversation.connection.reset();
+        }
+    }
     if (m_current.get() == &connection)
         m_current.reset();
 }
@@ -279,22 +363,27 @@ void LinkServer::stopService()
     LoopService::stopService();
     m_listener->shutdown();
     {
+        const std::lock_guard ports(s_ownPortsLock);
+        s_ownPorts.erase(m_listener->port());
+    }
+    std::vector<std::thread> threads;
+    {
         const std::lock_guard lock(m_poolLock);
         m_poolStopping = true;
-        for (const std::shared_ptr<LinkConnection>& connection : m_live)
-            connection->cancel();
-        m_queue.clear();
-        m_poolChanged.notify_all();
-    }
-    // A pool thread can't wait for itself; the destructor joins it later.
-    if (t_onPoolThread)
-        return;
-    std::call_once(m_stopOnce, [this] {
-        for (std::thread& thread : m_pool) {
-            if (thread.joinable())
-                thread.join();
+        for (Conversation& conversation : m_conversations) {
+            if (conversation.connection)
+                conversation.connection->cancel();
         }
-    });
+        // A conversation's thread can't wait for itself; the destructor joins them all.
+        if (t_onPoolThread)
+            return;
+        for (Conversation& conversation : m_conversations) {
+            if (conversation.thread.joinable())
+                threads.push_back(std::move(conversation.thread));
+        }
+    }
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 std::vector<const MenuModel*> LinkServer::menus(MenuModel& /*root*/,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/link/lineoutput.h>
 #include <core/link/link_export.h>
 #include <core/link/menuprovider.h>
 
@@ -10,7 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,6 @@
 namespace Kelvane::Link {
 
 class LineListener;
-class LineOutput;
 class LinkApplication;
 class LinkConnection;
 class LinkServer;
@@ -49,34 +49,47 @@ private:
 
 /// Makes a running program reachable over the link: it listens on 127.0.0.1 on a port the
 /// system chooses, writes that port into the port file, accepts connections on its loop
-/// thread and runs each conversation on a pool of POOL_SIZE threads. A connection whose
-/// other end belongs to another user is closed at once. It builds the menu tree for a set
-/// of files from its providers, resolves a client's selection, and runs the built-in
-/// commands itself, asking the application window (when there is one) to act.
+/// thread and runs each conversation on a thread of its own, at most MAX_CONVERSATIONS at
+/// once: a conversation that waits (for its first lines or for the user's choice) never
+/// keeps a new one from being answered at once. When the limit is reached, the oldest
+/// conversation still in its handshake, else the oldest waiting for its selection, is
+/// cancelled. A connection whose other end belongs to another user is closed at once. It builds the
+/// menu tree for a set of files from its providers, resolves a client's selection, and runs the
+/// built-in commands itself, asking the application window (when there is one) to act.
 ///
 /// The port file is written at construction (atomically, for the user alone) and removed
 /// when the process ends, also on SIGINT and SIGTERM, unless a later server of any process
-/// has written its own port meanwhile.
+/// has written its own port meanwhile. A port file that names another process's server
+/// which still answers is left as it is (and never removed): that instance stays the one
+/// clients find.
 class KELVANE_LINK_EXPORT LinkServer : public Core::LoopService, public MenuProvider
 {
 public:
-    static constexpr int POOL_SIZE = 5;
-    static constexpr int BACKLOG = 5;
+    static constexpr int MAX_CONVERSATIONS = 16;
+    /// Room for a burst of connections: a full queue leaves a new client's connection
+    /// unanswered for a second, far beyond its short wait.
+    static constexpr int BACKLOG = 64;
+    /// How long the holder of an existing port file has to answer the greeting.
+    static constexpr int HOLDER_CHECK_TIMEOUT_MS = 1000;
 
     struct Limits
     {
-        /// The limit of each line of the greeting up to the paths, in milliseconds.
-        int readTimeoutMs = MenuVocabulary::SERVER_READ_TIMEOUT_MS;
+        /// The limit from acceptance until the path count has arrived, and of each path,
+        /// in milliseconds.
+        int handshakeTimeoutMs = MenuVocabulary::HANDSHAKE_TIMEOUT_MS;
         /// The limit of the selection line.
         int selectionTimeoutMs = MenuVocabulary::SELECTION_TIMEOUT_MS;
+        int writeTimeoutMs = MenuVocabulary::SERVER_WRITE_TIMEOUT_MS;
         int maxPaths = MenuVocabulary::MAX_PATHS;
+        /// The UTF-16 units of all the paths of one request together.
+        std::size_t maxRequestUnits = MenuVocabulary::MAX_REQUEST_UNITS;
         std::size_t maxLineUnits = MenuVocabulary::MAX_LINE_UNITS;
     };
 
     /// Binds the server socket and writes the port into `portFile`. `out` and `err` receive
-    /// the log lines and must outlive the server; `application` is the window the built-in
-    /// commands act on, null in a run without a window. Throws LinkIoError when the socket
-    /// is refused and Core::CoreFailure when the port file can't be written.
+    /// the log lines, control characters escaped, and must outlive the server; `application` is the
+    /// window the built-in commands act on, null in a run without a window. Throws LinkIoError when
+    /// the socket is refused and Core::CoreFailure when the port file can't be written.
     LinkServer(LineOutput& out, LineOutput& err, const QString& portFile,
                LinkApplication* application, Limits limits);
     LinkServer(LineOutput& out, LineOutput& err, const QString& portFile,
@@ -91,8 +104,9 @@ public:
     static std::unique_ptr<LinkServer> consoleServer();
 
     int port() const;
-    LineOutput& out() const { return m_out; }
-    LineOutput& err() const { return m_err; }
+    /// The log: every line is passed on with its control characters escaped.
+    LineOutput& out() { return m_out; }
+    LineOutput& err() { return m_err; }
     const Limits& limits() const { return m_limits; }
 
     /// Hands every conversation's lines to `tap` (shared with it); null for none. Set it
@@ -113,7 +127,8 @@ public:
                                    const std::shared_ptr<const MenuModel>& root);
 
     /// Stops accepting, closes the server socket, cancels every conversation and waits for
-    /// the pool's threads to end. Returns at once when called on a pool thread. Any thread.
+    /// their threads to end. Returns at once when called on a conversation's thread. Any
+    /// thread.
     void stopService() override;
     /// The same.
     void stopServer() { stopService(); }
@@ -128,7 +143,7 @@ public:
     void run(const MenuModel& entry, const std::vector<Core::FileItem>& files,
              LineOutput& out) override;
 
-    /// A conversation ended; called by the conversation on its pool thread.
+    /// A conversation ended; called on its thread.
     void conversationEnded(LinkConnection& connection);
 
 protected:
@@ -137,12 +152,23 @@ protected:
     void shutDown() override;
 
 private:
+    struct Conversation
+    {
+        std::shared_ptr<LinkConnection> connection;
+        std::thread thread;
+        bool ended = false;
+    };
+
     void openOrAdd(bool open, const std::vector<Core::FileItem>& files, LineOutput& out);
-    void poolLoop();
+    void converseOn(std::shared_ptr<LinkConnection> connection);
+    /// Cancels one waiting conversation when MAX_CONVERSATIONS are live. Holds m_poolLock.
+    void makeRoom();
+    /// The threads of ended conversations, taken out of the list. Holds m_poolLock.
+    std::vector<std::thread> takeEnded();
     void writePortFile();
 
-    LineOutput& m_out;
-    LineOutput& m_err;
+    EscapedLines m_out;
+    EscapedLines m_err;
     LinkApplication* m_application;
     std::shared_ptr<StreamTap> m_tap;
     std::atomic<bool> m_stopping {false};
@@ -157,13 +183,9 @@ private:
     std::map<const MenuModel*, MenuProvider*> m_itemOwners; // guarded by m_menusLock
 
     std::mutex m_poolLock;
-    std::condition_variable m_poolChanged;
-    std::deque<std::shared_ptr<LinkConnection>> m_queue; // guarded by m_poolLock
-    std::vector<std::shared_ptr<LinkConnection>> m_live; // guarded by m_poolLock
+    std::list<Conversation> m_conversations; // guarded by m_poolLock, oldest first
     std::shared_ptr<LinkConnection> m_current; // guarded by m_poolLock
     bool m_poolStopping = false; // guarded by m_poolLock
-    std::vector<std::thread> m_pool;
-    std::once_flag m_stopOnce;
 };
 
 } // namespace Kelvane::Link

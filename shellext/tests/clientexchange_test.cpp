@@ -2,6 +2,7 @@
 #include "testserver.h"
 
 #include <shellext/clientexchange.h>
+#include <shellext/log.h>
 #include <shellext/threads.h>
 #include <shellext/win32/text.h>
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/wait.h>
 
 namespace Kelvane::ShellEx {
@@ -132,6 +134,41 @@ TEST_F(ClientExchangeTest, ClosingWithoutAChoiceSendsAbortAndTheWorkerFreesTheEx
         return link.out().lines().contains(QStringLiteral("Served 'Abort'."));
     })) << link.out().lines().join(u'\n').toStdString();
     EXPECT_TRUE(link.provider().runs().isEmpty());
+}
+
+TEST_F(ClientExchangeTest, ProgressReachesTheLogOnlyWhenAskedFor)
+{
+    LinkFixture link;
+    struct Case
+    {
+        const char* name;
+        const char* value;
+        bool logged;
+    };
+    for (const Case c : {Case {"not asked", nullptr, false}, Case {"asked with 0", "0", false},
+                         Case {"asked", "1", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.value)
+            ::setenv(Log::ENABLING_VARIABLE, c.value, 1);
+        else
+            ::unsetenv(Log::ENABLING_VARIABLE);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        auto* exchange = new ClientExchange(link.port(), false);
+        EXPECT_TRUE(Thread::start(&ClientExchange::workerMain, exchange));
+        exchange->setFiles(m_paths);
+        EXPECT_NE(exchange->waitForMenus(), nullptr);
+        exchange->abort();
+        exchange->releaseByShell();
+        EXPECT_TRUE(workersEnded());
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out, "") << "the file manager's standard output is not ours";
+        EXPECT_EQ(err.find("Server is alive.") != std::string::npos, c.logged) << err;
+        EXPECT_EQ(err.find("User has made a selection."), std::string::npos)
+            << "the menu closed without a choice";
+    }
+    ::unsetenv(Log::ENABLING_VARIABLE);
 }
 
 TEST_F(ClientExchangeTest, TheShellReleasingLastFreesTheExchange)

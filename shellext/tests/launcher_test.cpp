@@ -28,7 +28,7 @@ TEST(LauncherTest, TheArgumentsAreTheProgramWordOptionsPathsAndTheCommand)
 
 TEST(LauncherTest, TheStartEntryBecomesJustStartAndEveryOtherSelectionIsTheCommand)
 {
-    EXPECT_EQ(Launcher::commandFor(u"Kelvane...,Start Inkwell"), u"Just Start");
+    EXPECT_EQ(Launcher::commandFor(u"Kelvane...,Start Kelvane"), u"Just Start");
     EXPECT_EQ(Launcher::commandFor(u"Add to Tallylist"), u"Add to Tallylist");
     EXPECT_EQ(Launcher::commandFor(u"Kelvane...,Compare"), u"Kelvane...,Compare");
 }

@@ -1,7 +1,10 @@
 // The running-instance link through the real programs: a run without a window, a second
 // start that forwards to it, and Kelvane-forward starting the program itself.
 
+#include <core/link/protocol/linecodec.h>
 #include <core/link/protocol/linesocket.h>
+#include <core/link/protocol/linkioerror.h>
+#include <core/link/protocol/menuvocabulary.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -17,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -71,13 +77,21 @@ protected:
         return environment;
     }
 
-    ProgramRun run(const char* program, const QStringList& arguments)
+    ProgramRun run(const char* program, const QStringList& arguments,
+                   const QProcessEnvironment& extra = {})
     {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        QProcessEnvironment environment = this->environment();
+        for (const QString& name : extra.keys())
+            environment.insert(name, extra.value(name));
+        process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_files.path());
         process.start(binary(program), arguments);
-        EXPECT_TRUE(process.waitForFinished(s_hangMs));
+        if (!process.waitForFinished(s_hangMs)) {
+            ADD_FAILURE() << program << " hung";
+            process.kill();
+            process.waitForFinished();
+        }
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
     }
@@ -181,6 +195,8 @@ TEST_F(LinkProgramTest, ASecondStartHandsItsCommandToTheRunningInstance)
     EXPECT_EQ(query.exitCode, 0) << query.err.toStdString();
     EXPECT_EQ(query.out, s_queryLines.join(u'\n') + u'\n')
         << "standard output carries the command's output only";
+    EXPECT_EQ(query.err, QStringLiteral("The running Kelvane handled the command.\n"))
+        << "the way there is logged only when asked for";
     EXPECT_EQ(snapshot(), before) << "a forwarding start writes nothing into the data folder";
 
     const ProgramRun refused
@@ -227,6 +243,179 @@ TEST_F(LinkProgramTest, AStalePortOrASilentListenerLeadsToANormalStart)
         EXPECT_EQ(query.exitCode, 0) << query.err.toStdString();
         EXPECT_TRUE(query.out.contains(s_queryLines.join(u'\n')));
     }
+}
+
+TEST_F(LinkProgramTest, APortFileNamingNoPortMeansNoInstanceForEveryKindOfStart)
+{
+    ASSERT_TRUE(QDir().mkpath(m_home.filePath(QStringLiteral(".kelvane"))));
+    QFile::setPermissions(m_home.filePath(QStringLiteral(".kelvane")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment windowed;
+    windowed.insert(QStringLiteral("LD_PRELOAD"),
+                    QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                    + QStringLiteral("/../lib/libKelvaneTestWindowCloser.so")));
+    struct Start
+    {
+        const char* name;
+        const char* program;
+        QStringList arguments;
+        QProcessEnvironment environment;
+        QString expectedOutput;
+    };
+    const QString mainWindow = QStringLiteral("main window: ");
+    const QString query = s_queryLines.join(u'\n');
+    const Start starts[] = {
+        {"a windowed start", "Kelvane-desktop", {}, windowed, mainWindow},
+        {"a windowed Just Start",
+         "Kelvane-desktop",
+         {QStringLiteral("--Just Start")},
+         windowed,
+         mainWindow},
+        {"a run without a window",
+         "Kelvane-desktop",
+         {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"), fileAB(),
+          QStringLiteral("--Just Query")},
+         {},
+         query},
+        {"the forwarder",
+         "Kelvane-forward",
+         {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"), fileAB(),
+          QStringLiteral("--Just Query")},
+         {},
+         query},
+    };
+    for (const char* portText : {"-1", "0", "65536", "-4711"}) {
+        for (const Start& start : starts) {
+            SCOPED_TRACE(std::string(start.name) + " with a port file of " + portText);
+            QFile lock(lockFile());
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            lock.write(portText);
+            lock.close();
+            const ProgramRun started = run(start.program, start.arguments, start.environment);
+            EXPECT_EQ(started.exitCode, 0) << started.err.toStdString();
+            EXPECT_TRUE(started.out.contains(start.expectedOutput))
+                << started.out.toStdString() << started.err.toStdString();
+        }
+    }
+}
+
+using Kelvane::Link::LineListener;
+using Kelvane::Link::LineSocket;
+using Kelvane::Link::MenuVocabulary;
+
+/// A conversation with the running instance that has received its menus and now waits for
+/// a selection, as a context menu left open does.
+LineSocket waitingForSelection(int port, const QString& path)
+{
+    LineSocket socket = LineSocket::connectLoopback(port, 5000);
+    socket.setReadTimeout(5000);
+    socket.writeLine(MenuVocabulary::GREETING);
+    socket.requireLine();
+    socket.writeLine(MenuVocabulary::VERSION);
+    socket.requireLine();
+    socket.writeLine(MenuVocabulary::CONFIRMATION_NOT_REQUIRED);
+    socket.writeLine(u"1");
+    socket.writeLine(path.toStdU16String());
+    const std::optional<int> count = Kelvane::Link::parseCount(socket.requireLine());
+    for (int i = 0; i < count.value_or(0); ++i)
+        socket.requireLine();
+    return socket;
+}
+
+TEST_F(LinkProgramTest, ABusyInstanceStillTakesTheSecondStart)
+{
+    startServer();
+    QFile lock(lockFile());
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    const int port = lock.readAll().toInt();
+    std::vector<LineSocket> held;
+    for (int i = 0; i < 5; ++i)
+        held.push_back(waitingForSelection(port, fileAB()));
+    for (int i = 0; i < 50; ++i)
+        held.push_back(LineSocket::connectLoopback(port, 5000));
+    // Every one of them has its place before the second start comes.
+    QByteArray log;
+    QElapsedTimer waited;
+    waited.start();
+    while (log.count("Accepted a connection.") < static_cast<qsizetype>(held.size())
+           && waited.elapsed() < s_hangMs) {
+        m_server.waitForReadyRead(100);
+        log += m_server.readAllStandardOutput();
+    }
+
+    const ProgramRun second = run("Kelvane-desktop",
+                                  {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
+                                   fileAB(), QStringLiteral("--Just Query")});
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_EQ(second.out, s_queryLines.join(u'\n') + u'\n')
+        << "forwarded, not run as a second instance: " << second.out.toStdString();
+    QFile after(lockFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll().toInt(), port);
+}
+
+/// Listens as another running instance that is too busy to answer a new client at once:
+/// it answers each greeting after a while.
+class SlowInstance
+{
+public:
+    SlowInstance()
+        : m_acceptor([this] { acceptAll(); })
+    { }
+    SlowInstance(const SlowInstance&) = delete;
+    SlowInstance& operator=(const SlowInstance&) = delete;
+    ~SlowInstance()
+    {
+        m_stop = true;
+        m_acceptor.join();
+        for (std::thread& handler : m_handlers)
+            handler.join();
+    }
+    int port() const { return m_listener.port(); }
+
+private:
+    void acceptAll()
+    {
+        while (!m_stop) {
+            try {
+                m_handlers.emplace_back([socket = m_listener.accept(50)]() mutable {
+                    try {
+                        socket.setReadTimeout(5000);
+                        socket.requireLine();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                        socket.setWritesByteOrderMark(true);
+                        socket.writeLine(MenuVocabulary::ANSWER);
+                        socket.setReadTimeout(2000);
+                        socket.readLine();
+                    } catch (const Kelvane::Link::LinkIoError&) { }
+                });
+            } catch (const Kelvane::Link::LinkIoError&) { }
+        }
+    }
+
+    LineListener m_listener {5};
+    std::atomic<bool> m_stop {false};
+    std::vector<std::thread> m_handlers;
+    std::thread m_acceptor;
+};
+
+TEST_F(LinkProgramTest, AStartLeavesThePortFileOfAnotherLivingInstance)
+{
+    ASSERT_TRUE(QDir().mkpath(m_home.filePath(QStringLiteral(".kelvane"))));
+    const SlowInstance other;
+    QFile lock(lockFile());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(QByteArray::number(other.port()));
+    lock.close();
+
+    const ProgramRun started = run("Kelvane-desktop",
+                                   {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
+                                    fileAB(), QStringLiteral("--Just Query")});
+    EXPECT_EQ(started.exitCode, 0) << started.err.toStdString();
+    EXPECT_TRUE(started.out.contains(s_queryLines.join(u'\n'))) << started.out.toStdString();
+    QFile after(lockFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly)) << "the other instance's port file is still there";
+    EXPECT_EQ(after.readAll(), QByteArray::number(other.port()));
 }
 
 TEST_F(LinkProgramTest, ForwardStartsTheProgramAndRelaysItsAnswerWithoutAShell)

@@ -139,26 +139,33 @@ LineSocket::~LineSocket()
 
 LineSocket LineSocket::connectLoopback(int port, int timeoutMs)
 {
-    if (port <= 0 || port > 65535)
-        throw LinkIoError(LinkIoError::Kind::System, "No server port: " + std::to_string(port));
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         failSystem("socket", errno);
     LineSocket socket(fd);
+    socket.connectTo(port, timeoutMs);
+    return socket;
+}
+
+void LineSocket::connectTo(int port, int timeoutMs)
+{
+    if (port <= 0 || port > 65535)
+        throw LinkIoError(LinkIoError::Kind::System, "No server port: " + std::to_string(port));
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
     const sockaddr_in address = loopback(port);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS)
             failSystem("connect", errno);
-        if (!waitReady(fd, POLLOUT, deadlineAfter(timeoutMs)))
+        if (!waitReady(m_fd, POLLOUT, deadlineAfter(timeoutMs)))
             throw LinkIoError(LinkIoError::Kind::TimedOut, "connect: timed out");
         int error = 0;
         socklen_t length = sizeof error;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length);
         if (error != 0)
             failSystem("connect", error);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return socket;
+    ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 void LineSocket::setReadTimeout(int milliseconds)

@@ -29,6 +29,10 @@ public:
     /// Connects to 127.0.0.1 at `port`, giving up after `timeoutMs` (0: the system's own
     /// limit).
     static LineSocket connectLoopback(int port, int timeoutMs);
+    /// The same for a socket made but not connected yet (a caller that sets options first).
+    void connectTo(int port, int timeoutMs);
+    /// The socket itself, for options; it stays owned by this object.
+    int descriptor() const { return m_fd; }
 
     /// The limit of each following readLine in milliseconds, for the whole line; 0 for none.
     void setReadTimeout(int milliseconds);

@@ -60,9 +60,9 @@ public:
 
     /// The tree a client shows when it found no server: the root, a problem entry with
     /// the failure below it, and an entry that starts the program.
-    static constexpr std::u16string_view PROBLEM_ENTRY = u"Problem finding Inkwell";
+    static constexpr std::u16string_view PROBLEM_ENTRY = u"Problem finding Kelvane";
     static constexpr std::u16string_view PROBLEM_IMAGE = u"images\\Stop.bmp";
-    static constexpr std::u16string_view START_ENTRY = u"Start Inkwell";
+    static constexpr std::u16string_view START_ENTRY = u"Start Kelvane";
 
     /// Client read limits in milliseconds: from connecting until the paths are sent, then
     /// until the verdict. 0 means no limit.
@@ -71,12 +71,17 @@ public:
     /// How long the forwarding entry waits for a program it started to call back.
     static constexpr int CALLBACK_TIMEOUT_MS = 5000;
 
-    /// Server bounds: each line of the greeting up to the menus must arrive within
-    /// SERVER_READ_TIMEOUT_MS, the selection within SELECTION_TIMEOUT_MS; at most MAX_PATHS
-    /// paths and MAX_LINE_UNITS UTF-16 units per line.
-    static constexpr int SERVER_READ_TIMEOUT_MS = 5000;
+    /// Server bounds. A conversation has HANDSHAKE_TIMEOUT_MS from its acceptance until its
+    /// path count has arrived, and as long for each path (a real client sends at once; a
+    /// silent or stalled one must not keep its place), and SELECTION_TIMEOUT_MS for the
+    /// selection. Every write must go
+    /// through within SERVER_WRITE_TIMEOUT_MS. One request holds at most MAX_PATHS paths of
+    /// MAX_REQUEST_UNITS UTF-16 units in all, and no line is longer than MAX_LINE_UNITS.
+    static constexpr int HANDSHAKE_TIMEOUT_MS = 1000;
     static constexpr int SELECTION_TIMEOUT_MS = 10 * 60 * 1000;
+    static constexpr int SERVER_WRITE_TIMEOUT_MS = 5000;
     static constexpr int MAX_PATHS = 10000;
+    static constexpr std::size_t MAX_REQUEST_UNITS = std::size_t(1) << 22;
     static constexpr std::size_t MAX_LINE_UNITS = 32768;
 };
 

@@ -58,7 +58,7 @@ std::optional<int> parseDecimal(const std::string& text, bool whole)
     if (i == digitsStart || (whole && i != text.size()))
         return std::nullopt;
     value = negative ? -value : value;
-    if (value > INT_MAX || value < INT_MIN)
+    if (value < PortFile::FIRST_PORT || value > PortFile::LAST_PORT)
         return std::nullopt;
     return static_cast<int>(value);
 }

@@ -74,9 +74,9 @@ TEST_F(LinkClientTest, ARefusedCommandFailsWithTheRejectionAndTheErrorTree)
     const std::shared_ptr<const MenuModel> tree = client->waitForMenus();
     EXPECT_EQ(tree->toLines(),
               (std::vector<std::u16string> {u"Kelvane...,Nu1l$#@,enabled",
-                                            u"*Problem finding Inkwell,images\\Stop.bmp,enabled",
+                                            u"*Problem finding Kelvane,images\\Stop.bmp,enabled",
                                             u"**The server rejected the command,Nu1l$#@,disabled",
-                                            u"*Start Inkwell,Nu1l$#@,enabled"}));
+                                            u"*Start Kelvane,Nu1l$#@,enabled"}));
     EXPECT_TRUE(sink.lines().isEmpty());
 }
 

@@ -1,14 +1,15 @@
 #include "linkdoubles.h"
 #include "rawclient.h"
 
+#include <core/link/linkclient.h>
 #include <core/link/linkconnection.h>
 #include <core/link/linkexception.h>
 #include <core/link/protocol/menuvocabulary.h>
 #include <core/link/protocol/portfile.h>
 #include <core/tree/local/localfilesystemtype.h>
 
-#include <QFile>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -202,30 +203,116 @@ TEST_F(LinkServerTest, WritesItsPortForTheUserAlone)
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
-TEST_F(LinkServerTest, SilentClientsTimeOutAndASeventhIsServed)
+/// A connection that has sent its paths, read its menus and now waits for the user.
+int waitingForSelection(int port)
 {
-    LinkServer::Limits limits;
-    limits.readTimeoutMs = 1000;
-    start(limits);
-    std::vector<int> silent;
-    for (int i = 0; i < 6; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(m_server->port()));
-        ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        silent.push_back(fd);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return fd;
+    std::string bytes;
+    for (const std::u16string& line :
+         {u16(V::GREETING), u16(V::VERSION), u16(V::CONFIRMATION_NOT_REQUIRED),
+          std::u16string(u"1"), std::u16string(u"/tmp/waiting")})
+        bytes += Testing::encodeUtf16Be(line);
+    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    // The menus end with the entry the provider always adds.
+    std::string received;
+    const std::string last = Testing::encodeUtf16Be(u"*Locked,Nu1l$#@,disabled");
+    char buffer[4096];
+    while (received.find(last) == std::string::npos) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(n));
     }
-    std::vector<std::u16string> lines = opening(false, {});
-    lines.push_back(u"Abort");
-    const auto started = std::chrono::steady_clock::now();
-    const std::vector<std::u16string> answer = converse(lines);
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(answer.back(), u16(V::VALID_COMMAND));
-    EXPECT_LT(took, std::chrono::milliseconds(2 * limits.readTimeoutMs));
-    for (const int fd : silent)
+    return fd;
+}
+
+int silentConnection(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return fd;
+}
+
+TEST_F(LinkServerTest, WaitingOrSilentConnectionsNeverKeepANewClientWaiting)
+{
+    std::vector<int> held;
+    for (int i = 0; i < 5; ++i)
+        held.push_back(waitingForSelection(m_server->port()));
+    for (int i = 0; i < 3 * LinkServer::MAX_CONVERSATIONS; ++i)
+        held.push_back(silentConnection(m_server->port()));
+    // Every one of them has its place before the client comes.
+    const QDeadlineTimer deadline(20000);
+    while (m_out.lines().count(QStringLiteral("Accepted a connection."))
+               < static_cast<qsizetype>(held.size())
+           && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The client of a second start gives up after its short read limit.
+    CapturedLines sink;
+    std::unique_ptr<LinkClient> client = LinkClient::create(sink, true, m_server->port());
+    client->setVerbose(false);
+    std::future<bool> found = std::async(std::launch::async, [&] {
+        client->start();
+        if (!client->serverFound())
+            return false;
+        client->setFiles({QStringLiteral("/tmp/a")});
+        client->submitSelection(QStringLiteral("Just Query"));
+        client->awaitFinished();
+        return client->succeeded();
+    });
+    EXPECT_TRUE(Testing::pumpUntilReady(found)) << client->failureMessage().toStdString();
+    for (const int fd : held)
         ::close(fd);
+}
+
+TEST_F(LinkServerTest, ARequestBeyondItsBoundsIsRefusedWithoutMenus)
+{
+    // This client builds all its bytes before it sends the first; give it time.
+    LinkServer::Limits limits;
+    limits.handshakeTimeoutMs = 30000;
+    start(limits);
+    const std::u16string longPath = u"/tmp/" + std::u16string(32000, u'x');
+    std::vector<std::u16string> lines = opening(true, std::vector<std::u16string>(200, longPath));
+    lines.push_back(u"Just Query");
+    const std::vector<std::u16string> answer = converse(lines);
+    EXPECT_LE(answer.size(), 2u) << "no menus";
+    ASSERT_FALSE(m_err.lines().isEmpty());
+    EXPECT_TRUE(m_err.lines().back().startsWith(QStringLiteral("Refused a request")))
+        << m_err.lines().back().toStdString();
+}
+
+TEST_F(LinkServerTest, ControlCharactersOfClientsReachTheLogEscaped)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string path;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"a terminal title", u"\x1b]0;owned\x07", QStringLiteral("\\x1b]0;owned\\x07")},
+        {"a colour and a carriage return", u"red\x1b[31m\rok",
+         QStringLiteral("red\\x1b[31m\\x0dok")},
+        {"a C1 introducer and a delete", u"\u009b2J\x7f", QStringLiteral("\\x9b2J\\x7f")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::u16string> lines = opening(true, {c.path});
+        lines.push_back(u"Just Query");
+        converse(lines);
+        const QString expected = QStringLiteral("Refused the path '") + c.logged
+            + QStringLiteral("': not an absolute local path.");
+        EXPECT_TRUE(m_err.lines().contains(expected)) << m_err.lines().join(u'\n').toStdString();
+    }
 }
 
 /// The threads of this process, from the kernel's view.
@@ -246,7 +333,8 @@ TEST_F(LinkServerTest, StopEndsEveryConversationAndThePool)
     m_server.reset();
     const int threadsBefore = threadCount();
     start(LinkServer::Limits());
-    EXPECT_EQ(threadCount(), threadsBefore + LinkServer::POOL_SIZE + 1) << "the pool and the loop";
+    EXPECT_EQ(threadCount(), threadsBefore + 1)
+        << "the loop; a conversation's thread comes with it";
     std::vector<int> silent;
     for (int i = 0; i < 3; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

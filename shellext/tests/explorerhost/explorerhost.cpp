@@ -413,10 +413,13 @@ TEST_F(ExplorerHostTest, WithoutAServerTheSubmenuShowsTheErrorTree)
     const std::string dataFolder = home.path().toStdString() + "/.kelvane";
     const std::vector<ErrorTreeCase> cases {
         {"no port file", std::nullopt,
-         "No Inkwell lock file found at expected location " + dataFolder + "/.lock"},
+         "No Kelvane lock file found at expected location " + dataFolder + "/.lock"},
         {"refused port", std::to_string(refusedPort) + "\r\n",
          "ClientSocket could not bind to port. port=" + std::to_string(refusedPort)},
-        {"negative port", std::string("-1"), "ClientSocket could not bind to port. port=-1"},
+        {"negative port", std::string("-1"),
+         "The Kelvane lock file at " + dataFolder + "/.lock names no port."},
+        {"port beyond the last", std::string("65536"),
+         "The Kelvane lock file at " + dataFolder + "/.lock names no port."},
         {"stalled server", std::to_string(stalled.port()),
          "ClientSocket could not read from socket. port=" + std::to_string(stalled.port())},
     };
@@ -439,8 +442,8 @@ TEST_F(ExplorerHostTest, WithoutAServerTheSubmenuShowsTheErrorTree)
         EXPECT_LT(timer.elapsed(), 1200);
         EXPECT_EQ(
             outline(session.submenu()),
-            (std::vector<std::string> {"Problem finding Inkwell #4 bitmap8",
-                                       "  " + test.message + " #5 grayed", "Start Inkwell #6"}));
+            (std::vector<std::string> {"Problem finding Kelvane #4 bitmap8",
+                                       "  " + test.message + " #5 grayed", "Start Kelvane #6"}));
     }
 }
 
@@ -601,7 +604,7 @@ TEST_F(ExplorerHostTest, WithoutAServerTheStartEntrySpawnsTheInstalledProgramWit
         UINT offset;
         std::string command;
     };
-    const std::vector<Case> cases {{"Start Inkwell", 6, "--Just Start"},
+    const std::vector<Case> cases {{"Start Kelvane", 6, "--Just Start"},
                                    {"Add to Tallylist", 1, "--Add to Tallylist"}};
     {
         LoadedLibrary library(installation.library());

@@ -59,7 +59,7 @@ TEST(MenuModel, RefusesWhatTheLineFormCannotCarryInAFixedOrder)
 TEST(MenuModel, KeepsChildrenInOrderAndNamesEachByItsPath)
 {
     auto root = MenuModel::create(u"Kelvane...");
-    MenuModel& start = root->addChild(u"Start Inkwell", u"images\\Ink.bmp");
+    MenuModel& start = root->addChild(u"Start Kelvane", u"images\\Ink.bmp");
     MenuModel& more = root->addChild(u"More");
     MenuModel& deep = more.addChild(u"Deeper", false);
 
@@ -74,7 +74,7 @@ TEST(MenuModel, KeepsChildrenInOrderAndNamesEachByItsPath)
     EXPECT_TRUE(deep.children().empty());
 
     EXPECT_EQ(root->path(), u"Kelvane...");
-    EXPECT_EQ(start.path(), u"Kelvane...,Start Inkwell");
+    EXPECT_EQ(start.path(), u"Kelvane...,Start Kelvane");
     EXPECT_EQ(deep.path(), u"Kelvane...,More,Deeper");
 }
 

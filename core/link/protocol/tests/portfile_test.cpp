@@ -49,6 +49,12 @@ TEST_F(PortFileTest, BothReadersAgreeOnWhatTheServerWrites)
         {"", std::nullopt, std::nullopt},
         {"x47", std::nullopt, std::nullopt},
         {"99999999999", std::nullopt, std::nullopt},
+        {"-1", std::nullopt, std::nullopt},
+        {"0", std::nullopt, std::nullopt},
+        {"-4711", std::nullopt, std::nullopt},
+        {"65536", std::nullopt, std::nullopt},
+        {"65535", 65535, 65535},
+        {"1", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);

@@ -37,7 +37,7 @@ protected:
     }
 
     /// A "Just Query" conversation for one path, served while this thread pumps events.
-    std::vector<std::u16string> query()
+    std::vector<std::u16string> query(const std::u16string& path = u"/tmp/a.txt")
     {
         const int port = m_server->port();
         const std::vector<std::u16string> lines {
@@ -45,7 +45,7 @@ protected:
             std::u16string(MenuVocabulary::VERSION),
             std::u16string(MenuVocabulary::CONFIRMATION_REQUIRED),
             u"1",
-            u"/tmp/a.txt",
+            path,
             u"Just Query"};
         std::future<std::string> bytes = std::async(
             std::launch::async, [=] { return Link::Testing::rawConversation(port, lines); });
@@ -118,6 +118,23 @@ TEST_F(LinkConsoleTest, AConversationShowsBothDirectionsOnlyWhileTheWindowIsOpen
     m_action.writeLine(u"logged again"_s);
     EXPECT_TRUE(waitForConsole(u"logged again"_s));
     EXPECT_FALSE(consoleText().contains(u"logged after the window"_s));
+}
+
+TEST_F(LinkConsoleTest, ControlCharactersOfAClientAreShownEscaped)
+{
+    m_action.run();
+    ASSERT_FALSE(query(u"/tmp/\x1b]0;owned\x07\x1b[2J\u009b31m.txt").empty());
+    const QString shown = u"/tmp/\\x1b]0;owned\\x07\\x1b[2J\\x9b31m.txt"_s;
+    EXPECT_TRUE(waitForConsole(LinkConsoleAction::CLIENT_LABEL + shown))
+        << consoleText().toStdString();
+    EXPECT_TRUE(waitForConsole(LinkConsoleAction::SERVER_LABEL + u"Command handled."_s))
+        << consoleText().toStdString();
+    for (const QChar character : consoleText()) {
+        const char16_t unit = character.unicode();
+        EXPECT_FALSE((unit < 0x20 && unit != u'\t' && unit != u'\n')
+                     || (unit >= 0x7F && unit <= 0x9F))
+            << "U+" << std::hex << int(unit);
+    }
 }
 
 } // namespace

@@ -47,15 +47,15 @@ void FileInfoBar::attach(QPlainTextEdit& viewer)
 
 void FileInfoBar::setInput(const Text::TextInput& input)
 {
-    // A file with several kinds of line ending is written back with one: say which.
+    // A file with several kinds of line ending is written back with each line's own.
     showValue(3,
               input.hasMixedLineEndings() ? Text::label(input.lineEnding()) + QStringLiteral(" (")
                       + MIXED_LINE_ENDINGS + u')'
                                           : Text::label(input.lineEnding()));
-    m_values[3]->setToolTip(
-        input.hasMixedLineEndings()
-            ? QStringLiteral("Saving writes %1 throughout.").arg(Text::label(input.lineEnding()))
-            : QString());
+    m_values[3]->setToolTip(input.hasMixedLineEndings() ? QStringLiteral(
+                                "Saving keeps the ending of every line; a new line takes the "
+                                "ending of the line before it.")
+                                                        : QString());
     showValue(4, input.charset());
     showValue(5, input.hasByteOrderMark() ? BOM_PRESENT : BOM_ABSENT);
 }

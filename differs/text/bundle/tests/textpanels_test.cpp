@@ -218,6 +218,57 @@ TEST_F(TextPanelsTest, ACopiedBlockIsTheOnlyChangeASaveMakesToTheFile)
     }
 }
 
+TEST_F(TextPanelsTest, ACopyIntoAFileOfMixedEndingsChangesOnlyTheCopiedLines)
+{
+    // The left file's first difference is copied to it from the right, then saved: every
+    // line keeps its own ending, a line the copy adds takes the ending of the line before it.
+    struct Case
+    {
+        const char* name;
+        QByteArray left;
+        QByteArray right;
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"a changed line keeps its ending", "a\r\nb\nc\r\nd\n", "a\nB\nc\nd\n", "a\r\nB\nc\r\nd\n"},
+        {"an added line takes the ending before it", "a\r\nb\nd\r\n", "a\nb\nc\nd\n",
+         "a\r\nb\nc\nd\r\n"},
+        {"a removed line leaves the others", "a\r\nb\nc\r\n", "a\nc\n", "a\r\nc\r\n"},
+        {"a line added at the end", "a\r\nb\nc", "a\nb\nc\nd", "a\r\nb\nc\nd"},
+        {"bytes of a binary around a change",
+         QByteArray("\x7f"
+                    "ELF\x01\n\x00"
+                    "a\r\n\xff\rx\n",
+                    14),
+         QByteArray("\x7f"
+                    "ELF\x01\n\x00"
+                    "b\r\n\xff\rx\n",
+                    14),
+         QByteArray("\x7f"
+                    "ELF\x01\n\x00"
+                    "b\r\n\xff\rx\n",
+                    14)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Core::FileItem left = write(QStringLiteral("mixed-left.txt"), c.left);
+        const Core::FileItem right = write(QStringLiteral("mixed-right.txt"), c.right);
+        auto panel = open<TextComparisonPanel>({left, right});
+        ASSERT_NE(panel->view(), nullptr);
+        CompareUi::ComparisonActionSet& actions = *panel->view()->actionSet();
+        actions.action(CompareUi::DiffCommand::FIRST_DIFF)->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(actions.action(CompareUi::DiffCommand::COPY_LEFT)->isEnabled());
+        actions.action(CompareUi::DiffCommand::COPY_LEFT)->trigger();
+        ASSERT_TRUE(panel->leftInput()->isDirty());
+        panel->saveAction()->trigger();
+        EXPECT_EQ(read(left), c.saved);
+        EXPECT_EQ(read(right), c.right);
+        panel.reset();
+        m_host.window.hide();
+    }
+}
+
 TEST_F(TextPanelsTest, MixedLineEndingsAreNamedInTheInformationBar)
 {
     const Core::FileItem item = write(QStringLiteral("mixed.txt"), "a\r\nb\nc\r\n");

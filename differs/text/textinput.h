@@ -66,6 +66,8 @@ public:
     /// terminator, so the file stays mixed.
     bool hasMixedLineEndings() const { return m_mixedLineEndings; }
     void markDirty() { m_dirty = true; }
+    /// The lines are again those last read or saved (an undo back to them).
+    void markClean() { m_dirty = false; }
 
     /// Writes the whole text to `output` (mark, every line followed by its own terminator,
     /// nothing after the last line) without closing it; then clears the dirty flag. A write

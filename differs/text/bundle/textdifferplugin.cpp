@@ -4,7 +4,11 @@
 
 #include <core/services/failures/failures.h>
 #include <core/services/plugin/datafolder.h>
+#include <core/settings/editors/preferencecontents.h>
 #include <differs/text/view/languages/languageregistry.h>
+#include <differs/text/view/panefont.h>
+
+#include <QCoreApplication>
 
 #include <atomic>
 
@@ -47,6 +51,12 @@ QString TextDifferPlugin::dataFolderPath()
 void TextDifferPlugin::start(Platform::BundleContext& context)
 {
     BundleActivatorBase::start(context);
+    // The panes take the text font of the core settings once the preference pages hold them.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application,
+            [] { TextView::PaneFont::setSource(&SettingsUi::PreferenceContents::coreSettings); },
+            Qt::QueuedConnection);
     const std::lock_guard lock(m_registryLock);
     if (!m_registry)
         m_registry = std::make_unique<TextView::LanguageRegistry>(dataFolder());

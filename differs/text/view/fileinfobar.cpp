@@ -37,9 +37,10 @@ FileInfoBar::FileInfoBar(QWidget* parent)
 
 FileInfoBar::~FileInfoBar() = default;
 
-void FileInfoBar::attach(QPlainTextEdit& viewer)
+void FileInfoBar::attach(QPlainTextEdit& viewer, FileLineOfRow fileLine)
 {
     m_viewer = &viewer;
+    m_fileLine = std::move(fileLine);
     connect(&viewer, &QPlainTextEdit::cursorPositionChanged, this, &FileInfoBar::postUpdate);
     connect(&viewer, &QPlainTextEdit::selectionChanged, this, &FileInfoBar::postUpdate);
     postUpdate();
@@ -62,7 +63,7 @@ void FileInfoBar::setInput(const Text::TextInput& input)
 
 void FileInfoBar::showCaret(int line, int column, int selectionLength)
 {
-    showValue(0, QString::number(line));
+    showValue(0, line > 0 ? QString::number(line) : QString());
     showValue(1, QString::number(column));
     showValue(2, QString::number(selectionLength));
 }
@@ -98,7 +99,8 @@ void FileInfoBar::postUpdate()
             const QTextCursor cursor = m_viewer->textCursor();
             const int offset = cursor.selectionStart();
             const QTextBlock line = m_viewer->document()->findBlock(offset);
-            showCaret(line.blockNumber() + 1, offset - line.position() + 1,
+            const int row = line.blockNumber();
+            showCaret((m_fileLine ? m_fileLine(row) : row) + 1, offset - line.position() + 1,
                       cursor.selectionEnd() - cursor.selectionStart());
         },
         Qt::QueuedConnection);

@@ -8,8 +8,6 @@
 #include <differs/text/view/languages/languageregistry.h>
 #include <differs/text/view/panefont.h>
 
-#include <QCoreApplication>
-
 #include <atomic>
 
 namespace Kelvane::TextBundle {
@@ -52,11 +50,7 @@ void TextDifferPlugin::start(Platform::BundleContext& context)
 {
     BundleActivatorBase::start(context);
     // The panes take the text font of the core settings once the preference pages hold them.
-    if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            application,
-            [] { TextView::PaneFont::setSource(&SettingsUi::PreferenceContents::coreSettings); },
-            Qt::QueuedConnection);
+    TextView::PaneFont::setSource(&SettingsUi::PreferenceContents::coreSettings);
     const std::lock_guard lock(m_registryLock);
     if (!m_registry)
         m_registry = std::make_unique<TextView::LanguageRegistry>(dataFolder());

@@ -46,15 +46,19 @@ QFont readFont()
 
 } // namespace
 
-PaneFont::PaneFont()
-{
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        connect(application, &QApplication::focusChanged, this, [] { refresh(); });
-}
+PaneFont::PaneFont() = default;
 
 PaneFont& PaneFont::instance()
 {
     static PaneFont* instance = new PaneFont(); // lives as long as the application
+    // Bundles start before the application object exists: the focus is watched from the
+    // first use after it does.
+    if (!instance->m_watchingFocus) {
+        if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            connect(application, &QApplication::focusChanged, instance, [] { refresh(); });
+            instance->m_watchingFocus = true;
+        }
+    }
     return *instance;
 }
 
@@ -69,7 +73,8 @@ QFont PaneFont::current()
 void PaneFont::setSource(SettingsSource source)
 {
     s_source = std::move(source);
-    refresh();
+    if (onUiThread())
+        refresh();
 }
 
 void PaneFont::refresh()

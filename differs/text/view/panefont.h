@@ -33,7 +33,7 @@ public:
     /// documents are prepared on loading threads.
     static QFont current();
     /// Installs where the setting is read (the text bundle gives the preference pages'
-    /// core settings), then reads it. UI thread.
+    /// core settings), then reads it when the application runs. Main thread.
     static void setSource(SettingsSource source);
     /// Reads the setting again and emits changed() when the font is another. UI thread.
     /// The core settings tell nobody of an edit; the preference dialog that edits them is
@@ -53,6 +53,8 @@ Q_SIGNALS:
 
 private:
     PaneFont();
+
+    bool m_watchingFocus = false;
 };
 
 } // namespace Kelvane::TextView

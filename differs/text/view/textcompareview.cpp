@@ -338,9 +338,15 @@ bool TextCompareView::eventFilter(QObject* watched, QEvent* event)
                 continue;
             m_activeSide = side;
             if (DiffSourceViewer* other = m_viewers[at(Compare::other(side))]) {
+                // Dropping the other pane's selection must not scroll it away from the rows
+                // both panes show.
+                const int top = other->verticalScrollBar()->value();
+                const int column = other->horizontalScrollBar()->value();
                 QTextCursor cursor = other->textCursor();
                 cursor.setPosition(cursor.selectionStart());
                 other->setTextCursor(cursor);
+                other->verticalScrollBar()->setValue(top);
+                other->horizontalScrollBar()->setValue(column);
             }
         }
     }

@@ -13,6 +13,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace Kelvane::TextBundle {
 
 const QString TextDifferType::SETTINGS_FILE_NAME = QStringLiteral("textdiffer.settings");
@@ -29,21 +31,27 @@ QString nameOf(const Core::FileEntry& entry)
 
 // Whether the file holds a NUL byte, which no text in a charset without a mark has: such a
 // file is a binary, and taking it as Latin-1 text would show it as editable lines. UTF-16
-// and UTF-32, whose marks the reader knows, hold NUL bytes as a matter of course. Reads at
-// most MAX_FILE_SIZE bytes and stops at the first NUL; a file that cannot be read is left
-// to the comparison, whose loading reports why.
+// and UTF-32, whose marks the reader knows, hold NUL bytes as a matter of course. A file on
+// the local disk is read whole (at most MAX_FILE_SIZE bytes), stopping at the first NUL; of
+// a file elsewhere only the head, as the choice may run on the UI thread and a remote file
+// system answers slowly. A file that cannot be read is left to the comparison, whose
+// loading reports why.
 bool holdsNulByte(const Core::FileEntry& entry)
 {
     if (!entry.path())
         return false;
+    const qint64 limit = entry.path()->typeAt(0) == QLatin1String("local")
+        ? TextDifferType::MAX_FILE_SIZE
+        : qint64(8 * 1024);
     try {
         const std::unique_ptr<QIODevice> input
             = Compare::FileItemContent(Core::FileItem(*entry.path())).openInput();
-        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        QByteArray buffer(std::min<qint64>(64 * 1024, limit), Qt::Uninitialized);
         qint64 total = 0;
         bool first = true;
-        while (total <= TextDifferType::MAX_FILE_SIZE) {
-            const qint64 count = input->read(buffer.data(), buffer.size());
+        while (total < limit) {
+            const qint64 count
+                = input->read(buffer.data(), std::min<qint64>(buffer.size(), limit - total));
             if (count <= 0)
                 break;
             const QByteArrayView read(buffer.constData(), count);

@@ -190,8 +190,9 @@ void TextCompareView::initialise()
         auto* bar = new FileInfoBar(&composite);
         composite.layout()->addWidget(bar);
         // The bar counts the lines of the file, not the rows with their padding.
-        bar->attach(*viewer, [model = m_model, side](int row) {
-            return row < model->alignedLineCount() ? model->lineNumberAt(side, row) : -1;
+        bar->attach(*viewer, [weak = std::weak_ptr(m_model), side](int row) {
+            const std::shared_ptr<Text::TextCompareModel> model = weak.lock();
+            return model && row < model->alignedLineCount() ? model->lineNumberAt(side, row) : -1;
         });
         bar->setInput(m_model->input(side));
         m_viewers[at(side)] = viewer;

@@ -149,14 +149,21 @@ void DifferType::openChecked(const FileItems& inputs, const std::shared_ptr<Diff
         opener = s_opener;
         recentStep = s_recentStep;
     }
-    if (recentStep)
-        recentStep(inputs);
-    auto input
-        = std::make_shared<ComparisonInput>(inputs, std::move(*choice), panelClassFor(inputs));
+    // The panel class first: a type that cannot show these inputs refuses them in words the
+    // user sees, before anything is remembered of a comparison that never opened.
+    std::shared_ptr<ComparisonInput> input;
+    try {
+        input = std::make_shared<ComparisonInput>(inputs, choice->copy(), panelClassFor(inputs));
+    } catch (const std::exception& refused) {
+        showInputProblem(Core::failureMessage(refused));
+        return;
+    }
     try {
         if (!opener)
             throw Core::CoreFailure(s_noOpener);
         opener(input);
+        if (recentStep)
+            recentStep(inputs);
     } catch (...) {
         Core::ProblemHook::report(std::current_exception());
     }
@@ -176,6 +183,11 @@ std::unique_ptr<Core::SettingsInterface> DifferType::isApplicable(const FileEntr
 bool DifferType::offeredInMenus() const
 {
     return false;
+}
+
+std::optional<QString> Differ::refusal(const FileEntries& /*entries*/)
+{
+    return std::nullopt;
 }
 
 std::optional<QString> DifferType::inputProblem(const FileItems& inputs)

@@ -80,6 +80,10 @@ public:
     virtual std::unique_ptr<Core::SettingsInterface> isApplicable(const FileEntries& entries) = 0;
     /// Whether the type is listed by name among the file menu's differ entries.
     virtual bool offeredInMenus() const = 0;
+    /// Why the type does not take the inputs, in words for the user (for example a file
+    /// over its size limit, with the size and the limit); none when it takes them or has
+    /// nothing to say. The differ choice shows it. Any thread.
+    virtual std::optional<QString> refusal(const FileEntries& entries);
 };
 
 /// The base of every differ type. A contributed type has a public constructor without
@@ -107,10 +111,12 @@ public:
     /// dialog and gives null.
     QWidget* createPanel(ComparisonHost& host, const FileItems& inputs,
                          const DifferChoice& choice) override;
-    /// Checks the inputs; when they all exist, adds them to the recent list and opens a new
+    /// Checks the inputs; when they all exist and the type has a panel for them, opens a new
     /// ComparisonInput (the inputs, a copy of the choice, the panel class) through the part
-    /// opener. Inputs of the local disk are checked at once; others on a worker thread,
-    /// with the busy cursor shown, and the comparison opens when the check ends. Throws
+    /// opener and then adds the inputs to the recent list. A refusal (a missing input, no
+    /// panel for that many inputs) is shown in an error box and nothing is remembered.
+    /// Inputs of the local disk are checked at once; others on a worker thread, with the
+    /// busy cursor shown, and the comparison opens when the check ends. Throws
     /// IllegalArgument for empty inputs.
     void openComparisonPart(const FileItems& inputs, const DifferChoice& choice) override;
     /// Null when an entry is missing (null or not existing) or canCompare declines;

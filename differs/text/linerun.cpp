@@ -46,11 +46,25 @@ QString LineRun::text(int offset, int length) const
 
 void LineRun::replaceLines(QList<TextLine>& lines, int first, int count, const QStringList& pieces)
 {
+    // A new line keeps the terminator of the line it takes the place of, so that an edit
+    // changes no other bytes of the file; a line added beyond those takes its neighbour's.
+    std::vector<std::optional<LineEnding>> endings(static_cast<std::size_t>(pieces.size()));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        std::optional<LineEnding>& ending = endings[static_cast<std::size_t>(i)];
+        if (i < count)
+            ending = lines[first + i].ending();
+        else if (i > 0)
+            ending = endings[static_cast<std::size_t>(i) - 1];
+        else if (first > 0)
+            ending = lines[first - 1].ending();
+        else if (first + count < lines.size())
+            ending = lines[first + count].ending();
+    }
     // QList has no insertion of a range: room is made first, then filled.
     lines.remove(first, count);
     lines.insert(first, pieces.size(), TextLine());
     for (qsizetype i = 0; i < pieces.size(); ++i)
-        lines[first + i] = TextLine(pieces[i]);
+        lines[first + i] = TextLine(pieces[i], endings[static_cast<std::size_t>(i)]);
 }
 
 } // namespace Kelvane::Text::Internal

@@ -69,8 +69,9 @@ QByteArray readAll(QIODevice& input, const Compare::ContentSource& source, qint6
     return bytes;
 }
 
-// Splits a text at CR and LF. `find` gives the next index of a unit at or after an index, or
-// the size. With `pairs`, CR LF is one terminator and every other terminator is a mix.
+// Splits a text at CR and LF, giving each line with the terminator after it (none for the
+// last). `find` gives the next index of a unit at or after an index, or the size. With
+// `pairs`, CR LF is one terminator and every other terminator is a mix.
 template<typename Find, typename Line>
 bool splitAt(qsizetype size, const Find& find, const Line& line, bool pairs, const auto* data)
 {
@@ -83,23 +84,27 @@ bool splitAt(qsizetype size, const Find& find, const Line& line, bool pairs, con
         if (i == size)
             break;
         const bool isCr = i == nextCr;
-        line(start, i - start);
+        const qsizetype end = i;
+        LineEnding ending = isCr ? LineEnding::CR : LineEnding::LF;
         ++i;
         if (pairs) {
-            if (!isCr || i == size)
+            if (!isCr || i == size) {
                 mixed = true;
-            else if (data[i] == u'\n')
+            } else if (data[i] == u'\n') {
+                ending = LineEnding::CRLF;
                 ++i;
-            else
+            } else {
                 mixed = true; // a lone CR; what follows is read as usual
+            }
         }
+        line(start, end - start, ending);
         start = i;
         if (nextCr < i)
             nextCr = find(u'\r', i);
         if (nextLf < i)
             nextLf = find(u'\n', i);
     }
-    line(start, size - start);
+    line(start, size - start, std::nullopt);
     return mixed;
 }
 
@@ -182,9 +187,10 @@ void TextInput::split(QString text, bool terminatorsByEnding)
         return found < 0 ? size : found;
     };
     QString::DataPointer& whole = text.data_ptr();
-    const auto line = [this, &whole, data](qsizetype start, qsizetype length) {
+    const auto line = [this, &whole, data](qsizetype start, qsizetype length,
+                                           std::optional<LineEnding> ending) {
         if (length == 0) {
-            m_lines.append(TextLine());
+            m_lines.append(TextLine(QString(), ending));
             return;
         }
         QString::DataPointer part = whole; // one more holder of the buffer
@@ -192,7 +198,7 @@ void TextInput::split(QString text, bool terminatorsByEnding)
         part.size = length;
         // splitAt reads on after the terminator, never at it again.
         data[start + length] = u'\0';
-        m_lines.append(TextLine(QString(std::move(part))));
+        m_lines.append(TextLine(QString(std::move(part)), ending));
     };
     const bool mixed = splitAt(size, find, line, pairs, data);
     m_mixedLineEndings = terminatorsByEnding && pairs && mixed;
@@ -211,7 +217,10 @@ void TextInput::write(QIODevice& output) const
     if (!encoder.isValid())
         throw Core::CoreFailure(QStringLiteral("The charset ") + m_charset
                                 + QStringLiteral(" is not supported."));
-    const QString lineSeparator = separator(m_lineEnding);
+    // Every line is written with the terminator it was read with, so that saving changes
+    // only the lines that were edited. A line without one that is not the last (a former
+    // last line with lines added after it) takes the terminator of the line before it.
+    LineEnding previous = m_lineEnding;
     QString chunk;
     constexpr qsizetype chunkSize = 1 << 16;
     const auto flush = [&] {
@@ -224,9 +233,12 @@ void TextInput::write(QIODevice& output) const
         chunk.clear();
     };
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (i > 0)
-            chunk += lineSeparator;
-        chunk += m_lines[i].text();
+        const TextLine& line = m_lines[i];
+        chunk += line.text();
+        if (i + 1 < m_lines.size()) {
+            previous = line.ending().value_or(previous);
+            chunk += separator(previous);
+        }
         if (chunk.size() >= chunkSize)
             flush();
     }
@@ -237,7 +249,6 @@ void TextInput::save(QIODevice& output)
 {
     write(output);
     m_dirty = false;
-    m_mixedLineEndings = false;
 }
 
 void TextInput::save()
@@ -246,7 +257,6 @@ void TextInput::save()
         throw Core::Checks::unsupported();
     m_source->replaceContent([this](QIODevice& output) { write(output); });
     m_dirty = false;
-    m_mixedLineEndings = false;
 }
 
 } // namespace Kelvane::Text

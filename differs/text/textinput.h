@@ -62,14 +62,17 @@ public:
     QList<TextLine>& lines() { return m_lines; }
     bool hasByteOrderMark() const { return m_hasByteOrderMark; }
     bool isDirty() const { return m_dirty; }
-    /// True when a CR LF file also held other terminators; cleared by saving.
+    /// True when a CR LF file also held other terminators. Saving keeps every line's own
+    /// terminator, so the file stays mixed.
     bool hasMixedLineEndings() const { return m_mixedLineEndings; }
     void markDirty() { m_dirty = true; }
+    /// The lines are again those last read or saved (an undo back to them).
+    void markClean() { m_dirty = false; }
 
-    /// Writes the whole text to `output` (mark, lines joined by the line ending, nothing after
-    /// the last line) without closing it; then clears the dirty and mixed flags. A write
+    /// Writes the whole text to `output` (mark, every line followed by its own terminator,
+    /// nothing after the last line) without closing it; then clears the dirty flag. A write
     /// failure, or a character that the charset cannot hold, is a CoreFailure and leaves the
-    /// flags as they were.
+    /// flag as it was.
     void save(QIODevice& output);
     /// Saves to the source atomically: on any failure the old content stays whole, the input
     /// stays dirty and the CoreFailure propagates. An input without a source cannot be saved

@@ -43,6 +43,7 @@ const QLatin1String s_rememberText("Remember");
 const QLatin1String s_patternLabel("for files like");
 const QLatin1String s_noChoiceTitle("No differ chosen");
 const QLatin1String s_noChoiceMessage("Choose the differ that compares these files.");
+const QLatin1String s_refusalLeadIn("The text comparison does not take these files: ");
 
 std::mutex s_factoryMutex;
 OptionsDialog::EditorFactory s_factory; // guarded by s_factoryMutex
@@ -203,6 +204,24 @@ void OptionsDialog::createContents(QWidget* area)
     if (!initial)
         initial.emplace(Compare::DifferRegistry::findDiffer(NO_CHOICE_ID), nullptr);
     m_editor->setChoice(*initial);
+    if (initial->descriptor().id() == NO_CHOICE_ID) {
+        // Only the byte comparison took the inputs: say why the text comparison, which
+        // takes most files, did not.
+        std::optional<QString> reason;
+        try {
+            reason = Compare::DifferRegistry::findDiffer(Compare::DifferRegistry::FALLBACK_ID)
+                         ->differ()
+                         .refusal(m_entries);
+        } catch (const std::exception&) {
+            Core::ProblemHook::report(std::current_exception());
+        }
+        if (reason) {
+            m_refusal = new QLabel(s_refusalLeadIn + *reason, area);
+            m_refusal->setWordWrap(true);
+            m_refusal->setTextFormat(Qt::PlainText);
+            layout->insertWidget(1, m_refusal);
+        }
+    }
 
     auto* row = new QWidget(area);
     auto* rowLayout = new QGridLayout(row);
@@ -255,7 +274,7 @@ void OptionsDialog::setChoice(const Compare::DifferChoice& choice)
 void OptionsDialog::confirm()
 {
     std::optional<Compare::DifferChoice> chosen = choice();
-    if (!chosen || chosen->descriptor().id() == NO_CHOICE_ID) {
+    if (!chosen) {
         Ui::UiKit::showError(s_noChoiceTitle, s_noChoiceMessage, this);
         return;
     }

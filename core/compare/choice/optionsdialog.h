@@ -50,8 +50,8 @@ public:
     using EditorFactory = std::function<std::unique_ptr<ChoiceEditor>(
         QWidget* area, OptionKind kind, const Compare::FileEntries& entries)>;
 
-    /// The differ id the dialog refuses to confirm: the built-in default's, so that the
-    /// user picks a real differ type when only the default took the inputs.
+    /// The differ id the dialog shows when nothing else takes the inputs: the built-in
+    /// default's, the byte comparison, which compares any inputs and so can be confirmed.
     static const QString NO_CHOICE_ID;
 
     OptionsDialog(OptionKind kind, Compare::FileEntries entries, QWidget* parent);
@@ -64,9 +64,9 @@ public:
     std::optional<Compare::DifferChoice> choice() const;
     /// Shows the choice in the editor (after building the dialog).
     void setChoice(const Compare::DifferChoice& choice);
-    /// The OK button: refuses the no-choice id with an error box (the dialog stays open);
-    /// adds the rule when "remember" is checked; opens as the kind says; closes with
-    /// CONFIRMED.
+    /// The OK button: refuses an editor that shows no choice with an error box (the dialog
+    /// stays open); adds the rule when "remember" is checked; opens as the kind says;
+    /// closes with CONFIRMED.
     void confirm();
 
     OptionScope scope() const;
@@ -76,6 +76,9 @@ public:
     QString patternText() const;
     QCheckBox* rememberBox() const { return m_remember; }
     QLineEdit* patternField() const { return m_pattern; }
+    /// Why the text comparison did not take the inputs, shown above the choice; null when
+    /// it took them or had nothing to say.
+    QLabel* refusalLabel() const { return m_refusal; }
 
     std::optional<QSize> getInitialSize() const override;
     QString getTitle() const override;
@@ -93,6 +96,7 @@ private:
     QPointer<QCheckBox> m_remember;
     QPointer<QLabel> m_patternLabel;
     QPointer<QLineEdit> m_pattern;
+    QPointer<QLabel> m_refusal;
 };
 
 } // namespace Kelvane::Choice

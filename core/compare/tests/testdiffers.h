@@ -19,9 +19,11 @@ class PredicateDifferType : public DifferType
 public:
     using Predicate = std::function<bool(const FileEntries&)>;
 
-    PredicateDifferType(const QString& id, Predicate accepts)
+    PredicateDifferType(const QString& id, Predicate accepts,
+                        std::optional<QString> refusal = std::nullopt)
         : m_id(id)
         , m_accepts(std::move(accepts))
+        , m_refusal(std::move(refusal))
     { }
 
     QString settingsFile() const override
@@ -44,11 +46,14 @@ public:
         return m_accepts(entries);
     }
 
+    std::optional<QString> refusal(const FileEntries&) override { return m_refusal; }
+
     mutable std::atomic<int> asked {0};
 
 private:
     QString m_id;
     Predicate m_accepts;
+    std::optional<QString> m_refusal;
 };
 
 inline std::shared_ptr<const DifferDescriptor> descriptor(const QString& id,

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QTextDocument>
 #include <QThread>
 
 #include <functional>
@@ -142,6 +143,16 @@ void SingleTextPanel::createContents(QWidget& contentArea)
     });
     connect(m_textPanel, &TextView::TextPanel::historyChanged, this,
             &SingleTextPanel::updateUndoActions);
+    // The pane's document knows when its undo history is back at the last save: the mark
+    // goes, whichever way the steps were undone.
+    QTextDocument* mirror = m_textPanel->viewer()->document();
+    mirror->setModified(false);
+    connect(mirror, &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (modified || !m_input)
+            return;
+        m_input->markClean();
+        setInputDirty(false, 0);
+    });
     updateUndoActions();
 
     auto* separator = new QAction(border);
@@ -173,7 +184,15 @@ void SingleTextPanel::historyStep(bool undo)
         Ui::showProblem(std::current_exception());
     }
     updateUndoActions();
-    setInputDirty(true, 0);
+    if (m_textPanel->viewer()->document()->isModified())
+        setInputDirty(true, 0);
+}
+
+void SingleTextPanel::setInputDirty(bool dirty, int index)
+{
+    ContentComparisonPanel::setInputDirty(dirty, index);
+    if (!dirty && m_textPanel && m_textPanel->viewer()->document())
+        m_textPanel->viewer()->document()->setModified(false);
 }
 
 void SingleTextPanel::writeContent(QIODevice& stream, int index)

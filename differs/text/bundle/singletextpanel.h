@@ -51,6 +51,9 @@ protected:
     std::shared_ptr<Core::TaskBase> createLoader() override;
     void writeContent(QIODevice& stream, int index) override;
     void contentShown() override;
+    /// Also remembers the pane's undo state when the text is its file's again, so that
+    /// undoing back to it clears the mark.
+    void setInputDirty(bool dirty, int index) override;
 
 private:
     void historyStep(bool undo);

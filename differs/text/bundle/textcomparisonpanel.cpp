@@ -194,6 +194,9 @@ void TextComparisonPanel::createContents(QWidget& contentArea)
     oldView.reset();
     delete oldComposite;
 
+    // Undoing back to the saved text clears the side's mark.
+    connect(m_view.get(), &TextView::TextCompareView::savedStateReached, this,
+            [this](Compare::DiffSide side) { setInputDirty(false, Core::enumOrdinal(side)); });
     // A block copied into a side marks that side's input dirty (the model marks the input
     // itself); re-formatting by the highlighter changes nothing and marks nothing.
     for (const Compare::DiffSide side : {Compare::DiffSide::LEFT, Compare::DiffSide::RIGHT}) {
@@ -215,6 +218,13 @@ void TextComparisonPanel::writeContent(QIODevice& stream, int index)
     if (!input)
         throw Core::CoreFailure(inputs()[index].path().text() + QStringLiteral(" is not loaded."));
     input->save(stream);
+}
+
+void TextComparisonPanel::setInputDirty(bool dirty, int index)
+{
+    ContentComparisonPanel::setInputDirty(dirty, index);
+    if (!dirty && m_view && (index == 0 || index == 1))
+        m_view->markSaved(index == 0 ? Compare::DiffSide::LEFT : Compare::DiffSide::RIGHT);
 }
 
 void TextComparisonPanel::contentShown()

@@ -58,6 +58,9 @@ protected:
     std::shared_ptr<Core::TaskBase> createLoader() override;
     void writeContent(QIODevice& stream, int index) override;
     void contentShown() override;
+    /// Also tells the view when a side holds its file's text again (saved or taken from the
+    /// file), so that undoing back to it clears the mark.
+    void setInputDirty(bool dirty, int index) override;
 
 private:
     std::shared_ptr<TextLoadResult> m_pending;

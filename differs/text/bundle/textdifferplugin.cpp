@@ -3,7 +3,9 @@
 #include "textdiffertype.h"
 
 #include <core/services/failures/failures.h>
+#include <core/settings/editors/preferencecontents.h>
 #include <differs/text/view/languages/languageregistry.h>
+#include <differs/text/view/panefont.h>
 
 namespace Kelvane::TextBundle {
 
@@ -25,6 +27,8 @@ TextDifferPlugin::~TextDifferPlugin()
 void TextDifferPlugin::start(Platform::BundleContext& context)
 {
     BundleActivatorBase::start(context);
+    // The panes take the text font of the core settings once the preference pages hold them.
+    TextView::PaneFont::setSource(&SettingsUi::PreferenceContents::coreSettings);
     const std::lock_guard lock(m_registryLock);
     if (!m_registry)
         m_registry = std::make_unique<TextView::LanguageRegistry>(dataFolder());

@@ -5,9 +5,15 @@
 #include "textdifferplugin.h"
 #include "textdiffersettings.h"
 
+#include <core/compare/fileitemcontent.h>
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
+#include <differs/text/charsetsniffer.h>
+
+#include <QIODevice>
+
+#include <algorithm>
 
 namespace Kelvane::TextBundle {
 
@@ -16,6 +22,54 @@ const QString TextDifferType::SETTINGS_FILE_NAME = QStringLiteral("textdiffer.se
 namespace {
 
 const QLatin1String s_badCount("The text comparison shows one or two files, not ");
+const QLatin1String s_countTail(" were given.");
+
+QString nameOf(const Core::FileEntry& entry)
+{
+    return entry.path() ? entry.path()->name() : QStringLiteral("(unnamed)");
+}
+
+// Whether the file holds a NUL byte, which no text in a charset without a mark has: such a
+// file is a binary, and taking it as Latin-1 text would show it as editable lines. UTF-16
+// and UTF-32, whose marks the reader knows, hold NUL bytes as a matter of course. A file on
+// the local disk is read whole (at most MAX_FILE_SIZE bytes), stopping at the first NUL; of
+// a file elsewhere only the head, as the choice may run on the UI thread and a remote file
+// system answers slowly. A file that cannot be read is left to the comparison, whose
+// loading reports why.
+bool holdsNulByte(const Core::FileEntry& entry)
+{
+    if (!entry.path())
+        return false;
+    const qint64 limit = entry.path()->typeAt(0) == QLatin1String("local")
+        ? TextDifferType::MAX_FILE_SIZE
+        : qint64(8 * 1024);
+    try {
+        const std::unique_ptr<QIODevice> input
+            = Compare::FileItemContent(Core::FileItem(*entry.path())).openInput();
+        QByteArray buffer(std::min<qint64>(64 * 1024, limit), Qt::Uninitialized);
+        qint64 total = 0;
+        bool first = true;
+        while (total < limit) {
+            const qint64 count
+                = input->read(buffer.data(), std::min<qint64>(buffer.size(), limit - total));
+            if (count <= 0)
+                break;
+            const QByteArrayView read(buffer.constData(), count);
+            if (first) {
+                first = false;
+                const std::optional<QString> marked = Text::CharsetSniffer::detect(read);
+                if (marked && !marked->startsWith(QLatin1String("UTF-8")))
+                    return false;
+            }
+            if (read.contains('\0'))
+                return true;
+            total += count;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -38,6 +92,10 @@ TextDifferType::isApplicable(const Compare::FileEntries& entries)
 {
     if (!canCompare(entries))
         return nullptr;
+    for (const auto& entry : entries) {
+        if (holdsNulByte(*entry))
+            return nullptr;
+    }
     std::unique_ptr<Core::SettingsInterface> copy = settings().copy();
     auto* textSettings = dynamic_cast<TextDifferSettings*>(copy.get());
     if (!textSettings)
@@ -82,6 +140,39 @@ bool TextDifferType::canCompare(const Compare::FileEntries& entries) const
             return false;
     }
     return true;
+}
+
+std::optional<QString> TextDifferType::refusal(const Compare::FileEntries& entries)
+{
+    if (entries.size() != 1 && entries.size() != 2)
+        return s_badCount + QString::number(entries.size()) + s_countTail;
+    for (const auto& entry : entries) {
+        if (!entry)
+            return QStringLiteral("An input could not be read.");
+        const QString name = u'\'' + nameOf(*entry) + u'\'';
+        if (!entry->exists())
+            return name + QStringLiteral(" does not exist.");
+        if (entry->isFolder())
+            return name + QStringLiteral(" is a folder.");
+        if (!entry->isFile() || entry->isSpecial())
+            return name
+                + QStringLiteral(" is not a regular file (a FIFO, socket or device is not read "
+                                 "as a text).");
+        if (entry->size() < 0)
+            return name + QStringLiteral(" has a size that is not known.");
+        if (entry->size() > MAX_FILE_SIZE)
+            return name
+                + QStringLiteral(" is too large for the text comparison: %1 bytes, more than "
+                                 "the limit of %2 bytes.")
+                      .arg(entry->size())
+                      .arg(MAX_FILE_SIZE);
+    }
+    for (const auto& entry : entries) {
+        if (holdsNulByte(*entry))
+            return u'\'' + nameOf(*entry) + u'\''
+                + QStringLiteral(" holds NUL bytes: it is not a text file.");
+    }
+    return std::nullopt;
 }
 
 bool TextDifferType::offeredInMenus() const

@@ -23,10 +23,15 @@ public:
     QString settingsFile() const override;
     /// New TextDifferSettings holding their defaults.
     std::unique_ptr<Core::SettingsInterface> createSettings() const override;
-    /// Null when canCompare refuses the inputs; otherwise a copy of the stored settings whose
-    /// language is the one of the first input's extension (case kept), or plain text.
+    /// Null when canCompare refuses the inputs or a file holds a NUL byte (a binary file,
+    /// unless a UTF-16 or UTF-32 mark begins it); otherwise a copy of the stored settings
+    /// whose language is the one of the first input's extension (case kept), or plain text.
+    /// Reads the files (at most MAX_FILE_SIZE bytes each, up to the first NUL).
     std::unique_ptr<Core::SettingsInterface>
     isApplicable(const Compare::FileEntries& entries) override;
+    /// Why isApplicable refuses the inputs, naming the file: its size and the limit for a
+    /// file too large, a NUL byte, a folder, a special file, a missing file.
+    std::optional<QString> refusal(const Compare::FileEntries& entries) override;
     /// SingleTextPanel for one input, TextComparisonPanel for two; IllegalArgument otherwise.
     Compare::PanelClass panelClassFor(const Compare::FileItems& inputs) const override;
     /// One or two entries, each an existing file (no folder, nothing special) whose size is

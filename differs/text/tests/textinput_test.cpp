@@ -96,49 +96,18 @@ TEST(TextInputTest, ReadsLinesEndingsAndMixedTerminators)
         std::vector<const char*> lines;
         LineEnding ending;
         bool mixed;
-        QByteArray savedBytes; // empty: the same bytes as read
     };
     const Case cases[] = {
-        {"empty file", "", {""}, LineEnding::LF, false, ""},
-        {"CR LF throughout", "a\r\nb\r\n", {"a", "b", ""}, LineEnding::CRLF, false, ""},
-        {"CR LF file with a lone CR",
-         "a\r\nb\rc",
-         {"a", "b", "c"},
-         LineEnding::CRLF,
-         true,
-         "a\r\nb\r\nc"},
-        {"CR LF file with a LF",
-         "a\r\nb\nc",
-         {"a", "b", "c"},
-         LineEnding::CRLF,
-         true,
-         "a\r\nb\r\nc"},
-        {"CR LF file with CR CR",
-         "a\r\nb\r\rc",
-         {"a", "b", "", "c"},
-         LineEnding::CRLF,
-         true,
-         "a\r\nb\r\n\r\nc"},
-        {"CR LF file ending with a lone CR",
-         "a\r\nb\r",
-         {"a", "b", ""},
-         LineEnding::CRLF,
-         true,
-         "a\r\nb\r\n"},
-        {"LF file with a CR LF pair",
-         "a\nb\r\nc",
-         {"a", "b", "", "c"},
-         LineEnding::LF,
-         false,
-         "a\nb\n\nc"},
-        {"CR file", "a\rb\r", {"a", "b", ""}, LineEnding::CR, false, ""},
-        {"CR followed by another character",
-         "a\rb\nc",
-         {"a", "b", "c"},
-         LineEnding::CR,
-         false,
-         "a\rb\rc"},
-        {"no terminator", "abc", {"abc"}, LineEnding::LF, false, ""},
+        {"empty file", "", {""}, LineEnding::LF, false},
+        {"CR LF throughout", "a\r\nb\r\n", {"a", "b", ""}, LineEnding::CRLF, false},
+        {"CR LF file with a lone CR", "a\r\nb\rc", {"a", "b", "c"}, LineEnding::CRLF, true},
+        {"CR LF file with a LF", "a\r\nb\nc", {"a", "b", "c"}, LineEnding::CRLF, true},
+        {"CR LF file with CR CR", "a\r\nb\r\rc", {"a", "b", "", "c"}, LineEnding::CRLF, true},
+        {"CR LF file ending with a lone CR", "a\r\nb\r", {"a", "b", ""}, LineEnding::CRLF, true},
+        {"LF file with a CR LF pair", "a\nb\r\nc", {"a", "b", "", "c"}, LineEnding::LF, false},
+        {"CR file", "a\rb\r", {"a", "b", ""}, LineEnding::CR, false},
+        {"CR followed by another character", "a\rb\nc", {"a", "b", "c"}, LineEnding::CR, false},
+        {"no terminator", "abc", {"abc"}, LineEnding::LF, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,8 +117,9 @@ TEST(TextInputTest, ReadsLinesEndingsAndMixedTerminators)
         EXPECT_EQ(input.hasMixedLineEndings(), c.mixed);
         EXPECT_EQ(input.charset(), QStringLiteral("UTF-8"));
         EXPECT_FALSE(input.hasByteOrderMark());
-        EXPECT_EQ(saved(input), c.mixed || !c.savedBytes.isEmpty() ? c.savedBytes : c.bytes);
-        EXPECT_FALSE(input.hasMixedLineEndings()) << "saving clears the mixed flag";
+        // Every line is written back with its own terminator.
+        EXPECT_EQ(saved(input), c.bytes);
+        EXPECT_EQ(input.hasMixedLineEndings(), c.mixed) << "the saved file is as mixed as before";
     }
 }
 

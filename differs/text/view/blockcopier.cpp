@@ -43,12 +43,16 @@ BlockCopyEdit::BlockCopyEdit(DiffSide side, const TextBlock& block, TextCompareV
     , m_blockIndex(view.model().store(side).indexOfBlock(block))
     , m_blockSide(block.kind() == DiffKind::ONE_SIDED ? block.side() : std::nullopt)
     , m_view(view)
+    , m_serial(view.nextEditSerial())
 {
     if (m_blockIndex < 0)
         throw Core::UncheckedFailure(QStringLiteral("The block is not one of this comparison's: ")
                                      + block.toString());
     const Text::SideTextStore::Region region = view.model().store(side).segmentRegion(m_blockIndex);
     m_savedText = view.model().document(side).text(region.offset, region.length);
+    const QList<Text::TextLine>& lines = view.model().input(side).lines();
+    for (int i = block.start(side); i < block.end(side); ++i)
+        m_savedEndings.push_back(lines[i].ending());
 }
 
 BlockCopyEdit::~BlockCopyEdit() = default;
@@ -62,12 +66,24 @@ void BlockCopyEdit::redo()
 {
     m_view.model().document(m_side).copyFromPartner(m_blockIndex, m_blockSide);
     m_view.blockEdited(m_blockIndex);
+    m_view.editApplied(m_side, m_serial, true);
 }
 
 void BlockCopyEdit::undo()
 {
-    m_view.model().document(m_side).restoreBlock(m_blockIndex, m_blockSide, m_savedText);
+    Text::TextCompareModel& model = m_view.model();
+    model.document(m_side).restoreBlock(m_blockIndex, m_blockSide, m_savedText);
+    // The restored lines end as they did, so that undoing every edit gives the file's bytes.
+    const TextBlock& block = model.blocks()[static_cast<std::size_t>(m_blockIndex)];
+    QList<Text::TextLine>& lines = model.input(m_side).lines();
+    if (block.end(m_side) - block.start(m_side) == static_cast<int>(m_savedEndings.size())) {
+        for (std::size_t i = 0; i < m_savedEndings.size(); ++i) {
+            Text::TextLine& line = lines[block.start(m_side) + static_cast<int>(i)];
+            line = Text::TextLine(line.text(), m_savedEndings[i]);
+        }
+    }
     m_view.blockEdited(m_blockIndex);
+    m_view.editApplied(m_side, m_serial, false);
 }
 
 } // namespace Kelvane::TextView

@@ -4,10 +4,12 @@
 
 #include <core/compare/ui/diffnavigation.h>
 #include <core/ui/actions/historycommand.h>
+#include <differs/text/lineending.h>
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace Kelvane::Text {
 class TextBlock;
@@ -52,7 +54,10 @@ private:
     int m_blockIndex;
     std::optional<Compare::DiffSide> m_blockSide;
     QString m_savedText;
+    // The line endings of the receiving lines, which undo gives back with their text.
+    std::vector<std::optional<Text::LineEnding>> m_savedEndings;
     TextCompareView& m_view;
+    int m_serial;
 };
 
 } // namespace Kelvane::TextView

@@ -1,5 +1,6 @@
 #include "diffsourceviewer.h"
 
+#include "panefont.h"
 #include "textdiffcolors.h"
 
 #include "languages/language.h"
@@ -9,7 +10,6 @@
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
@@ -60,6 +60,8 @@ void DiffSourceViewer::setDocument(Text::PaddedDocument& document)
         || !qobject_cast<QPlainTextDocumentLayout*>(document.textDocument()->documentLayout()))
         prepareMirror(document, nullptr, QThread::currentThread());
     QPlainTextEdit::setDocument(document.textDocument());
+    // A mirror prepared before the font setting changed takes the pane's font.
+    PaneFont::fitDocument(*this);
     m_caretLine = -1;
     refreshRuler();
 }
@@ -91,7 +93,7 @@ void DiffSourceViewer::prepareMirror(Text::TextDocument& document,
 
 QFont DiffSourceViewer::paneFont()
 {
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return PaneFont::current();
 }
 
 void DiffSourceViewer::detachDocument()

@@ -49,7 +49,7 @@ public:
     /// hands it to `target`.
     static void prepareMirror(Text::TextDocument& document,
                               const std::shared_ptr<const Language>& language, QThread* target);
-    /// The font of the panes: the system's fixed-pitch font.
+    /// The font of the panes: the text font setting (PaneFont). Any thread.
     static QFont paneFont();
     /// Detaches from the document: the viewer shows an empty text and no longer asks the
     /// model anything, so it may outlive it.

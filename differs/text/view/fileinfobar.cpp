@@ -37,9 +37,10 @@ FileInfoBar::FileInfoBar(QWidget* parent)
 
 FileInfoBar::~FileInfoBar() = default;
 
-void FileInfoBar::attach(QPlainTextEdit& viewer)
+void FileInfoBar::attach(QPlainTextEdit& viewer, FileLineOfRow fileLine)
 {
     m_viewer = &viewer;
+    m_fileLine = std::move(fileLine);
     connect(&viewer, &QPlainTextEdit::cursorPositionChanged, this, &FileInfoBar::postUpdate);
     connect(&viewer, &QPlainTextEdit::selectionChanged, this, &FileInfoBar::postUpdate);
     postUpdate();
@@ -47,22 +48,22 @@ void FileInfoBar::attach(QPlainTextEdit& viewer)
 
 void FileInfoBar::setInput(const Text::TextInput& input)
 {
-    // A file with several kinds of line ending is written back with one: say which.
+    // A file with several kinds of line ending is written back with each line's own.
     showValue(3,
               input.hasMixedLineEndings() ? Text::label(input.lineEnding()) + QStringLiteral(" (")
                       + MIXED_LINE_ENDINGS + u')'
                                           : Text::label(input.lineEnding()));
-    m_values[3]->setToolTip(
-        input.hasMixedLineEndings()
-            ? QStringLiteral("Saving writes %1 throughout.").arg(Text::label(input.lineEnding()))
-            : QString());
+    m_values[3]->setToolTip(input.hasMixedLineEndings() ? QStringLiteral(
+                                "Saving keeps the ending of every line; a new line takes the "
+                                "ending of the line before it.")
+                                                        : QString());
     showValue(4, input.charset());
     showValue(5, input.hasByteOrderMark() ? BOM_PRESENT : BOM_ABSENT);
 }
 
 void FileInfoBar::showCaret(int line, int column, int selectionLength)
 {
-    showValue(0, QString::number(line));
+    showValue(0, line > 0 ? QString::number(line) : QString());
     showValue(1, QString::number(column));
     showValue(2, QString::number(selectionLength));
 }
@@ -98,7 +99,8 @@ void FileInfoBar::postUpdate()
             const QTextCursor cursor = m_viewer->textCursor();
             const int offset = cursor.selectionStart();
             const QTextBlock line = m_viewer->document()->findBlock(offset);
-            showCaret(line.blockNumber() + 1, offset - line.position() + 1,
+            const int row = line.blockNumber();
+            showCaret((m_fileLine ? m_fileLine(row) : row) + 1, offset - line.position() + 1,
                       cursor.selectionEnd() - cursor.selectionStart());
         },
         Qt::QueuedConnection);

@@ -3,7 +3,9 @@
 #include <differs/text/view/textview_export.h>
 
 #include <QPointer>
+
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -28,9 +30,15 @@ public:
     explicit FileInfoBar(QWidget* parent = nullptr);
     ~FileInfoBar() override;
 
+    /// The line of the file shown on a row of the viewer, counted from 0; -1 for a row that
+    /// shows no line of the file (padding).
+    using FileLineOfRow = std::function<int(int row)>;
+
     /// Caret and selection changes of the viewer update the bar (after the change's event).
-    void attach(QPlainTextEdit& viewer);
+    /// With `fileLine`, the bar shows the caret's line in the file rather than its row.
+    void attach(QPlainTextEdit& viewer, FileLineOfRow fileLine = {});
     void setInput(const Text::TextInput& input);
+    /// A line of 0 or less shows no line number (a padding row).
     void showCaret(int line, int column, int selectionLength);
 
     /// The six value texts, in order: line, column, selection, line ending, charset, mark.
@@ -43,6 +51,7 @@ private:
     QList<QLabel*> m_values;
     QList<int> m_reserved;
     QPointer<QPlainTextEdit> m_viewer;
+    FileLineOfRow m_fileLine;
     bool m_updatePosted = false;
 };
 

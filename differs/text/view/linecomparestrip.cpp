@@ -1,12 +1,12 @@
 #include "linecomparestrip.h"
 
+#include "panefont.h"
 #include "rulertextedit.h"
 #include "textdiffcolors.h"
 
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 
-#include <QFontDatabase>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -54,10 +54,12 @@ LineCompareStrip::LineCompareStrip(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_viewer);
-    m_viewer->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    const int height = 2 * m_viewer->lineHeight() + 2 * int(m_viewer->document()->documentMargin())
-        + 2 * m_viewer->frameWidth();
-    m_viewer->setFixedHeight(height);
+    // Two lines high in the pane font, whatever it is.
+    PaneFont::follow(*m_viewer, [viewer = m_viewer] {
+        viewer->setFixedHeight(2 * viewer->lineHeight()
+                               + 2 * int(viewer->document()->documentMargin())
+                               + 2 * viewer->frameWidth());
+    });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     refresh();
 }

@@ -6,6 +6,7 @@
 #include "fileinfobar.h"
 #include "linecomparestrip.h"
 #include "overviewbar.h"
+#include "panefont.h"
 
 #include "languages/language.h"
 
@@ -181,15 +182,18 @@ void TextCompareView::setOverviewBar(OverviewBar* bar)
 void TextCompareView::initialise()
 {
     m_initialised = true;
-    const QFont font = DiffSourceViewer::paneFont();
     for (const DiffSide side : bothSides) {
         QWidget& composite = *m_paneComposites[at(side)];
         auto* viewer = new DiffSourceViewer(*m_model, side, &composite);
-        viewer->setFont(font);
+        PaneFont::follow(*viewer);
         composite.layout()->addWidget(viewer);
         auto* bar = new FileInfoBar(&composite);
         composite.layout()->addWidget(bar);
-        bar->attach(*viewer);
+        // The bar counts the lines of the file, not the rows with their padding.
+        bar->attach(*viewer, [weak = std::weak_ptr(m_model), side](int row) {
+            const std::shared_ptr<Text::TextCompareModel> model = weak.lock();
+            return model && row < model->alignedLineCount() ? model->lineNumberAt(side, row) : -1;
+        });
         bar->setInput(m_model->input(side));
         m_viewers[at(side)] = viewer;
         m_infoBars[at(side)] = bar;
@@ -293,6 +297,13 @@ void TextCompareView::caretMoved(DiffSide side)
                 QTextCursor cursor = partner->textCursor();
                 cursor.setPosition(start + column);
                 partner->setTextCursor(cursor);
+                // Moving its caret scrolls the partner by as little as shows the caret, not
+                // as the key scrolled this pane (Page Down, Space): it shows the same rows.
+                if (m_linkedScrolling) {
+                    partner->verticalScrollBar()->setValue(viewer->verticalScrollBar()->value());
+                    partner->horizontalScrollBar()->setValue(
+                        viewer->horizontalScrollBar()->value());
+                }
             }
         }
     }
@@ -302,15 +313,41 @@ void TextCompareView::caretMoved(DiffSide side)
 
 bool TextCompareView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && m_linkedScrolling) {
+        // A key may scroll the pane without its scroll bar telling (Space pages through a
+        // read-only pane): once the key has been handled, the partner shows the same rows.
+        for (const DiffSide side : bothSides) {
+            if (watched != m_viewers[at(side)])
+                continue;
+            QMetaObject::invokeMethod(
+                this,
+                [this, side] {
+                    DiffSourceViewer* from = m_viewers[at(side)];
+                    DiffSourceViewer* to = m_viewers[at(Compare::other(side))];
+                    if (!from || !to || !m_linkedScrolling)
+                        return;
+                    to->verticalScrollBar()->setValue(from->verticalScrollBar()->value());
+                    to->horizontalScrollBar()->setValue(from->horizontalScrollBar()->value());
+                    refreshDecorations();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         for (const DiffSide side : bothSides) {
             if (watched != m_viewers[at(side)])
                 continue;
             m_activeSide = side;
             if (DiffSourceViewer* other = m_viewers[at(Compare::other(side))]) {
+                // Dropping the other pane's selection must not scroll it away from the rows
+                // both panes show.
+                const int top = other->verticalScrollBar()->value();
+                const int column = other->horizontalScrollBar()->value();
                 QTextCursor cursor = other->textCursor();
                 cursor.setPosition(cursor.selectionStart());
                 other->setTextCursor(cursor);
+                other->verticalScrollBar()->setValue(top);
+                other->horizontalScrollBar()->setValue(column);
             }
         }
     }
@@ -441,6 +478,27 @@ void TextCompareView::blockEdited(int blockIndex)
         }
     }
     refreshDecorations();
+}
+
+void TextCompareView::editApplied(DiffSide side, int serial, bool applied)
+{
+    std::vector<int>& edits = m_appliedEdits[at(side)];
+    if (applied)
+        edits.push_back(serial);
+    else if (!edits.empty() && edits.back() == serial)
+        edits.pop_back();
+    const int current = edits.empty() ? 0 : edits.back();
+    Text::TextInput& input = m_model->input(side);
+    if (current == m_savedEdit[at(side)] && input.isDirty()) {
+        input.markClean();
+        Q_EMIT savedStateReached(side);
+    }
+}
+
+void TextCompareView::markSaved(DiffSide side)
+{
+    const std::vector<int>& edits = m_appliedEdits[at(side)];
+    m_savedEdit[at(side)] = edits.empty() ? 0 : edits.back();
 }
 
 } // namespace Kelvane::TextView

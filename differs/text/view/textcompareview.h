@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QWidget;
@@ -116,6 +117,19 @@ public:
     /// edited and the current one, and everything that shows blocks is redrawn.
     void blockEdited(int blockIndex);
 
+    /// The serial number of a new edit of the history.
+    int nextEditSerial() { return ++m_editSerial; }
+    /// Called by a block copy as it is done or redone (`applied`) and undone. When the
+    /// side's edits come back to those of its last save, its input is clean again and
+    /// savedStateReached is emitted.
+    void editApplied(Compare::DiffSide side, int serial, bool applied);
+    /// The side's input now holds what its file holds (it was saved or taken from the file).
+    void markSaved(Compare::DiffSide side);
+
+Q_SIGNALS:
+    /// An undo or redo brought the side's input back to the text of its last save.
+    void savedStateReached(Compare::DiffSide side);
+
 private:
     void initialise();
     void installScrollSync();
@@ -142,6 +156,12 @@ private:
     const Text::TextBlock* m_lastEditedBlock = nullptr;
     bool m_linkedScrolling = true;
     bool m_initialised = false;
+    // Per side, the serials of the edits in effect (oldest first) and the newest one in
+    // effect at the last save (0: none). The history is linear, so equal serials mean equal
+    // texts.
+    std::array<std::vector<int>, 2> m_appliedEdits;
+    std::array<int, 2> m_savedEdit {0, 0};
+    int m_editSerial = 0;
 };
 
 } // namespace Kelvane::TextView

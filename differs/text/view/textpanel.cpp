@@ -3,6 +3,7 @@
 #include "diffsourceviewer.h"
 #include "fileinfobar.h"
 #include "languages/language.h"
+#include "panefont.h"
 #include "rulertextedit.h"
 
 #include <core/ui/resources/namedresource.h>
@@ -165,7 +166,7 @@ TextPanel::TextPanel(QWidget* parent, bool readOnly)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     m_viewer = new LineNumberTextEdit(this, readOnly);
-    m_viewer->setFont(DiffSourceViewer::paneFont());
+    PaneFont::follow(*m_viewer);
     m_viewer->setFrameShape(QFrame::StyledPanel);
     m_viewer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_viewer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -211,6 +212,7 @@ void TextPanel::setInput(bool showWhitespace, std::shared_ptr<const Language> la
     // The pane's history is the mirror's own: every step of it is carried into the lines.
     mirror->setUndoRedoEnabled(!m_readOnly);
     m_viewer->setDocument(mirror);
+    PaneFont::fitDocument(*m_viewer);
     m_input = std::move(input);
     if (!m_readOnly) {
         connect(mirror, &QTextDocument::contentsChange, this, &TextPanel::carryChange);

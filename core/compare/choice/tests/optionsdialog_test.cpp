@@ -123,17 +123,12 @@ TEST_F(OptionsDialogTest, CompareEachOpensOneComparisonPerInputAndRemembersTheRu
     const Compare::FileEntries entries = files({u"a.txt"_s, u"b.md"_s, u"c.md"_s});
     OptionsDialog dialog(OptionKind::COMPARE_EACH, entries, nullptr);
     dialog.buildShellDialog();
-    // Nothing claims three inputs: the no-choice id, which the dialog refuses.
+    // Nothing claims three inputs: the byte comparison is shown.
     EXPECT_EQ(dialog.choice()->descriptor().id(), OptionsDialog::NO_CHOICE_ID);
     EXPECT_EQ(dialog.patternField()->text(), u"*.txt"_s);
     EXPECT_FALSE(dialog.patternField()->isEnabled());
     dialog.rememberBox()->setChecked(true);
     EXPECT_TRUE(dialog.patternField()->isEnabled());
-
-    Kelvane::Testing::answerMessageBox(QMessageBox::Ok);
-    dialog.confirm();
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(opened.isEmpty());
 
     dialog.setChoice(Compare::DifferChoice(m_text, nullptr));
     dialog.confirm();
@@ -145,6 +140,46 @@ TEST_F(OptionsDialogTest, CompareEachOpensOneComparisonPerInputAndRemembersTheRu
     }
     EXPECT_TRUE(Compare::FileAssociations::instance()->contains(
         Settings::AssociationRule::parseSettingText(u"*.txt"_s)));
+}
+
+TEST_F(OptionsDialogTest, TheByteComparisonThatAloneTakesTheFilesOpensAndTheDialogSaysWhy)
+{
+    // The text comparison's stand-in refuses every input and says why.
+    m_text = std::make_shared<const Compare::DifferDescriptor>(
+        u"kelvane.text"_s,
+        std::make_shared<Compare::TestDiffers::PredicateDifferType>(
+            u"kelvane.text"_s, [](const Compare::FileEntries&) { return false; },
+            u"'a.bin' is too large."_s),
+        std::nullopt, true);
+    Compare::DifferRegistry::loadFrom(
+        {Platform::Contribution(u"t"_s, {}, {}, u"kelvane.text"_s, {}, {})},
+        [this](const Platform::Contribution&) { return m_text; });
+    struct Case
+    {
+        const char* name;
+        OptionKind kind;
+        int comparisons;
+    };
+    const Case cases[] = {
+        {"together", OptionKind::COMPARE_TOGETHER, 1},
+        {"each", OptionKind::COMPARE_EACH, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        openedIds.clear();
+        OptionsDialog dialog(c.kind, files({u"a.bin"_s, u"b.bin"_s}), nullptr);
+        dialog.buildShellDialog();
+        ASSERT_EQ(dialog.choice()->descriptor().id(), Compare::DifferRegistry::DEFAULT_ID);
+        ASSERT_NE(dialog.refusalLabel(), nullptr);
+        EXPECT_TRUE(dialog.refusalLabel()->text().contains(u"'a.bin' is too large."_s))
+            << dialog.refusalLabel()->text().toStdString();
+        dialog.confirm();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(dialog.scope(), OptionScope::CONFIRMED);
+        EXPECT_EQ(opened.size(), c.comparisons);
+        EXPECT_EQ(openedIds, QStringList(c.comparisons, Compare::DifferRegistry::DEFAULT_ID));
+    }
 }
 
 TEST_F(OptionsDialogTest, TheCloseBoxLeavesTheResultCancelled)

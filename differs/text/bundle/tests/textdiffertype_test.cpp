@@ -2,14 +2,21 @@
 #include <differs/text/bundle/textdiffertype.h>
 
 #include <core/compare/choice/comparisonhost.h>
+#include <core/compare/comparemessages.h>
+#include <core/compare/comparisoninput.h>
+#include <core/compare/differchoice.h>
+#include <core/compare/differdescriptor.h>
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/itempath.h>
 #include <core/settings/editors/checksettingeditor.h>
 #include <core/settings/editors/settingsform.h>
+#include <tests/support/localfilesystem.h>
 #include <tests/support/qtprinters.h>
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <QWidget>
 
@@ -59,6 +66,126 @@ TEST(TextDifferTypeTest, TakesOneOrTwoReadableFilesOfAtMostAMillionBytes)
         EXPECT_EQ(type.canCompare(c.entries), c.taken);
         EXPECT_EQ(type.isApplicable(c.entries) != nullptr, c.taken);
     }
+}
+
+// Real files on the local disk, as the differ choice meets them.
+class TextDifferTypeFilesTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<Core::FileEntry> entry(const QString& name, const QByteArray& bytes)
+    {
+        return Core::FileEntry::toFileEntries({item(name, bytes)}).front();
+    }
+    Core::FileItem item(const QString& name, const QByteArray& bytes)
+    {
+        QFile out(m_folder.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return Testing::LocalFileSystemScope::item(out.fileName());
+    }
+
+    Testing::LocalFileSystemScope m_local;
+    QTemporaryDir m_folder;
+};
+
+TEST_F(TextDifferTypeFilesTest, AFileHoldingNulBytesIsLeftToTheDifferChoice)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool taken;
+    };
+    QByteArray lateNul(900000, 'x');
+    lateNul[899990] = '\0';
+    const Case cases[] = {
+        {"a text", "a\nb\n", true},
+        {"an empty file", "", true},
+        {"Latin-1 without NUL", "caf\xe9\r\n", true},
+        {"a NUL byte", QByteArray("a\0b\n", 4), false},
+        {"a NUL late in the file", lateNul, false},
+        {"UTF-16 with its mark",
+         QByteArray("\xff\xfe"
+                    "a\0\n\0",
+                    6),
+         true},
+        {"UTF-8 mark and a NUL",
+         QByteArray("\xef\xbb\xbf"
+                    "a\0",
+                    5),
+         false},
+    };
+    TextDifferType type;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Compare::FileEntries entries {entry(QStringLiteral("t.txt"), "plain\n"),
+                                            entry(QStringLiteral("x.dat"), c.bytes)};
+        EXPECT_EQ(type.isApplicable(entries) != nullptr, c.taken);
+        const std::optional<QString> refusal = type.refusal(entries);
+        EXPECT_EQ(!refusal, c.taken);
+        if (refusal) {
+            EXPECT_TRUE(refusal->contains(QStringLiteral("'x.dat' holds NUL bytes")))
+                << refusal->toStdString();
+        }
+    }
+}
+
+TEST(TextDifferTypeTest, ARefusalSaysWhyInWordsForTheUser)
+{
+    const auto folder = Core::FileEntry::folder(1, true);
+    const auto special = Core::FileEntry::special(1, true, false);
+    special->setPath(Core::ItemPath(QStringLiteral("local|/tmp/fifo")));
+    struct Case
+    {
+        const char* name;
+        Compare::FileEntries entries;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"too large: the size and the limit",
+         {file(1), file(1234567, QStringLiteral("big.bin"))},
+         "'big.bin' is too large for the text comparison: 1234567 bytes, more than the limit "
+         "of 1000000 bytes."},
+        {"a FIFO", {special}, "'fifo' is not a regular file"},
+        {"a folder", {folder}, "is a folder"},
+        {"three files", {file(1), file(1), file(1)}, "one or two files, not 3"},
+    };
+    TextDifferType type;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(type.isApplicable(c.entries), nullptr);
+        const std::optional<QString> refusal = type.refusal(c.entries);
+        ASSERT_TRUE(refusal);
+        EXPECT_TRUE(refusal->contains(QString::fromUtf8(c.words))) << refusal->toStdString();
+    }
+}
+
+TEST_F(TextDifferTypeFilesTest, ARefusedOpeningIsShownAndNothingIsRemembered)
+{
+    QStringList boxes;
+    QList<Compare::FileItems> recent;
+    int opened = 0;
+    Compare::CompareMessages::setErrorBox(
+        [&boxes](const QString&, const QString& message) { boxes.append(message); });
+    Compare::DifferType::setRecentListStep(
+        [&recent](const Compare::FileItems& inputs) { recent.append(inputs); });
+    Compare::DifferType::setPartOpener(
+        [&opened](const std::shared_ptr<Compare::ComparisonInput>&) { ++opened; });
+    auto type = std::make_shared<TextDifferType>();
+    auto descriptor = std::make_shared<const Compare::DifferDescriptor>(
+        QStringLiteral("kelvane.text"), type, std::nullopt, true);
+    const Compare::FileItems three {item(QStringLiteral("1.txt"), "a\n"),
+                                    item(QStringLiteral("2.txt"), "b\n"),
+                                    item(QStringLiteral("3.txt"), "c\n")};
+    EXPECT_NO_THROW(type->openComparisonPart(three, Compare::DifferChoice(descriptor, nullptr)));
+    Compare::DifferType::setPartOpener({});
+    Compare::DifferType::setRecentListStep({});
+    Compare::CompareMessages::setErrorBox({});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("one or two files, not 3")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(recent.isEmpty());
+    EXPECT_EQ(opened, 0);
 }
 
 TEST(TextDifferTypeTest, TheCopyForAComparisonGetsItsLanguageAndLeavesTheStoredSettingsAlone)

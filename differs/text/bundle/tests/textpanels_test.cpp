@@ -11,6 +11,7 @@
 #include <core/compare/differdescriptor.h>
 #include <core/compare/ui/comparisonactionset.h>
 #include <core/services/failures/failures.h>
+#include <core/ui/actions/historyactions.h>
 #include <differs/text/textinput.h>
 #include <differs/text/view/fileinfobar.h>
 #include <differs/text/view/textcompareview.h>
@@ -29,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -162,6 +165,8 @@ TEST_F(TextPanelsTest, OneFileOpensEditableAndEachKeyIsOneStepThatSavingKeepsInI
         EXPECT_TRUE(panel->undoAction()->isEnabled());
         QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(pane.toPlainText(), QString(original).replace(u'\r', QString()).chopped(0));
+        EXPECT_FALSE(m_host.dirty) << "undone back to the file";
+        EXPECT_FALSE(panel->input()->isDirty());
         QTest::keyClick(&pane, Qt::Key_Y, Qt::ControlModifier);
         EXPECT_TRUE(pane.toPlainText().startsWith(QStringLiteral("Xcaf")))
             << pane.toPlainText().toStdString();
@@ -216,6 +221,103 @@ TEST_F(TextPanelsTest, ACopiedBlockIsTheOnlyChangeASaveMakesToTheFile)
             m_host.window.hide();
         }
     }
+}
+
+TEST_F(TextPanelsTest, ACopyIntoAFileOfMixedEndingsChangesOnlyTheCopiedLines)
+{
+    // The left file's first difference is copied to it from the right, then saved: every
+    // line keeps its own ending, a line the copy adds takes the ending of the line before it.
+    struct Case
+    {
+        const char* name;
+        QByteArray left;
+        QByteArray right;
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"a changed line keeps its ending", "a\r\nb\nc\r\nd\n", "a\nB\nc\nd\n", "a\r\nB\nc\r\nd\n"},
+        {"an added line takes the ending before it", "a\r\nb\nd\r\n", "a\nb\nc\nd\n",
+         "a\r\nb\nc\nd\r\n"},
+        {"a removed line leaves the others", "a\r\nb\nc\r\n", "a\nc\n", "a\r\nc\r\n"},
+        {"a line added at the end", "a\r\nb\nc", "a\nb\nc\nd", "a\r\nb\nc\nd"},
+        {"bytes of a binary around a change",
+         QByteArray("\x7f"
+                    "ELF\x01\n\x00"
+                    "a\r\n\xff\rx\n",
+                    14),
+         QByteArray("\x7f"
+                    "ELF\x01\n\x00"
+                    "b\r\n\xff\rx\n",
+                    14),
+         QByteArray("\x7f"
+                    "ELF\x01\n\x00"
+                    "b\r\n\xff\rx\n",
+                    14)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Core::FileItem left = write(QStringLiteral("mixed-left.txt"), c.left);
+        const Core::FileItem right = write(QStringLiteral("mixed-right.txt"), c.right);
+        auto panel = open<TextComparisonPanel>({left, right});
+        ASSERT_NE(panel->view(), nullptr);
+        CompareUi::ComparisonActionSet& actions = *panel->view()->actionSet();
+        actions.action(CompareUi::DiffCommand::FIRST_DIFF)->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(actions.action(CompareUi::DiffCommand::COPY_LEFT)->isEnabled());
+        actions.action(CompareUi::DiffCommand::COPY_LEFT)->trigger();
+        ASSERT_TRUE(panel->leftInput()->isDirty());
+        panel->saveAction()->trigger();
+        EXPECT_EQ(read(left), c.saved);
+        EXPECT_EQ(read(right), c.right);
+        panel.reset();
+        m_host.window.hide();
+    }
+}
+
+TEST_F(TextPanelsTest, UndoingBackToTheSavedTextClearsTheMark)
+{
+    const QByteArray leftBytes = "a\r\nb\nc\r\nd\ne\r\n";
+    const Core::FileItem left = write(QStringLiteral("undo-left.txt"), leftBytes);
+    const Core::FileItem right = write(QStringLiteral("undo-right.txt"), "a\nB\nc\nD\ne\n");
+    auto panel = open<TextComparisonPanel>({left, right});
+    ASSERT_NE(panel->view(), nullptr);
+    CompareUi::ComparisonActionSet& actions = *panel->view()->actionSet();
+    Ui::HistoryActions& history = panel->view()->history();
+    const auto copyDifference = [&actions](CompareUi::DiffCommand move) {
+        actions.action(move)->trigger();
+        QApplication::processEvents();
+        actions.action(CompareUi::DiffCommand::COPY_LEFT)->trigger();
+        QApplication::processEvents();
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        bool dirty;
+    };
+    const Step steps[] = {
+        {"a copy", [&] { copyDifference(CompareUi::DiffCommand::FIRST_DIFF); }, true},
+        {"its undo, back to the file", [&] { history.undo(); }, false},
+        {"its redo", [&] { history.redo(); }, true},
+        {"a save", [&] { panel->saveAction()->trigger(); }, false},
+        {"a second copy", [&] { copyDifference(CompareUi::DiffCommand::LAST_DIFF); }, true},
+        {"its undo, back to the save", [&] { history.undo(); }, false},
+        {"undo of the saved copy", [&] { history.undo(); }, true},
+        {"redo, back to the save", [&] { history.redo(); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        QApplication::processEvents();
+        EXPECT_EQ(m_host.dirty, step.dirty);
+        EXPECT_EQ(panel->leftInput()->isDirty(), step.dirty);
+        EXPECT_EQ(panel->saveAction()->isEnabled(), step.dirty);
+    }
+    // Every undo gives back the lines with their own endings.
+    history.undo();
+    panel->saveAction()->trigger();
+    EXPECT_EQ(read(left), leftBytes);
+    panel.reset();
 }
 
 TEST_F(TextPanelsTest, MixedLineEndingsAreNamedInTheInformationBar)

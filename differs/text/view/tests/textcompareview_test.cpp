@@ -5,12 +5,15 @@
 #include <differs/text/view/fileinfobar.h>
 #include <differs/text/view/linecomparestrip.h>
 #include <differs/text/view/overviewbar.h>
+#include <differs/text/view/panefont.h>
 #include <differs/text/view/textdiffcolors.h>
 
 #include <differs/text/paddeddocument.h>
 #include <differs/text/sidetextstore.h>
 
 #include <core/compare/ui/comparisonactionset.h>
+#include <core/settings/settings/coresettings.h>
+#include <core/settings/settings/settingsaccessor.h>
 #include <core/ui/actions/historyactions.h>
 
 #include <QAction>
@@ -18,8 +21,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
@@ -409,7 +414,113 @@ TEST(TextCompareViewTest, ACaretOnAPaddingLineMovesThePartnersCaretToTheSameLine
     EXPECT_EQ(f.view->activeSide(), DiffSide::RIGHT);
     EXPECT_EQ(f.view->strip()->text(DiffSide::LEFT), QStringLiteral("five"));
     EXPECT_EQ(f.view->strip()->label(DiffSide::RIGHT), std::nullopt);
-    EXPECT_EQ(f.view->infoBarOf(DiffSide::RIGHT)->values()[0], QString::number(padding + 1));
+    // A padding row is no line of the file: the bar shows no number, as the ruler does.
+    EXPECT_EQ(f.view->infoBarOf(DiffSide::RIGHT)->values()[0], QString());
+}
+
+TEST(TextCompareViewTest, TheInfoBarCountsTheLinesOfTheFileNotThePaddingRows)
+{
+    ViewFixture f(LEFT_TEXT, RIGHT_TEXT);
+    struct Case
+    {
+        const char* name;
+        DiffSide side;
+        int row;
+        const char* shown;
+    };
+    // Rows: one, two|2, three, (pad)|extra, four, five|(pad), six|(pad), seven.
+    const Case cases[] = {
+        {"left row after the right's extra line", DiffSide::LEFT, 4, "4"},
+        {"left last line", DiffSide::LEFT, 7, "7"},
+        {"right line after two padding rows", DiffSide::RIGHT, 7, "6"},
+        {"right padding row", DiffSide::RIGHT, 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.viewer(c.side)->setFocus();
+        putCaret(*f.viewer(c.side), c.row);
+        EXPECT_EQ(f.view->infoBarOf(c.side)->values()[0], QString::fromUtf8(c.shown));
+    }
+}
+
+TEST(TextCompareViewTest, EveryScrollingKeyKeepsThePanesAndTheOverviewMarkerLinked)
+{
+    QStringList many;
+    for (int i = 0; i < 600; ++i)
+        many.append(QStringLiteral("line %1").arg(i));
+    ViewFixture f(many, many);
+    struct Case
+    {
+        const char* name;
+        DiffSide side;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Page Down on the left", DiffSide::LEFT, Qt::Key_PageDown, Qt::NoModifier},
+        {"Page Down on the right", DiffSide::RIGHT, Qt::Key_PageDown, Qt::NoModifier},
+        {"Page Up on the right", DiffSide::RIGHT, Qt::Key_PageUp, Qt::NoModifier},
+        {"Space on the left", DiffSide::LEFT, Qt::Key_Space, Qt::NoModifier},
+        {"Shift+Space on the right", DiffSide::RIGHT, Qt::Key_Space, Qt::ShiftModifier},
+        {"Ctrl+End on the left", DiffSide::LEFT, Qt::Key_End, Qt::ControlModifier},
+        {"Ctrl+Home on the right", DiffSide::RIGHT, Qt::Key_Home, Qt::ControlModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.viewer(c.side)->setFocus();
+        QApplication::processEvents();
+        const int before = f.viewer(c.side)->verticalScrollBar()->value();
+        const qint64 markerBefore = f.view->topPixel();
+        QTest::keyClick(f.viewer(c.side), c.key, c.modifiers);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const int value = f.viewer(c.side)->verticalScrollBar()->value();
+        EXPECT_NE(value, before) << "the key scrolls";
+        EXPECT_EQ(f.viewer(Compare::other(c.side))->verticalScrollBar()->value(), value);
+        EXPECT_NE(f.view->topPixel(), markerBefore) << "the overview marker moves";
+    }
+}
+
+TEST(TextCompareViewTest, PanesRulersAndStripFollowTheTextFontSettingAtOnce)
+{
+    QTemporaryDir folder;
+    Settings::CoreSettings settings(folder.filePath(QStringLiteral("core.settings")));
+    PaneFont::setSource([&settings] { return &settings; });
+    ViewFixture f(LEFT_TEXT, RIGHT_TEXT);
+    const auto fontsOf = [&f] {
+        QList<QFont> fonts;
+        for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) {
+            fonts.append(f.viewer(side)->font());
+            fonts.append(f.viewer(side)->document()->defaultFont());
+        }
+        fonts.append(f.view->strip()->findChild<QPlainTextEdit*>()->font());
+        return fonts;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* family;
+        int height;
+    };
+    const Case cases[] = {{"the setting when the view opens", "Courier", 13},
+                          {"a change, once the focus moves", "Monospace", 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.table().setValue(Settings::CoreSettings::FONT_NAME_KEY,
+                                  QString::fromUtf8(c.family));
+        settings.table().setValue(Settings::CoreSettings::FONT_HEIGHT_KEY, c.height);
+        // What a closing preference dialog brings: the focus moves.
+        f.right()->setFocus();
+        QApplication::processEvents();
+        f.left()->setFocus();
+        QApplication::processEvents();
+        for (const QFont& font : fontsOf()) {
+            EXPECT_EQ(font.family(), QString::fromUtf8(c.family));
+            EXPECT_EQ(font.pointSize(), c.height);
+        }
+        EXPECT_EQ(f.left()->lineHeight(), QFontMetrics(fontsOf().front()).lineSpacing());
+    }
+    PaneFont::setSource({});
 }
 
 TEST(TextCompareViewTest, CtrlASelectsAllAndTheLinkActionSwitchesLinkedScrolling)

@@ -59,6 +59,10 @@ ModelDocument::ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRea
         m_incomplete = true;
         addProblem(ProblemRecord(read.failure, this));
     }
+    for (std::exception_ptr& omission : read.omissions) {
+        m_incomplete = true;
+        addProblem(ProblemRecord(std::move(omission), this));
+    }
     bind(m_root.get(), m_archiveForm);
 }
 
@@ -91,6 +95,7 @@ void ModelDocument::declareBindings(ElementBindings& bindings)
 {
     bindings.elements.insert(ModelFormat::MODEL_SECTION, m_model.get());
     bindings.elements.insert(ModelFormat::MODEL_SECTION_ALT, m_model.get());
+    bindings.elements.insert(ModelFormat::MODEL_SECTION_SUBSYSTEM, m_model.get());
     bindings.elements.insert(ModelFormat::CHART_SECTION, m_chart.get());
 }
 

@@ -231,21 +231,21 @@ private:
                 ? ModelFormat::SYSTEM_PART_FOLDER
                 : ModelFormat::CHART_PART_FOLDER;
             thread_local const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.-]+$"));
-            if (!plainName.match(reference.target).hasMatch()
-                || reference.target.contains(QLatin1String(".."))) {
-                omit(QString(s_badReference).arg(kind, reference.target));
-                continue;
-            }
             const QString part = folder + reference.target + ModelFormat::PART_SUFFIX;
-            if (!m_entries.contains(part)) {
+            bool read = false;
+            if (!plainName.match(reference.target).hasMatch()
+                || reference.target.contains(QLatin1String("..")))
+                omit(QString(s_badReference).arg(kind, reference.target));
+            else if (!m_entries.contains(part))
                 omit(QString(s_missingPart).arg(part, kind));
-                continue;
-            }
-            if (m_read.contains(part)) {
+            else if (m_read.contains(part))
                 omit(QString(s_partTwice).arg(part));
-                continue;
-            }
-            readPart(part, *reference.section, reference.depth, kind);
+            else
+                read = readPart(part, *reference.section, reference.depth, kind);
+            // An empty subsystem shows where the missing system belongs; an empty chart
+            // would be a chart without an id, a second problem for the same part.
+            if (!read && kind != ModelFormat::SYSTEM_SECTION)
+                reference.section->parent()->takeChild(reference.section);
             collect();
         }
     }
@@ -282,9 +282,10 @@ private:
         omit(QString(s_unreferenced).arg(unread.join(QLatin1String(", "))));
     }
 
-    // Reads one part into `start`. A part of another top element than expected is left out
-    // and named; any other failure stops the whole read.
-    void readPart(const QString& part, TreeNode& start, int depth, const QString& mergedTop)
+    // Reads one part into `start`; false when it was left out and named (a part that cannot
+    // be inflated or whose top element is not the one expected). Any other failure stops the
+    // whole read.
+    bool readPart(const QString& part, TreeNode& start, int depth, const QString& mergedTop)
     {
         m_read.insert(part);
         const std::unique_ptr<zip_file_t, FileCloser> entry(
@@ -294,14 +295,16 @@ private:
             if (part == ModelFormat::MODEL_ENTRY_NAME)
                 throw Core::CoreFailure(QString(s_inflateFailed).arg(m_pathText, reason));
             omit(QString(s_partUnreadable).arg(part, reason));
-            return;
+            return false;
         }
         m_handler->beginPart(start, depth, mergedTop);
         try {
             parseEntry(entry.get(), partSource(part));
         } catch (const ArchiveModelXmlHandler::UnexpectedTop& unexpected) {
             omit(QString(s_unexpectedTop).arg(part, unexpected.found, mergedTop));
+            return false;
         }
+        return true;
     }
 
     // Feeds the entry to the XML reader chunk by chunk and hands each event to the handler.

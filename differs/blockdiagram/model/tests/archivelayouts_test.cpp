@@ -381,6 +381,19 @@ TEST(ArchiveLayoutTest, WhatIsNotReadIsNamedAndTheRestIsRead)
     }
 }
 
+TEST(ArchiveLayoutTest, AnEntryOfNoKnownLayoutIsOneProblemThatNamesWhatItHolds)
+{
+    ModelFiles files;
+    const auto document
+        = openPackage(files, QStringLiteral("future.slx"),
+                      {{s_modelEntry,
+                        "<ModelInformation><Diagram><P Name=\"Name\">x</P></Diagram>"
+                        "<Diagram/><Extras/></ModelInformation>"}});
+    ASSERT_EQ(document->problems().size(), 1u) << Testing::problemText(*document).toStdString();
+    EXPECT_TRUE(document->problems().front().message().endsWith(QStringLiteral("Diagram, Extras")))
+        << Testing::problemText(*document).toStdString();
+}
+
 TEST(ArchiveLayoutTest, AReferenceLoopReadsEachPartOnce)
 {
     ModelFiles files;

@@ -234,8 +234,8 @@ inline constexpr QLatin1StringView TRANSITION_FONT_SIZE_DEFAULT("12");
 inline constexpr QLatin1StringView CHART_TEXT_SECTION("eml");
 inline constexpr QLatin1StringView CHART_TEXT_KEY("script");
 inline constexpr QLatin1StringView CHART_TEXT_KEY_SUFFIX("Script");
-/// The label of the chart element that carries the text of a chart block.
-inline constexpr QLatin1StringView CHART_TEXT_STATE_LABEL("eML_blk_kernel");
+/// The label of the chart element that carries the text of a chart block, as files write it.
+inline constexpr QLatin1StringView CHART_TEXT_STATE_LABEL("eML_blk_kernel()");
 /// The frame of a closed chart element, and the mark of one whose inside is a chart.
 inline constexpr QLatin1StringView FRAME_SECTION("subviewS");
 inline constexpr QLatin1StringView FRAME_BOUNDS_KEY("pos");

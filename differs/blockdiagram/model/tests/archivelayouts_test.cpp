@@ -46,11 +46,13 @@ ModelBuilder layoutModel()
          {{QStringLiteral("Block 3"), QStringLiteral("1"), {}},
           {QString(), QString(), {{QStringLiteral("Block 5"), QStringLiteral("1"), {}}}}}});
     builder.root.annotations.push_back({QStringLiteral("A note"), 40, 50});
-    BlockSpec chart;
-    chart.type = QStringLiteral("SubSystem");
-    chart.name = QStringLiteral("Chart");
-    chart.system = std::make_shared<Testing::SystemSpec>();
-    builder.root.blocks.push_back(chart);
+    for (const char* name : {"Chart", "Fn"}) {
+        BlockSpec chart;
+        chart.type = QStringLiteral("SubSystem");
+        chart.name = QString::fromLatin1(name);
+        chart.system = std::make_shared<Testing::SystemSpec>();
+        builder.root.blocks.push_back(chart);
+    }
     return builder;
 }
 
@@ -89,14 +91,33 @@ QByteArray chartXml()
         "</chart>\n");
 }
 
-QByteArray stateflowXml(const QByteArray& chart)
+// The chart of a function block: one closed state that carries the function's text.
+QByteArray functionChartXml()
+{
+    return QByteArrayLiteral(
+        "<chart id=\"11\">\n"
+        "<P Name=\"name\">Fn</P>\n"
+        "<eml><P Name=\"name\">fn</P></eml>\n"
+        "<Children>\n"
+        "<state SSID=\"1\"><P Name=\"labelString\">eML_blk_kernel()</P>"
+        "<P Name=\"position\">[18 64.5 118 66]</P><P Name=\"superState\">SUBCHART</P>"
+        "<P Name=\"type\">FUNC_STATE</P>"
+        "<eml><P Name=\"isEML\">1</P><P Name=\"script\">function y = fn(u)\ny = 2*u;</P></eml>"
+        "</state>\n"
+        "</Children>\n"
+        "</chart>\n");
+}
+
+QByteArray stateflowXml(const QByteArray& charts)
 {
     return "<Stateflow>\n<machine id=\"1\">\n<P Name=\"created\">today</P>\n<Children>\n"
            "<target id=\"9\" name=\"sfun\"/>\n"
-        + chart
+        + charts
         + "</Children>\n</machine>\n"
           "<instance id=\"10\"><P Name=\"name\">Chart</P><P Name=\"machine\">1</P>"
-          "<P Name=\"chart\">2</P></instance>\n</Stateflow>\n";
+          "<P Name=\"chart\">2</P></instance>\n"
+          "<instance id=\"12\"><P Name=\"name\">Fn</P><P Name=\"machine\">1</P>"
+          "<P Name=\"chart\">11</P></instance>\n</Stateflow>\n";
 }
 
 QByteArray xmlDeclared(const QByteArray& body)
@@ -148,14 +169,17 @@ Parts package(const ModelBuilder& model, bool defaultsApart, bool systemsApart, 
     }
     Parts parts;
     if (charts == ChartForm::IN_MODEL_ENTRY)
-        entry.insert(entry.lastIndexOf("</ModelInformation>"), stateflowXml(chartXml()));
+        entry.insert(entry.lastIndexOf("</ModelInformation>"),
+                     stateflowXml(chartXml() + functionChartXml()));
     parts[s_modelEntry] = entry;
     if (charts == ChartForm::ONE_PART)
-        parts[QStringLiteral("simulink/stateflow.xml")] = xmlDeclared(stateflowXml(chartXml()));
+        parts[QStringLiteral("simulink/stateflow.xml")]
+            = xmlDeclared(stateflowXml(chartXml() + functionChartXml()));
     if (charts == ChartForm::PART_PER_CHART) {
         parts[QStringLiteral("simulink/stateflow/machine.xml")]
-            = xmlDeclared(stateflowXml("<chart Ref=\"chart_2\"/>\n"));
+            = xmlDeclared(stateflowXml("<chart Ref=\"chart_2\"/>\n<chart Ref=\"chart_11\"/>\n"));
         parts[QStringLiteral("simulink/stateflow/chart_2.xml")] = xmlDeclared(chartXml());
+        parts[QStringLiteral("simulink/stateflow/chart_11.xml")] = xmlDeclared(functionChartXml());
     }
     if (defaultsApart)
         splitDefaults(parts);
@@ -285,9 +309,11 @@ QString chartShape(const ChartSection& section)
 }
 
 const QString s_chartShape = QStringLiteral("chart Chart block Chart\n"
+                                            "chart Fn block Fn\n"
                                             "state Off in Chart\n"
                                             "state On in Chart\n"
                                             "state Fast in On\n"
+                                            "state eML_blk_kernel() in Fn\n"
                                             "junction in Chart\n"
                                             "transition go from Off to On on Chart\n"
                                             "transition <transition 5> from - to Fast on On\n"
@@ -325,6 +351,11 @@ TEST(ArchiveLayoutTest, EveryLayoutReadsToTheElementsOfTheSingleEntry)
         EXPECT_EQ(tree, singleEntryTree);
         EXPECT_EQ(countBound(*document), walkParts(parts));
         EXPECT_EQ(chartShape(document->chart()), s_chartShape);
+        const ChartLookup* script
+            = ChartLookup::chartTextOf(document->model().findBlock(QStringLiteral("Fn")));
+        ASSERT_NE(script, nullptr);
+        EXPECT_TRUE(script->text().endsWith(QStringLiteral("y = 2*u;")))
+            << script->text().toStdString();
     }
 }
 

@@ -28,7 +28,7 @@ public:
     /// for a missing file or an archive that cannot be opened or inflated, IllegalArgument
     /// for a file name of neither form and for an archive without the model entry. Failures
     /// of binding never escape: they are problems. A read that stopped early is the first
-    /// problem, followed by the pieces the read left out; the document is then incomplete.
+    /// problem, followed by what the read left out; the document is then incomplete.
     explicit ModelDocument(std::shared_ptr<Core::ResultHolder> input);
     /// Binds what read() gave for the input.
     ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRead read);

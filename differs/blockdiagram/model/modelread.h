@@ -44,9 +44,9 @@ struct ModelRead
     /// A ParseProblem naming the path and the line (or the XML position); null when the
     /// whole file was read.
     std::exception_ptr failure;
-    /// Pieces of the file that were left out while the rest was read (in the archive form, a
-    /// part that is missing or not of the layout expected), each a failure that names the
-    /// piece.
+    /// What the read left out of the file while it read the rest (in the archive form, a
+    /// package part that is missing or not of the layout expected), each a failure that
+    /// names what it left out.
     std::vector<std::exception_ptr> omissions;
 };
 

@@ -11,13 +11,18 @@
 #include <core/services/vfs/tempfile.h>
 
 #include <QFile>
+#include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
 
 namespace Kelvane::BlockDiagram {
 
@@ -33,6 +38,17 @@ const QLatin1String s_tooLarge("The model entry inflates beyond %1 bytes");
 const QLatin1String s_tooLong("A value or tag is longer than %1 bytes");
 const QLatin1String s_tooDeep("Sections are nested deeper than %1 levels");
 const QLatin1String s_doctype("The model entry declares a document type, which is not read");
+const QLatin1String s_partSource("%1 [%2]");
+const QLatin1String s_defaultsWithoutModel("The part %1 was not read: the package holds no model");
+const QLatin1String s_badReference("A %1 refers to \"%2\", which names no part; it was not read");
+const QLatin1String s_missingPart("The part %1 is missing; its %2 was not read");
+const QLatin1String s_partTwice("The part %1 is referred to more than once; it was read once");
+const QLatin1String s_partUnreadable("The part %1 cannot be inflated (%2); it was not read");
+const QLatin1String s_unexpectedTop("The part %1 holds a %2 where a %3 belongs; it was not read");
+const QLatin1String s_unreferenced("Parts of the package that nothing refers to were not read: %1");
+const QLatin1String s_andMore("and %1 more");
+const QLatin1String s_omissionSeparator(": ");
+constexpr qsizetype s_namesListed = 10;
 
 constexpr zip_uint64_t s_chunk = zip_uint64_t(64) * 1024;
 
@@ -112,100 +128,270 @@ struct FileCloser
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-// Feeds the entry to the XML reader chunk by chunk and hands each event to the handler.
-void parseEntry(zip_file_t* entry, const QString& pathText, ArchiveModelXmlHandler& handler,
-                ModelRead& result)
+// What ends the reading of the whole package: the failure is in the result.
+struct Stopped
 {
-    QXmlStreamReader xml;
-    handler.setDocumentLocator(&xml);
-    QByteArray buffer(qsizetype(s_chunk), Qt::Uninitialized);
-    qint64 total = 0;
-    qint64 unparsed = 0;
-    bool atEnd = false;
-    try {
-        while (true) {
-            const zip_int64_t read = zip_fread(entry, buffer.data(), s_chunk);
-            if (read < 0) {
-                throw Core::CoreFailure(
-                    QString(s_inflateFailed)
-                        .arg(pathText, QString::fromUtf8(zip_file_strerror(entry))));
+};
+
+// Reads the parts of one package into one tree through one handler, so that the limits on
+// bytes, nodes and depth count the package as a whole.
+class PackageReader
+{
+public:
+    PackageReader(zip_t* archive, const QString& pathText)
+        : m_archive(archive)
+        , m_pathText(pathText)
+    { }
+
+    ModelRead read()
+    {
+        indexEntries();
+        if (!m_entries.contains(ModelFormat::MODEL_ENTRY_NAME))
+            throw Core::IllegalArgument(s_noEntry + ModelFormat::MODEL_ENTRY_NAME);
+        m_result.root = std::make_unique<TreeNode>(nullptr, ModelFormat::ROOT_NAME);
+        m_handler = std::make_unique<ArchiveModelXmlHandler>(*m_result.root);
+        try {
+            readPart(ModelFormat::MODEL_ENTRY_NAME, *m_result.root, 0, QString());
+            readDefaults();
+            for (const QLatin1StringView chartPart : ModelFormat::CHART_PART_NAMES) {
+                if (m_entries.contains(chartPart))
+                    readPart(chartPart, *m_result.root, 0, QString());
             }
-            if (read == 0) {
-                atEnd = true;
-            } else {
-                total += read;
-                if (total > ReadLimits::MAX_CONTENT_BYTES)
-                    throw Stop {QString(s_tooLarge).arg(ReadLimits::MAX_CONTENT_BYTES)};
-                xml.addData(QByteArray(buffer.constData(), qsizetype(read)));
-                unparsed += read;
-            }
-            while (!xml.atEnd()) {
-                const QXmlStreamReader::TokenType token = xml.readNext();
-                if (token == QXmlStreamReader::Invalid)
-                    break;
-                unparsed = 0;
-                switch (token) {
-                case QXmlStreamReader::DTD:
-                    throw Stop {s_doctype};
-                case QXmlStreamReader::StartElement:
-                    handler.startElement(xml.qualifiedName().toString(), xml.attributes());
-                    break;
-                case QXmlStreamReader::EndElement:
-                    handler.endElement(xml.qualifiedName().toString());
-                    break;
-                case QXmlStreamReader::Characters:
-                    handler.characters(xml.text());
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (xml.hasError()) {
-                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !atEnd) {
-                    // One token can hold no more than a value may.
-                    if (unparsed > ReadLimits::MAX_VALUE_BYTES)
-                        throw Stop {QString(s_tooLong).arg(ReadLimits::MAX_VALUE_BYTES)};
-                    continue;
-                }
-                throw Stop {xml.errorString()};
-            }
-            if (xml.atEnd() || atEnd)
-                return;
+            resolveReferences();
+            reportUnreferencedParts();
+        } catch (const Stopped&) {
+            // The failure says where; what came before stays.
         }
-    } catch (const Stop& stop) {
-        result.failure = std::make_exception_ptr(Core::ParseProblem::atColumn(
-            pathText, int(xml.lineNumber()), int(xml.columnNumber()), stop.message));
-    } catch (const Core::UncheckedFailure& failure) {
-        // The handler's limits.
-        result.failure = std::make_exception_ptr(
-            Core::ParseProblem::atColumn(pathText, int(xml.lineNumber()), int(xml.columnNumber()),
-                                         Core::failureMessage(failure)));
+        return std::move(m_result);
     }
-}
+
+private:
+    void indexEntries()
+    {
+        const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* name = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+            // The first entry of a name is the one read, as a single-entry reader would.
+            if (name && !m_entries.contains(QString::fromUtf8(name)))
+                m_entries.insert(QString::fromUtf8(name), zip_uint64_t(i));
+        }
+    }
+
+    QString partSource(const QString& part) const
+    {
+        return part == ModelFormat::MODEL_ENTRY_NAME ? m_pathText
+                                                     : QString(s_partSource).arg(m_pathText, part);
+    }
+
+    void omit(const QString& message)
+    {
+        m_result.omissions.push_back(std::make_exception_ptr(
+            Core::ParseProblem(m_pathText + s_omissionSeparator + message)));
+    }
+
+    // The top section of the model entry that the defaults belong to.
+    TreeNode* modelSection() const
+    {
+        for (const auto& child : m_result.root->children()) {
+            const QString name = child->name();
+            if (name == ModelFormat::MODEL_SECTION || name == ModelFormat::MODEL_SECTION_ALT
+                || name == ModelFormat::MODEL_SECTION_SUBSYSTEM)
+                return child.get();
+        }
+        return nullptr;
+    }
+
+    void readDefaults()
+    {
+        if (!m_entries.contains(ModelFormat::DEFAULTS_PART_NAME))
+            return;
+        TreeNode* model = modelSection();
+        if (!model) {
+            omit(QString(s_defaultsWithoutModel).arg(ModelFormat::DEFAULTS_PART_NAME));
+            return;
+        }
+        readPart(ModelFormat::DEFAULTS_PART_NAME, *model, 1, ModelFormat::DEFAULTS_PART_ELEMENT);
+    }
+
+    // Reads every part that a read part refers to, breadth first, each into the section
+    // that stands for it.
+    void resolveReferences()
+    {
+        std::deque<ArchiveModelXmlHandler::Reference> pending;
+        const auto collect = [this, &pending] {
+            for (auto& reference : m_handler->takeReferences())
+                pending.push_back(std::move(reference));
+        };
+        collect();
+        while (!pending.empty()) {
+            const ArchiveModelXmlHandler::Reference reference = pending.front();
+            pending.pop_front();
+            const QString kind = reference.section->name();
+            const QLatin1StringView folder = kind == ModelFormat::SYSTEM_SECTION
+                ? ModelFormat::SYSTEM_PART_FOLDER
+                : ModelFormat::CHART_PART_FOLDER;
+            thread_local const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+            const QString part = folder + reference.target + ModelFormat::PART_SUFFIX;
+            bool read = false;
+            if (!plainName.match(reference.target).hasMatch()
+                || reference.target.contains(QLatin1String("..")))
+                omit(QString(s_badReference).arg(kind, reference.target));
+            else if (!m_entries.contains(part))
+                omit(QString(s_missingPart).arg(part, kind));
+            else if (m_read.contains(part))
+                omit(QString(s_partTwice).arg(part));
+            else
+                read = readPart(part, *reference.section, reference.depth, kind);
+            // An empty subsystem shows where the missing system belongs; an empty chart
+            // would be a chart without an id, a second problem for the same part.
+            if (!read && kind != ModelFormat::SYSTEM_SECTION)
+                reference.section->parent()->takeChild(reference.section);
+            collect();
+        }
+    }
+
+    // Parts of systems and charts that nothing referred to hold what the model does not
+    // show; they are named rather than left out silently.
+    void reportUnreferencedParts()
+    {
+        QStringList unread;
+        for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
+            const QString& name = it.key();
+            if (m_read.contains(name) || !name.endsWith(ModelFormat::PART_SUFFIX))
+                continue;
+            bool isChartPart = false;
+            for (const QLatin1StringView chartPart : ModelFormat::CHART_PART_NAMES)
+                isChartPart = isChartPart || name == chartPart;
+            if (isChartPart)
+                continue;
+            for (const QLatin1StringView folder :
+                 {ModelFormat::SYSTEM_PART_FOLDER, ModelFormat::CHART_PART_FOLDER}) {
+                const QStringView rest = QStringView(name).mid(folder.size());
+                if (name.startsWith(folder) && !rest.contains(QLatin1Char('/')))
+                    unread.append(name);
+            }
+        }
+        if (unread.isEmpty())
+            return;
+        std::sort(unread.begin(), unread.end());
+        const qsizetype total = unread.size();
+        if (total > s_namesListed) {
+            unread.resize(s_namesListed);
+            unread.append(QString(s_andMore).arg(total - s_namesListed));
+        }
+        omit(QString(s_unreferenced).arg(unread.join(QLatin1String(", "))));
+    }
+
+    // Reads one part into `start`; false when it was left out and named (a part that cannot
+    // be inflated or whose top element is not the one expected). Any other failure stops the
+    // whole read.
+    bool readPart(const QString& part, TreeNode& start, int depth, const QString& mergedTop)
+    {
+        m_read.insert(part);
+        const std::unique_ptr<zip_file_t, FileCloser> entry(
+            zip_fopen_index(m_archive, m_entries.value(part), 0));
+        if (!entry) {
+            const QString reason = QString::fromUtf8(zip_strerror(m_archive));
+            if (part == ModelFormat::MODEL_ENTRY_NAME)
+                throw Core::CoreFailure(QString(s_inflateFailed).arg(m_pathText, reason));
+            omit(QString(s_partUnreadable).arg(part, reason));
+            return false;
+        }
+        m_handler->beginPart(start, depth, mergedTop);
+        try {
+            parseEntry(entry.get(), partSource(part));
+        } catch (const ArchiveModelXmlHandler::UnexpectedTop& unexpected) {
+            omit(QString(s_unexpectedTop).arg(part, unexpected.found, mergedTop));
+            return false;
+        }
+        return true;
+    }
+
+    // Feeds the entry to the XML reader chunk by chunk and hands each event to the handler.
+    void parseEntry(zip_file_t* entry, const QString& source)
+    {
+        ArchiveModelXmlHandler& handler = *m_handler;
+        QXmlStreamReader xml;
+        handler.setDocumentLocator(&xml);
+        QByteArray buffer(qsizetype(s_chunk), Qt::Uninitialized);
+        qint64 unparsed = 0;
+        bool atEnd = false;
+        try {
+            while (true) {
+                const zip_int64_t read = zip_fread(entry, buffer.data(), s_chunk);
+                if (read < 0) {
+                    throw Core::CoreFailure(
+                        QString(s_inflateFailed)
+                            .arg(source, QString::fromUtf8(zip_file_strerror(entry))));
+                }
+                if (read == 0) {
+                    atEnd = true;
+                } else {
+                    m_bytes += read;
+                    if (m_bytes > ReadLimits::MAX_CONTENT_BYTES)
+                        throw Stop {QString(s_tooLarge).arg(ReadLimits::MAX_CONTENT_BYTES)};
+                    xml.addData(QByteArray(buffer.constData(), qsizetype(read)));
+                    unparsed += read;
+                }
+                while (!xml.atEnd()) {
+                    const QXmlStreamReader::TokenType token = xml.readNext();
+                    if (token == QXmlStreamReader::Invalid)
+                        break;
+                    unparsed = 0;
+                    switch (token) {
+                    case QXmlStreamReader::DTD:
+                        throw Stop {s_doctype};
+                    case QXmlStreamReader::StartElement:
+                        handler.startElement(xml.qualifiedName().toString(), xml.attributes());
+                        break;
+                    case QXmlStreamReader::EndElement:
+                        handler.endElement(xml.qualifiedName().toString());
+                        break;
+                    case QXmlStreamReader::Characters:
+                        handler.characters(xml.text());
+                        break;
+                    default:
+                        break;
+                    }
+                }
+                if (xml.hasError()) {
+                    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !atEnd) {
+                        // One token can hold no more than a value may.
+                        if (unparsed > ReadLimits::MAX_VALUE_BYTES)
+                            throw Stop {QString(s_tooLong).arg(ReadLimits::MAX_VALUE_BYTES)};
+                        continue;
+                    }
+                    throw Stop {xml.errorString()};
+                }
+                if (xml.atEnd() || atEnd)
+                    return;
+            }
+        } catch (const Stop& stop) {
+            m_result.failure = std::make_exception_ptr(Core::ParseProblem::atColumn(
+                source, int(xml.lineNumber()), int(xml.columnNumber()), stop.message));
+            throw Stopped {};
+        } catch (const Core::UncheckedFailure& failure) {
+            // The handler's limits.
+            m_result.failure = std::make_exception_ptr(
+                Core::ParseProblem::atColumn(source, int(xml.lineNumber()), int(xml.columnNumber()),
+                                             Core::failureMessage(failure)));
+            throw Stopped {};
+        }
+    }
+
+    zip_t* m_archive;
+    QString m_pathText;
+    QHash<QString, zip_uint64_t> m_entries;
+    QSet<QString> m_read;
+    qint64 m_bytes = 0;
+    ModelRead m_result;
+    std::unique_ptr<ArchiveModelXmlHandler> m_handler;
+};
 
 ModelRead readArchive(zip_t* opened, const QString& pathText)
 {
     const std::unique_ptr<zip_t, ArchiveCloser> archive(opened);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    zip_int64_t index = -1;
-    for (zip_int64_t i = 0; i < count && index < 0; ++i) {
-        const char* name = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (name && QString::fromUtf8(name) == ModelFormat::MODEL_ENTRY_NAME)
-            index = i;
-    }
-    if (index < 0)
-        throw Core::IllegalArgument(s_noEntry + ModelFormat::MODEL_ENTRY_NAME);
-    const std::unique_ptr<zip_file_t, FileCloser> entry(
-        zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
-    if (!entry) {
-        throw Core::CoreFailure(
-            QString(s_inflateFailed).arg(pathText, QString::fromUtf8(zip_strerror(archive.get()))));
-    }
-    ModelRead result;
-    result.root = std::make_unique<TreeNode>(nullptr, ModelFormat::ROOT_NAME);
-    ArchiveModelXmlHandler handler(*result.root);
-    parseEntry(entry.get(), pathText, handler, result);
-    return result;
+    return PackageReader(archive.get(), pathText).read();
 }
 
 QString zipErrorText(zip_error_t& error)
@@ -260,12 +446,42 @@ ModelRead ArchiveModelReader::read(QIODevice& archive, const QString& pathText)
 // --- ArchiveModelXmlHandler --------------------------------------------------------------------
 
 ArchiveModelXmlHandler::ArchiveModelXmlHandler(TreeNode& root)
-    : m_current(&root)
+    : m_start(&root)
+    , m_current(&root)
 { }
+
+void ArchiveModelXmlHandler::beginPart(TreeNode& start, int depth, const QString& mergedTop)
+{
+    m_start = &start;
+    m_current = &start;
+    m_depth = depth;
+    m_mergedTop = mergedTop;
+    m_atTop = true;
+    m_inParameter = false;
+    m_text.clear();
+}
+
+void ArchiveModelXmlHandler::countNodes(qint64 count)
+{
+    m_nodes += count;
+    if (m_nodes > ReadLimits::MAX_TREE_NODES)
+        throw Core::UncheckedFailure(ReadLimits::tooManyNodesText());
+}
 
 void ArchiveModelXmlHandler::startElement(const QString& qualifiedName,
                                           const QXmlStreamAttributes& attributes)
 {
+    if (std::exchange(m_atTop, false) && !m_mergedTop.isEmpty()) {
+        // The part's top element is the section it was read for.
+        if (qualifiedName != m_mergedTop)
+            throw UnexpectedTop {qualifiedName};
+        countNodes(attributes.size());
+        for (const QXmlStreamAttribute& attribute : attributes) {
+            new KeyValueLeaf(m_current, attribute.qualifiedName().toString(),
+                             cleanValue(attribute.value().toString())); // owned by the section
+        }
+        return;
+    }
     if (qualifiedName == ModelFormat::IGNORED_ELEMENT)
         return;
     if (qualifiedName == ModelFormat::PARAMETER_ELEMENT) {
@@ -277,10 +493,23 @@ void ArchiveModelXmlHandler::startElement(const QString& qualifiedName,
     if (m_depth >= ReadLimits::MAX_SECTION_DEPTH)
         throw Core::UncheckedFailure(QString(s_tooDeep).arg(ReadLimits::MAX_SECTION_DEPTH));
     ++m_depth;
+    countNodes(1);
     m_current = new TreeNode(m_current, qualifiedName); // owned by its parent
-    for (const QXmlStreamAttribute& attribute : attributes) {
-        new KeyValueLeaf(m_current, attribute.qualifiedName().toString(),
-                         cleanValue(attribute.value().toString())); // owned by the section
+    const bool isReference = (qualifiedName == ModelFormat::SYSTEM_SECTION
+                              || qualifiedName == ModelFormat::CHART_ENTRY_SECTION)
+        && attributes.hasAttribute(ModelFormat::PART_REFERENCE_ATTRIBUTE);
+    if (isReference) {
+        // Stays empty until its part is read into it; the attribute is no parameter of the
+        // section, which the text form of the same model does not have.
+        m_references.push_back({m_current,
+                                attributes.value(ModelFormat::PART_REFERENCE_ATTRIBUTE).toString(),
+                                m_depth});
+    } else {
+        countNodes(attributes.size());
+        for (const QXmlStreamAttribute& attribute : attributes) {
+            new KeyValueLeaf(m_current, attribute.qualifiedName().toString(),
+                             cleanValue(attribute.value().toString())); // owned by the section
+        }
     }
     m_text.clear();
 }
@@ -290,13 +519,15 @@ void ArchiveModelXmlHandler::endElement(const QString& qualifiedName)
     if (qualifiedName == ModelFormat::IGNORED_ELEMENT)
         return;
     if (qualifiedName == ModelFormat::PARAMETER_ELEMENT) {
+        countNodes(1);
         new KeyValueLeaf(m_current, m_pendingKey, cleanValue(m_text)); // owned by the section
         m_text.clear();
         m_inParameter = false;
         return;
     }
-    // Well-formed XML closes only what it opened, so the root is never left.
-    if (m_current->parent()) {
+    // Well-formed XML closes only what it opened, so the part's start is never left; its
+    // own end is that of a merged top element.
+    if (m_current != m_start) {
         m_current = m_current->parent();
         --m_depth;
     }

@@ -45,6 +45,40 @@ std::vector<TreeNode*> containerChildren(TreeNode* node)
     return result;
 }
 
+// Archive form: a state, junction or transition belongs to the object whose container
+// holds it, which the file says by nesting alone. The text form says it by the parent id,
+// which linking reads, so the nesting is written as that id where the object has none.
+void addEnclosingIds(TreeNode* chartSection)
+{
+    std::vector<TreeNode*> pending {chartSection};
+    while (!pending.empty()) {
+        TreeNode* enclosing = pending.back();
+        pending.pop_back();
+        const auto* id = dynamic_cast<const KeyValueLeaf*>(enclosing->child(ModelFormat::ID_KEY));
+        for (TreeNode* inner : containerChildren(enclosing)) {
+            const QString kind = inner->name();
+            const bool hasParent = kind == ModelFormat::CHART_ELEMENT_SECTION
+                || kind == ModelFormat::POINT_NODE_SECTION
+                || kind == ModelFormat::TRANSITION_SECTION;
+            if (hasParent && id && !inner->child(ModelFormat::PARENT_ID_KEY))
+                new KeyValueLeaf(inner, ModelFormat::PARENT_ID_KEY, id->value()); // owned by inner
+            pending.push_back(inner);
+        }
+    }
+}
+
+// Archive form: every state carries a chart text element, empty where the state has no
+// text; the text form writes none then, and an empty one would bind as a text without its
+// text.
+void dropEmptyChartText(TreeNode* node)
+{
+    if (node->name() != ModelFormat::CHART_ELEMENT_SECTION)
+        return;
+    TreeNode* text = node->child(ModelFormat::CHART_TEXT_SECTION);
+    if (text && !dynamic_cast<KeyValueLeaf*>(text) && text->children().empty())
+        node->takeChild(text);
+}
+
 void renameArchiveId(TreeNode* node)
 {
     if (auto* id = dynamic_cast<KeyValueLeaf*>(node->child(ModelFormat::ARCHIVE_ID_KEY)))
@@ -242,6 +276,7 @@ void ChartSection::prepareArchiveForm()
                 return;
             contents.insert(visited);
             renameArchiveId(visited);
+            dropEmptyChartText(visited);
             if (visited->name() == ModelFormat::TRANSITION_SECTION) {
                 for (const QLatin1StringView end :
                      {ModelFormat::SOURCE_END_SECTION, ModelFormat::DESTINATION_END_SECTION}) {
@@ -252,6 +287,8 @@ void ChartSection::prepareArchiveForm()
         });
         m_chartContents.push_back(std::move(contents));
     }
+    for (TreeNode* chartSection : m_collectedChartSections)
+        addEnclosingIds(chartSection);
     // Every container below the root, outermost first; then their objects move up.
     std::vector<TreeNode*> containers;
     const auto recordContainer = [&containers](TreeNode* visited) {

@@ -38,6 +38,21 @@ void collectDestinations(const ConnectionElement& connection, std::vector<Port*>
         collectDestinations(*branch, ports);
 }
 
+// Archive form: the end of a physical connection is written "lconn:1" or "rconn:2" where
+// the text form writes "LConn1" or "RConn2", the spelling that marks it as no port of the
+// diagram. Null for any other port piece.
+QString physicalPortText(const QString& portPiece)
+{
+    const qsizetype mark = portPiece.indexOf(ModelFormat::ENDPOINT_PORT_MARK);
+    const QString side = portPiece.left(mark);
+    const QString number = portPiece.mid(mark + ModelFormat::ENDPOINT_PORT_MARK.size());
+    if (side.size() <= ModelFormat::NO_PORT_MARK.size()
+        || !side.endsWith(ModelFormat::NO_PORT_MARK, Qt::CaseInsensitive) || number.isEmpty())
+        return QString();
+    const QString letters = side.left(side.size() - ModelFormat::NO_PORT_MARK.size());
+    return letters.toUpper() + ModelFormat::NO_PORT_MARK + number;
+}
+
 } // namespace
 
 // --- ConnectionElement ----------------------------------------------------------------------
@@ -132,6 +147,8 @@ void ConnectionElement::prepareEnd(QLatin1StringView endKey, QLatin1StringView p
         port = portPiece.mid(portPrefix.size());
     else if (!portPiece.contains(ModelFormat::ENDPOINT_PORT_MARK))
         port = portPiece;
+    else if (const QString physical = physicalPortText(portPiece); !physical.isNull())
+        port = physical;
     else
         throw Core::IllegalArgument(QString(s_badPort).arg(value));
     setParameter(endKey + ModelFormat::ENDPOINT_PORT_SUFFIX, port);

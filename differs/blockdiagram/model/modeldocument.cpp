@@ -17,12 +17,17 @@
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/resultholder.h>
 
+#include <QStringList>
+
 namespace Kelvane::BlockDiagram {
 
 namespace {
 
 const QLatin1String s_unknownForm("Not a model file name extension: ");
 const QLatin1String s_missing("The model file does not exist: ");
+const QLatin1String s_noModel("The model file holds no section \"%1\", \"%2\" or \"%3\"");
+const QLatin1String s_notRead("; what it holds was not read: %1");
+const QLatin1String s_listSeparator(", ");
 
 // A missing file must fail rather than read as an empty model.
 void requireExistingInput(const Core::ResultHolder& input)
@@ -31,6 +36,21 @@ void requireExistingInput(const Core::ResultHolder& input)
     if (!entry)
         throw Core::CoreFailure(s_missing + input.item().path().text());
     entry->requireExisting();
+}
+
+// A file of a layout not read says what it holds instead, so that the problem names what
+// was left out rather than only what is missing.
+QString noModelMessage(const Core::TreeNode& root)
+{
+    QStringList held;
+    for (const auto& child : root.children()) {
+        if (!held.contains(child->name()))
+            held.append(child->name());
+    }
+    const QString missing
+        = QString(s_noModel).arg(ModelFormat::MODEL_SECTION, ModelFormat::MODEL_SECTION_ALT,
+                                 ModelFormat::MODEL_SECTION_SUBSYSTEM);
+    return held.isEmpty() ? missing : missing + QString(s_notRead).arg(held.join(s_listSeparator));
 }
 
 const Core::ResultHolder& nonNull(const std::shared_ptr<Core::ResultHolder>& input)
@@ -58,6 +78,10 @@ ModelDocument::ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRea
     if (read.failure) {
         m_incomplete = true;
         addProblem(ProblemRecord(read.failure, this));
+    }
+    for (std::exception_ptr& omission : read.omissions) {
+        m_incomplete = true;
+        addProblem(ProblemRecord(std::move(omission), this));
     }
     bind(m_root.get(), m_archiveForm);
 }
@@ -91,12 +115,14 @@ void ModelDocument::declareBindings(ElementBindings& bindings)
 {
     bindings.elements.insert(ModelFormat::MODEL_SECTION, m_model.get());
     bindings.elements.insert(ModelFormat::MODEL_SECTION_ALT, m_model.get());
+    bindings.elements.insert(ModelFormat::MODEL_SECTION_SUBSYSTEM, m_model.get());
     bindings.elements.insert(ModelFormat::CHART_SECTION, m_chart.get());
 }
 
 void ModelDocument::afterBind()
 {
-    m_model->requireBound(ModelFormat::MODEL_SECTION);
+    if (m_model->isUnbound())
+        throw Core::UncheckedFailure(noModelMessage(*m_root));
     // Every block is resolved once the whole model is bound, when the ports that lines
     // refer to exist.
     const ElementContentProvider provider;

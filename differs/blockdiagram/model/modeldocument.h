@@ -28,7 +28,7 @@ public:
     /// for a missing file or an archive that cannot be opened or inflated, IllegalArgument
     /// for a file name of neither form and for an archive without the model entry. Failures
     /// of binding never escape: they are problems. A read that stopped early is the first
-    /// problem, and the document is then incomplete.
+    /// problem, followed by what the read left out; the document is then incomplete.
     explicit ModelDocument(std::shared_ptr<Core::ResultHolder> input);
     /// Binds what read() gave for the input.
     ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRead read);
@@ -50,7 +50,8 @@ public:
     ChartSection& chart() const { return *m_chart; }
     const std::vector<ProblemRecord>& problems() const { return m_problems; }
     bool hasProblems() const { return !m_problems.empty(); }
-    /// Whether the file was read only up to a failure (the first problem says where).
+    /// Whether the file was read only up to a failure or with parts left out (the first
+    /// problems say where and which).
     bool isIncomplete() const { return m_incomplete; }
     /// Whether the file was read in the archive form.
     bool isArchiveForm() const { return m_archiveForm; }

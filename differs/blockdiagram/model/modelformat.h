@@ -41,6 +41,24 @@ inline constexpr QLatin1StringView PARAMETER_ELEMENT("P");
 /// form writes them as the two characters "\n", which is what every value reads as here.
 inline constexpr QLatin1StringView VALUE_CLEANUP_PATTERN("\\r\\n|\\r|\\n");
 inline constexpr QLatin1StringView VALUE_CLEANUP_REPLACEMENT("\\n");
+/// Packages of several parts: the defaults of blocks, annotations and lines kept apart from
+/// the model entry, under a top element that holds the model's defaults sections.
+inline constexpr QLatin1StringView DEFAULTS_PART_NAME("simulink/bddefaults.xml");
+inline constexpr QLatin1StringView DEFAULTS_PART_ELEMENT("BlockDiagramDefaults");
+/// The parts that hold the chart section, one in a package: the older and the newer name.
+inline constexpr QLatin1StringView CHART_PART_NAMES[]
+    = {QLatin1StringView("simulink/stateflow.xml"),
+       QLatin1StringView("simulink/stateflow/machine.xml")};
+/// A system or a chart kept in a part of its own is an empty element of its section's name
+/// with this attribute; the part is the folder of its kind, the attribute's value and the
+/// suffix, and its top element is the section itself.
+inline constexpr QLatin1StringView PART_REFERENCE_ATTRIBUTE("Ref");
+inline constexpr QLatin1StringView SYSTEM_PART_FOLDER("simulink/systems/");
+inline constexpr QLatin1StringView CHART_PART_FOLDER("simulink/stateflow/");
+inline constexpr QLatin1StringView PART_SUFFIX(".xml");
+/// The top section of a file that holds one subsystem for models to refer to; it binds as
+/// the model, whose root system is that subsystem's.
+inline constexpr QLatin1StringView MODEL_SECTION_SUBSYSTEM("Subsystem");
 
 // --- Model, document and systems --------------------------------------------------------
 /// The name of models, systems, blocks, lines and annotations; also the attribute of a
@@ -216,8 +234,8 @@ inline constexpr QLatin1StringView TRANSITION_FONT_SIZE_DEFAULT("12");
 inline constexpr QLatin1StringView CHART_TEXT_SECTION("eml");
 inline constexpr QLatin1StringView CHART_TEXT_KEY("script");
 inline constexpr QLatin1StringView CHART_TEXT_KEY_SUFFIX("Script");
-/// The label of the chart element that carries the text of a chart block.
-inline constexpr QLatin1StringView CHART_TEXT_STATE_LABEL("eML_blk_kernel");
+/// The label of the chart element that carries the text of a chart block, as files write it.
+inline constexpr QLatin1StringView CHART_TEXT_STATE_LABEL("eML_blk_kernel()");
 /// The frame of a closed chart element, and the mark of one whose inside is a chart.
 inline constexpr QLatin1StringView FRAME_SECTION("subviewS");
 inline constexpr QLatin1StringView FRAME_BOUNDS_KEY("pos");

@@ -2,10 +2,12 @@
 
 #include <core/services/collections/treenode.h>
 
+#include <QString>
 #include <QtGlobal>
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace Kelvane::BlockDiagram {
 
@@ -21,6 +23,17 @@ inline constexpr qint64 MAX_VALUE_BYTES = qint64(64) << 20;
 inline constexpr int MAX_SECTION_DEPTH = 1000;
 /// The largest port number a line may refer to; ports are made up to it.
 inline constexpr int MAX_PORT_NUMBER = 10000;
+/// Sections and parameters of one file together (in the archive form, of all its parts).
+/// Every node costs about a hundred bytes of memory however few bytes the file spends on it
+/// (an empty element takes four), so the content limit alone does not bound the tree. Real
+/// models hold about 45,000 a megabyte of XML; this admits some 60 MB of model.
+inline constexpr qint64 MAX_TREE_NODES = 3'000'000;
+/// The failure message of a file beyond MAX_TREE_NODES.
+inline QString tooManyNodesText()
+{
+    return QStringLiteral("The model holds more than %1 sections and parameters")
+        .arg(MAX_TREE_NODES);
+}
 } // namespace ReadLimits
 
 /// What a reader gives: the text tree and, when the read stopped early, why. The tree then
@@ -31,6 +44,10 @@ struct ModelRead
     /// A ParseProblem naming the path and the line (or the XML position); null when the
     /// whole file was read.
     std::exception_ptr failure;
+    /// What the read left out of the file while it read the rest (in the archive form, a
+    /// package part that is missing or not of the layout expected), each a failure that
+    /// names what it left out.
+    std::vector<std::exception_ptr> omissions;
 };
 
 } // namespace Kelvane::BlockDiagram

@@ -181,7 +181,8 @@ TEST_P(ChartTest, FindsTheChartTextOfChartBlocksAndElements)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QStringLiteral("y = u;"));
     EXPECT_EQ(text,
-              ChartLookup::chartTextOf(&element(*document, QStringLiteral("eML_blk_kernel"))));
+              ChartLookup::chartTextOf(
+                  &element(*document, QString(ModelFormat::CHART_TEXT_STATE_LABEL))));
     // No link; a chart without the text element; an element without text; nothing.
     EXPECT_EQ(ChartLookup::chartTextOf(model.findBlock(QStringLiteral("Plain"))), nullptr);
     EXPECT_EQ(ChartLookup::chartTextOf(model.findBlock(QStringLiteral("Chart"))), nullptr);

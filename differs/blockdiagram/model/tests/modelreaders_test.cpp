@@ -374,6 +374,24 @@ TEST(ArchiveModelReaderTest, AnEntryInflatingToTwoGigabytesStopsAtTheCap)
 #endif
 }
 
+TEST(ArchiveModelReaderTest, ManyNodesStopTheReadAtTheNodeLimit)
+{
+    // Empty elements of four bytes each: far below the content limit, but every one a node.
+    const QByteArray element("<X/>");
+    const QByteArray block = element.repeated((qsizetype(1) << 20) / element.size());
+    const int repeats = int(ReadLimits::MAX_TREE_NODES / (block.size() / element.size())) + 1;
+    const QByteArray archive = inflatingArchive("<?xml version=\"1.0\"?><ModelInformation><Model>",
+                                                block, repeats, "</Model></ModelInformation>");
+    const ModelRead read = readArchive(archive);
+    ASSERT_TRUE(read.failure);
+    Core::ParseProblem problem(QString {});
+    EXPECT_TRUE(problemOf(read, problem).message().contains(ReadLimits::tooManyNodesText()))
+        << problem.message().toStdString();
+    const Core::TreeNode* model = read.root->child(QStringLiteral("Model"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(qint64(model->children().size()), ReadLimits::MAX_TREE_NODES - 1);
+}
+
 TEST(ArchiveModelReaderTest, AValueOverTheLimitStopsTheRead)
 {
     const QByteArray archive

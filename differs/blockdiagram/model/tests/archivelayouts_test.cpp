@@ -1,0 +1,464 @@
+// The layouts that archive-form files take in the releases that wrote them: one model entry
+// holding everything; the defaults and the charts in parts of their own; every system and
+// every chart in a part of its own; a file that holds one subsystem in place of a model.
+// Each fixture is made here from one model and must read to the same elements.
+
+#include "modelbuilder.h"
+#include "modeltesting.h"
+
+#include <differs/blockdiagram/model/chartobjects.h>
+#include <differs/blockdiagram/model/chartsection.h>
+#include <differs/blockdiagram/model/modelformat.h>
+
+#include <tests/support/qtprinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QXmlStreamReader>
+
+#include <cstring>
+#include <functional>
+#include <map>
+
+namespace Kelvane::BlockDiagram {
+namespace {
+
+using Testing::BlockSpec;
+using Testing::ModelBuilder;
+using Testing::ModelFiles;
+
+using Parts = std::map<QString, QByteArray>;
+
+const QString s_modelEntry(ModelFormat::MODEL_ENTRY_NAME);
+
+// A model with nested subsystems, a line with branches and an annotation, and a chart block.
+ModelBuilder layoutModel()
+{
+    ModelBuilder builder = ModelBuilder::generated(21);
+    builder.modelName = QStringLiteral("plant");
+    builder.root.lines.push_back(
+        {QStringLiteral("fan"),
+         QStringLiteral("Block 0"),
+         QStringLiteral("1"),
+         QString(),
+         QString(),
+         QString(),
+         {{QStringLiteral("Block 3"), QStringLiteral("1"), {}},
+          {QString(), QString(), {{QStringLiteral("Block 5"), QStringLiteral("1"), {}}}}}});
+    builder.root.annotations.push_back({QStringLiteral("A note"), 40, 50});
+    for (const char* name : {"Chart", "Fn"}) {
+        BlockSpec chart;
+        chart.type = QStringLiteral("SubSystem");
+        chart.name = QString::fromLatin1(name);
+        chart.system = std::make_shared<Testing::SystemSpec>();
+        builder.root.blocks.push_back(chart);
+    }
+    return builder;
+}
+
+// A chart as the archive form writes it: objects nested in the containers of what holds
+// them, with no parent ids, ids under the archive's key, an empty chart text on every
+// state, and the link beside the root object.
+QByteArray chartXml()
+{
+    return QByteArrayLiteral(
+        "<chart id=\"2\">\n"
+        "<P Name=\"name\">Chart</P>\n"
+        "<subviewS/>\n"
+        "<Children>\n"
+        "<state SSID=\"1\"><P Name=\"labelString\">Off</P>"
+        "<P Name=\"position\">[10 10 100 60]</P><P Name=\"type\">OR_STATE</P><eml/></state>\n"
+        "<state SSID=\"3\"><P Name=\"labelString\">On</P>"
+        "<P Name=\"position\">[150 10 200 150]</P><P Name=\"type\">OR_STATE</P><eml/>\n"
+        "<Children>\n"
+        "<state SSID=\"4\"><P Name=\"labelString\">Fast</P>"
+        "<P Name=\"position\">[160 40 80 40]</P><P Name=\"type\">OR_STATE</P><eml/></state>\n"
+        "<transition SSID=\"5\"><P Name=\"labelString\"/><P Name=\"labelPosition\">[3 4]</P>"
+        "<src><P Name=\"intersection\">[1 0 -1 0 10 20 0 0]</P></src>"
+        "<dst><P Name=\"SSID\">4</P><P Name=\"intersection\">[1 0 -1 0 10 20 0 0]</P></dst>"
+        "<P Name=\"dataLimits\">[165 30 2 8]</P></transition>\n"
+        "</Children>\n"
+        "</state>\n"
+        "<junction SSID=\"6\"><P Name=\"position\">[120 200 7]</P>"
+        "<P Name=\"type\">CONNECTIVE_JUNCTION</P></junction>\n"
+        "<transition SSID=\"7\"><P Name=\"labelString\">go</P>"
+        "<P Name=\"labelPosition\">[3 4]</P>"
+        "<src><P Name=\"SSID\">1</P><P Name=\"intersection\">[1 0 -1 0 10 20 0 0]</P></src>"
+        "<dst><P Name=\"SSID\">3</P><P Name=\"intersection\">[1 0 -1 0 10 20 0 0]</P></dst>"
+        "<P Name=\"dataLimits\">[110 30 40 4]</P></transition>\n"
+        "<data SSID=\"8\" name=\"u\"><P Name=\"scope\">INPUT_DATA</P></data>\n"
+        "</Children>\n"
+        "</chart>\n");
+}
+
+// The chart of a function block: one closed state that carries the function's text.
+QByteArray functionChartXml()
+{
+    return QByteArrayLiteral(
+        "<chart id=\"11\">\n"
+        "<P Name=\"name\">Fn</P>\n"
+        "<eml><P Name=\"name\">fn</P></eml>\n"
+        "<Children>\n"
+        "<state SSID=\"1\"><P Name=\"labelString\">eML_blk_kernel()</P>"
+        "<P Name=\"position\">[18 64.5 118 66]</P><P Name=\"superState\">SUBCHART</P>"
+        "<P Name=\"type\">FUNC_STATE</P>"
+        "<eml><P Name=\"isEML\">1</P><P Name=\"script\">function y = fn(u)\ny = 2*u;</P></eml>"
+        "</state>\n"
+        "</Children>\n"
+        "</chart>\n");
+}
+
+QByteArray stateflowXml(const QByteArray& charts)
+{
+    return "<Stateflow>\n<machine id=\"1\">\n<P Name=\"created\">today</P>\n<Children>\n"
+           "<target id=\"9\" name=\"sfun\"/>\n"
+        + charts
+        + "</Children>\n</machine>\n"
+          "<instance id=\"10\"><P Name=\"name\">Chart</P><P Name=\"machine\">1</P>"
+          "<P Name=\"chart\">2</P></instance>\n"
+          "<instance id=\"12\"><P Name=\"name\">Fn</P><P Name=\"machine\">1</P>"
+          "<P Name=\"chart\">11</P></instance>\n</Stateflow>\n";
+}
+
+QByteArray xmlDeclared(const QByteArray& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + body;
+}
+
+// Moves the model's defaults sections out of the model entry into the defaults part.
+void splitDefaults(Parts& parts)
+{
+    QByteArray& model = parts[s_modelEntry];
+    const QByteArray first = "<" + QByteArray(ModelFormat::PRIMARY_DEFAULTS_SECTION.data()) + ">";
+    const QByteArray last = "</" + QByteArray(ModelFormat::BLOCK_DEFAULTS_SECTION.data()) + ">\n";
+    const qsizetype from = model.indexOf(first);
+    const qsizetype to = model.indexOf(last) + last.size();
+    ASSERT_TRUE(from > 0 && to > from);
+    parts[QString(ModelFormat::DEFAULTS_PART_NAME)] = xmlDeclared(
+        "<BlockDiagramDefaults>\n" + model.mid(from, to - from) + "</BlockDiagramDefaults>\n");
+    model.remove(from, to - from);
+}
+
+// Moves every system into a part of its own, innermost first, leaving a reference.
+void splitSystems(Parts& parts)
+{
+    QByteArray& model = parts[s_modelEntry];
+    int number = 100;
+    for (qsizetype start = model.lastIndexOf("<System>"); start >= 0;
+         start = model.lastIndexOf("<System>")) {
+        const qsizetype end = model.indexOf("</System>", start) + qsizetype(strlen("</System>"));
+        const bool outermost = model.lastIndexOf("<System>", start - 1) < 0;
+        const QByteArray name = outermost ? QByteArray("system_root")
+                                          : QByteArray("system_" + QByteArray::number(number++));
+        parts[QString(ModelFormat::SYSTEM_PART_FOLDER) + QString::fromLatin1(name)
+              + QLatin1String(".xml")]
+            = xmlDeclared(model.mid(start, end - start) + '\n');
+        model.replace(start, end - start, QByteArray("<System Ref=\"" + name + "\"/>"));
+    }
+}
+
+enum class ChartForm { NONE, IN_MODEL_ENTRY, ONE_PART, PART_PER_CHART };
+
+Parts package(const ModelBuilder& model, bool defaultsApart, bool systemsApart, ChartForm charts,
+              bool subsystemFile = false)
+{
+    QByteArray entry = model.archiveXml();
+    if (subsystemFile) {
+        entry.replace("<Model>", "<Subsystem>");
+        entry.replace("</Model>", "</Subsystem>");
+    }
+    Parts parts;
+    if (charts == ChartForm::IN_MODEL_ENTRY)
+        entry.insert(entry.lastIndexOf("</ModelInformation>"),
+                     stateflowXml(chartXml() + functionChartXml()));
+    parts[s_modelEntry] = entry;
+    if (charts == ChartForm::ONE_PART)
+        parts[QStringLiteral("simulink/stateflow.xml")]
+            = xmlDeclared(stateflowXml(chartXml() + functionChartXml()));
+    if (charts == ChartForm::PART_PER_CHART) {
+        parts[QStringLiteral("simulink/stateflow/machine.xml")]
+            = xmlDeclared(stateflowXml("<chart Ref=\"chart_2\"/>\n<chart Ref=\"chart_11\"/>\n"));
+        parts[QStringLiteral("simulink/stateflow/chart_2.xml")] = xmlDeclared(chartXml());
+        parts[QStringLiteral("simulink/stateflow/chart_11.xml")] = xmlDeclared(functionChartXml());
+    }
+    if (defaultsApart)
+        splitDefaults(parts);
+    if (systemsApart)
+        splitSystems(parts);
+    parts[QStringLiteral("[Content_Types].xml")] = QByteArrayLiteral("<Types/>");
+    return parts;
+}
+
+std::unique_ptr<ModelDocument> openPackage(const ModelFiles& files, const QString& name,
+                                           const Parts& parts)
+{
+    std::vector<std::pair<QString, QByteArray>> entries(parts.begin(), parts.end());
+    ModelBuilder::writeArchive(files.path(name), entries);
+    return ModelFiles::open(files.path(name));
+}
+
+struct Counts
+{
+    int systems = 0;
+    int blocks = 0;
+    int lines = 0;
+    int branches = 0;
+    int annotations = 0;
+
+    bool operator==(const Counts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Counts& c)
+{
+    return out << "systems " << c.systems << " blocks " << c.blocks << " lines " << c.lines
+               << " branches " << c.branches << " annotations " << c.annotations;
+}
+
+// What the parts hold, counted with an XML reader of their own: a system for every System
+// element but a reference (each part is referred to once), and the blocks, lines and
+// annotations of systems and the branches at any depth.
+Counts walkParts(const Parts& parts)
+{
+    Counts counts;
+    for (const auto& [name, bytes] : parts) {
+        QXmlStreamReader xml(bytes);
+        QStringList open;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::EndElement) {
+                open.removeLast();
+                continue;
+            }
+            if (!xml.isStartElement())
+                continue;
+            const QString element = xml.name().toString();
+            const QString parent = open.isEmpty() ? QString() : open.last();
+            open.append(element);
+            if (element == QLatin1String("System")
+                && !xml.attributes().hasAttribute(QLatin1String("Ref")))
+                ++counts.systems;
+            if (parent != QLatin1String("System"))
+                counts.branches += element == QLatin1String("Branch");
+            else if (element == QLatin1String("Block"))
+                ++counts.blocks;
+            else if (element == QLatin1String("Line"))
+                ++counts.lines;
+            else if (element == QLatin1String("Annotation"))
+                ++counts.annotations;
+        }
+    }
+    return counts;
+}
+
+void countBound(const ConnectionElement& connection, Counts& counts)
+{
+    for (const auto& branch : connection.branches()) {
+        ++counts.branches;
+        countBound(*branch, counts);
+    }
+}
+
+void countBound(const SystemElement& system, Counts& counts)
+{
+    if (system.isUnbound())
+        return;
+    ++counts.systems;
+    counts.annotations += int(system.annotations().size());
+    for (const auto& line : system.lines()) {
+        ++counts.lines;
+        countBound(*line, counts);
+    }
+    for (const auto& block : system.blocks()) {
+        ++counts.blocks;
+        countBound(block->nestedSystem(), counts);
+    }
+}
+
+Counts countBound(const ModelDocument& document)
+{
+    Counts counts;
+    countBound(document.model().rootSystem(), counts);
+    return counts;
+}
+
+QString labelOf(const ChartObject* object)
+{
+    return object ? object->label() : QStringLiteral("-");
+}
+
+// The chart objects with what linking made of them, one a line.
+QString chartShape(const ChartSection& section)
+{
+    QStringList lines;
+    for (const auto& chart : section.charts()) {
+        const BlockElement* block = chart->link() ? chart->link()->block() : nullptr;
+        lines << QStringLiteral("chart %1 block %2")
+                     .arg(chart->label(), block ? block->path() : QStringLiteral("-"));
+    }
+    for (const auto& element : section.elements())
+        lines << QStringLiteral("state %1 in %2")
+                     .arg(element->label(), labelOf(element->parentNode()));
+    for (const auto& node : section.pointNodes())
+        lines << QStringLiteral("junction in %1").arg(labelOf(node->parentNode()));
+    for (const auto& transition : section.transitions()) {
+        lines << QStringLiteral("transition %1 from %2 to %3 on %4")
+                     .arg(transition->label(), labelOf(transition->sourceNode()),
+                          labelOf(transition->destinationNode()), labelOf(transition->owner()));
+    }
+    lines << QStringLiteral("data %1").arg(section.itemsA().size());
+    return lines.join(QLatin1Char('\n'));
+}
+
+const QString s_chartShape = QStringLiteral("chart Chart block Chart\n"
+                                            "chart Fn block Fn\n"
+                                            "state Off in Chart\n"
+                                            "state On in Chart\n"
+                                            "state Fast in On\n"
+                                            "state eML_blk_kernel() in Fn\n"
+                                            "junction in Chart\n"
+                                            "transition go from Off to On on Chart\n"
+                                            "transition <transition 5> from - to Fast on On\n"
+                                            "data 1");
+
+struct LayoutCase
+{
+    const char* name;
+    bool defaultsApart;
+    bool systemsApart;
+    ChartForm charts;
+    bool subsystemFile;
+};
+
+TEST(ArchiveLayoutTest, EveryLayoutReadsToTheElementsOfTheSingleEntry)
+{
+    ModelFiles files;
+    const ModelBuilder model = layoutModel();
+    const std::vector<LayoutCase> cases = {
+        {"everything in the model entry", false, false, ChartForm::IN_MODEL_ENTRY, false},
+        {"defaults and charts in parts of their own", true, false, ChartForm::ONE_PART, false},
+        {"every system and every chart in a part", true, true, ChartForm::PART_PER_CHART, false},
+        {"a file of one subsystem", true, true, ChartForm::PART_PER_CHART, true},
+    };
+    QString singleEntryTree;
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parts parts
+            = package(model, c.defaultsApart, c.systemsApart, c.charts, c.subsystemFile);
+        const auto document = openPackage(files, QStringLiteral("plant.slx"), parts);
+        EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+        const QString tree = Testing::elementTree(*document);
+        if (singleEntryTree.isNull())
+            singleEntryTree = tree;
+        EXPECT_EQ(tree, singleEntryTree);
+        EXPECT_EQ(countBound(*document), walkParts(parts));
+        EXPECT_EQ(chartShape(document->chart()), s_chartShape);
+        const ChartLookup* script
+            = ChartLookup::chartTextOf(document->model().findBlock(QStringLiteral("Fn")));
+        ASSERT_NE(script, nullptr);
+        EXPECT_TRUE(script->text().endsWith(QStringLiteral("y = 2*u;")))
+            << script->text().toStdString();
+    }
+}
+
+TEST(ArchiveLayoutTest, AFileOfOneSubsystemKeepsItsSectionName)
+{
+    ModelFiles files;
+    const auto document = openPackage(files, QStringLiteral("part.slx"),
+                                      package(layoutModel(), true, true, ChartForm::NONE, true));
+    EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+    ASSERT_FALSE(document->model().isUnbound());
+    EXPECT_EQ(document->model().node()->name(), ModelFormat::MODEL_SECTION_SUBSYSTEM);
+}
+
+struct UnreadCase
+{
+    const char* name;
+    std::function<void(Parts&)> change;
+    const char* named;
+};
+
+TEST(ArchiveLayoutTest, WhatIsNotReadIsNamedAndTheRestIsRead)
+{
+    const QString inner = QStringLiteral("simulink/systems/system_100.xml");
+    const std::vector<UnreadCase> cases = {
+        {"a missing system part", [&](Parts& parts) { parts.erase(inner); }, "system_100.xml"},
+        {"a system part of another element",
+         [&](Parts& parts) { parts[inner] = "<Block BlockType=\"Gain\"/>"; }, "system_100.xml"},
+        {"a part nothing refers to",
+         [](Parts& parts) { parts[QStringLiteral("simulink/systems/system_7.xml")] = "<System/>"; },
+         "system_7.xml"},
+        {"a reference that names no part",
+         [](Parts& parts) {
+             parts[s_modelEntry].replace("<System Ref=\"system_root\"/>",
+                                         "<System Ref=\"../system_root\"/>");
+         },
+         "../system_root"},
+        {"a chart part of another element",
+         [](Parts& parts) {
+             parts[QStringLiteral("simulink/stateflow/chart_2.xml")] = "<state SSID=\"1\"/>";
+         },
+         "chart_2.xml"},
+    };
+    ModelFiles files;
+    for (const UnreadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts parts = package(layoutModel(), true, true, ChartForm::PART_PER_CHART);
+        c.change(parts);
+        const auto document = openPackage(files, QStringLiteral("plant.slx"), parts);
+        ASSERT_FALSE(document->problems().empty());
+        EXPECT_TRUE(document->problems().front().message().contains(QString::fromUtf8(c.named)))
+            << Testing::problemText(*document).toStdString();
+        EXPECT_TRUE(document->isIncomplete());
+        EXPECT_FALSE(document->model().isUnbound());
+    }
+}
+
+TEST(ArchiveLayoutTest, AnEntryOfNoKnownLayoutIsOneProblemThatNamesWhatItHolds)
+{
+    ModelFiles files;
+    const auto document
+        = openPackage(files, QStringLiteral("future.slx"),
+                      {{s_modelEntry,
+                        "<ModelInformation><Diagram><P Name=\"Name\">x</P></Diagram>"
+                        "<Diagram/><Extras/></ModelInformation>"}});
+    ASSERT_EQ(document->problems().size(), 1u) << Testing::problemText(*document).toStdString();
+    EXPECT_TRUE(document->problems().front().message().endsWith(QStringLiteral("Diagram, Extras")))
+        << Testing::problemText(*document).toStdString();
+}
+
+TEST(ArchiveLayoutTest, AReferenceLoopReadsEachPartOnce)
+{
+    ModelFiles files;
+    Parts parts;
+    parts[s_modelEntry] = ModelBuilder().archiveXml();
+    splitSystems(parts);
+    parts[QStringLiteral("simulink/systems/system_root.xml")]
+        = "<System><Block BlockType=\"SubSystem\" Name=\"Loop\" SID=\"1\">"
+          "<P Name=\"Position\">[0, 0, 30, 30]</P><System Ref=\"system_root\"/></Block></System>";
+    const auto document = openPackage(files, QStringLiteral("loop.slx"), parts);
+    ASSERT_EQ(document->problems().size(), 1u) << Testing::problemText(*document).toStdString();
+    EXPECT_TRUE(document->problems().front().message().contains(QStringLiteral("system_root")));
+    EXPECT_EQ(document->model().rootSystem().blocks().size(), 1u);
+}
+
+TEST(ArchiveLayoutTest, PhysicalConnectionEndsAreNoPorts)
+{
+    ModelBuilder builder;
+    builder.root.blocks.push_back({QStringLiteral("Gain"), QStringLiteral("A"), 0, 0, 30, 30, {}});
+    builder.root.blocks.push_back(
+        {QStringLiteral("Gain"), QStringLiteral("B"), 90, 0, 120, 30, {}});
+    QByteArray xml = builder.archiveXml();
+    xml.insert(xml.lastIndexOf("</System>"),
+               "<Line><P Name=\"Src\">1#rconn:1</P><P Name=\"Dst\">2#lconn:2</P>"
+               "<Branch><P Name=\"Dst\">2#lconn:1</P></Branch></Line>\n");
+    ModelFiles files;
+    const auto document = openPackage(files, QStringLiteral("physical.slx"), {{s_modelEntry, xml}});
+    EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+    const auto& lines = document->model().rootSystem().lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front()->sourcePort(), nullptr);
+    EXPECT_EQ(lines.front()->destinationPort(), nullptr);
+    EXPECT_EQ(lines.front()->branches().size(), 1u);
+}
+
+} // namespace
+} // namespace Kelvane::BlockDiagram

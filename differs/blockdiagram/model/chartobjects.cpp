@@ -429,6 +429,8 @@ void TransitionElement::declareMore(ElementBindings& bindings)
 
 void TransitionElement::afterBindMore()
 {
+    // Flags that do not parse are a problem of the transition, which is drawn without them.
+    parseOrDrop(m_flagsParameter);
     m_labelParameter.setDefault(ModelFormat::UNNAMED_DEFAULT);
     m_boundsParameter.requireBound(ModelFormat::TRANSITION_BOUNDS_KEY);
     m_parentIdParameter.requireBound(ModelFormat::PARENT_ID_KEY);

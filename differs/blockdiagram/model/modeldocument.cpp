@@ -17,12 +17,30 @@
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/resultholder.h>
 
+#include <vector>
+
 namespace Kelvane::BlockDiagram {
 
 namespace {
 
 const QLatin1String s_unknownForm("Not a model file name extension: ");
 const QLatin1String s_missing("The model file does not exist: ");
+const QLatin1String
+    s_tooManyPorts("The model file asks for more than %1 ports; no more are made for it");
+
+qint64 nodeCount(const Core::TreeNode& root)
+{
+    qint64 count = 0;
+    std::vector<const Core::TreeNode*> stack {&root};
+    while (!stack.empty()) {
+        const Core::TreeNode* node = stack.back();
+        stack.pop_back();
+        ++count;
+        for (const auto& child : node->children())
+            stack.push_back(child.get());
+    }
+    return count;
+}
 
 // A missing file must fail rather than read as an empty model.
 void requireExistingInput(const Core::ResultHolder& input)
@@ -55,6 +73,7 @@ ModelDocument::ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRea
         throw Core::Checks::badNullArgument();
     m_archiveForm = isArchiveName(name());
     m_root = std::move(read.root);
+    m_portLimit = ReadLimits::MIN_PORT_BUDGET + ReadLimits::PORTS_PER_NODE * nodeCount(*m_root);
     if (read.failure) {
         m_incomplete = true;
         addProblem(ProblemRecord(read.failure, this));
@@ -80,6 +99,37 @@ bool ModelDocument::isArchiveName(const QString& fileName)
         || fileName.contains(ModelFormat::ARCHIVE_NAME_MARK))
         return true;
     throw Core::IllegalArgument(s_unknownForm + extension);
+}
+
+void ModelDocument::takePorts(qint64 count)
+{
+    if (count > m_portLimit - m_portsTaken)
+        throw Core::IllegalArgument(QString(s_tooManyPorts).arg(m_portLimit));
+    m_portsTaken += count;
+}
+
+bool ModelDocument::reportLateProblem(std::exception_ptr failure,
+                                      const DiagramElement* element) const
+{
+    if (!failure)
+        throw Core::Checks::badNullArgument();
+    ProblemRecord record(std::move(failure), element);
+    const QString message = record.message();
+    for (const ProblemRecord& known : m_problems) {
+        if (known.element() == element && known.message() == message)
+            return false;
+    }
+    m_problems.push_back(std::move(record));
+    return true;
+}
+
+const ModelDocument* ModelDocument::of(const DiagramElement* element)
+{
+    for (const DiagramElement* above = element; above; above = above->parent()) {
+        if (const auto* document = dynamic_cast<const ModelDocument*>(above))
+            return document;
+    }
+    return nullptr;
 }
 
 QString ModelDocument::name() const

@@ -21,6 +21,11 @@ inline constexpr qint64 MAX_VALUE_BYTES = qint64(64) << 20;
 inline constexpr int MAX_SECTION_DEPTH = 1000;
 /// The largest port number a line may refer to; ports are made up to it.
 inline constexpr int MAX_PORT_NUMBER = 10000;
+/// Numbered ports are made up to the highest number that a line or the catalogue names, so
+/// a short file could ask for millions. A document makes at most this many, plus
+/// PORTS_PER_NODE for every node of its text tree, which no real model comes near.
+inline constexpr qint64 MIN_PORT_BUDGET = 100000;
+inline constexpr qint64 PORTS_PER_NODE = 4;
 } // namespace ReadLimits
 
 /// What a reader gives: the text tree and, when the read stopped early, why. The tree then

@@ -73,7 +73,6 @@ ModelDocument::ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRea
         throw Core::Checks::badNullArgument();
     m_archiveForm = isArchiveName(name());
     m_root = std::move(read.root);
-    m_portLimit = ReadLimits::MIN_PORT_BUDGET + ReadLimits::PORTS_PER_NODE * nodeCount(*m_root);
     if (read.failure) {
         m_incomplete = true;
         addProblem(ProblemRecord(read.failure, this));
@@ -103,8 +102,12 @@ bool ModelDocument::isArchiveName(const QString& fileName)
 
 void ModelDocument::takePorts(qint64 count)
 {
-    if (count > m_portLimit - m_portsTaken)
-        throw Core::IllegalArgument(QString(s_tooManyPorts).arg(m_portLimit));
+    // Counting the tree's nodes takes a walk; only files with many ports pay for it.
+    if (m_portsTaken + count > ReadLimits::MIN_PORT_BUDGET && m_portLimit == 0)
+        m_portLimit = ReadLimits::MIN_PORT_BUDGET + ReadLimits::PORTS_PER_NODE * nodeCount(*m_root);
+    const qint64 limit = m_portLimit == 0 ? ReadLimits::MIN_PORT_BUDGET : m_portLimit;
+    if (count > limit - m_portsTaken)
+        throw Core::IllegalArgument(QString(s_tooManyPorts).arg(limit));
     m_portsTaken += count;
 }
 

@@ -84,7 +84,7 @@ private:
     std::unique_ptr<ChartSection> m_chart;
     // Late problems are added to a built document, so the list is mutable.
     mutable std::deque<ProblemRecord> m_problems;
-    qint64 m_portLimit = 0;
+    qint64 m_portLimit = 0; // 0: not counted yet
     qint64 m_portsTaken = 0;
     bool m_incomplete = false;
     bool m_archiveForm = false;

@@ -252,6 +252,11 @@ void TextValue::parseEntry(const QString& text) const
     m_text = decodedText(text);
 }
 
+QString TextValue::decoded(const QString& stored)
+{
+    return decodedText(stored);
+}
+
 QString TextValue::value() const
 {
     ensureParsed();

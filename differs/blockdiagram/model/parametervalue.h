@@ -82,6 +82,9 @@ public:
     /// The name in a label: the first line up to its first "/", and of that the part after
     /// the last "=" ("y = f(x)/" gives "f(x)").
     QString lastPart() const;
+    /// What value() gives for an entry holding `stored`: the one place that undoes the
+    /// format's quoting, for readers of the raw entries (details, inspectors).
+    static QString decoded(const QString& stored);
 
 protected:
     void parseEntry(const QString& text) const override;

@@ -284,6 +284,27 @@ TEST_P(ChartTest, TransitionFlagsAreItsLinkTripleAndNeverFailTheReader)
     }
 }
 
+TEST_P(ChartTest, AModeOrKindThatDoesNotParseIsAProblemAndTakesTheDefault)
+{
+    ChartBuilder part = charts();
+    part.charts[0].objects[1].values.push_back(
+        {QString(ModelFormat::MODE_KEY), QStringLiteral("GROUPED")});
+    part.charts[0].objects[4].values.push_back(
+        {QString(ModelFormat::KIND_KEY), QStringLiteral("ODD_TRANSITION")});
+    const auto document = open(blocks(), part);
+    const ChartElement& outer = element(*document, QStringLiteral("Outer"));
+    ChartElementMode mode = ChartElementMode::CLOSED;
+    EXPECT_NO_THROW(mode = outer.mode());
+    EXPECT_EQ(mode, ChartElementMode::OPEN);
+    const TransitionElement& go = transition(*document, 20);
+    EXPECT_NO_THROW(go.kind());
+    EXPECT_EQ(go.owner(), &outer);
+    const QString problems = Testing::problemText(*document);
+    EXPECT_TRUE(problems.contains(QStringLiteral("GROUPED"))) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("ODD_TRANSITION"))) << problems.toStdString();
+    EXPECT_EQ(document->problems().size(), 2u) << problems.toStdString();
+}
+
 TEST_P(ChartTest, AClosedElementNeedsAFrameOrAMarkerUnlessItHasText)
 {
     struct Case

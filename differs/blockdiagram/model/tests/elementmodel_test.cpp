@@ -247,6 +247,23 @@ TEST_F(ElementModelTest, PortsMadeUpToHighNumbersAreBoundedPerDocument)
         << Testing::problemText(*document).toStdString();
 }
 
+TEST_F(ElementModelTest, LinesBetweenBlocksFindTheFirstBlockOfAName)
+{
+    // Lines may come between blocks; each finds the first block of the name listed so far.
+    const auto document = open(textModel(
+        block("Constant", "S") + block("Mystery", "X") + line("S", "1", "X", "1")
+        + "Block {\nBlockType Mystery\nPosition [0, 0, 30, 30]\n}\n" + block("Mystery", "X")
+        + line("S", "1", "X", "2") + block("Mystery", "Y") + line("S", "1", "Y", "1")));
+    const auto& blocks = document->model().rootSystem().blocks();
+    const auto& lines = document->model().rootSystem().lines();
+    ASSERT_EQ(blocks.size(), 5u);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(&lines[0]->destinationPort()->block(), blocks[1].get());
+    EXPECT_EQ(&lines[1]->destinationPort()->block(), blocks[1].get());
+    EXPECT_EQ(&lines[2]->destinationPort()->block(), blocks[4].get());
+    EXPECT_EQ(document->model().rootSystem().findBlockByName(QStringLiteral("X")), blocks[1].get());
+}
+
 TEST_F(ElementModelTest, TextsReadAsTheFormatQuotesThem)
 {
     struct Case

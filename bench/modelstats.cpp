@@ -5,7 +5,8 @@
 // Reads and binds each block-diagram model file as the viewers do (as an item of the local
 // file system) and prints one line per file: the file, then systems=N (bound systems with the
 // root) blocks=N lines=N branches=N (at any depth) annotations=N problems=N. The time of
-// reading and of binding goes to standard error. Exit status 0 when every file was read, 1
+// reading and of binding goes to standard error, as wall-clock time and as the CPU time of the
+// reading thread (which a busy machine does not inflate). Exit status 0 when every file was read, 1
 // when one could not be (with a message on standard error).
 //
 // With --blocks, the file's line is preceded by one JSON object per block, in the order the
@@ -52,6 +53,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -62,6 +64,14 @@ using namespace Kelvane::BlockDiagram;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The CPU time of the calling thread so far, in milliseconds.
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
 }
 
 // The local disk as the only file system; the program needs nothing else of the platform.
@@ -167,11 +177,14 @@ bool report(const char* argument, bool withBlocks)
         const auto input = std::make_shared<Kelvane::Core::ResultHolder>(
             Kelvane::Core::FileItem(Kelvane::Tree::LocalFileSystemType::localItemPath(path)));
         const Clock::time_point readStart = Clock::now();
+        const double readCpuStart = threadCpuMilliseconds();
         ModelRead read = ModelDocument::read(*input);
         const double readTime = millisecondsSince(readStart);
+        const double readCpu = threadCpuMilliseconds() - readCpuStart;
         const Clock::time_point bindStart = Clock::now();
         const ModelDocument document(input, std::move(read));
         const double bindTime = millisecondsSince(bindStart);
+        const double bindCpu = threadCpuMilliseconds() - readCpuStart - readCpu;
 
         if (withBlocks)
             printBlocks(document);
@@ -181,7 +194,8 @@ bool report(const char* argument, bool withBlocks)
                     argument, counts.systems, counts.blocks, counts.lines, counts.branches,
                     counts.annotations, int(document.problems().size()));
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: read %.1f ms bind %.1f ms\n", argument, readTime, bindTime);
+        std::fprintf(stderr, "%s: read %.1f ms bind %.1f ms (cpu: read %.1f ms bind %.1f ms)\n",
+                     argument, readTime, bindTime, readCpu, bindCpu);
         return true;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "modelstats: %s: %s\n", argument,
@@ -218,10 +232,12 @@ int compareModels(const char* left, const char* right)
         const auto leftDocument = openModel(left);
         const auto rightDocument = openModel(right);
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuMilliseconds();
         const DiagramComparison comparison(
             *leftDocument, *rightDocument,
             DiagramComparisonOptions::from(DiagramDifferSettings(), false));
         const double compareTime = millisecondsSince(start);
+        const double compareCpu = threadCpuMilliseconds() - cpuStart;
         std::array<int, 4> blocks {};
         std::array<int, 4> lines {};
         for (const Kelvane::Tree::PairNode* node :
@@ -237,7 +253,7 @@ int compareModels(const char* left, const char* right)
         printStates("blocks", blocks);
         printStates("lines", lines);
         std::fflush(stdout);
-        std::fprintf(stderr, "compare %.1f ms\n", compareTime);
+        std::fprintf(stderr, "compare %.1f ms (cpu %.1f ms)\n", compareTime, compareCpu);
         return 0;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "modelstats: %s\n",

@@ -310,10 +310,17 @@ private:
                     matcher.setScore(int(i), int(j), value);
             }
         }
+        // The best scores are taken first (a line with branches scores higher than a plain
+        // one), but the pairs are listed as the left file lists its lines.
+        std::vector<std::pair<int, int>> taken;
         while (matcher.hasNext()) {
             const Tree::ScoreCell cell = matcher.takeBest();
-            expander.expand(parent.addChild(DiffKind::SAME, left[std::size_t(cell.left())],
-                                            right[std::size_t(cell.right())]));
+            taken.emplace_back(cell.left(), cell.right());
+        }
+        std::sort(taken.begin(), taken.end());
+        for (const auto& [row, column] : taken) {
+            expander.expand(parent.addChild(DiffKind::SAME, left[std::size_t(row)],
+                                            right[std::size_t(column)]));
         }
         std::vector<bool> leftTaken(left.size());
         std::vector<bool> rightTaken(right.size());
@@ -435,10 +442,11 @@ protected:
     }
 };
 
-// Both forms write a line break inside a value as the two characters "\n".
+// The model reads the text with its line breaks decoded; a "\n" still in it is the text's
+// own (a format string of the script), not a line end.
 QString linesOf(const ChartLookup& text)
 {
-    return text.fullText().replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return text.fullText();
 }
 
 } // namespace

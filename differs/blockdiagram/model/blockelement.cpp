@@ -7,6 +7,8 @@
 
 #include <core/services/failures/checks.h>
 
+#include <initializer_list>
+
 namespace Kelvane::BlockDiagram {
 
 namespace {
@@ -135,13 +137,18 @@ void BlockElement::declareBindings(ElementBindings& bindings)
 
 void BlockElement::afterBind()
 {
-    m_nameParameter.requireBound(ModelFormat::NAME_KEY);
-    m_typeParameter.requireBound(ModelFormat::BLOCK_TYPE_KEY);
-    m_positionParameter.requireBound(ModelFormat::POSITION_KEY);
+    // Values with a default are settled first, so that a block that lacks a required value
+    // still reads them; one that does not parse is a problem and takes the default.
+    for (ParameterValue* value : std::initializer_list<ParameterValue*> {
+             &m_nameShownParameter, &m_angleParameter, &m_optionParameter, &m_placementParameter})
+        parseOrDrop(*value);
     m_nameShownParameter.setDefault(ModelFormat::NAME_SHOWN_DEFAULT);
     m_angleParameter.setDefault(ModelFormat::ANGLE_DEFAULT);
     m_optionParameter.setDefault(ModelFormat::OPTION_DEFAULT);
     m_placementParameter.setDefault(ModelFormat::PLACEMENT_DEFAULT);
+    m_nameParameter.requireBound(ModelFormat::NAME_KEY);
+    m_typeParameter.requireBound(ModelFormat::BLOCK_TYPE_KEY);
+    m_positionParameter.requireBound(ModelFormat::POSITION_KEY);
     if (!m_keyParameter.isUnbound())
         m_system.registerBlock(m_keyParameter.value(), this);
 }

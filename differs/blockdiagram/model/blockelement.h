@@ -83,7 +83,9 @@ private:
 
     SystemElement& m_system;
     TextValue m_nameParameter;
-    RawTextValue m_typeParameter;
+    // Unquoted: the text form quotes types such as "S-Function", which the catalogue files
+    // without quotes.
+    TextValue m_typeParameter;
     BoundsValue m_positionParameter;
     IntegerValue m_angleParameter;
     BooleanValue m_nameShownParameter;

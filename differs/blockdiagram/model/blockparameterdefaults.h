@@ -36,7 +36,9 @@ protected:
 
 private:
     BlockParameterDefaultsElement& m_owner;
-    RawTextValue m_typeParameter;
+    // Unquoted: the text form quotes types such as "S-Function", which the catalogue files
+    // without quotes.
+    TextValue m_typeParameter;
 };
 
 /// The per-block-type parameter defaults of the model.

@@ -185,6 +185,10 @@ void ChartElement::declareMore(ElementBindings& bindings)
 
 void ChartElement::afterBindMore()
 {
+    // A mode or size the file writes otherwise (real files also group states) is a problem
+    // and takes the default.
+    parseOrDrop(m_modeParameter);
+    parseOrDrop(m_chartFontSizeParameter);
     m_labelParameter.requireBound(ModelFormat::LABEL_KEY);
     m_chartFontSizeParameter.setDefault(ModelFormat::ELEMENT_FONT_SIZE_DEFAULT);
     m_boundsParameter.requireBound(ModelFormat::CHART_POSITION_KEY);
@@ -429,6 +433,11 @@ void TransitionElement::declareMore(ElementBindings& bindings)
 
 void TransitionElement::afterBindMore()
 {
+    // Flags that do not parse are a problem of the transition, which is drawn without them;
+    // a kind or size that does not parse takes the default.
+    parseOrDrop(m_flagsParameter);
+    parseOrDrop(m_kindParameter);
+    parseOrDrop(m_chartFontSizeParameter);
     m_labelParameter.setDefault(ModelFormat::UNNAMED_DEFAULT);
     m_boundsParameter.requireBound(ModelFormat::TRANSITION_BOUNDS_KEY);
     m_parentIdParameter.requireBound(ModelFormat::PARENT_ID_KEY);

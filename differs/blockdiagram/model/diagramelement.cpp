@@ -13,6 +13,8 @@
 #include <QLoggingCategory>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace Kelvane::BlockDiagram {
 
 namespace {
@@ -103,7 +105,9 @@ QString DiagramElement::path() const
 void DiagramElement::setParameter(const QString& key, const QString& value)
 {
     requireBound();
-    m_node->insertFirst(std::make_unique<Core::KeyValueLeaf>(nullptr, key, value));
+    auto entry = std::make_unique<Core::KeyValueLeaf>(nullptr, key, value);
+    m_madeUp.push_back(entry.get());
+    m_node->insertFirst(std::move(entry));
 }
 
 void DiagramElement::reportProblem(std::exception_ptr failure)
@@ -116,6 +120,20 @@ void DiagramElement::reportProblem(std::exception_ptr failure)
     }
     // An element outside any document has no problem list to keep it.
     Core::ProblemHook::report(failure);
+}
+
+void DiagramElement::parseOrDrop(ParameterValue& value)
+{
+    if (value.isUnbound())
+        return;
+    try {
+        value.ensureParsed();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        reportProblem(std::current_exception());
+        value.reset();
+    }
 }
 
 void DiagramElement::prepareArchiveForm() { }
@@ -146,7 +164,8 @@ void DiagramElement::bindChildren(const ElementBindings& bindings, bool archiveF
         Core::TreeNode* child = children[i].get();
         try {
             if (auto* leaf = dynamic_cast<Core::KeyValueLeaf*>(child)) {
-                m_parameters.add(leaf);
+                if (std::find(m_madeUp.begin(), m_madeUp.end(), leaf) == m_madeUp.end())
+                    m_parameters.add(leaf);
                 if (ParameterValue* const* value = bindings.parameters.find(leaf->name()))
                     (*value)->bindEntry(leaf);
             } else if (DiagramElement* const* element = bindings.elements.find(child->name())) {

@@ -96,7 +96,9 @@ public:
     Core::TreeNode* node() const { return m_node; }
     bool isUnbound() const { return m_node == nullptr; }
     /// Adds a key/value entry as the first child of the section. Used before the children are
-    /// bound, it becomes the first entry they see.
+    /// bound, it becomes the first entry they see. The entry is made up, not the file's: it
+    /// binds its typed parameter but is left out of parameters(), so that two files are
+    /// compared only by what they hold (an archive's model name comes from its file name).
     void setParameter(const QString& key, const QString& value);
     /// Records the failure as a problem of the document that holds this element.
     void reportProblem(std::exception_ptr failure);
@@ -113,6 +115,10 @@ protected:
     virtual void prepareArchiveForm();
     /// Checks and completions once the children are bound.
     virtual void afterBind() = 0;
+    /// Parses a bound value now. One that does not parse is recorded as a problem of this
+    /// element and left unbound, so that it reads as absent (or as the default set after)
+    /// instead of failing whoever reads it later.
+    void parseOrDrop(ParameterValue& value);
     /// Takes an entry out of the parameters, for an element that binds it itself.
     void removeParameter(const Core::TreeNode* entry) { m_parameters.remove(entry); }
 
@@ -121,6 +127,8 @@ private:
 
     Core::TreeNode* m_node = nullptr;
     ParameterTable m_parameters;
+    // The entries setParameter made.
+    std::vector<const Core::TreeNode*> m_madeUp;
 };
 
 /// One failure of binding: the failure and the element whose binding failed.

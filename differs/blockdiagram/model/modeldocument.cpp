@@ -19,6 +19,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace Kelvane::BlockDiagram {
 
 namespace {
@@ -28,6 +30,22 @@ const QLatin1String s_missing("The model file does not exist: ");
 const QLatin1String s_noModel("The model file holds no section \"%1\", \"%2\" or \"%3\"");
 const QLatin1String s_notRead("; what it holds was not read: %1");
 const QLatin1String s_listSeparator(", ");
+const QLatin1String
+    s_tooManyPorts("The model file asks for more than %1 ports; no more are made for it");
+
+qint64 nodeCount(const Core::TreeNode& root)
+{
+    qint64 count = 0;
+    std::vector<const Core::TreeNode*> stack {&root};
+    while (!stack.empty()) {
+        const Core::TreeNode* node = stack.back();
+        stack.pop_back();
+        ++count;
+        for (const auto& child : node->children())
+            stack.push_back(child.get());
+    }
+    return count;
+}
 
 // A missing file must fail rather than read as an empty model.
 void requireExistingInput(const Core::ResultHolder& input)
@@ -104,6 +122,41 @@ bool ModelDocument::isArchiveName(const QString& fileName)
         || fileName.contains(ModelFormat::ARCHIVE_NAME_MARK))
         return true;
     throw Core::IllegalArgument(s_unknownForm + extension);
+}
+
+void ModelDocument::takePorts(qint64 count)
+{
+    // Counting the tree's nodes takes a walk; only files with many ports pay for it.
+    if (m_portsTaken + count > ReadLimits::MIN_PORT_BUDGET && m_portLimit == 0)
+        m_portLimit = ReadLimits::MIN_PORT_BUDGET + ReadLimits::PORTS_PER_NODE * nodeCount(*m_root);
+    const qint64 limit = m_portLimit == 0 ? ReadLimits::MIN_PORT_BUDGET : m_portLimit;
+    if (count > limit - m_portsTaken)
+        throw Core::IllegalArgument(QString(s_tooManyPorts).arg(limit));
+    m_portsTaken += count;
+}
+
+bool ModelDocument::reportLateProblem(std::exception_ptr failure,
+                                      const DiagramElement* element) const
+{
+    if (!failure)
+        throw Core::Checks::badNullArgument();
+    ProblemRecord record(std::move(failure), element);
+    const QString message = record.message();
+    for (const ProblemRecord& known : m_problems) {
+        if (known.element() == element && known.message() == message)
+            return false;
+    }
+    m_problems.push_back(std::move(record));
+    return true;
+}
+
+const ModelDocument* ModelDocument::of(const DiagramElement* element)
+{
+    for (const DiagramElement* above = element; above; above = above->parent()) {
+        if (const auto* document = dynamic_cast<const ModelDocument*>(above))
+            return document;
+    }
+    return nullptr;
 }
 
 QString ModelDocument::name() const

@@ -243,8 +243,10 @@ inline constexpr QLatin1StringView FRAME_FIRST_KEY("zoomFactor");
 inline constexpr QLatin1StringView FRAME_SECOND_KEY("fontSize");
 inline constexpr QLatin1StringView MARKER_SECTION("simulink");
 /// A transition's rectangle, its three flags, its label's point and the geometry of an end.
+/// The flags are the transition's link triple "[parent previous next]" (ids, 0 for none);
+/// "drawStyle" is a word ("SMART"), not numbers.
 inline constexpr QLatin1StringView TRANSITION_BOUNDS_KEY("dataLimits");
-inline constexpr QLatin1StringView TRANSITION_FLAGS_KEY("drawStyle");
+inline constexpr QLatin1StringView TRANSITION_FLAGS_KEY("linkNode");
 inline constexpr QLatin1StringView LABEL_POSITION_KEY("labelPosition");
 inline constexpr QLatin1StringView END_GEOMETRY_KEY("intersection");
 /// Labels of point nodes and of unlabelled transitions: prefix, id, '>'.
@@ -276,26 +278,26 @@ inline constexpr QLatin1StringView TRUE_WORD("on");
 /// Blocks linked to a library block: the type, and the parameter naming the library block.
 inline constexpr QLatin1StringView REFERENCE_BLOCK_TYPE("Reference");
 inline constexpr QLatin1StringView LIBRARY_BLOCK_KEY("SourceBlock");
-/// Library blocks the catalogue draws ("\n" as the text form writes a line break).
+/// Library blocks the catalogue draws (their names read with line breaks, as every text does).
 inline constexpr QLatin1StringView
-    STAIR_NOISE_LIBRARY_BLOCK("simulink/Sources/Band-Limited\\nWhite Noise");
+    STAIR_NOISE_LIBRARY_BLOCK("simulink/Sources/Band-Limited\nWhite Noise");
 inline constexpr QLatin1StringView RAMP_LIBRARY_BLOCK("simulink/Sources/Ramp");
 inline constexpr QLatin1StringView CHIRP_LIBRARY_BLOCK("simulink/Sources/Chirp Signal");
 inline constexpr QLatin1StringView
-    STAIRCASE_LIBRARY_BLOCK("simulink/Sources/Counter\\nFree-Running");
+    STAIRCASE_LIBRARY_BLOCK("simulink/Sources/Counter\nFree-Running");
 inline constexpr QLatin1StringView
-    LABELLED_STAIRCASE_LIBRARY_BLOCK("simulink/Sources/Counter\\nLimited");
-inline constexpr QLatin1StringView SAWTOOTH_LIBRARY_BLOCK("simulink/Sources/Repeating\\nSequence");
+    LABELLED_STAIRCASE_LIBRARY_BLOCK("simulink/Sources/Counter\nLimited");
+inline constexpr QLatin1StringView SAWTOOTH_LIBRARY_BLOCK("simulink/Sources/Repeating\nSequence");
 inline constexpr QLatin1StringView
-    INTERPOLATED_SEQUENCE_LIBRARY_BLOCK("simulink/Sources/Repeating Sequence\\nInterpolated");
+    INTERPOLATED_SEQUENCE_LIBRARY_BLOCK("simulink/Sources/Repeating Sequence\nInterpolated");
 inline constexpr QLatin1StringView
-    HELD_SEQUENCE_LIBRARY_BLOCK("simulink/Sources/Repeating\\nSequence\\nStair");
+    HELD_SEQUENCE_LIBRARY_BLOCK("simulink/Sources/Repeating\nSequence\nStair");
 inline constexpr QLatin1StringView
-    LABELLED_VALUE_LIBRARY_BLOCK("simulink/Sources/Signal From\\nWorkspace");
+    LABELLED_VALUE_LIBRARY_BLOCK("simulink/Sources/Signal From\nWorkspace");
 inline constexpr QLatin1StringView
-    TWO_WAY_SWITCH_LIBRARY_BLOCK("simulink/Signal\\nRouting/Manual Switch");
+    TWO_WAY_SWITCH_LIBRARY_BLOCK("simulink/Signal\nRouting/Manual Switch");
 inline constexpr QLatin1StringView
-    FIXED_LABELS_LIBRARY_BLOCK("simulink/Signal\\nRouting/Environment\\nController");
+    FIXED_LABELS_LIBRARY_BLOCK("simulink/Signal\nRouting/Environment\nController");
 inline constexpr QLatin1StringView SCREEN_OVAL_LIBRARY_BLOCK("simulink/Sinks/XY Graph");
 
 /// Source blocks.

@@ -34,6 +34,11 @@ inline QString tooManyNodesText()
     return QStringLiteral("The model holds more than %1 sections and parameters")
         .arg(MAX_TREE_NODES);
 }
+/// Numbered ports are made up to the highest number that a line or the catalogue names, so
+/// a short file could ask for millions. A document makes at most this many, plus
+/// PORTS_PER_NODE for every node of its text tree, which no real model comes near.
+inline constexpr qint64 MIN_PORT_BUDGET = 100000;
+inline constexpr qint64 PORTS_PER_NODE = 4;
 } // namespace ReadLimits
 
 /// What a reader gives: the text tree and, when the read stopped early, why. The tree then

@@ -35,9 +35,7 @@ const QChar s_quote(QLatin1Char('"'));
         return pattern;                                                                            \
     }
 
-// Texts: "\n" written in a value is a line break of the text; a label's name ends at "/";
-// a function label's name follows "=".
-KELVANE_PATTERN(lineBreakPattern, "\\\\n")
+// Texts: a label's name ends at "/"; a function label's name follows "=".
 KELVANE_PATTERN(labelEndPattern, "/")
 KELVANE_PATTERN(assignmentPattern, "\\s*=\\s*")
 // Number lists: brackets around, numbers separated by commas, semicolons or blanks.
@@ -51,13 +49,51 @@ KELVANE_PATTERN(coordinateSeparatorPattern, "\\s*,\\s*|\\s+")
 
 #undef KELVANE_PATTERN
 
-const QLatin1String s_lineBreakReplacement(" ");
+const QChar s_lineBreak(QLatin1Char('\n'));
+const QChar s_lineBreakReplacement(QLatin1Char(' '));
+const QChar s_escape(QLatin1Char('\\'));
 
-QString stripQuotes(const QString& text)
+bool isQuoted(const QString& text)
 {
-    if (text.size() >= 2 && text.startsWith(s_quote) && text.endsWith(s_quote))
-        return text.mid(1, text.size() - 2);
-    return text;
+    return text.size() >= 2 && text.startsWith(s_quote) && text.endsWith(s_quote);
+}
+
+// The text form writes a text between double quotes, with a backslash before a quote, a
+// backslash, a line break ("\n") or a tab ("\t") inside; one pass undoes it, so that every
+// text reads back as written. A backslash before anything else stays. A text without the
+// quotes (all of the archive form) has only its line breaks written so.
+QString decodedText(const QString& text)
+{
+    if (!isQuoted(text)) {
+        if (!text.contains(s_escape))
+            return text;
+        return QString(text).replace(QLatin1String("\\n"), QString(s_lineBreak));
+    }
+    const QStringView body = QStringView(text).mid(1, text.size() - 2);
+    if (!body.contains(s_escape))
+        return body.toString();
+    QString result;
+    result.reserve(body.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        if (c != s_escape || i + 1 == body.size()) {
+            result.append(c);
+            continue;
+        }
+        const QChar next = body[i + 1];
+        if (next == QLatin1Char('n'))
+            result.append(s_lineBreak);
+        else if (next == QLatin1Char('t'))
+            result.append(QLatin1Char('\t'));
+        else if (next == s_quote || next == s_escape)
+            result.append(next);
+        else {
+            result.append(c);
+            continue;
+        }
+        ++i;
+    }
+    return result;
 }
 
 int parseInteger(QStringView text)
@@ -213,7 +249,12 @@ QString ParameterValue::valueText() const
 
 void TextValue::parseEntry(const QString& text) const
 {
-    m_text = stripQuotes(text);
+    m_text = decodedText(text);
+}
+
+QString TextValue::decoded(const QString& stored)
+{
+    return decodedText(stored);
 }
 
 QString TextValue::value() const
@@ -225,13 +266,14 @@ QString TextValue::value() const
 QString TextValue::firstPart() const
 {
     ensureParsed();
-    return Core::splitDroppingTrailingEmpty(m_text, lineBreakPattern()).value(0);
+    const qsizetype end = m_text.indexOf(s_lineBreak);
+    return end < 0 ? m_text : m_text.left(end);
 }
 
 QString TextValue::cleanedText() const
 {
     ensureParsed();
-    return QString(m_text).replace(lineBreakPattern(), s_lineBreakReplacement);
+    return QString(m_text).replace(s_lineBreak, s_lineBreakReplacement);
 }
 
 QString TextValue::lastPart() const

@@ -68,18 +68,23 @@ private:
     bool m_defaultAllowed = true;
 };
 
-/// A text; double quotes around it are removed.
+/// A text as the file means it: double quotes around it are removed and what the format
+/// writes with a backslash is decoded once, so a name written "Bus\nSelector" holds a real
+/// line break ("\n", "\t", "\"" and "\\" inside quotes; "\n" alone outside them).
 class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT TextValue : public ParameterValue
 {
 public:
     QString value() const;
     /// The first line of the text.
     QString firstPart() const;
-    /// The text on one line: every line break written in it becomes a blank.
+    /// The text on one line: every line break in it becomes a blank.
     QString cleanedText() const;
     /// The name in a label: the first line up to its first "/", and of that the part after
     /// the last "=" ("y = f(x)/" gives "f(x)").
     QString lastPart() const;
+    /// What value() gives for an entry holding `stored`: the one place that undoes the
+    /// format's quoting, for readers of the raw entries (details, inspectors).
+    static QString decoded(const QString& stored);
 
 protected:
     void parseEntry(const QString& text) const override;

@@ -1,7 +1,11 @@
 #include "port.h"
 
+#include "blockelement.h"
+#include "modeldocument.h"
+#include "modelelement.h"
 #include "modelformat.h"
 #include "modelread.h"
+#include "systemelement.h"
 
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
@@ -39,6 +43,10 @@ void Port::setName(const QString& name)
 {
     if (name.isNull()) {
         m_firstName = m_secondName = ModelFormat::UNNAMED_PORT_TEXT;
+        return;
+    }
+    if (!name.contains(ModelFormat::PORT_NAME_SEPARATOR)) {
+        m_firstName = m_secondName = name;
         return;
     }
     const QStringList pieces = namePieces(name);
@@ -109,6 +117,7 @@ void PortGroup::addPort(std::unique_ptr<Port> port)
     if (number > ReadLimits::MAX_PORT_NUMBER)
         throw Core::IllegalArgument(
             QString(s_tooHigh).arg(ReadLimits::MAX_PORT_NUMBER).arg(number));
+    m_block.system().model().document().takePorts(number - count());
     m_ports.reserve(std::size_t(number));
     for (int missing = count() + 1; missing < number; ++missing) {
         m_ports.push_back(

@@ -24,23 +24,37 @@ BlockElement* SystemElement::findBlockByName(const QString& name) const
 {
     if (name.isNull())
         return nullptr;
-    if (m_namedBlockCount != m_blocks.size()) {
-        // Blocks are only ever appended, and a block's name is fixed once it is bound.
-        m_blocksByName.clear();
-        for (const auto& block : m_blocks) {
-            if (block->nameIsBound()) {
-                try {
-                    const QString blockName = block->name();
-                    if (!m_blocksByName.contains(blockName))
-                        m_blocksByName.insert(blockName, block.get());
-                } catch (...) {
-                    // A name that cannot be read matches nothing.
-                }
-            }
+    // Blocks are only ever appended, and a block's name is fixed once it is bound: only the
+    // blocks new since the last search, and those whose name was not bound then, are
+    // indexed, so that lines between blocks do not make the search quadratic.
+    const auto index = [this](std::size_t i) {
+        const BlockElement& block = *m_blocks[i];
+        if (!block.nameIsBound())
+            return false;
+        try {
+            const QString blockName = block.name();
+            const auto found = m_blocksByName.constFind(blockName);
+            if (found == m_blocksByName.constEnd() || *found > i)
+                m_blocksByName.insert(blockName, i);
+        } catch (...) {
+            // A name that cannot be read matches nothing.
         }
-        m_namedBlockCount = m_blocks.size();
+        return true;
+    };
+    if (!m_unnamedBlocks.empty()) {
+        std::vector<std::size_t> still;
+        for (const std::size_t i : m_unnamedBlocks) {
+            if (!index(i))
+                still.push_back(i);
+        }
+        m_unnamedBlocks = std::move(still);
     }
-    return m_blocksByName.value(name);
+    for (; m_namedBlockCount < m_blocks.size(); ++m_namedBlockCount) {
+        if (!index(m_namedBlockCount))
+            m_unnamedBlocks.push_back(m_namedBlockCount);
+    }
+    const auto found = m_blocksByName.constFind(name);
+    return found == m_blocksByName.constEnd() ? nullptr : m_blocks[*found].get();
 }
 
 QString SystemElement::path() const

@@ -61,10 +61,13 @@ private:
     // Annotations left out after binding, kept because problems may name them.
     std::vector<std::unique_ptr<AnnotationElement>> m_leftOut;
     QHash<QString, BlockElement*> m_blocksByKey;
-    // The first block of each name, for the blocks listed when it was made: lines look their
-    // ends up by name, and a scan per end would cost the square of the block count.
-    mutable QHash<QString, BlockElement*> m_blocksByName;
+    // The index of the first block of each name, kept up as blocks are appended: lines look
+    // their ends up by name, and a scan per end would cost the square of the block count.
+    mutable QHash<QString, std::size_t> m_blocksByName;
     mutable std::size_t m_namedBlockCount = 0;
+    // Blocks seen while their name was not bound yet (the one being bound, or one without a
+    // name), looked at again by the next search.
+    mutable std::vector<std::size_t> m_unnamedBlocks;
 };
 
 } // namespace Kelvane::BlockDiagram

@@ -14,6 +14,8 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include <utility>
+
 namespace Kelvane::BlockDiagram {
 
 namespace {
@@ -179,8 +181,10 @@ ModelRead TextModelReader::read(const std::function<std::unique_ptr<QIODevice>()
                 QStringDecoder decoder = charset == Charset::Utf8
                     ? QStringDecoder(QStringConverter::Utf8)
                     : QStringDecoder(charsetName->toLatin1().constData());
-                if (parsePass(*device, decoder, charset == Charset::Utf8, parser))
+                if (parsePass(*device, decoder, charset == Charset::Utf8, parser)) {
+                    parser.finish();
                     return result;
+                }
                 charset = Charset::Fallback;
                 charsetName = QString(s_fallbackCharset);
                 continue;
@@ -196,6 +200,7 @@ ModelRead TextModelReader::read(const std::function<std::unique_ptr<QIODevice>()
                 throw;
             }
         } catch (const std::exception& failure) {
+            parser.finish();
             result.failure = std::make_exception_ptr(Core::ParseProblem::atLine(
                 pathText, parser.lineNumber(), Core::failureMessage(failure)));
             return result;
@@ -226,12 +231,18 @@ void ModelTextParser::handleLine(QStringView rawLine)
     if (line.front() == QLatin1Char('"')) {
         if (!m_lastLeaf)
             throw Core::UncheckedFailure(s_noLeaf);
-        const QString old = m_lastLeaf->value();
-        if (old.size() + line.size() > ReadLimits::MAX_VALUE_BYTES)
+        if (!m_joining) {
+            m_joined = m_lastLeaf->value();
+            m_joining = true;
+        }
+        if (m_joined.size() + line.size() > ReadLimits::MAX_VALUE_BYTES)
             throw Core::UncheckedFailure(QString(s_tooLong).arg(ReadLimits::MAX_VALUE_BYTES));
-        m_lastLeaf->setValue(old.left(old.size() - 1) + line.mid(1));
+        // The closing quote of the value so far and the opening one of the piece go.
+        m_joined.chop(1);
+        m_joined.append(line.mid(1));
         return;
     }
+    finish();
     ParserState state = ParserState::BEFORE_KEY;
     qsizetype keyStart = 0;
     qsizetype keyEnd = 0;
@@ -275,8 +286,17 @@ void ModelTextParser::handleLine(QStringView rawLine)
     addEntry(key, value);
 }
 
+void ModelTextParser::finish()
+{
+    if (!m_joining)
+        return;
+    m_joining = false;
+    m_lastLeaf->setValue(std::exchange(m_joined, QString()));
+}
+
 void ModelTextParser::addEntry(const QString& key, const QString& value)
 {
+    finish();
     if (value == ModelFormat::SECTION_OPEN) {
         if (m_depth >= ReadLimits::MAX_SECTION_DEPTH)
             throw Core::UncheckedFailure(QString(s_tooDeep).arg(ReadLimits::MAX_SECTION_DEPTH));

@@ -58,6 +58,9 @@ public:
     void handleLine(QStringView line);
     /// Turns one key/value pair into a section start, a section end or a leaf.
     void addEntry(const QString& key, const QString& value);
+    /// Gives the last parameter the value that continuation lines joined. Called after the
+    /// last line, and before a read that stopped early returns its tree.
+    void finish();
 
 private:
     Core::TreeNode* parentOf(Core::TreeNode* node) const;
@@ -67,6 +70,11 @@ private:
     int m_depth = 0;
     Core::TreeNode* m_current;
     Core::KeyValueLeaf* m_lastLeaf = nullptr;
+    // The value of m_lastLeaf while continuation lines extend it: the pieces are appended
+    // here and the leaf takes the whole once, so that a long value is copied once, not once
+    // per line.
+    QString m_joined;
+    bool m_joining = false;
     // Receives what follows a close at the top level, which reaches no tree.
     std::unique_ptr<Core::TreeNode> m_outside;
 };

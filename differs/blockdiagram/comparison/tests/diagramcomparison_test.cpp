@@ -27,6 +27,7 @@ using Compare::DiffKind;
 using Testing::BlockSpec;
 using Testing::ChartBuilder;
 using Testing::ChartItem;
+using Testing::LineSpec;
 using Testing::ModelBuilder;
 using Testing::ModelFiles;
 using Tree::PairNode;
@@ -190,6 +191,41 @@ TEST_F(DiagramComparisonTest, PairsOfEqualScoreFollowTheFiles)
             expected << QStringLiteral("<line %1>|<line %1>").arg(i);
         EXPECT_EQ(order, expected) << treeText(comparison).toStdString();
     }
+}
+
+TEST_F(DiagramComparisonTest, LinesWithBranchesKeepTheirPlaceInTheFile)
+{
+    // A line with branches scores higher than a plain one; the pairs still follow the file.
+    ModelBuilder model = Testing::flatModel(6);
+    LineSpec& branched = model.root.lines[2];
+    branched.dstBlock.clear();
+    branched.branches = {{QStringLiteral("Block 3"), QStringLiteral("1"), {}},
+                         {QStringLiteral("Block 5"), QStringLiteral("2"), {}}};
+    const auto left = text(model.textForm());
+    const auto right = text(model.textForm());
+    const DiagramComparison comparison(*left, *right, strictOptions());
+    QStringList order;
+    for (const auto& child : comparison.root()->child(0)->children()) {
+        if (dynamic_cast<const LineElement*>(DiagramComparison::elementOf(child->left())))
+            order << nameOf(child->left()) + QLatin1Char('|') + nameOf(child->right());
+    }
+    QStringList expected;
+    for (int i = 0; i < 5; ++i)
+        expected << QStringLiteral("<line %1>|<line %1>").arg(i);
+    EXPECT_EQ(order, expected) << treeText(comparison).toStdString();
+}
+
+TEST_F(DiagramComparisonTest, ArchiveCopiesUnderOtherNamesAreEqual)
+{
+    // The archive records no model name; the one made from the file name is not compared.
+    const QByteArray xml = Testing::flatModel(4).archiveXml();
+    const auto left = archive(xml, QStringLiteral("copy-one"));
+    const auto right = archive(xml, QStringLiteral("copy-two"));
+    EXPECT_NE(left->model().name(), right->model().name());
+    const DiagramComparison comparison(*left, *right, strictOptions());
+    EXPECT_EQ(nodesIn(comparison, DiffKind::SAME).size(),
+              PairNode::allNodes(comparison.root()).size())
+        << treeText(comparison).toStdString();
 }
 
 TEST_F(DiagramComparisonTest, ARemovedBlockLeavesTheBlocksAfterItUnchanged)

@@ -234,7 +234,9 @@ TEST_F(CatalogueTest, EveryFiledTypeHasItsAppearanceAndPorts)
     QSet<QString> selectorsSeen;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
-        BlockElement* found = model.findBlock(QString::fromUtf8(row.path));
+        // Rows name blocks as the file writes them; names read with their line breaks.
+        BlockElement* found = model.findBlock(
+            QString::fromUtf8(row.path).replace(QStringLiteral("\\n"), QStringLiteral("\n")));
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(describe(*found, !row.measured), QString::fromUtf8(row.expected));
         typesSeen.insert(found->blockType());
@@ -242,7 +244,7 @@ TEST_F(CatalogueTest, EveryFiledTypeHasItsAppearanceAndPorts)
             = found->parameters().find(ModelFormat::LIBRARY_BLOCK_KEY)) {
             QString text = selector->value();
             text.remove(QLatin1Char('"'));
-            selectorsSeen.insert(text);
+            selectorsSeen.insert(text.replace(QStringLiteral("\\n"), QStringLiteral("\n")));
         }
     }
     // The fixture has a block of every filed type and of every library block.

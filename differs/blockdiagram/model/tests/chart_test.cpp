@@ -236,6 +236,76 @@ TEST_P(ChartTest, OneFailingRelinkLeavesTheOthersLinked)
     EXPECT_TRUE(document->chart().charts()[0]->owned().empty());
 }
 
+TEST_P(ChartTest, TransitionFlagsAreItsLinkTripleAndNeverFailTheReader)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<QString, QString>> values;
+        bool second;
+        bool third;
+        bool problem;
+    };
+    // Real files write "drawStyle SMART", a word, beside the link triple of numbers.
+    const std::vector<Case> cases = {
+        {"a word in the draw style, a previous transition",
+         {{QStringLiteral("drawStyle"), QStringLiteral("SMART")},
+          {QStringLiteral("linkNode"), QStringLiteral("[2 20 0]")}},
+         true,
+         false,
+         false},
+        {"a next transition",
+         {{QStringLiteral("linkNode"), QStringLiteral("[2 0 22]")}},
+         false,
+         true,
+         false},
+        {"no triple", {}, false, false, false},
+        {"a triple that does not parse",
+         {{QStringLiteral("linkNode"), QStringLiteral("[2 x]")}},
+         false,
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartBuilder part = charts();
+        for (const auto& value : c.values)
+            part.charts[0].objects[4].values.push_back(value);
+        const auto document = open(blocks(), part);
+        const TransitionElement& t = transition(*document, 20);
+        bool second = false;
+        bool third = false;
+        EXPECT_NO_THROW(second = t.secondFlag());
+        EXPECT_NO_THROW(third = t.thirdFlag());
+        EXPECT_EQ(second, c.second);
+        EXPECT_EQ(third, c.third);
+        EXPECT_EQ(Testing::problemText(*document).contains(QStringLiteral("[2 x]")), c.problem)
+            << Testing::problemText(*document).toStdString();
+        EXPECT_EQ(document->problems().size(), c.problem ? 1u : 0u);
+    }
+}
+
+TEST_P(ChartTest, AModeOrKindThatDoesNotParseIsAProblemAndTakesTheDefault)
+{
+    ChartBuilder part = charts();
+    part.charts[0].objects[1].values.push_back(
+        {QString(ModelFormat::MODE_KEY), QStringLiteral("GROUPED")});
+    part.charts[0].objects[4].values.push_back(
+        {QString(ModelFormat::KIND_KEY), QStringLiteral("ODD_TRANSITION")});
+    const auto document = open(blocks(), part);
+    const ChartElement& outer = element(*document, QStringLiteral("Outer"));
+    ChartElementMode mode = ChartElementMode::CLOSED;
+    EXPECT_NO_THROW(mode = outer.mode());
+    EXPECT_EQ(mode, ChartElementMode::OPEN);
+    const TransitionElement& go = transition(*document, 20);
+    EXPECT_NO_THROW(go.kind());
+    EXPECT_EQ(go.owner(), &outer);
+    const QString problems = Testing::problemText(*document);
+    EXPECT_TRUE(problems.contains(QStringLiteral("GROUPED"))) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("ODD_TRANSITION"))) << problems.toStdString();
+    EXPECT_EQ(document->problems().size(), 2u) << problems.toStdString();
+}
+
 TEST_P(ChartTest, AClosedElementNeedsAFrameOrAMarkerUnlessItHasText)
 {
     struct Case

@@ -141,8 +141,8 @@ TEST_F(ElementModelTest, BothFormsBindToEqualElementTrees)
     EXPECT_EQ(Testing::elementTree(*archive), tree);
     EXPECT_TRUE(tree.contains(QStringLiteral("block Sub/One/Inner/Out1 (Outport)")))
         << tree.toStdString();
-    EXPECT_TRUE(tree.contains(
-        QStringLiteral("from Source:1 to Sub/One:1 Scope A:1 Scope B:2 Gain\\nTwo:1")))
+    EXPECT_TRUE(
+        tree.contains(QStringLiteral("from Source:1 to Sub/One:1 Scope A:1 Scope B:2 Gain\nTwo:1")))
         << tree.toStdString();
     EXPECT_TRUE(tree.contains(QStringLiteral("from Sub/One:1 to Scope A:trigger")))
         << tree.toStdString();
@@ -226,6 +226,104 @@ TEST_F(ElementModelTest, ALineMakesTheNumberedPortsUpToItsPort)
     EXPECT_EQ(theLine.destinationPort(), ports[2]);
     EXPECT_EQ(g->inputSlots(), ports);
     EXPECT_EQ(document->model().findBlock(QStringLiteral("S"))->numberedOutputs().size(), 1u);
+}
+
+TEST_F(ElementModelTest, PortsMadeUpToHighNumbersAreBoundedPerDocument)
+{
+    // Every line names input 10000 of a block of its own: ports are made up to it, until the
+    // document's bound; the lines beyond it are problems, not gigabytes.
+    QByteArray body = block("Constant", "S");
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray name = "G" + QByteArray::number(i);
+        body += block("Mystery", name.constData()) + line("S", "1", name.constData(), "10000");
+    }
+    const auto document = open(textModel(body));
+    qint64 made = 0;
+    for (const auto& b : document->model().rootSystem().blocks())
+        made += qint64(b->numberedInputs().size());
+    EXPECT_LE(made, ReadLimits::MIN_PORT_BUDGET + 4 * 200);
+    EXPECT_GE(made, 90000);
+    EXPECT_TRUE(Testing::problemText(*document).contains(QStringLiteral("ports")))
+        << Testing::problemText(*document).toStdString();
+}
+
+TEST_F(ElementModelTest, LinesBetweenBlocksFindTheFirstBlockOfAName)
+{
+    // Lines may come between blocks; each finds the first block of the name listed so far.
+    const auto document = open(textModel(
+        block("Constant", "S") + block("Mystery", "X") + line("S", "1", "X", "1")
+        + "Block {\nBlockType Mystery\nPosition [0, 0, 30, 30]\n}\n" + block("Mystery", "X")
+        + line("S", "1", "X", "2") + block("Mystery", "Y") + line("S", "1", "Y", "1")));
+    const auto& blocks = document->model().rootSystem().blocks();
+    const auto& lines = document->model().rootSystem().lines();
+    ASSERT_EQ(blocks.size(), 5u);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(&lines[0]->destinationPort()->block(), blocks[1].get());
+    EXPECT_EQ(&lines[1]->destinationPort()->block(), blocks[1].get());
+    EXPECT_EQ(&lines[2]->destinationPort()->block(), blocks[4].get());
+    EXPECT_EQ(document->model().rootSystem().findBlockByName(QStringLiteral("X")), blocks[1].get());
+}
+
+TEST_F(ElementModelTest, TextsReadAsTheFormatQuotesThem)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray written; // the value as the text form writes it
+        QString name_; // what name() reads
+        QString display; // what displayName() reads
+    };
+    const std::vector<Case> cases = {
+        {"a line break", "\"Bus\\nSelector\"", QStringLiteral("Bus\nSelector"),
+         QStringLiteral("Bus Selector")},
+        {"an escaped backslash before n", "\"a\\\\nb\"", QStringLiteral("a\\nb"),
+         QStringLiteral("a\\nb")},
+        {"escaped quotes and a tab", "\"say \\\"hi\\\"\\tnow\"", QStringLiteral("say \"hi\"\tnow"),
+         QStringLiteral("say \"hi\"\tnow")},
+        {"a backslash before another letter stays", "\"C:\\\\x\\q\"", QStringLiteral("C:\\x\\q"),
+         QStringLiteral("C:\\x\\q")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = textModel(
+            "Block {\nBlockType \"S-Function\"\nFunctionName \"f\"\nName " + c.written
+            + "\nPosition [0, 0, 30, 30]\n}\n" + block("Constant", "S") + "Line {\nSrcBlock \"S\"\n"
+            + "SrcPort 1\nDstBlock " + c.written + "\nDstPort 1\n}\n");
+        const auto document = open(text);
+        EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+        const BlockElement& b = *document->model().rootSystem().blocks().front();
+        EXPECT_EQ(b.name(), c.name_);
+        EXPECT_EQ(b.displayName(), c.display);
+        // The line finds the block by the same name, and the quoted type its handler.
+        EXPECT_EQ(document->model().rootSystem().lines().front()->destinationPort(),
+                  b.numberedInputs().at(0));
+        EXPECT_EQ(b.blockType(), QStringLiteral("S-Function"));
+        ASSERT_TRUE(b.appearance());
+        EXPECT_NE(b.appearance()->caption(), QStringLiteral("\"S-Function\""));
+    }
+}
+
+TEST_F(ElementModelTest, ValuesThatDoNotParseAreProblemsOfTheDocument)
+{
+    const auto document
+        = open(textModel(block("Constant", "Turned", "BlockRotation ninety\nShowName maybe\n")
+                         + "Block {\nBlockType Mystery\nName \"Bad\"\nPosition [1, 2, 3]\n}\n"));
+    // Values with a default take it, each a problem; nothing throws when they are read.
+    const BlockElement& turned = *document->model().findBlock(QStringLiteral("Turned"));
+    EXPECT_EQ(turned.angle(), 0);
+    EXPECT_TRUE(turned.nameShown());
+    EXPECT_EQ(document->problems().size(), 2u) << Testing::problemText(*document).toStdString();
+    // A value parsed only when it is shown is reported through the document, once.
+    const BlockElement& bad = *document->model().findBlock(QStringLiteral("Bad"));
+    for (int i = 0; i < 2; ++i) {
+        const QRect position = readOrReport(
+            bad, [&bad] { return bad.position(); }, QRect());
+        EXPECT_EQ(position, QRect());
+    }
+    ASSERT_EQ(document->problems().size(), 3u);
+    EXPECT_EQ(document->problems().back().element(), &bad);
+    EXPECT_TRUE(document->problems().back().message().contains(QStringLiteral("[1, 2, 3]")));
+    EXPECT_EQ(ModelDocument::of(&bad), document.get());
 }
 
 TEST_F(ElementModelTest, ResolvesTheEndsOfLines)

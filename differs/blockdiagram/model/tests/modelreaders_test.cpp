@@ -129,6 +129,31 @@ TEST(TextModelReaderTest, ReadsLinesIntoSectionsAndLeaves)
     }
 }
 
+TEST(TextModelReaderTest, ManyContinuationLinesJoinIntoOneValue)
+{
+    // Read in time linear in the pieces (bench/modelstats_generate.py --continuations); here
+    // the value alone is checked, also when the read stops inside a later section.
+    QByteArray text = "A {\n  Text \"start\"\n";
+    QString expected = QStringLiteral("\"start");
+    for (int i = 0; i < 20000; ++i) {
+        text += "  \"" + QByteArray::number(i % 10) + "\"\n";
+        if (i % 5000 == 0)
+            text += "  # a note between the pieces\n\n";
+        expected += QString::number(i % 10);
+    }
+    expected += QLatin1Char('"');
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        const ModelRead read = readText(text + (stopped ? "}\n}\n}\n" : "}\n"));
+        EXPECT_EQ(bool(read.failure), stopped);
+        ASSERT_EQ(read.root->children().size(), 1u);
+        const auto* leaf = dynamic_cast<const Core::KeyValueLeaf*>(
+            read.root->children()[0]->children()[0].get());
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(leaf->value(), expected);
+    }
+}
+
 TEST(TextModelReaderTest, AFailureAtLineSevenKeepsTheLinesBefore)
 {
     const QByteArray text = "A {\nB {\n}\n}\nC {\n}\n\"orphan\"\nD 4\n";

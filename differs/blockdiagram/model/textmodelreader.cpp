@@ -297,6 +297,9 @@ void ModelTextParser::finish()
 void ModelTextParser::addEntry(const QString& key, const QString& value)
 {
     finish();
+    // A node costs far more memory than the few bytes of its line.
+    if (key != ModelFormat::SECTION_CLOSE && ++m_nodes > ReadLimits::MAX_TREE_NODES)
+        throw Core::UncheckedFailure(ReadLimits::tooManyNodesText());
     if (value == ModelFormat::SECTION_OPEN) {
         if (m_depth >= ReadLimits::MAX_SECTION_DEPTH)
             throw Core::UncheckedFailure(QString(s_tooDeep).arg(ReadLimits::MAX_SECTION_DEPTH));

@@ -68,6 +68,7 @@ private:
     Core::TreeNode& m_root;
     int m_lineNumber = 0;
     int m_depth = 0;
+    qint64 m_nodes = 0; // sections and parameters read so far
     Core::TreeNode* m_current;
     Core::KeyValueLeaf* m_lastLeaf = nullptr;
     // The value of m_lastLeaf while continuation lines extend it: the pieces are appended

@@ -154,6 +154,19 @@ TEST(TextModelReaderTest, ManyContinuationLinesJoinIntoOneValue)
     }
 }
 
+TEST(TextModelReaderTest, ManyShortLinesStopTheReadAtTheNodeLimit)
+{
+    // Four bytes a line, far below the content limit, but every line a node of the tree.
+    const QByteArray lines = QByteArray("Model {\n")
+        + QByteArray("a 1\n").repeated(qsizetype(ReadLimits::MAX_TREE_NODES));
+    const ModelRead read = readText(lines);
+    ASSERT_TRUE(read.failure);
+    Core::ParseProblem problem(QString {});
+    EXPECT_TRUE(problemOf(read, problem).message().contains(ReadLimits::tooManyNodesText()))
+        << problem.message().toStdString();
+    EXPECT_EQ(problem.lineNumber(), ReadLimits::MAX_TREE_NODES + 1);
+}
+
 TEST(TextModelReaderTest, AFailureAtLineSevenKeepsTheLinesBefore)
 {
     const QByteArray text = "A {\nB {\n}\n}\nC {\n}\n\"orphan\"\nD 4\n";

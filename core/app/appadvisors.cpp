@@ -207,6 +207,10 @@ void AppWorkbenchAdvisor::postStartup()
     m_linkApplication = std::make_unique<WindowLinkApplication>();
     m_fileMenu = std::make_unique<LinkUi::FileMenuProvider>(m_linkApplication.get());
     m_fileMenu->installAsFileMenu();
+    // "Compare with…" picks the other item in the program's own chooser.
+    LinkUi::FileMenuProvider::setCompareChooser([](const Core::FileItem& item, QWidget* shell) {
+        Tree::FileChooserDialog::openCompareChooser(item, shell);
+    });
     try {
         if (LinkUi::LinkConsoleAction* console = AppActionBarAdvisor::consoleAction())
             m_server = console->createServer(Link::LinkServer::lockFile(), m_linkApplication.get());

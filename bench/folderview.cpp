@@ -162,7 +162,12 @@ int main(int argc, char** argv)
     host.content.layout()->addWidget(panel);
     host.setTitle(QFileInfo(folders[0]).fileName() + u" - "_s + QFileInfo(folders[1]).fileName());
     host.window.show();
+    const qint64 beforePanel = beforeMain + sinceStart.elapsed();
     QObject::connect(panel, &Compare::InputComparisonPanel::loadEnded, &application, [&](bool ok) {
+        if (timed)
+            std::printf("before the panel %lld ms, loaded after %lld ms; ",
+                        static_cast<long long>(beforePanel),
+                        static_cast<long long>(beforeMain + sinceStart.elapsed()));
         if (!ok || !panel->view()) {
             std::fputs("The folders could not be compared.\n", stderr);
             application.exit(1);

@@ -207,10 +207,6 @@ void AppWorkbenchAdvisor::postStartup()
     m_linkApplication = std::make_unique<WindowLinkApplication>();
     m_fileMenu = std::make_unique<LinkUi::FileMenuProvider>(m_linkApplication.get());
     m_fileMenu->installAsFileMenu();
-    // "Compare with…" picks the other item in the program's own chooser.
-    LinkUi::FileMenuProvider::setCompareChooser([](const Core::FileItem& item, QWidget* shell) {
-        Tree::FileChooserDialog::openCompareChooser(item, shell);
-    });
     try {
         if (LinkUi::LinkConsoleAction* console = AppActionBarAdvisor::consoleAction())
             m_server = console->createServer(Link::LinkServer::lockFile(), m_linkApplication.get());
@@ -243,6 +239,10 @@ void AppWorkbenchAdvisor::installBrowserHooks()
     Tree::BrowserHooks::install(std::move(browser));
     // "Save as" and "save a copy" of the change dialogs ask through the save-as dialog.
     Tree::FileChooserDialogVariant::installAsSaveTargetChooser();
+    // "Compare with…" of the file menus picks the other item in the program's own chooser.
+    LinkUi::FileMenuProvider::setCompareChooser([](const Core::FileItem& item, QWidget* shell) {
+        Tree::FileChooserDialog::openCompareChooser(item, shell);
+    });
 }
 
 void AppWorkbenchAdvisor::shutDown()

@@ -240,6 +240,10 @@ void AppWorkbenchAdvisor::installBrowserHooks()
     Tree::BrowserHooks::install(std::move(browser));
     // "Save as" and "save a copy" of the change dialogs ask through the save-as dialog.
     Tree::FileChooserDialogVariant::installAsSaveTargetChooser();
+    // "Compare with…" of the file menus picks the other item in the program's own chooser.
+    LinkUi::FileMenuProvider::setCompareChooser([](const Core::FileItem& item, QWidget* shell) {
+        Tree::FileChooserDialog::openCompareChooser(item, shell);
+    });
 }
 
 void AppWorkbenchAdvisor::shutDown()

@@ -62,8 +62,8 @@ public:
     /// Shows the failure in the problem dialog; the loop goes on.
     void eventLoopException(std::exception_ptr failure) override;
     void postStartup() override;
-    /// Installs the hooks of the file browser and the save chooser of the change dialogs
-    /// (part of postStartup).
+    /// Installs the hooks of the file browser, the save chooser of the change dialogs and the
+    /// compare chooser of the file menus (part of postStartup).
     static void installBrowserHooks();
 
     /// Stops the link server and waits for the command line's request to end.

@@ -25,6 +25,7 @@ const QLatin1String s_localId("local");
 const QLatin1String s_badInputTitle("Cannot open the comparison");
 const QLatin1String s_badInputLeadIn("The input '");
 const QLatin1String s_badInputMiddle("' cannot be compared:\n");
+const QLatin1String s_badInputMissing("' cannot be compared: it does not exist.");
 const QLatin1String s_noOpener("No window can show comparisons.");
 const QLatin1String s_noFactoryLeadIn(
     "A comparison panel is made from (ComparisonHost, FileItem list, DifferChoice), but '");
@@ -193,10 +194,13 @@ std::optional<QString> Differ::refusal(const FileEntries& /*entries*/)
 std::optional<QString> DifferType::inputProblem(const FileItems& inputs)
 {
     for (const Core::FileItem& input : inputs) {
+        // The path as the user knows it (the input list's form), named once.
+        const QString shown = input.path().innerText();
         try {
-            input.entry()->requireExisting();
+            if (!input.entry()->exists())
+                return s_badInputLeadIn + shown + s_badInputMissing;
         } catch (const Core::CoreFailure& failure) {
-            return s_badInputLeadIn + input.path().text() + s_badInputMiddle + failure.message();
+            return s_badInputLeadIn + shown + s_badInputMiddle + failure.message();
         }
     }
     return std::nullopt;

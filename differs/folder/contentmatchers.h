@@ -25,6 +25,9 @@ public:
 
     /// The matcher of a content mode.
     static std::unique_ptr<FolderContentMatcher> forMode(ContentMode mode, EntryCache& cache);
+    /// Whether the matcher looks at what the items hold at all; one that does not never
+    /// finds a pair different, whatever can or cannot be read.
+    virtual bool judgesContent() const { return true; }
 
 protected:
     EntryCache& cache() const { return m_cache; }
@@ -43,6 +46,7 @@ class KELVANE_DIFFERS_FOLDER_EXPORT NamesOnlyMatcher : public FolderContentMatch
 public:
     using FolderContentMatcher::FolderContentMatcher;
     bool equal(Tree::Element left, Tree::Element right) const override;
+    bool judgesContent() const override { return false; }
 };
 
 /// Equal when the two entries' sizes are.

@@ -162,6 +162,7 @@ std::shared_ptr<const FolderContents> EntryCache::contentsOf(const CachedItem& i
             Internal::LocalFolder folder = Internal::readLocalFolder(path.segmentAt(0));
             self.m_listing = std::move(folder.listing);
             self.m_childEntries = std::move(folder.entries);
+            self.m_childLinkTargets = std::move(folder.linkTargets);
         } else if (Core::FileSystemType* fileSystem = fileSystemOf(path)) {
             self.m_listing = fileSystem->listing(path.segmentAt(0), Core::NoProgress::instance());
         } else {
@@ -199,12 +200,16 @@ const std::vector<Tree::Element>& EntryCache::childrenOf(const CachedItem& item)
                 ++m_stats;
                 adoptEntry(kid, std::move(self.m_childEntries[index]));
             }
+            if (index < self.m_childLinkTargets.size())
+                kid.m_linkTarget = std::move(self.m_childLinkTargets[index]);
             ++index;
             self.m_children.push_back(kid.element());
         }
     }
     self.m_childEntries.clear();
     self.m_childEntries.shrink_to_fit();
+    self.m_childLinkTargets.clear();
+    self.m_childLinkTargets.shrink_to_fit();
     self.m_childrenMade = true;
     return self.m_children;
 }

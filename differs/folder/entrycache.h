@@ -57,6 +57,9 @@ public:
     QString pathBelow(const CachedItem& ancestor) const;
     /// The handle of this item in pair trees.
     Tree::Element element() const { return Tree::Element::of(this); }
+    /// The target text of a symbolic link found in a local folder's listing; null for
+    /// anything else, and where the target could not be read.
+    const QString& linkTarget() const { return m_linkTarget; }
 
 private:
     friend class EntryCache;
@@ -69,6 +72,8 @@ private:
     std::vector<Tree::Element> m_children;
     // The entries of the listing's names when the listing brought them along.
     std::vector<std::shared_ptr<Core::FileEntry>> m_childEntries;
+    std::vector<QString> m_childLinkTargets;
+    QString m_linkTarget;
     bool m_input;
     bool m_childrenMade = false;
     EntryProblem m_problem = EntryProblem::NONE;

@@ -91,9 +91,11 @@ private:
     {
         if (!left.empty() && !right.empty()) {
             FolderNameMatcher& matcher = m_comparison.nameMatcher();
+            const auto groupStart = std::ptrdiff_t(m_planned.size());
             matcher.plan(left, right, m_planned);
+            // Only this group: files stay before folders whatever the name matching.
             if (matcher.sortsByName())
-                std::stable_sort(m_planned.begin(), m_planned.end(), PairNameOrder());
+                std::stable_sort(m_planned.begin() + groupStart, m_planned.end(), PairNameOrder());
             return;
         }
         for (const Element& kid : left)
@@ -198,9 +200,12 @@ void FolderComparison::compareContents(const ProgressSink& progress)
     if (progress && !progress(0.0, u"Comparing the contents…"_s))
         throw Compare::ComparisonCancelled();
     std::vector<Tree::PairNode*> same;
-    for (Tree::PairNode* node : Tree::PairNode::allNodes(top)) {
-        if (node->state() == DiffKind::SAME)
-            same.push_back(node);
+    // Comparing names only, no content is ever judged: nothing read or unreadable counts.
+    if (contentMatcher().judgesContent()) {
+        for (Tree::PairNode* node : Tree::PairNode::allNodes(top)) {
+            if (node->state() == DiffKind::SAME)
+                same.push_back(node);
+        }
     }
     const std::size_t count = same.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -212,6 +217,10 @@ void FolderComparison::compareContents(const ProgressSink& progress)
         Tree::PairNode& node = *same[i];
         const CachedItem& left = *EntryCache::cached(node.left());
         const CachedItem& right = *EntryCache::cached(node.right());
+        // Two links with the same target text are the same link, wherever (and whether)
+        // it leads; links to different targets are judged by what they lead to.
+        if (!left.linkTarget().isNull() && left.linkTarget() == right.linkTarget())
+            continue;
         // What could not be read, or must not be opened, never passes for equal.
         if (cache.problemOf(left) != EntryProblem::NONE
             || cache.problemOf(right) != EntryProblem::NONE

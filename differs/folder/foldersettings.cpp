@@ -14,6 +14,13 @@ const QString FolderDifferSettings::IGNORE_PATTERNS_KEY = u"ignorePatterns"_s;
 const QString FolderDifferSettings::NAME_MATCHING_KEY = u"nameMatching"_s;
 const QString FolderDifferSettings::CONTENT_MODE_KEY = u"contentMode"_s;
 const QString FolderDifferSettings::DEFAULT_IGNORE_PATTERNS = u".git, .svn, .hg, CVS"_s;
+const QString FolderDifferSettings::IGNORE_JOINER = u", "_s;
+
+const QRegularExpression& FolderDifferSettings::ignoreSeparators()
+{
+    static const QRegularExpression separators(u"[,;]"_s);
+    return separators;
+}
 
 namespace {
 
@@ -120,9 +127,8 @@ std::unique_ptr<Core::SettingsInterface> FolderDifferSettings::copy() const
 
 QStringList FolderDifferSettings::ignorePatterns() const
 {
-    static const QRegularExpression separator(u"[,;]"_s);
     QStringList patterns;
-    for (const QString& piece : table().getString(IGNORE_PATTERNS_KEY).split(separator)) {
+    for (const QString& piece : table().getString(IGNORE_PATTERNS_KEY).split(ignoreSeparators())) {
         const QString pattern = piece.trimmed();
         if (!pattern.isEmpty())
             patterns.append(pattern);

@@ -6,6 +6,7 @@
 #include <core/settings/settings/choicesource.h>
 #include <core/settings/settings/mapsettings.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <memory>
@@ -37,6 +38,10 @@ public:
     static const QString CONTENT_MODE_KEY;
     /// The patterns ignored until the user says otherwise.
     static const QString DEFAULT_IGNORE_PATTERNS;
+    /// What separates the ignore patterns (commas and semicolons; a blank belongs to a name),
+    /// and what the settings form joins them with.
+    static const QRegularExpression& ignoreSeparators();
+    static const QString IGNORE_JOINER;
 
     FolderDifferSettings();
     ~FolderDifferSettings() override;

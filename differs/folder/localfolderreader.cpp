@@ -36,22 +36,39 @@ struct Child
 {
     QString name;
     std::shared_ptr<Core::FileEntry> entry;
+    QString linkTarget;
     bool file = false;
 };
 
+/// The target text of the link of that name; null when it cannot be read.
+QString linkTargetAt(int folder, const char* name, qint64 size)
+{
+    QByteArray target(std::max<qint64>(size, 0) + 1, '\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t length = ::readlinkat(folder, name, target.data(), target.size());
+        if (length < 0)
+            return QString();
+        if (length < target.size())
+            return Core::LocalFiles::decodeName(target.left(length));
+        // The link grew since it was asked about: try again with room to spare.
+        target.resize(target.size() * 2);
+    }
+    return QString();
+}
+
 /// The entry of one name in the open folder, as the local file system makes it; null when
-/// the name cannot be asked.
-std::shared_ptr<Core::FileEntry> entryAt(int folder, const char* name, bool& regular)
+/// the name cannot be asked. A link's target text goes to `linkTarget`.
+std::shared_ptr<Core::FileEntry> entryAt(int folder, const char* name, QString& linkTarget)
 {
     struct stat info
     {
     };
-    regular = false;
     if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return nullptr;
     Core::FileEntry::Attributes attributes;
     if (S_ISLNK(info.st_mode)) {
         attributes |= Core::FileEntry::Attribute::LINK;
+        linkTarget = linkTargetAt(folder, name, qint64(info.st_size));
         const qint64 linkTime = modificationTime(info);
         const bool writable = writableByMode(info);
         if (::fstatat(folder, name, &info, 0) != 0) {
@@ -63,7 +80,6 @@ std::shared_ptr<Core::FileEntry> entryAt(int folder, const char* name, bool& reg
     }
     const bool writable = writableByMode(info);
     if (S_ISREG(info.st_mode)) {
-        regular = true;
         return std::make_shared<Core::FileEntry>(modificationTime(info), false, true,
                                                  qint64(info.st_size), writable, attributes);
     }
@@ -103,9 +119,10 @@ LocalFolder readLocalFolder(const QString& path)
             continue;
         Child child;
         child.name = Core::LocalFiles::decodeName(QByteArray(name));
-        child.entry = entryAt(folder, name, child.file);
-        if (!child.entry && next->d_type == DT_REG)
-            child.file = true;
+        child.entry = entryAt(folder, name, child.linkTarget);
+        // The pairing groups by the entry's folder flag; an entry that could not be asked
+        // is asked again on its own, and is a folder only when it looks like one.
+        child.file = child.entry ? !child.entry->isFolder() : next->d_type != DT_DIR;
         children.push_back(std::move(child));
         errno = 0;
     }
@@ -115,8 +132,8 @@ LocalFolder readLocalFolder(const QString& path)
         throw Core::CoreFailure(QStringLiteral("Could not read the folder '%1' (%2).")
                                     .arg(path, QString::fromLocal8Bit(std::strerror(readError))));
     }
-    // Folders (and whatever is not a regular file) first, then files, each by code units:
-    // the order of the local file system's listing.
+    // Folders first, then everything else, each by code units: a FIFO or a dangling link
+    // listed among the folders would break the name order of the group it is paired in.
     std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
         if (a.file != b.file)
             return !a.file;
@@ -126,9 +143,11 @@ LocalFolder readLocalFolder(const QString& path)
     QStringList files;
     LocalFolder result;
     result.entries.reserve(children.size());
+    result.linkTargets.reserve(children.size());
     for (Child& child : children) {
         (child.file ? files : folders).append(child.name);
         result.entries.push_back(std::move(child.entry));
+        result.linkTargets.push_back(std::move(child.linkTarget));
     }
     result.listing
         = std::make_shared<Core::FolderContents>(time, std::move(folders), std::move(files));

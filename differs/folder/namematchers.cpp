@@ -78,7 +78,9 @@ public:
 protected:
     void onChanged(int indexA, int indexB) override
     {
-        m_out.push_back({DiffKind::ONE_SIDED, itemA(indexA), itemB(indexB)});
+        // Two unrelated names never share a row: a shared row would read as a pair.
+        m_out.push_back({DiffKind::ONE_SIDED, itemA(indexA), Element()});
+        m_out.push_back({DiffKind::ONE_SIDED, Element(), itemB(indexB)});
     }
     void onMatch(int indexA, int indexB) override
     {
@@ -136,55 +138,23 @@ bool ExactNameMatcher::planByMerge(std::span<const Element> left, std::span<cons
     if (!strictlyAscending(left) || !strictlyAscending(right))
         return false;
     // With unique names in the same order the common names are the one longest common
-    // subsequence; the rows then come out as the sequence differ emits them.
-    const int countA = int(left.size());
-    const int countB = int(right.size());
-    auto changed = [&](int a, int b) {
-        out.push_back({DiffKind::ONE_SIDED, left[std::size_t(a)], right[std::size_t(b)]});
-    };
-    auto onlyA = [&](int a) {
-        out.push_back({DiffKind::ONE_SIDED, left[std::size_t(a)], Element()});
-    };
-    auto onlyB = [&](int b) {
-        out.push_back({DiffKind::ONE_SIDED, Element(), right[std::size_t(b)]});
-    };
-    auto match = [&](int a, int b) {
-        out.push_back({DiffKind::SAME, left[std::size_t(a)], right[std::size_t(b)]});
-    };
-    int a = 0;
-    int b = 0;
-    int scanA = 0;
-    int scanB = 0;
-    while (scanA < countA && scanB < countB) {
+    // subsequence; every other item is a row of its own, in name order.
+    std::size_t a = 0;
+    std::size_t b = 0;
+    while (a < left.size() && b < right.size()) {
         const int order
-            = QString::compare(elementName(left[std::size_t(scanA)]),
-                               elementName(right[std::size_t(scanB)]), Qt::CaseSensitive);
-        if (order < 0) {
-            ++scanA;
-            continue;
-        }
-        if (order > 0) {
-            ++scanB;
-            continue;
-        }
-        const int matchA = scanA++;
-        const int matchB = scanB++;
-        for (; a < matchA && b < matchB; ++a, ++b)
-            changed(a, b);
-        for (; a < matchA; ++a)
-            onlyA(a);
-        for (; b < matchB; ++b)
-            onlyB(b);
-        match(matchA, matchB);
-        a = matchA + 1;
-        b = matchB + 1;
+            = QString::compare(elementName(left[a]), elementName(right[b]), Qt::CaseSensitive);
+        if (order < 0)
+            out.push_back({DiffKind::ONE_SIDED, left[a++], Element()});
+        else if (order > 0)
+            out.push_back({DiffKind::ONE_SIDED, Element(), right[b++]});
+        else
+            out.push_back({DiffKind::SAME, left[a++], right[b++]});
     }
-    for (; a < countA && b < countB; ++a, ++b)
-        changed(a, b);
-    for (; a < countA; ++a)
-        onlyA(a);
-    for (; b < countB; ++b)
-        onlyB(b);
+    for (; a < left.size(); ++a)
+        out.push_back({DiffKind::ONE_SIDED, left[a], Element()});
+    for (; b < right.size(); ++b)
+        out.push_back({DiffKind::ONE_SIDED, Element(), right[b]});
     return true;
 }
 

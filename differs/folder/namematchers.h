@@ -71,10 +71,10 @@ public:
 };
 
 /// Pairs equal names along a longest common subsequence of the two listings: matches are
-/// SAME pairs; in each changed stretch the unmatched items are taken position by position
-/// as ONE_SIDED rows holding both (neither compared nor expanded), and the rest of the
-/// longer side as one-sided rows. Listings in strictly ascending name order (as file systems
-/// list them) are merged in one pass, which gives exactly the rows of the general path.
+/// SAME pairs; every unmatched item is a ONE_SIDED row of its own with a blank partner
+/// (neither compared nor expanded). Listings in strictly ascending name order (as file
+/// systems list them) are merged in one pass, which pairs the same names and puts the
+/// one-sided rows in name order.
 class KELVANE_DIFFERS_FOLDER_EXPORT ExactNameMatcher : public FolderNameMatcher
 {
 public:

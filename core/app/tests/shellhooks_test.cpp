@@ -3,17 +3,23 @@
 #include <core/app/filelistview.h>
 
 #include <core/compare/choice/savetargetchooser.h>
+#include <core/link/menunames.h>
+#include <core/link/ui/filemenuprovider.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/itempath.h>
 #include <core/tree/ui/browserhooks.h>
+#include <core/tree/ui/filebrowserpanel.h>
 #include <core/tree/ui/filechooserdialog.h>
 #include <core/tree/ui/pathinputfield.h>
+
+#include <tests/support/localfilesystem.h>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -60,6 +66,56 @@ TEST(ShellHooksTest, TheShellInstallsTheBrowsersHooksAndTheSaveAsDialogAsSaveCho
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 3000));
     Tree::BrowserHooks::install({});
     Choice::SaveTargetChooser::install({});
+}
+
+TEST(ShellHooksTest, TheFileMenusOfferCompareWithAndItsChooserOpensThePair)
+{
+    Testing::LocalFileSystemScope scope;
+    LinkUi::FileMenuProvider::setCompareChooser({});
+    App::AppWorkbenchAdvisor::installBrowserHooks();
+    QList<QList<Core::FileItem>> opened;
+    Tree::BrowserHooks hooks = Tree::BrowserHooks::current();
+    hooks.openComparison = [&](const QList<Core::FileItem>& items) {
+        opened.append(items);
+    };
+    Tree::BrowserHooks::install(hooks);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"a.txt", "b.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const Core::FileItem a
+        = Testing::LocalFileSystemScope::item(dir.filePath(QStringLiteral("a.txt")));
+    const Core::FileItem b
+        = Testing::LocalFileSystemScope::item(dir.filePath(QStringLiteral("b.txt")));
+    LinkUi::FileMenuProvider provider(nullptr);
+    QStringList texts;
+    for (const auto& model : provider.fileMenus(Choice::MenuContext::BROWSER, {a}))
+        texts.append(Link::MenuNames::toQString(model->text()));
+    EXPECT_TRUE(texts.contains(LinkUi::FileMenuProvider::COMPARE_WITH_TEXT))
+        << texts.join(u'|').toStdString();
+
+    QWidget window;
+    const QPointer<Tree::FileChooserDialog> dialog
+        = Tree::FileChooserDialog::openCompareChooser(a, &window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->mode(), Tree::ChooserMode::OPEN);
+    ASSERT_NE(dialog->panel(), nullptr);
+    // The chooser starts at the item, shown selected in its folder.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->panel()->selectedItems() == QList<Core::FileItem> {a}; }, 5000));
+    dialog->panel()->selectItem(b);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->panel()->selectedItems() == QList<Core::FileItem> {b}; }, 5000));
+    dialog->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 5000));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front(), (QList<Core::FileItem> {a, b}));
+    Tree::BrowserHooks::install({});
+    Choice::SaveTargetChooser::install({});
+    LinkUi::FileMenuProvider::setCompareChooser({});
 }
 
 TEST(ShellHooksTest, TheFileListViewHasThePathFieldAboveTheTallylist)

@@ -59,7 +59,10 @@ TEST_F(OpeningTest, AMissingInputShowsTheErrorBoxAndOpensNothing)
         = {file(u"a"_s), LocalFileSystemScope::item(m_folder.filePath(u"gone"_s))};
     m_type->differ().openComparisonPart(inputs, DifferChoice(m_type, nullptr));
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(u"gone"_s));
+    // The path as the user knows it, named once.
+    const QString gone = m_folder.filePath(u"gone"_s);
+    EXPECT_EQ(boxes[0].count(gone), 1) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains(u"local|"_s)) << boxes[0].toStdString();
     EXPECT_TRUE(recent.isEmpty());
     EXPECT_TRUE(opened.isEmpty());
 }

@@ -1,5 +1,8 @@
 #include "compositesettingeditor.h"
 
+#include "fieldsettingeditor.h"
+
+#include <core/services/util/textsplit.h>
 #include <core/settings/settings/settingvalue.h>
 #include <core/settings/settings/wordlist.h>
 #include <core/ui/kit/gridflowlayout.h>
@@ -12,7 +15,17 @@ namespace Kelvane::SettingsUi {
 
 CompositeSettingEditor::CompositeSettingEditor(std::unique_ptr<Settings::SettingValue> value,
                                                const QString& label)
+    : CompositeSettingEditor(std::move(value), label, Settings::WordList::separators(),
+                             QStringLiteral(" "))
+{ }
+
+CompositeSettingEditor::CompositeSettingEditor(std::unique_ptr<Settings::SettingValue> value,
+                                               const QString& label,
+                                               const QRegularExpression& separators,
+                                               const QString& joiner)
     : m_label(label)
+    , m_separators(separators)
+    , m_joiner(joiner)
 {
     setEditedValue(std::move(value));
 }
@@ -25,6 +38,7 @@ QWidget* CompositeSettingEditor::createControl(QWidget* parent)
     auto* grid = new Ui::GridFlowLayout(Ui::UiKit::gridLayout(2), row);
     grid->add(new QLabel(m_label, row));
     m_field = new QLineEdit(row);
+    m_field->setMinimumWidth(FieldSettingEditor::readableWidth(*m_field));
     grid->add(m_field, Ui::UiKit::gridDataFill(Ui::LayoutKind::HORIZONTAL, 1));
     // Focus leaving the field, and Enter, which would otherwise leave the list untidied
     // until the user clicks elsewhere.
@@ -47,7 +61,16 @@ void CompositeSettingEditor::setEnabled(bool enabled)
 
 void CompositeSettingEditor::storeWords()
 {
-    const QString joined = Settings::WordList::normalise(m_field->text());
+    QStringList words;
+    for (const QString& piece : Core::splitDroppingTrailingEmpty(m_field->text(), m_separators)) {
+        const QString word = piece.trimmed();
+        if (!word.isEmpty())
+            words.append(word);
+    }
+    // An empty list joins to a null text, which a setting does not take.
+    QString joined = words.join(m_joiner);
+    if (joined.isNull())
+        joined = QStringLiteral("");
     m_field->setText(joined);
     value().set(QVariant(joined));
 }

@@ -24,11 +24,17 @@ QWidget* FieldSettingEditor::createControl(QWidget* parent)
     auto* grid = new Ui::GridFlowLayout(Ui::UiKit::gridLayout(2), row);
     grid->add(new QLabel(m_label, row));
     m_field = new QLineEdit(row);
+    m_field->setMinimumWidth(readableWidth(*m_field));
     grid->add(m_field, Ui::UiKit::gridDataFill(Ui::LayoutKind::HORIZONTAL, 1));
     QObject::connect(m_field, &QLineEdit::textEdited, m_field,
                      [this](const QString& text) { value().set(QVariant(text)); });
     refresh();
     return row;
+}
+
+int FieldSettingEditor::readableWidth(const QWidget& field)
+{
+    return field.fontMetrics().averageCharWidth() * 30;
 }
 
 void FieldSettingEditor::refresh()

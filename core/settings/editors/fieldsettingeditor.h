@@ -23,6 +23,9 @@ public:
     void setEnabled(bool enabled) override;
 
     QLineEdit* field() const { return m_field; }
+    /// The least width at which a field shows a list of some words, whatever the length of
+    /// the label beside it.
+    static int readableWidth(const QWidget& field);
 
 private:
     QString m_label;

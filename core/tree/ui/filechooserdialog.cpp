@@ -41,6 +41,7 @@
 namespace Kelvane::Tree {
 
 const QString FileChooserDialog::BROWSE_TITLE = QStringLiteral("Browse");
+const QString FileChooserDialog::COMPARE_TITLE = QStringLiteral("Compare \u201c%1\u201d with");
 
 namespace {
 
@@ -366,6 +367,39 @@ FileChooserDialog* FileChooserDialog::openBrowserWindow(const std::optional<Core
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->buildShellDialog();
     return window;
+}
+
+FileChooserDialog* FileChooserDialog::openCompareChooser(const Core::FileItem& item,
+                                                         QWidget* parent)
+{
+    const QString name = item.path().name();
+    auto* dialog = new FileChooserDialog(
+        parent, ChooserMode::OPEN, Core::ChooserSelection::SINGLE, Core::ChooserItemKind::ANY_KIND,
+        item, COMPARE_TITLE.arg(name.isEmpty() ? item.path().innerText() : name));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Nobody waits for the answer: the chosen item opens when the dialog has closed.
+    connect(dialog, &FileChooserDialog::finished, dialog,
+            [item, parent = QPointer<QWidget>(parent)](const QList<Core::FileItem>& chosen) {
+                const BrowserHooks hooks = BrowserHooks::current();
+                if (chosen.size() != 1 || !hooks.openComparison)
+                    return;
+                const QList<Core::FileItem> pair {item, chosen.front()};
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [hooks, pair, parent] {
+                        try {
+                            hooks.openComparison(pair);
+                        } catch (const Core::CoreFailure& failure) {
+                            QMessageBox::critical(
+                                parent, QStringLiteral("Open a comparison"),
+                                QStringLiteral("The comparison could not be opened.\n\n")
+                                    + Core::failureMessage(failure));
+                        }
+                    },
+                    Qt::QueuedConnection);
+            });
+    dialog->buildShellDialog();
+    return dialog;
 }
 
 FileChooserPanel* FileChooserDialog::chooserPanel() const

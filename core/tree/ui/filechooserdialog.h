@@ -105,6 +105,8 @@ class KELVANE_CORE_TREE_UI_EXPORT FileChooserDialog : public Ui::ShellDialog
 public:
     /// The title of a browse window.
     static const QString BROWSE_TITLE;
+    /// The title of the compare chooser; %1 is the item's name.
+    static const QString COMPARE_TITLE;
 
     /// A dialog; without a start item it starts in the home folder. Throws UncheckedFailure
     /// for a BROWSE dialog that is not over ANY_KIND with MULTIPLE, and for a SAVE dialog
@@ -129,6 +131,10 @@ public:
     /// Opens a browse window over all items and returns at once; it goes when closed.
     static FileChooserDialog* openBrowserWindow(const std::optional<Core::FileItem>& start,
                                                 QWidget* parent);
+    /// Opens a dialog, starting at the item, that picks what to compare the item with, and
+    /// returns at once; when one item is chosen, the comparison of the two opens through
+    /// the browser's hooks. The file menus' "compare with" command.
+    static FileChooserDialog* openCompareChooser(const Core::FileItem& item, QWidget* parent);
     /// The folder a dialog without a start item starts in: the user's home folder.
     static Core::FileItem defaultStart();
 

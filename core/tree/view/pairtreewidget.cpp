@@ -2,7 +2,11 @@
 
 #include "treelabelprovider.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace Kelvane::TreeView {
 
@@ -31,6 +35,26 @@ StateColourDelegate::StateColourDelegate(QObject* parent)
 { }
 
 StateColourDelegate::~StateColourDelegate() = default;
+
+QSize StateColourDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    // The height of a full row, whatever this one shows.
+    QStyleOptionViewItem full = option;
+    initStyleOption(&full, index);
+    full.features |= QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+    if (full.text.isEmpty())
+        full.text = QStringLiteral("Xg");
+    if (full.decorationSize.isEmpty())
+        full.decorationSize = option.decorationSize;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    size.setHeight(std::max(
+        size.height(),
+        style->sizeFromContents(QStyle::CT_ItemViewItem, &full, QSize(), widget).height()));
+    return size;
+}
 
 void StateColourDelegate::initStyleOption(QStyleOptionViewItem* option,
                                           const QModelIndex& index) const

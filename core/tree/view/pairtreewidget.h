@@ -23,13 +23,17 @@ public:
 };
 
 /// Paints a row's text in the row's foreground colour also while the row is selected, so
-/// that the state colours stay readable in a selection.
+/// that the state colours stay readable in a selection. Every row is as high as a row with
+/// an icon and a text, blank or not: the two trees of a comparison, whose rows face each
+/// other, then keep them at one height.
 class KELVANE_CORE_TREE_VIEW_EXPORT StateColourDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     explicit StateColourDelegate(QObject* parent);
     ~StateColourDelegate() override;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -80,16 +80,6 @@ DialogHolder* DialogHolder::windowHolder()
     return s_windowHolder;
 }
 
-void DialogHolder::setPartHolder(DialogHolder* holder)
-{
-    s_partHolder = holder;
-}
-
-void DialogHolder::setWindowHolder(DialogHolder* holder)
-{
-    s_windowHolder = holder;
-}
-
 void DialogHolder::watch(Workbench::WorkbenchPart* part)
 {
     if (part)

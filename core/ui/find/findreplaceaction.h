@@ -59,11 +59,10 @@ public:
     void partClosed(QObject* part);
     void shellDisposed();
 
-    /// The class-wide holders for parts and for fixed windows (null when none).
+    /// The class-wide holders for parts and for fixed windows (null when none); the find
+    /// action makes them when it first runs.
     static DialogHolder* partHolder();
     static DialogHolder* windowHolder();
-    static void setPartHolder(DialogHolder* holder);
-    static void setWindowHolder(DialogHolder* holder);
 
 private:
     void makeDialog(QWidget* window);

@@ -9,12 +9,16 @@
 #include <core/compare/fileassociations.h>
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
+#include <core/services/tasks/loadingtask.h>
+#include <core/services/tasks/sequencetask.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/tree/pairs/pairnode.h>
 #include <core/tree/view/pairtreewidget.h>
+#include <core/tree/view/treecomparefindtarget.h>
 #include <core/tree/view/treecompareview.h>
 #include <core/ui/actions/menumodelrenderer.h>
+#include <core/ui/find/findactions.h>
 
 #include <QAction>
 #include <QApplication>
@@ -36,13 +40,12 @@ using Tree::PairNode;
 
 const QString PairOpener::ERROR_TITLE = u"Folder comparison"_s;
 const QString PairOpener::ERROR_PREFIX = u"Could not open the comparison: "_s;
-const QString FolderComparisonPanel::TITLE_IMAGE = u":/kelvane/core/images/folder-compare.svg"_s;
+const QString FolderComparisonPanel::TITLE_IMAGE = u"folder-compare.svg"_s;
 
 namespace {
 
 std::mutex s_hooksMutex;
 PairOpener::ComparisonOpener s_opener; // guarded by s_hooksMutex
-FolderComparisonPanel::FindTargetHook s_findTargetHook; // guarded by s_hooksMutex
 
 /// The items of a selected row: a pair row's two items, else the row's two elements.
 void addItemsOf(const TreeView::SelectionEntry& row, QList<Core::FileItem>& items)
@@ -234,21 +237,17 @@ FolderComparisonPanel::FolderComparisonPanel(Compare::ComparisonHost& host,
 
 FolderComparisonPanel::~FolderComparisonPanel()
 {
-    FindTargetHook hook;
-    {
-        const std::lock_guard lock(s_hooksMutex);
-        hook = s_findTargetHook;
-    }
-    if (hook && m_view)
-        hook(nullptr);
-    // The view reads the comparison and the cache: it goes first.
-    delete m_view.data();
+    forgetView();
 }
 
-void FolderComparisonPanel::setFindTargetHook(FindTargetHook hook)
+void FolderComparisonPanel::forgetView()
 {
-    const std::lock_guard lock(s_hooksMutex);
-    s_findTargetHook = std::move(hook);
+    if (!m_view)
+        return;
+    // The find command must not keep a target that goes with the view.
+    Ui::FindActions::forgetTarget(&m_view->findTarget());
+    // The view reads the comparison and the cache: it goes first.
+    delete m_view.data();
 }
 
 const Folder::FolderDifferSettings& FolderComparisonPanel::folderSettings() const
@@ -280,12 +279,29 @@ std::shared_ptr<Core::TaskBase> FolderComparisonPanel::createLoadingTask()
     m_cache = std::make_unique<Folder::EntryCache>();
     m_task = std::make_shared<Folder::FolderComparisonTask>(inputs()[0], inputs()[1],
                                                             folderSettings(), *m_cache);
-    return m_task;
+    // The folders as they were when the load began: the change watch compares with these,
+    // and the input list shows their times at once.
+    auto record = std::make_shared<Core::LoadingTask>(
+        [state = loadState(), items = inputs(), refresh = inputListRefresher()] {
+            for (int i = 0; i < items.size(); ++i)
+                state->record(i, items[i]);
+            refresh();
+        });
+    auto sequence = std::make_shared<Core::SequenceTask>();
+    sequence->setSteps({record, m_task}, {0.01, 1.0});
+    return sequence;
+}
+
+void FolderComparisonPanel::setInputDirty(bool, int index)
+{
+    // Nothing of a folder comparison can be saved: it never holds unsaved changes, not even
+    // after the user kept a view of folders that changed on disk.
+    InputComparisonPanel::setInputDirty(false, index);
 }
 
 void FolderComparisonPanel::createContents(QWidget& contentArea)
 {
-    delete m_view.data();
+    forgetView();
     m_comparison = m_task ? m_task->result() : nullptr;
     if (!m_comparison)
         return;
@@ -301,6 +317,9 @@ void FolderComparisonPanel::createContents(QWidget& contentArea)
     contentArea.layout()->addWidget(view);
     m_view = view;
     view->setInput(m_comparison->root());
+    // Find and replace act on the trees of the side that has the focus.
+    for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT})
+        Ui::FindActions::forwardOnFocus(*view->tree(side), view->findTarget());
 
     m_opener = std::make_unique<PairOpener>(*this);
     connect(view, &TreeView::TreeCompareView::defaultSelected, this,
@@ -326,13 +345,7 @@ void FolderComparisonPanel::activate()
     if (!m_view)
         return;
     m_view->setFocus();
-    FindTargetHook hook;
-    {
-        const std::lock_guard lock(s_hooksMutex);
-        hook = s_findTargetHook;
-    }
-    if (hook)
-        hook(&m_view->findTarget());
+    Ui::FindActions::forwardToTarget(&m_view->findTarget());
 }
 
 } // namespace Kelvane::FolderBundle

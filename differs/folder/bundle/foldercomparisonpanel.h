@@ -113,10 +113,8 @@ class KELVANE_FOLDER_BUNDLE_EXPORT FolderComparisonPanel : public Compare::Input
     Q_OBJECT
 
 public:
+    /// The key of the panel's image among the core images.
     static const QString TITLE_IMAGE;
-    /// Where the view's find target goes when the panel is activated (and null when it
-    /// closes); installed by the find layer, absent until then.
-    using FindTargetHook = std::function<void(TreeView::TreeCompareFindTarget* target)>;
 
     FolderComparisonPanel(Compare::ComparisonHost& host, const Compare::FileItems& inputs,
                           const Compare::DifferChoice& choice);
@@ -132,7 +130,8 @@ public:
     /// The panel's folder settings (its own, else the differ's stored ones).
     const Folder::FolderDifferSettings& folderSettings() const;
 
-    static void setFindTargetHook(FindTargetHook hook);
+    /// A folder comparison holds nothing to save: every input stays clean.
+    void setInputDirty(bool dirty, int index) override;
 
 protected:
     void createContents(QWidget& contentArea) override;
@@ -140,6 +139,9 @@ protected:
     std::shared_ptr<Core::TaskBase> createLoadingTask() override;
 
 private:
+    /// Takes the view's find target from the find command and deletes the view.
+    void forgetView();
+
     std::unique_ptr<Folder::EntryCache> m_cache;
     std::shared_ptr<Folder::FolderComparisonTask> m_task;
     std::shared_ptr<Folder::FolderComparison> m_comparison;

@@ -8,8 +8,8 @@
 
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
-#include <core/settings/editors/choicesettingeditor.h>
 #include <core/settings/editors/compositesettingeditor.h>
+#include <core/settings/editors/radiochoicesettingeditor.h>
 #include <core/settings/editors/settingsform.h>
 #include <core/settings/settings/settingdescriptorfactory.h>
 #include <core/settings/settings/settingseditors.h>
@@ -23,6 +23,9 @@ namespace Kelvane::FolderBundle {
 using namespace Qt::StringLiterals;
 
 const QString FolderDifferType::SETTINGS_FILE_NAME = u"folderdiffer.settings"_s;
+const QString IGNORE_LABEL = u"Ignored names (*.ext for endings, separated by commas):"_s;
+const QString NAME_MATCHING_LABEL = u"Pair the entries of the two folders by"_s;
+const QString CONTENT_MODE_LABEL = u"Two paired files are equal with"_s;
 
 FolderDifferType::FolderDifferType() = default;
 
@@ -82,19 +85,20 @@ void installFolderSettingsEditors()
             const Settings::SettingDescriptorFactory factory(folder.table());
             form->addEditor(std::make_unique<SettingsUi::CompositeSettingEditor>(
                 factory.newStringSetting(Folder::FolderDifferSettings::IGNORE_PATTERNS_KEY),
-                u"Ignored names (*.ext for endings, separated by commas):"_s));
+                IGNORE_LABEL, Folder::FolderDifferSettings::ignoreSeparators(),
+                Folder::FolderDifferSettings::IGNORE_JOINER));
             // The pairing rows matter only where two folders are compared.
             const Compare::FileItems inputs = context.value<Compare::FileItems>();
             if (context.isValid() && inputs.size() != 2)
                 return;
-            form->addEditor(std::make_unique<SettingsUi::ChoiceSettingEditor>(
+            form->addEditor(std::make_unique<SettingsUi::RadioChoiceSettingEditor>(
                 factory.newChoiceSetting(Folder::FolderDifferSettings::NAME_MATCHING_KEY,
                                          Folder::nameMatchingChoices()),
-                Folder::nameMatchingChoices()));
-            form->addEditor(std::make_unique<SettingsUi::ChoiceSettingEditor>(
+                Folder::nameMatchingChoices(), NAME_MATCHING_LABEL));
+            form->addEditor(std::make_unique<SettingsUi::RadioChoiceSettingEditor>(
                 factory.newChoiceSetting(Folder::FolderDifferSettings::CONTENT_MODE_KEY,
                                          Folder::contentModeChoices()),
-                Folder::contentModeChoices()));
+                Folder::contentModeChoices(), CONTENT_MODE_LABEL));
         });
 }
 

@@ -26,7 +26,13 @@ public:
     bool canCompare(const Compare::FileEntries& entries) const override;
 };
 
-/// Registers the folder settings' form with the settings editors.
+/// Registers the folder settings' form with the settings editors: the ignore list, and for
+/// two folders the name matching and the content mode as labelled groups of choices.
 KELVANE_FOLDER_BUNDLE_EXPORT void installFolderSettingsEditors();
+
+/// The labels of the form's rows.
+KELVANE_FOLDER_BUNDLE_EXPORT extern const QString IGNORE_LABEL;
+KELVANE_FOLDER_BUNDLE_EXPORT extern const QString NAME_MATCHING_LABEL;
+KELVANE_FOLDER_BUNDLE_EXPORT extern const QString CONTENT_MODE_LABEL;
 
 } // namespace Kelvane::FolderBundle

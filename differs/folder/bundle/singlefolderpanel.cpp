@@ -8,6 +8,7 @@
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/itemnotifier.h>
 #include <core/tree/ui/filebrowserpanel.h>
+#include <core/ui/resources/namedresource.h>
 #include <core/ui/work/fileworker.h>
 
 #include <QFile>
@@ -17,7 +18,7 @@ namespace Kelvane::FolderBundle {
 
 using namespace Qt::StringLiterals;
 
-const QString SingleFolderPanel::FIXED_IMAGE = u":/kelvane/core/images/folder-compare.svg"_s;
+const QString SingleFolderPanel::FIXED_IMAGE = u"folder-compare.svg"_s;
 
 BrowserItemListener::BrowserItemListener(SingleFolderPanel& panel)
     : m_panel(panel)
@@ -36,9 +37,11 @@ void BrowserItemListener::fileSystemChanged(const QString& id)
         throw Core::IllegalArgument(u"No file system is registered as \"%1\"."_s.arg(id));
     QString image = SingleFolderPanel::FIXED_IMAGE;
     try {
-        // A contributed icon is a path of its bundle; only a readable one is shown.
+        // A contributed icon is a key of the core images (its bundle's symbolic name and its
+        // path there); one that is not shipped would bring up a problem dialog.
         const QString icon = Core::FileSystemDescriptor::find(id)->icon();
-        if (!icon.isEmpty() && QFile::exists(icon))
+        if (!icon.isEmpty() && !icon.endsWith(u'/')
+            && QFile::exists(Ui::NamedResource::coreImages().nameSpace() + icon))
             image = icon;
     } catch (const Core::CoreFailure&) {
         // The fixed image stands in.
@@ -55,6 +58,13 @@ SingleFolderPanel::SingleFolderPanel(Compare::ComparisonHost& host,
 {
     if (inputs.isEmpty())
         throw Core::IllegalArgument(u"A folder panel needs a folder."_s);
+    // The browser fills the whole tab.
+    QLayout* hostLayout = host.contentParent().layout();
+    if (!hostLayout) {
+        hostLayout = new QVBoxLayout(&host.contentParent());
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+    }
+    hostLayout->addWidget(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     m_browser

@@ -41,7 +41,7 @@ class KELVANE_FOLDER_BUNDLE_EXPORT SingleFolderPanel : public Compare::Compariso
     Q_OBJECT
 
 public:
-    /// The image shown when the file system gives none.
+    /// The key of the core image shown when the file system gives none.
     static const QString FIXED_IMAGE;
 
     SingleFolderPanel(Compare::ComparisonHost& host, const Compare::FileItems& inputs,

@@ -13,9 +13,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <functional>
 
 namespace Kelvane::Folder {
 namespace {
@@ -69,7 +74,8 @@ TEST_F(FolderComparisonTest, ExactNamesPairAlongTheCommonNamesAndStretchesShareA
     write(u"R/c"_s, "other"); // a different size: changed at once
 
     EXPECT_EQ(compare(NameMatching::EXACT, ContentMode::SAME_TIME_OR_CONTENT),
-              (QStringList {u"SAME\ta\ta"_s, u"ONE_SIDED\tb\tbx"_s, u"CHANGED\tc\tc"_s}));
+              (QStringList {u"SAME\ta\ta"_s, u"ONE_SIDED\tb\t-"_s, u"ONE_SIDED\t-\tbx"_s,
+                            u"CHANGED\tc\tc"_s}));
     EXPECT_EQ(rootState(), Compare::DiffKind::CONTAINS_CHANGES);
 }
 
@@ -161,6 +167,117 @@ TEST_F(FolderComparisonTest, ALinkLoopIsShownNotDescendedAndAFifoIsNotComparable
     EXPECT_EQ(m_cache->problemOf(*pipe), EntryProblem::NOT_COMPARABLE);
 }
 
+// The local reader once listed whatever is not a regular file among the folders, so that a
+// side holding one listed its files out of name order and the pairing broke.
+TEST_F(FolderComparisonTest, OneSpecialEntryLeavesThePairingOfItsFolderWhole)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int(const QByteArray& path)> make;
+    };
+    const Case cases[] = {
+        {"fifo",
+         [](const QByteArray& at) {
+             return ::mkfifo(at.constData(), 0600);
+         }},
+        {"dangling link",
+         [](const QByteArray& at) {
+             return ::symlink("nowhere", at.constData());
+         }},
+        {"socket",
+         [](const QByteArray& at) {
+             const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address {};
+             address.sun_family = AF_UNIX;
+             std::strncpy(address.sun_path, at.constData(), sizeof(address.sun_path) - 1);
+             const int bound
+                 = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+             ::close(socket);
+             return bound;
+         }},
+    };
+    const QString home = QDir::currentPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path(u"L"_s)).removeRecursively();
+        QDir(path(u"R"_s)).removeRecursively();
+        write(u"L/same.txt"_s, "same");
+        write(u"R/same.txt"_s, "same");
+        write(u"R/zz"_s, "a file on the right");
+        // A short path: a socket's address holds little over a hundred bytes.
+        ASSERT_TRUE(QDir::setCurrent(path(u"L"_s)));
+        const int made = c.make("zz");
+        QDir::setCurrent(home);
+        ASSERT_EQ(made, 0);
+        for (const ContentMode mode : {ContentMode::SAME_CONTENT, ContentMode::NAMES_ONLY}) {
+            SCOPED_TRACE(Core::enumName(mode));
+            const QString zz = mode == ContentMode::NAMES_ONLY ? u"SAME"_s : u"CHANGED"_s;
+            for (const NameMatching matching : Core::enumValues<NameMatching>()) {
+                SCOPED_TRACE(Core::enumName(matching));
+                EXPECT_EQ(compare(matching, mode),
+                          (QStringList {u"SAME\tsame.txt\tsame.txt"_s, zz + u"\tzz\tzz"_s}));
+            }
+        }
+    }
+}
+
+TEST_F(FolderComparisonTest, LinksWithTheSameTargetAreTheSame)
+{
+    folder(u"L"_s);
+    folder(u"R"_s);
+    write(u"L/file"_s, "left");
+    write(u"R/file"_s, "right!");
+    struct Link
+    {
+        const char* name;
+        const char* left;
+        const char* right;
+        const char* state; // under SAME_CONTENT
+    };
+    const Link links[] = {
+        {"dangling", "nowhere", "nowhere", "SAME"},
+        {"danglingElsewhere", "nowhere", "elsewhere", "CHANGED"},
+        {"toFilesThatDiffer", "file", "file", "SAME"},
+    };
+    QStringList expected;
+    for (const Link& link : links) {
+        for (const auto& [side, target] : {std::pair {"L/", link.left}, {"R/", link.right}}) {
+            const QByteArray at = QFile::encodeName(
+                path(QString::fromLatin1(side) + QString::fromLatin1(link.name)));
+            ASSERT_EQ(::symlink(target, at.constData()), 0);
+        }
+        expected.append(QString::fromLatin1(link.state) + u'\t' + QString::fromLatin1(link.name)
+                        + u'\t' + QString::fromLatin1(link.name));
+    }
+    expected.append(u"CHANGED\tfile\tfile"_s);
+    std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        return a.section(u'\t', 1, 1) < b.section(u'\t', 1, 1);
+    });
+    EXPECT_EQ(compare(NameMatching::EXACT, ContentMode::SAME_CONTENT), expected);
+    for (const QString& line : compare(NameMatching::EXACT, ContentMode::NAMES_ONLY)) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(line.startsWith(u"SAME\t"_s));
+    }
+    EXPECT_EQ(rootState(), Compare::DiffKind::SAME);
+}
+
+TEST_F(FolderComparisonTest, FilesComeBeforeFoldersInEveryNameMatching)
+{
+    for (const QString& side : {u"L/"_s, u"R/"_s}) {
+        write(side + u"b.txt"_s, "x");
+        write(side + u"a/inner"_s, "x");
+        write(side + u"c/inner"_s, "x");
+    }
+    for (const NameMatching matching : Core::enumValues<NameMatching>()) {
+        SCOPED_TRACE(Core::enumName(matching));
+        EXPECT_EQ(
+            compare(matching, ContentMode::NAMES_ONLY),
+            (QStringList {u"SAME\tb.txt\tb.txt"_s, u"SAME\ta\ta"_s, u"SAME\ta/inner\ta/inner"_s,
+                          u"SAME\tc\tc"_s, u"SAME\tc/inner\tc/inner"_s}));
+    }
+}
+
 // The memory file system stands in where the local disk can't fail on demand (the tests may
 // run as root, who reads anything).
 class FailingFileSystemTest : public testing::Test
@@ -197,10 +314,11 @@ TEST_F(FailingFileSystemTest, WhatCannotBeReadIsChangedInEveryMode)
         SCOPED_TRACE(Core::enumName(mode));
         const QStringList lines = compare(mode);
         // The failing file counts as a file (its entry could not be read), the failing
-        // folder keeps its entry but lists nothing.
+        // folder keeps its entry but lists nothing. Names alone never differ in content.
+        const QString state = mode == ContentMode::NAMES_ONLY ? u"SAME"_s : u"CHANGED"_s;
         EXPECT_EQ(lines,
-                  (QStringList {u"CHANGED\tbad\tbad"_s, u"SAME\tok\tok"_s,
-                                u"CHANGED\tunlisted\tunlisted"_s}));
+                  (QStringList {state + u"\tbad\tbad"_s, u"SAME\tok\tok"_s,
+                                state + u"\tunlisted\tunlisted"_s}));
         const auto* bad = m_cache->find(FileSystemsScope::memoryItem(u"/R/bad"_s));
         ASSERT_NE(bad, nullptr);
         EXPECT_EQ(m_cache->problemOf(*bad), EntryProblem::UNREADABLE);

@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <deque>
 
 namespace Kelvane::Folder {
@@ -69,7 +70,8 @@ TEST_F(NameMatcherTest, NameSimilarityScoresTheCommonCharactersOverTheLongerName
     }
 }
 
-// Sorted listings take the merge; it must give exactly the rows of the sequence differ.
+// Sorted listings take the merge; it must pair exactly as the sequence differ does, its rows
+// in name order.
 TEST_F(NameMatcherTest, TheSortedMergeGivesTheRowsOfTheCommonSubsequence)
 {
     ExactNameMatcher matcher;
@@ -93,6 +95,8 @@ TEST_F(NameMatcherTest, TheSortedMergeGivesTheRowsOfTheCommonSubsequence)
         std::vector<PlannedPair> general;
         ASSERT_TRUE(matcher.planByMerge(a, b, merged));
         matcher.planByCommonSubsequence(a, b, general);
+        ASSERT_TRUE(std::is_sorted(merged.begin(), merged.end(), PairNameOrder()));
+        std::stable_sort(general.begin(), general.end(), PairNameOrder());
         ASSERT_EQ(text(merged), text(general));
         ASSERT_EQ(merged, general);
     }
@@ -102,6 +106,36 @@ TEST_F(NameMatcherTest, TheSortedMergeGivesTheRowsOfTheCommonSubsequence)
     EXPECT_TRUE(none.empty());
     matcher.plan(items({u"b"_s, u"a"_s}), items({u"a"_s, u"x"_s}), none);
     EXPECT_EQ(text(none), (QStringList {u"ONE_SIDED b -"_s, u"SAME a a"_s, u"ONE_SIDED - x"_s}));
+}
+
+// Two unrelated names side by side would read as a pair.
+TEST_F(NameMatcherTest, EqualNamesLeaveEveryOtherItemOnARowOfItsOwn)
+{
+    ExactNameMatcher matcher;
+    struct Case
+    {
+        const char* name;
+        QStringList left;
+        QStringList right;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"sorted",
+         {u"Report_v1.txt"_s, u"same.txt"_s},
+         {u"Report_v2.txt"_s, u"same.txt"_s},
+         {u"ONE_SIDED Report_v1.txt -"_s, u"ONE_SIDED - Report_v2.txt"_s,
+          u"SAME same.txt same.txt"_s}},
+        {"unsorted",
+         {u"same.txt"_s, u"b"_s, u"a"_s},
+         {u"same.txt"_s, u"c"_s},
+         {u"SAME same.txt same.txt"_s, u"ONE_SIDED b -"_s, u"ONE_SIDED - c"_s, u"ONE_SIDED a -"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PlannedPair> planned;
+        matcher.plan(items(c.left), items(c.right), planned);
+        EXPECT_EQ(text(planned), c.rows);
+    }
 }
 
 TEST_F(NameMatcherTest, SimilarPairsWithoutAScoreStayOneSided)

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -334,6 +336,23 @@ TEST_F(EditorsTest, FieldStoresEveryEditAndCompositeTidiesWhenLeft)
         Q_EMIT words->field()->editingFinished();
         EXPECT_EQ(words->field()->text(), QString::fromUtf8(c.tidied));
         EXPECT_EQ(settings.table().getString(key), QString::fromUtf8(c.tidied));
+    }
+}
+
+TEST_F(EditorsTest, ListFieldsStayReadableBesideLongLabelsInANarrowForm)
+{
+    const QString key = QStringLiteral("text");
+    const QString label = QStringLiteral(
+        "Ignore differences in these parameters, written one after the other (comma-separated):");
+    auto* field = add<FieldSettingEditor>(settings.factory().newStringSetting(key), label);
+    auto* words = add<CompositeSettingEditor>(settings.factory().newStringSetting(key), label);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(&form);
+    window.resize(300, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    for (const QLineEdit* edit : {field->field(), words->field()}) {
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(QString(20, u'x')));
     }
 }
 

@@ -8,9 +8,14 @@
 #include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/filesystemdescriptor.h>
 #include <core/settings/editors/settingsform.h>
 #include <core/settings/settings/settingseditors.h>
+#include <core/tree/local/localfilesystemtype.h>
 #include <core/tree/view/pairtreewidget.h>
+#include <core/tree/view/treecomparefindtarget.h>
+#include <core/ui/find/findactions.h>
+#include <core/ui/resources/namedresource.h>
 
 #include <tests/support/localfilesystem.h>
 #include <tests/support/qtprinters.h>
@@ -19,10 +24,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace Kelvane::FolderBundle {
 namespace {
@@ -134,6 +146,14 @@ protected:
         PairOpener::setComparisonOpener({});
         Choice::FileMenuSource::setProvider({});
     }
+    /// Loads the panel again and waits for the load to end well.
+    void reloadPanel()
+    {
+        QSignalSpy ended(m_panel, &Compare::InputComparisonPanel::loadEnded);
+        m_panel->reload();
+        ASSERT_TRUE(ended.wait(10000));
+        ASSERT_TRUE(ended.first().first().toBool());
+    }
     void write(const QString& relative, const QByteArray& bytes)
     {
         QDir().mkpath(QFileInfo(m_folder.filePath(relative)).path());
@@ -237,6 +257,165 @@ TEST_F(FolderPanelTest, TheToolBarAndTheLabels)
     m_panel->deactivate();
 }
 
+/// Whether the key names an image of the core images that can be read.
+bool readableCoreImage(const QString& key)
+{
+    return !QImageReader(Ui::NamedResource::coreImages().nameSpace() + key).read().isNull();
+}
+
+TEST_F(FolderPanelTest, TheTabShowsTheFolderImageAndTheFoldersTimesAndNeverTurnsDirty)
+{
+    EXPECT_TRUE(readableCoreImage(m_host.image)) << m_host.image.toStdString();
+    // The folders were recorded by the load: nothing has changed on disk since.
+    const QList<Compare::InputRecord> records = m_panel->records();
+    ASSERT_EQ(records.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].time, m_panel->inputs()[i].entry()->time());
+    }
+    EXPECT_FALSE(m_panel->scanInputs().anyChange());
+    // What Keep does with a changed folder: a comparison that cannot save stays clean.
+    m_panel->setInputDirty(true, 0);
+    EXPECT_FALSE(m_host.dirty);
+    EXPECT_FALSE(m_panel->records()[0].dirty);
+}
+
+// A special entry listed among the folders once broke the pairing of its whole folder.
+TEST_F(FolderPanelTest, AFifoBesideTheFilesLeavesTheirPairsWhole)
+{
+    // More of them than of the files, so that a common subsequence of the lists in their
+    // two orders takes them and leaves the files.
+    for (const QString& name : {u"z1"_s, u"z2"_s, u"z3"_s}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(m_folder.filePath(u"L/"_s + name)).constData(), 0600),
+                  0);
+        write(u"R/"_s + name, "a file");
+    }
+    reloadPanel();
+    Tree::PairNode* same = pair(u"same.txt"_s);
+    ASSERT_NE(same, nullptr);
+    EXPECT_TRUE(same->left() && same->right());
+    EXPECT_EQ(same->state(), Compare::DiffKind::SAME);
+}
+
+TEST_F(FolderPanelTest, RowsOfOnePairStandAtOneHeightWhenOneSideIsBlank)
+{
+    // Sorted first, on the right only: the left tree's first row is blank.
+    write(u"R/0first.txt"_s, "x");
+    reloadPanel();
+    m_host.window.resize(800, 600);
+    m_host.window.show();
+    TreeView::TreeCompareView* view = m_panel->view();
+    QTreeWidget* left = view->tree(DiffSide::LEFT);
+    QTreeWidget* right = view->tree(DiffSide::RIGHT);
+    ASSERT_GE(left->topLevelItemCount(), 3);
+    ASSERT_EQ(left->topLevelItemCount(), right->topLevelItemCount());
+    for (int row = 0; row < left->topLevelItemCount(); ++row) {
+        SCOPED_TRACE(row);
+        const QRect a = left->visualItemRect(left->topLevelItem(row));
+        const QRect b = right->visualItemRect(right->topLevelItem(row));
+        EXPECT_EQ(a.top(), b.top());
+        EXPECT_EQ(a.height(), b.height());
+        EXPECT_GE(a.height(), left->iconSize().height());
+    }
+}
+
+TEST_F(FolderPanelTest, FindActsOnTheTreesOfTheActivePanel)
+{
+    Ui::FindActions::sharedFindAction();
+    Ui::FindAction* find = Ui::FindActions::findAction();
+    ASSERT_NE(find, nullptr);
+    find->setTarget(nullptr);
+    m_panel->activate();
+    EXPECT_EQ(find->target(), &m_panel->view()->findTarget());
+    m_panel->deactivate();
+    delete m_panel;
+    m_panel = nullptr;
+    EXPECT_EQ(find->target(), nullptr);
+}
+
+TEST(FolderDifferTypeTest, TheFormOffersLabelledChoicesAndKeepsTheIgnoreListsSeparators)
+{
+    installFolderSettingsEditors();
+    Folder::FolderDifferSettings settings;
+    QWidget parent;
+    ASSERT_TRUE(Settings::SettingsEditors::createEditorsOf(settings, &parent, QVariant()));
+    QStringList groups;
+    for (const QGroupBox* group : parent.findChildren<QGroupBox*>()) {
+        QStringList buttons;
+        for (const QRadioButton* button : group->findChildren<QRadioButton*>())
+            buttons.append(button->text());
+        groups.append(group->title() + u": "_s + buttons.join(u" | "_s));
+    }
+    EXPECT_EQ(groups,
+              (QStringList {NAME_MATCHING_LABEL + u": Equal names | Similar names"_s,
+                            CONTENT_MODE_LABEL
+                                + u": Names only | Same size | Same time, or else same content"
+                                  u" | Same content"_s}));
+
+    // A long label beside the field must leave it room to be read.
+    parent.resize(300, 400);
+    parent.show();
+    auto* field = parent.findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(u".git, *.o, build.o"_s));
+
+    struct Case
+    {
+        const char* name;
+        QString typed;
+        QStringList patterns;
+    };
+    const Case cases[] = {
+        {"commas", u".git, *.o, build.o"_s, {u".git"_s, u"*.o"_s, u"build.o"_s}},
+        {"semicolons and blanks", u" a b ;c,,d "_s, {u"a b"_s, u"c"_s, u"d"_s}},
+        {"nothing", u""_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText(c.typed);
+        Q_EMIT field->editingFinished();
+        EXPECT_EQ(settings.ignorePatterns(), c.patterns);
+        // What the field shows reads back as the same patterns.
+        Folder::FolderDifferSettings again;
+        again.setIgnorePatterns(field->text());
+        EXPECT_EQ(again.ignorePatterns(), c.patterns);
+    }
+}
+
+TEST(SingleFolderPanelTest, ShowsItsFileSystemsIconAndFillsItsTab)
+{
+    struct Case
+    {
+        const char* name;
+        QString icon;
+        bool own; // whether the file system's own icon is shown
+    };
+    const Case cases[] = {
+        {"shipped icon", u"kelvane.core/icons/localdisk.png"_s, true},
+        {"no icon", QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto local = std::make_shared<Tree::LocalFileSystemType>();
+        Core::FileSystemDescriptor::replaceAll({std::make_shared<const Core::FileSystemDescriptor>(
+            local->name(), local->id(), c.icon, local)});
+        QTemporaryDir folder;
+        const Compare::DifferChoice choice(
+            std::make_shared<const Compare::DifferDescriptor>(
+                u"kelvane.folder"_s, std::make_shared<FolderDifferType>(), std::nullopt, true),
+            nullptr);
+        Compare::TestPanels::TestHost host;
+        SingleFolderPanel panel(host, {LocalFileSystemScope::item(folder.path())}, choice);
+        EXPECT_EQ(host.image, c.own ? c.icon : SingleFolderPanel::FIXED_IMAGE);
+        EXPECT_TRUE(readableCoreImage(host.image)) << host.image.toStdString();
+        host.window.resize(900, 700);
+        host.window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel.size(), host.content.contentsRect().size());
+        Core::FileSystemDescriptor::replaceAll({}, true);
+    }
+}
+
 TEST(SingleFolderPanelTest, OpensTheFolderWithItsNameAndTheFixedImage)
 {
     LocalFileSystemScope scope;
@@ -251,8 +430,8 @@ TEST(SingleFolderPanelTest, OpensTheFolderWithItsNameAndTheFixedImage)
     ASSERT_NE(panel.browser(), nullptr);
     EXPECT_EQ(host.shownTitle, input.path().name());
     EXPECT_EQ(host.toolTip, input.path().innerText());
-    // The local disk's icon is a path of its bundle, which is not loaded here.
-    EXPECT_EQ(host.image, SingleFolderPanel::FIXED_IMAGE);
+    // The local disk's icon ships with the browser's library.
+    EXPECT_EQ(host.image, u"kelvane.core/icons/localdisk.png"_s);
     BrowserItemListener listener(panel);
     EXPECT_THROW(listener.fileSystemChanged(u"nosuch"_s), Core::IllegalArgument);
 }

@@ -53,6 +53,7 @@ QJsonObject seed()
     QJsonObject bucket {
         {QStringLiteral("name"), QStringLiteral("bucket")},
         {QStringLiteral("objects"), objects},
+        {QStringLiteral("stuckListing"), QStringLiteral("stuck/")},
         {QStringLiteral("generated"),
          QJsonArray {QJsonObject {{QStringLiteral("prefix"), QStringLiteral("many/k")},
                                   {QStringLiteral("count"), 450},
@@ -231,6 +232,20 @@ TEST_F(S3FileSystemTest, FourHundredFiftyKeysComeInThreePages)
     for (int i = 0; i < 450; ++i)
         ASSERT_EQ(contents->fileNames()[i], QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0')));
     EXPECT_EQ(listRequests(), 3);
+}
+
+TEST_F(S3FileSystemTest, AListingWhoseMarkerDoesNotMoveOnFailsSayingSo)
+{
+    // The server answers every page as truncated with the same next marker.
+    try {
+        list(QStringLiteral("bucket/stuck"));
+        FAIL() << "no failure";
+    } catch (const Core::CoreFailure& failure) {
+        EXPECT_TRUE(failure.message().contains(QLatin1String("bucket/stuck/")))
+            << failure.message().toStdString();
+        EXPECT_TRUE(failure.message().contains(QLatin1String("stuck/k")));
+    }
+    EXPECT_EQ(listRequests(), 2);
 }
 
 TEST_F(S3FileSystemTest, AWrongSecretIsRefusedBySignature)

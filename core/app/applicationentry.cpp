@@ -3,6 +3,7 @@
 #include "appadvisors.h"
 #include "filelists.h"
 #include "filelistview.h"
+#include "itemopening.h"
 
 #include <core/compare/choice/associationtable.h>
 #include <core/compare/choice/choiceui.h>
@@ -90,8 +91,6 @@ QPointer<QAction> s_restoreAction; // UI thread
 const QLatin1String s_shippedFolder(":/kelvane/app/shipped/");
 /// The element of the version file, as the core reads it.
 const QLatin1String s_versionElement("lastRun");
-const QLatin1String s_openFailureTail(" Nothing was opened.");
-const QLatin1String s_openFailureTitle("Kelvane: the comparison could not be opened");
 
 /// The application-wide secure store of a run that stays, read from the core bundle's
 /// folder; a damaged file is reported once by the store. It stays until the run ends.
@@ -266,12 +265,16 @@ void ApplicationEntry::openComparison(const Compare::FileEntries& entries)
 
 void ApplicationEntry::openComparisonForItems(const Compare::FileItems& items)
 {
-    try {
-        openComparison(Core::FileEntry::toFileEntries(items));
-    } catch (const Core::CoreFailure& failure) {
-        Ui::UiKit::showError(QString(s_openFailureTitle), failure.message() + s_openFailureTail,
-                             QApplication::activeWindow());
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        QMetaObject::invokeMethod(
+            qApp, [items] { openComparisonForItems(items); }, Qt::QueuedConnection);
+        return;
     }
+    // The entries are read on a worker: an S3 object's is a request, a web address's a
+    // download, and the window answers meanwhile.
+    ItemOpening::start(items, QApplication::activeWindow(),
+                       [](const Compare::FileEntries& entries) { openComparison(entries); });
 }
 
 void ApplicationEntry::refreshApplication()

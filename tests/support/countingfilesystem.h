@@ -71,9 +71,10 @@ public:
         if (file == m_files.cend())
             return std::make_shared<Core::FileEntry>(Core::FileEntry::UNKNOWN_TIME, false, false,
                                                      0);
-        // Never writable, like an object store's files.
+        // Like an object store's files, not writable unless a test says they are (it still
+        // has no output for them).
         return std::make_shared<Core::FileEntry>(file->time, false, true, file->bytes.size(),
-                                                 false);
+                                                 writableEntries.load());
     }
     std::shared_ptr<Core::StreamEntry> content(const QString& innerText,
                                                Core::ProgressMonitor& monitor) override
@@ -102,6 +103,8 @@ public:
 
     /// How long each question takes, in milliseconds.
     std::atomic<int> delayMs = 0;
+    /// Whether entries say they are writable.
+    std::atomic<bool> writableEntries = false;
     /// Questions asked on the UI thread, and on any other.
     std::atomic<int> uiThreadCalls = 0;
     std::atomic<int> workerCalls = 0;

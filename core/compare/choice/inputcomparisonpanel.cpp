@@ -366,7 +366,7 @@ void PanelLoadState::record(int index, const InputChangeScan& scan)
     recorded.size = recorded.time < 0 ? -1 : scan.sizes.value(index, -1);
 }
 
-InputChangeScan PanelLoadState::scan(const FileItems& inputs) const
+InputChangeScan PanelLoadState::scan(const FileItems& inputs, const QList<bool>& only) const
 {
     QList<InputRecord> recorded;
     {
@@ -377,6 +377,13 @@ InputChangeScan PanelLoadState::scan(const FileItems& inputs) const
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         qint64 time = -1;
         qint64 size = -1;
+        if (!only.isEmpty() && !only.value(i)) {
+            result.missing.append(false);
+            result.changed.append(false);
+            result.times.append(recorded[i].time);
+            result.sizes.append(recorded[i].size);
+            continue;
+        }
         try {
             const auto entry = inputs[i].entry();
             if (entry && entry->exists()) {

@@ -72,8 +72,9 @@ struct KELVANE_COMPARE_CHOICE_EXPORT PanelLoadState
     void record(int index, const Core::FileItem& item);
     /// Records input `index` as the scan read it, without asking its file system again.
     void record(int index, const InputChangeScan& scan);
-    /// Compares the inputs' current entries with the records.
-    InputChangeScan scan(const FileItems& inputs) const;
+    /// Compares the inputs' current entries with the records; with `only`, only the inputs
+    /// it marks (the others count as unchanged, as recorded).
+    InputChangeScan scan(const FileItems& inputs, const QList<bool>& only = {}) const;
 
     mutable std::mutex mutex;
     QList<InputRecord> records;

@@ -887,5 +887,54 @@ TEST(ComparisonPanelRemoteInputs, AnsweringTheChangeDialogAsksNoFileSystemOnTheU
     }
 }
 
+TEST(ComparisonPanelRemoteInputs, AnInputThatCannotBeWrittenWhereItIsIsReadOnly)
+{
+    const struct
+    {
+        const char* name;
+        bool entriesSayWritable;
+    } cases[] = {
+        {"its entry says so", false},
+        {"its entry says writable but its file system has no output", true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Testing::RemoteScope scope;
+        scope.remote().putFile(u"a.txt"_s, "remote");
+        scope.remote().writableEntries = test.entriesSayWritable;
+        QTemporaryDir folder;
+        QFile local(folder.filePath(u"b.txt"_s));
+        ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+        local.write("local");
+        local.close();
+        TestHost host;
+        auto* panel = new TestContentPanel(
+            host,
+            {Testing::CountingFileSystem::item(u"a.txt"_s),
+             LocalFileSystemScope::item(local.fileName())},
+            DifferChoice(
+                TestDiffers::descriptor(u"test.text"_s, TestDiffers::twoWithExtension(u".txt"_s)),
+                nullptr));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->reloadAction()->isEnabled(); }, 5000));
+        EXPECT_FALSE(panel->isInputWritable(0));
+        EXPECT_TRUE(panel->isInputWritable(1));
+        EXPECT_FALSE(panel->loadedContents()->entry(0)->isWritable());
+        EXPECT_TRUE(panel->loadedContents()->entry(1)->isWritable());
+        // Save is offered for the local input only, and never writes the other.
+        panel->edit(0, "changed remote");
+        EXPECT_FALSE(panel->saveAction()->isEnabled());
+        panel->edit(1, "changed local");
+        EXPECT_TRUE(panel->saveAction()->isEnabled());
+        panel->saveAction()->trigger();
+        EXPECT_EQ(scope.remote().uiThreadCalls, 0);
+        QFile written(local.fileName());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), "changed local");
+        EXPECT_TRUE(panel->records().at(0).dirty);
+        EXPECT_FALSE(panel->records().at(1).dirty);
+        delete panel;
+    }
+}
+
 } // namespace
 } // namespace Kelvane::Compare

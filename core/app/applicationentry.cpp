@@ -29,8 +29,10 @@
 #include <core/services/plugin/versionattribute.h>
 #include <core/services/text/structuredwriter.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/uithreadcheck.h>
 #include <core/settings/securestore/securestore.h>
 #include <core/settings/securestoreui/securestoreui.h>
+#include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/diagnostics/widgetdumpview.h>
 #include <core/ui/kit/uikit.h>
 #include <core/ui/problems/problemtext.h>
@@ -379,6 +381,10 @@ int ApplicationEntry::runWorkbench()
     QByteArray programName(s_programName);
     char* argv[] = {programName.data(), nullptr};
     Ui::UiApplication display(argc, argv);
+#ifndef NDEBUG
+    // A debug build fails at once where the window would wait for a remote file system.
+    Core::UiThreadCheck::enable({Tree::LocalFileSystemType::ID});
+#endif
     Ui::installProblemHook();
     Ui::NamedResource::resetCoreImages();
     QGuiApplication::setApplicationDisplayName(s_productName);

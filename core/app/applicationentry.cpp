@@ -3,13 +3,13 @@
 #include "appadvisors.h"
 #include "filelists.h"
 #include "filelistview.h"
-#include "itemopening.h"
 
 #include <core/compare/choice/associationtable.h>
 #include <core/compare/choice/choiceui.h>
 #include <core/compare/choice/comparisonpanel.h>
 #include <core/compare/choice/comparisonpart.h>
 #include <core/compare/choice/filelistpanel.h>
+#include <core/compare/choice/itemopening.h>
 #include <core/compare/choice/optionsdialog.h>
 #include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
@@ -275,8 +275,9 @@ void ApplicationEntry::openComparisonForItems(const Compare::FileItems& items)
     }
     // The entries are read on a worker: an S3 object's is a request, a web address's a
     // download, and the window answers meanwhile.
-    ItemOpening::start(items, QApplication::activeWindow(),
-                       [](const Compare::FileEntries& entries) { openComparison(entries); });
+    Choice::ItemOpening::start(
+        items, QApplication::activeWindow(),
+        [](const Compare::FileEntries& entries) { openComparison(entries); });
 }
 
 void ApplicationEntry::refreshApplication()

@@ -3,7 +3,7 @@
 // thread puts to a file system other than the local disk.
 
 #include <core/app/applicationentry.h>
-#include <core/app/itemopening.h>
+#include <core/compare/choice/itemopening.h>
 
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
@@ -25,6 +25,8 @@
 
 namespace Kelvane::App {
 namespace {
+
+using Choice::ItemOpening;
 
 using Testing::CountingFileSystem;
 using Testing::RemoteScope;

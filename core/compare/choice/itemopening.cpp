@@ -15,7 +15,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace Kelvane::App {
+namespace Kelvane::Choice {
 
 const QString ItemOpening::PROGRESS_TITLE = QStringLiteral("Kelvane: opening the comparison");
 const QString ItemOpening::FAILURE_TITLE
@@ -199,4 +199,4 @@ void ItemOpening::finish(const std::exception_ptr& failure, const QString& faile
     deleteLater();
 }
 
-} // namespace Kelvane::App
+} // namespace Kelvane::Choice

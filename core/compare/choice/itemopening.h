@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/app/app_export.h>
+#include <core/compare/choice/choice_export.h>
 
 #include <core/compare/differ.h>
 
@@ -16,7 +16,7 @@
 class QTimer;
 class QWidget;
 
-namespace Kelvane::App {
+namespace Kelvane::Choice {
 
 /// The opening of items as a comparison: their entries are read on a worker (an S3
 /// object's is a request, a web address's a download), never on the UI thread; `open`
@@ -24,7 +24,7 @@ namespace Kelvane::App {
 /// than PROGRESS_DELAY_MS shows a progress window that names the item and can cancel it;
 /// a cancelled opening opens nothing. A failure is shown in a message box that names the
 /// item, after which nothing opens. Deletes itself when it has ended. UI thread.
-class KELVANE_CORE_APP_EXPORT ItemOpening : public QObject
+class KELVANE_COMPARE_CHOICE_EXPORT ItemOpening : public QObject
 {
     Q_OBJECT
 public:
@@ -74,4 +74,4 @@ private:
     bool m_ended = false;
 };
 
-} // namespace Kelvane::App
+} // namespace Kelvane::Choice

@@ -23,8 +23,9 @@
 //   KELVANE_PROBE_LIST_MS=N        N ms after the main window shows, reports the visible
 //                                  windows ("probe: window <class>") and the main window's
 //                                  tabs ("probe: tab <title>")
-//   KELVANE_PROBE_PASSWORD=P       types P into every empty password field of a dialog that
-//                                  shows, and presses Enter there ("probe: typed password")
+//   KELVANE_PROBE_PASSWORD=P       types P into the password field of the store's unlock
+//                                  question when it shows, and presses Enter there ("probe:
+//                                  typed password"); closes any other password question
 //   KELVANE_PROBE_PATH_MS=N        N ms after the main window shows, types
 //   KELVANE_PROBE_PATH=TEXT        TEXT into the path field of the file lists (shown with
 //                                  KEYS_MS), waits until its file menu is offered, opens the
@@ -33,7 +34,8 @@
 //   KELVANE_PROBE_TALLY_MS=N       N ms after the main window shows, selects every row of
 //                                  the Tallylist, opens its menu and picks ENTRY likewise
 //   KELVANE_PROBE_BUTTON=TEXT      presses the button TEXT of the first dialog that shows
-//                                  one ("probe: chose <ns>" just before)
+//                                  one ("probe: chose <ns>" just before), after choosing the
+//   KELVANE_PROBE_DIFFER=TEXT      entry that holds TEXT in the dialog's choice boxes
 //   KELVANE_PROBE_PANES=1          with LIST_MS: reports each text pane of the main window
 //                                  ("probe: pane <class> read-only|editable <first line>")
 // It always reports "probe: window shown", then "probe: hidden" and "probe: visible" as the
@@ -45,6 +47,7 @@
 #include <platform/workbench/workbench.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -210,10 +213,19 @@ void answerPasswords(const QString& password)
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible() || qobject_cast<QMainWindow*>(top))
                 continue;
+            const QString name = QString::fromLatin1(top->metaObject()->className());
             for (QLineEdit* field : top->findChildren<QLineEdit*>()) {
                 if (field->echoMode() != QLineEdit::Password || !field->isVisible()
                     || !field->isEnabled() || !field->text().isEmpty())
                     continue;
+                // The store's password goes into the store's unlock question only; another
+                // question (a secret that a background reading asked for while the store
+                // was locked) is closed, as a user who unlocks the store first would.
+                if (!name.endsWith(QLatin1String("UnlockDialog"))) {
+                    report(QStringLiteral("closed the question of ") + name);
+                    top->close();
+                    break;
+                }
                 field->setText(password);
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
                 QCoreApplication::sendEvent(field, &press);
@@ -238,6 +250,13 @@ void pressDialogButton(const QString& text)
                     continue;
                 timer->stop();
                 timer->deleteLater();
+                const QString differ = QString::fromLocal8Bit(std::getenv("KELVANE_PROBE_DIFFER"));
+                for (QComboBox* box : top->findChildren<QComboBox*>()) {
+                    const int index
+                        = differ.isEmpty() ? -1 : box->findText(differ, Qt::MatchContains);
+                    if (index >= 0)
+                        box->setCurrentIndex(index);
+                }
                 if (s_paintWatch)
                     s_paintWatch->restartStalls();
                 report(QStringLiteral("chose %1").arg(realtimeNs()));

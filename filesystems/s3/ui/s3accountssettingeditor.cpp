@@ -23,7 +23,9 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace Kelvane::S3 {
 
@@ -83,8 +85,17 @@ QWidget* S3AccountsSettingEditor::createControl(QWidget* parent)
     m_endpointField->setPlaceholderText(S3Settings::DEFAULT_ENDPOINT);
     m_regionField = new QLineEdit(server);
     m_regionField->setPlaceholderText(S3Settings::DEFAULT_REGION);
-    fields->addRow(ENDPOINT_LABEL, m_endpointField);
-    fields->addRow(REGION_LABEL, m_regionField);
+    // The labels as wide as the credentials' own, so that the fields line up with theirs.
+    int labelWidth = 0;
+    for (const QLabel* label : m_credentials->findChildren<QLabel*>())
+        if (label->text() == ACCESS_KEY_LABEL || label->text() == SECRET_LABEL)
+            labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (const auto& [text, field] :
+         {std::pair {ENDPOINT_LABEL, m_endpointField}, std::pair {REGION_LABEL, m_regionField}}) {
+        auto* label = new QLabel(text, server);
+        label->setMinimumWidth(labelWidth);
+        fields->addRow(label, field);
+    }
     column->addWidget(server);
 
     auto* explanation = new QLabel(EXPLANATION, composite);

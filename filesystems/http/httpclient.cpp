@@ -138,8 +138,9 @@ QByteArray HttpResponse::header(const QByteArray& name) const
 void HttpClient::requireWorkerThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
+    // No address yet: the message says what was refused, never the program's name.
     if (application && QThread::currentThread() == application->thread())
-        fail(QCoreApplication::applicationName(), s_uiThread);
+        throw Core::CoreFailure(QStringLiteral("Network requests are not made on the UI thread."));
 }
 
 HttpResponse HttpClient::send(const HttpRequest& request, QIODevice& sink)

@@ -305,8 +305,14 @@ TEST_F(S3FileSystemTest, AChangedSecretBuildsANewClient)
 TEST_F(S3FileSystemTest, NothingIsAskedOnTheUiThread)
 {
     const int askedBefore = m_secrets->asked();
-    EXPECT_THROW(m_type->stat(QStringLiteral("bucket/a"), Core::NoProgress::instance()),
-                 Core::CoreFailure);
+    try {
+        m_type->stat(QStringLiteral("bucket/a"), Core::NoProgress::instance());
+        ADD_FAILURE() << "no failure";
+    } catch (const Core::CoreFailure& failure) {
+        // A sentence that says what was refused, not the program's name.
+        EXPECT_EQ(failure.message(),
+                  QStringLiteral("Network requests are not made on the UI thread."));
+    }
     EXPECT_EQ(m_secrets->asked(), askedBefore);
     EXPECT_TRUE(s_server->requests().isEmpty());
 }

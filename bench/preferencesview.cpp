@@ -24,6 +24,7 @@
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/settings/editors/preferencecontents.h>
+#include <core/settings/securestore/securestore.h>
 #include <core/settings/settings/coresettings.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/problems/showproblem.h>
@@ -109,6 +110,9 @@ int main(int argc, char** argv)
         Core::CoreBundleActivator::lastRunVersion().previousVersion(),
         Core::RunningVersion::version());
     Compare::FileAssociations::setInstance(associations);
+    // The program's secure store, which the S3 page keeps its secret in.
+    Settings::SecureStore::setInstance(std::make_shared<Settings::SecureStore>(
+        Core::CoreBundleActivator::coreFolder() + u'/' + Settings::SecureStore::FILE_NAME));
     for (const QString& text : parser.values(rule)) {
         const QString pattern = text.section(u'=', 0, 0);
         const QString differ = text.section(u'=', 1);

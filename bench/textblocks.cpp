@@ -21,6 +21,7 @@
 #include <core/services/failures/checks.h>
 #include <core/services/failures/enums.h>
 #include <core/services/failures/failures.h>
+#include <core/services/vfs/localfiles.h>
 
 #include <QFile>
 #include <QString>
@@ -48,7 +49,8 @@ int usage()
     return 1;
 }
 
-// A local file as a comparison input, for reading only.
+// A local file as a comparison input, for reading only. Opened as the program opens local
+// inputs: a FIFO or a device named on the command line fails at once instead of waiting.
 class FileContent : public Kelvane::Compare::ContentSource
 {
 public:
@@ -59,11 +61,7 @@ public:
     qint64 length() const override { return QFile(m_path).size(); }
     std::unique_ptr<QIODevice> openInput() const override
     {
-        auto file = std::make_unique<QFile>(m_path);
-        if (!file->open(QIODevice::ReadOnly))
-            throw Kelvane::Core::CoreFailure(QStringLiteral("Could not open '") + m_path
-                                             + QStringLiteral("': ") + file->errorString());
-        return file;
+        return Kelvane::Core::LocalFiles::openRegularFile(m_path);
     }
     void replaceContent(const std::function<void(QIODevice&)>&) override
     {

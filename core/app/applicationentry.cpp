@@ -9,6 +9,7 @@
 #include <core/compare/choice/comparisonpanel.h>
 #include <core/compare/choice/comparisonpart.h>
 #include <core/compare/choice/filelistpanel.h>
+#include <core/compare/choice/itemopening.h>
 #include <core/compare/choice/optionsdialog.h>
 #include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
@@ -29,8 +30,10 @@
 #include <core/services/text/datafile.h>
 #include <core/services/text/structuredwriter.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/uithreadcheck.h>
 #include <core/settings/securestore/securestore.h>
 #include <core/settings/securestoreui/securestoreui.h>
+#include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/diagnostics/widgetdumpview.h>
 #include <core/ui/kit/uikit.h>
 #include <core/ui/problems/problemtext.h>
@@ -90,8 +93,6 @@ QPointer<QAction> s_restoreAction; // UI thread
 const QLatin1String s_shippedFolder(":/kelvane/app/shipped/");
 /// The element of the version file, as the core reads it.
 const QLatin1String s_versionElement("lastRun");
-const QLatin1String s_openFailureTail(" Nothing was opened.");
-const QLatin1String s_openFailureTitle("Kelvane: the comparison could not be opened");
 
 /// The application-wide secure store of a run that stays, read from the core bundle's
 /// folder; a damaged file is reported once by the store. It stays until the run ends.
@@ -256,12 +257,17 @@ void ApplicationEntry::openComparison(const Compare::FileEntries& entries)
 
 void ApplicationEntry::openComparisonForItems(const Compare::FileItems& items)
 {
-    try {
-        openComparison(Core::FileEntry::toFileEntries(items));
-    } catch (const Core::CoreFailure& failure) {
-        Ui::UiKit::showError(QString(s_openFailureTitle), failure.message() + s_openFailureTail,
-                             QApplication::activeWindow());
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        QMetaObject::invokeMethod(
+            qApp, [items] { openComparisonForItems(items); }, Qt::QueuedConnection);
+        return;
     }
+    // The entries are read on a worker: an S3 object's is a request, a web address's a
+    // download, and the window answers meanwhile.
+    Choice::ItemOpening::start(
+        items, QApplication::activeWindow(),
+        [](const Compare::FileEntries& entries) { openComparison(entries); });
 }
 
 void ApplicationEntry::refreshApplication()
@@ -366,6 +372,10 @@ int ApplicationEntry::runWorkbench()
     QByteArray programName(s_programName);
     char* argv[] = {programName.data(), nullptr};
     Ui::UiApplication display(argc, argv);
+#ifndef NDEBUG
+    // A debug build fails at once where the window would wait for a remote file system.
+    Core::UiThreadCheck::enable({Tree::LocalFileSystemType::ID});
+#endif
     Ui::installProblemHook();
     Ui::NamedResource::resetCoreImages();
     QGuiApplication::setApplicationDisplayName(s_productName);

@@ -28,6 +28,8 @@ const QLatin1String s_notHttp("only http and https addresses can be opened");
 const QLatin1String s_plainHttp("plain http is only used with this machine");
 const QLatin1String s_tooLarge("the answer is larger than the limit of %1 bytes");
 const QLatin1String s_failed("Could not read %1: %2");
+const QLatin1String s_stalled("less than %1 bytes arrived in %2 seconds");
+const QLatin1String s_lowered("an https address is never redirected to another kind of address");
 const QLatin1String s_notStored("the received bytes could not be stored");
 
 struct CurlDeleter
@@ -136,8 +138,9 @@ QByteArray HttpResponse::header(const QByteArray& name) const
 void HttpClient::requireWorkerThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
+    // No address yet: the message says what was refused, never the program's name.
     if (application && QThread::currentThread() == application->thread())
-        fail(QCoreApplication::applicationName(), s_uiThread);
+        throw Core::CoreFailure(QStringLiteral("Network requests are not made on the UI thread."));
 }
 
 HttpResponse HttpClient::send(const HttpRequest& request, QIODevice& sink)
@@ -221,7 +224,10 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect never lowers an https transfer to plain http, where anyone on the way could
+    // read or change it.
+    const bool secure = scheme == QLatin1String("https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, limits.maxRedirects > 0 ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(limits.maxRedirects));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -229,8 +235,13 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
     if (!trusted.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, trusted.constData());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(limits.connectSeconds));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(limits.stallSeconds));
+    // libcurl gives up when the average speed stays below the limit for the whole time:
+    // less than stallBytes in stallSeconds.
+    const long stallSeconds = std::max(limits.stallSeconds, 1);
+    const long stallSpeed
+        = long(std::max<qint64>((limits.stallBytes + stallSeconds - 1) / stallSeconds, 1));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, stallSpeed);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(std::max(limits.totalSeconds, 0)));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // Large bodies arrive in fewer, larger pieces.
@@ -263,6 +274,11 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
         fail(shown, s_notStored);
     if (transfer.stopped)
         fail(shown, QStringLiteral("cancelled"));
+    if (result == CURLE_OPERATION_TIMEDOUT
+        && QByteArray(errorText).startsWith("Operation too slow"))
+        fail(shown, QString(s_stalled).arg(limits.stallBytes).arg(stallSeconds));
+    if (result == CURLE_UNSUPPORTED_PROTOCOL && secure)
+        fail(shown, s_lowered);
     if (result != CURLE_OK) {
         QString cause = QString::fromUtf8(errorText).trimmed();
         if (cause.isEmpty())

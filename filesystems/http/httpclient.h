@@ -36,8 +36,10 @@ struct KELVANE_REMOTE_HTTP_EXPORT HttpLimits
 {
     /// Seconds to wait for a connection.
     int connectSeconds = 10;
-    /// Seconds that a transfer may stay below one byte a second before it is given up.
+    /// A transfer that receives less than stallBytes within stallSeconds is given up: a
+    /// server that sends a trickle ends as surely as one that sends nothing.
     int stallSeconds = 30;
+    qint64 stallBytes = 1024;
     /// The most bytes a body may have; a longer one fails the transfer.
     qint64 maxBodyBytes = qint64(1) << 30;
     /// Seconds the whole transfer may take; 0 for no limit beyond the stall limit.

@@ -38,6 +38,9 @@ namespace {
 const QLatin1String s_settingsFileName("s3.settings");
 const QLatin1String s_noInstance("The S3 file system has not been made.");
 const QLatin1String s_cancelled("The listing was cancelled: ");
+const QLatin1String s_stuckListing(
+    "S3 sent a listing of %1 whose next page does not start after the last one (marker "
+    "\"%2\"), so it was given up.");
 
 std::atomic<S3FileSystemType*> s_instance = nullptr;
 
@@ -239,6 +242,11 @@ std::shared_ptr<Core::FolderContents> S3FileSystemType::listing(const QString& i
         }
         if (!page.truncated)
             break;
+        // Keys come in the order of their UTF-8 bytes: a next page that does not start
+        // after this one's start would list the same keys again, for ever.
+        if (page.nextMarker.toUtf8() <= marker.toUtf8())
+            throw Core::CoreFailure(
+                QString(s_stuckListing).arg(path.bucket() + u'/' + prefix, page.nextMarker));
         marker = page.nextMarker;
     }
     return std::make_shared<Core::FolderContents>(Core::FileEntry::UNKNOWN_TIME, std::move(folders),

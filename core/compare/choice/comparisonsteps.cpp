@@ -7,6 +7,7 @@
 #include <core/services/tasks/taskcontrol.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/itempath.h>
+#include <core/services/vfs/operationsignature.h>
 #include <core/services/vfs/resultholder.h>
 #include <core/services/vfs/streamentry.h>
 
@@ -92,6 +93,7 @@ private:
 LoadedContents::LoadedContents(FileItems inputs)
     : m_inputs(std::move(inputs))
     , m_holders(m_inputs.size())
+    , m_writable(m_inputs.size(), false)
 { }
 
 LoadedContents::~LoadedContents() = default;
@@ -124,13 +126,29 @@ std::shared_ptr<Core::FileEntry> LoadedContents::entry(int index) const
     const auto entry = held ? held->entry() : nullptr;
     if (!entry)
         throw Core::CoreFailure(item(index).path().text() + s_notRead);
-    return entry;
+    if (!entry->isWritable() || isWritable(index))
+        return entry;
+    // The file system calls it writable but has nowhere to write it: every differ that asks
+    // the entry sees it read-only. A copy, since the resolver shares the entry.
+    auto readOnly
+        = std::make_shared<Core::FileEntry>(entry->time(), entry->isFolder(), entry->exists(),
+                                            entry->size(), false, entry->attributes());
+    if (entry->path())
+        readOnly->setPath(*entry->path());
+    return readOnly;
 }
 
-void LoadedContents::setHolder(int index, std::shared_ptr<Core::ResultHolder> holder)
+bool LoadedContents::isWritable(int index) const
+{
+    std::lock_guard lock(m_mutex);
+    return index >= 0 && std::size_t(index) < m_writable.size() && m_writable[std::size_t(index)];
+}
+
+void LoadedContents::setHolder(int index, std::shared_ptr<Core::ResultHolder> holder, bool writable)
 {
     std::lock_guard lock(m_mutex);
     m_holders.at(std::size_t(index)) = std::move(holder);
+    m_writable.at(std::size_t(index)) = writable;
 }
 
 InputLoadStep::InputLoadStep(std::shared_ptr<PanelLoadState> state,
@@ -174,7 +192,11 @@ void InputLoadStep::work()
     // The entry that goes with the content read, so that a change made meanwhile shows as a
     // change at the next check.
     m_state->record(m_index, holder->entry().get());
-    m_contents->setHolder(m_index, std::move(holder));
+    // Whether the input can be written where it is, decided once here for every differ.
+    const std::shared_ptr<Core::FileEntry> held = holder->entry();
+    const bool writable = held && held->isFile() && held->isWritable()
+        && input.supportsOperation(Core::OperationSignature::OPEN_OUTPUT.name());
+    m_contents->setHolder(m_index, std::move(holder), writable);
     if (m_loaded)
         m_loaded();
     control().report(100, s_read + name);

@@ -54,15 +54,21 @@ public:
     /// The content of input `index`: open it (StreamEntry::openInput) to read the bytes.
     /// Throws CoreFailure naming the input when its step has not read it.
     std::shared_ptr<Core::StreamEntry> content(int index) const;
-    /// The entry (time, size) that goes with content(index). Throws as content does.
+    /// The entry (time, size) that goes with content(index); not writable when the input
+    /// can't be written where it is (see isWritable). Throws as content does.
     std::shared_ptr<Core::FileEntry> entry(int index) const;
-    /// Stores what the step of input `index` read.
-    void setHolder(int index, std::shared_ptr<Core::ResultHolder> holder);
+    /// Whether input `index` can be written where it is: its entry is a writable file and
+    /// its file system has an output for it. An S3 object or a web address never can; such
+    /// an input is read-only in every differ (Save As to another place stays).
+    bool isWritable(int index) const;
+    /// Stores what the step of input `index` read, and whether it can be written.
+    void setHolder(int index, std::shared_ptr<Core::ResultHolder> holder, bool writable = true);
 
 private:
     const FileItems m_inputs;
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<Core::ResultHolder>> m_holders; // guarded by m_mutex
+    std::vector<bool> m_writable; // guarded by m_mutex
 };
 
 /// The step of a load that reads one input: it resolves the input's entry and content once

@@ -85,9 +85,15 @@ void ContentComparisonPanel::setInputDirty(bool dirty, int index)
 {
     InputComparisonPanel::setInputDirty(dirty, index);
     bool any = false;
-    for (const InputRecord& record : records())
-        any = any || record.dirty;
+    const QList<InputRecord> recorded = records();
+    for (int i = 0; i < recorded.size(); ++i)
+        any = any || (recorded[i].dirty && isInputWritable(i));
     m_saveAction->setEnabled(any);
+}
+
+bool ContentComparisonPanel::isInputWritable(int index) const
+{
+    return m_loaded && m_loaded->isWritable(index);
 }
 
 std::shared_ptr<Core::StreamEntry> ContentComparisonPanel::loadedContent(int index) const
@@ -124,13 +130,21 @@ std::shared_ptr<Core::TaskBase> ContentComparisonPanel::createLoadingTask()
 
 void ContentComparisonPanel::save(Core::ProgressMonitor&)
 {
-    const InputChangeScan scan = scanInputs();
+    // Only what is written is checked: an input that can't be written (an S3 object, a web
+    // address) is neither written nor asked about here on the UI thread.
+    QList<bool> written;
+    const QList<InputRecord> recorded = records();
+    for (int i = 0; i < inputs().size(); ++i)
+        written.append(recorded.value(i).dirty && isInputWritable(i));
+    if (!written.contains(true))
+        return;
+    const InputChangeScan scan = loadState()->scan(inputs(), written);
     if (scan.anyChange()) {
         showChangeDialog(s_changedOnSave, scan);
         return;
     }
     for (int i = 0; i < inputs().size(); ++i) {
-        if (records()[i].dirty)
+        if (written[i])
             saveInput(inputs()[i], i);
     }
 }

@@ -47,6 +47,11 @@ public:
     /// input's name, given the input's recorded time. Throws CoreFailure.
     Core::FileItem writeSnapshot(int index);
 
+    /// Whether input `index` can be written where it is, as the current load found it
+    /// (LoadedContents::isWritable); false before the load. A differ shows an input that
+    /// can't be written read-only; Save never writes it.
+    bool isInputWritable(int index) const;
+
     bool isSaveable() const { return m_saveable; }
     QAction* saveAction() const { return m_saveAction; }
     QAction* reviewAction() const { return m_reviewAction; }

@@ -369,7 +369,15 @@ void PanelLoadState::record(int index, const Core::FileItem& item)
     record(index, entry.get());
 }
 
-InputChangeScan PanelLoadState::scan(const FileItems& inputs) const
+void PanelLoadState::record(int index, const InputChangeScan& scan)
+{
+    std::lock_guard lock(mutex);
+    InputRecord& recorded = records[index];
+    recorded.time = scan.times.value(index, -1);
+    recorded.size = recorded.time < 0 ? -1 : scan.sizes.value(index, -1);
+}
+
+InputChangeScan PanelLoadState::scan(const FileItems& inputs, const QList<bool>& only) const
 {
     QList<InputRecord> recorded;
     {
@@ -379,17 +387,29 @@ InputChangeScan PanelLoadState::scan(const FileItems& inputs) const
     InputChangeScan result;
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         qint64 time = -1;
+        qint64 size = -1;
+        if (!only.isEmpty() && !only.value(i)) {
+            result.missing.append(false);
+            result.changed.append(false);
+            result.times.append(recorded[i].time);
+            result.sizes.append(recorded[i].size);
+            continue;
+        }
         try {
             const auto entry = inputs[i].entry();
-            if (entry && entry->exists())
+            if (entry && entry->exists()) {
                 time = entry->time();
+                size = entry->isFolder() ? -1 : entry->size();
+            }
         } catch (const std::exception&) {
             time = -1;
+            size = -1;
         }
         // An input missing at load is reported once, when it appears.
         result.missing.append(time < 0 && recorded[i].time >= 0);
         result.changed.append(time >= 0 && time != recorded[i].time);
         result.times.append(time);
+        result.sizes.append(time < 0 ? -1 : size);
     }
     return result;
 }
@@ -514,10 +534,12 @@ void InputComparisonPanel::applyChangeDialog(ChangeDialogBase& dialog)
         throw Core::Checks::badArgument(&dialog);
     const InputChangeScan scan = dialog.scan();
     switch (changed->outcome()) {
+    // The records come from the scan the dialog showed: asking the inputs again here would
+    // stat them on the UI thread (for an S3 object a request that can't be cancelled).
     case InputsChangedChoice::RELOAD:
         for (int i = 0; i < inputs().size(); ++i) {
             setInputDirty(false, i);
-            recordInput(i);
+            m_state->record(i, scan);
         }
         refreshInputList();
         reload();
@@ -526,7 +548,7 @@ void InputComparisonPanel::applyChangeDialog(ChangeDialogBase& dialog)
         // The shown content stays; what changed on disk now counts as unsaved.
         for (int i = 0; i < inputs().size(); ++i) {
             setInputDirty(scan.isChangedOrMissing(i) || records()[i].dirty, i);
-            recordInput(i);
+            m_state->record(i, scan);
         }
         refreshInputList();
         return;

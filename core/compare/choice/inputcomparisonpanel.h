@@ -52,6 +52,8 @@ struct KELVANE_COMPARE_CHOICE_EXPORT InputChangeScan
     QList<bool> missing;
     /// The inputs' time stamps as the scan read them; -1 for a missing one.
     QList<qint64> times;
+    /// The inputs' sizes as the scan read them; -1 for a missing one or a folder.
+    QList<qint64> sizes;
     bool anyChange() const;
     bool anyMissing() const;
     bool isChanged(int index) const { return changed.value(index); }
@@ -68,8 +70,11 @@ struct KELVANE_COMPARE_CHOICE_EXPORT PanelLoadState
     void record(int index, const Core::FileEntry* entry);
     /// Reads the item's entry now and records it; a failure records -1.
     void record(int index, const Core::FileItem& item);
-    /// Compares the inputs' current entries with the records.
-    InputChangeScan scan(const FileItems& inputs) const;
+    /// Records input `index` as the scan read it, without asking its file system again.
+    void record(int index, const InputChangeScan& scan);
+    /// Compares the inputs' current entries with the records; with `only`, only the inputs
+    /// it marks (the others count as unchanged, as recorded).
+    InputChangeScan scan(const FileItems& inputs, const QList<bool>& only = {}) const;
 
     mutable std::mutex mutex;
     QList<InputRecord> records;

@@ -1,5 +1,7 @@
 #include "optionsdialog.h"
 
+#include "itemopening.h"
+
 #include "filelistpanel.h"
 
 #include <core/compare/differdescriptor.h>
@@ -124,6 +126,22 @@ OptionsDialog::OptionsDialog(OptionKind kind, const Compare::FileItems& items, Q
 { }
 
 OptionsDialog::~OptionsDialog() = default;
+
+void OptionsDialog::openForItems(OptionKind kind, const Compare::FileItems& items, QWidget* parent)
+{
+    QPointer<QWidget> shell(parent);
+    ItemOpening::start(items, parent, [kind, shell](const Compare::FileEntries& entries) {
+        // Read on the worker; the dialog is made on the UI thread.
+        QMetaObject::invokeMethod(
+            qApp,
+            [kind, shell, entries] {
+                auto* dialog = new OptionsDialog(kind, entries, shell.data());
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->buildShellDialog();
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 std::optional<QSize> OptionsDialog::getInitialSize() const
 {

@@ -58,6 +58,9 @@ public:
     /// Over items: their entries are read first (blocks on a slow file system); when that
     /// fails the failure is shown and the dialog has no inputs.
     OptionsDialog(OptionKind kind, const Compare::FileItems& items, QWidget* parent);
+    /// Opens the dialog over the items once their entries have been read on a worker
+    /// (ItemOpening: progress and cancel, a failure named); returns at once. UI thread.
+    static void openForItems(OptionKind kind, const Compare::FileItems& items, QWidget* parent);
     ~OptionsDialog() override;
 
     /// The choice the editor shows; none before the dialog is built.

@@ -229,12 +229,11 @@ void FileMenuProvider::runFileCommand(const QString& text, const QList<Core::Fil
         return;
     }
     if (text == OPTIONS_TEXT || text == OPTIONS_EACH_TEXT) {
-        auto* dialog
-            = new Choice::OptionsDialog(text == OPTIONS_TEXT ? Choice::OptionKind::COMPARE_TOGETHER
-                                                             : Choice::OptionKind::COMPARE_EACH,
-                                        Compare::FileItems(files), shell);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->buildShellDialog();
+        // The items' entries are read on a worker: an S3 object's is a request.
+        Choice::OptionsDialog::openForItems(text == OPTIONS_TEXT
+                                                ? Choice::OptionKind::COMPARE_TOGETHER
+                                                : Choice::OptionKind::COMPARE_EACH,
+                                            Compare::FileItems(files), shell);
         return;
     }
     if (text.startsWith(OPEN_EACH_PREFIX)) {

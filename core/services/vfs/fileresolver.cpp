@@ -11,6 +11,7 @@
 #include "operationsignature.h"
 #include "streamentry.h"
 #include "tempfolder.h"
+#include "uithreadcheck.h"
 
 #include <core/services/failures/failures.h>
 #include <core/services/plugin/corebundleactivator.h>
@@ -454,6 +455,7 @@ std::shared_ptr<StreamEntry> FileResolver::loadContent(const ItemPath& path,
 
 std::shared_ptr<FileSystemType> FileResolver::fileSystemFor(const QString& id)
 {
+    UiThreadCheck::checkFileSystem(id);
     return FileSystemDescriptor::find(id)->fileSystem();
 }
 

@@ -20,6 +20,8 @@ namespace {
 const QLatin1String s_notDeleted(": the item could not be deleted (");
 const QLatin1String s_notListed(": the folder could not be read (");
 const QLatin1String s_close(")");
+const QLatin1String s_notOpened(": the file could not be read (");
+const QLatin1String s_notRegular(": not a regular file; only files can be read.");
 const QLatin1String s_dot(".");
 const QLatin1String s_dotDot("..");
 
@@ -285,6 +287,34 @@ bool LocalFiles::isPlainName(const QString& name)
             return false;
     }
     return true;
+}
+
+std::unique_ptr<QFile> LocalFiles::openRegularFile(const QString& path)
+{
+    // Opening without blocking and checking the kind on the open descriptor: a FIFO put in
+    // the file's place can't make the reader wait for a writer that never comes.
+    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fail(path, s_notOpened, errno);
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(path, s_notOpened, error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw CoreFailure(path + s_notRegular);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw CoreFailure(path + s_notOpened + file->errorString() + s_close);
+    }
+    return file;
 }
 
 } // namespace Kelvane::Core

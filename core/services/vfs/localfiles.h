@@ -2,7 +2,10 @@
 
 #include <core/services/services_export.h>
 
+#include <memory>
+
 class QByteArray;
+class QFile;
 class QString;
 
 namespace Kelvane::Core {
@@ -37,6 +40,12 @@ public:
     static QString decodeName(const QByteArray& bytes);
     /// The bytes of a local path text for system calls: the inverse of decodeName.
     static QByteArray encodeName(const QString& text);
+
+    /// Opens the file at the path (a local path text) for reading, only when it is a
+    /// regular file: the kind is checked on a descriptor opened without blocking, so a FIFO
+    /// or a device put in the file's place never makes the reader wait. Throws CoreFailure
+    /// naming the path when it can't be opened or is not a regular file.
+    static std::unique_ptr<QFile> openRegularFile(const QString& path);
 
     /// Whether the text is a name that create and rename may use: not empty, not "." or
     /// "..", and without "/", "\" or NUL, so that the item stays in its folder.

@@ -19,18 +19,10 @@ namespace Kelvane::Tree {
 
 namespace {
 
-const QLatin1String s_notOpened(": the file could not be read (");
-const QLatin1String s_notRegular(": not a regular file; only files can be read.");
 const QLatin1String s_notCopied(": the file could not be copied (");
 const QLatin1String s_close(")");
 
 constexpr qint64 s_blockSize = 1024;
-
-Core::CoreFailure openFailure(const QString& path, int error)
-{
-    return Core::CoreFailure(path + s_notOpened + QString::fromLocal8Bit(std::strerror(error))
-                             + s_close);
-}
 
 } // namespace
 
@@ -48,31 +40,7 @@ qint64 LocalFileContent::weight() const
 
 std::unique_ptr<QIODevice> LocalFileContent::openInput()
 {
-    // Opening without blocking and checking the kind on the open descriptor: a FIFO put in
-    // the file's place can't make the reader wait for a writer that never comes.
-    const int fd = ::open(Core::LocalFiles::encodeName(m_file).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw openFailure(m_file, errno);
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw openFailure(m_file, error);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw Core::CoreFailure(m_file + s_notRegular);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    auto file = std::make_unique<QFile>(m_file);
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw Core::CoreFailure(m_file + s_notOpened + file->errorString() + s_close);
-    }
-    return file;
+    return Core::LocalFiles::openRegularFile(m_file);
 }
 
 qint64 LocalFileContent::length()

@@ -157,7 +157,11 @@ PathInputField::PathInputField(QWidget* parent)
     m_renderer = new Ui::MenuModelRenderer(this);
     m_renderer->attachMenu(*m_menuSource, {m_field, m_toolBar});
 
-    connect(m_field, &QLineEdit::textChanged, this, &PathInputField::checkResolution);
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(TYPING_PAUSE_MS);
+    connect(m_typingPause, &QTimer::timeout, this, &PathInputField::checkResolution);
+    connect(m_field, &QLineEdit::textChanged, this, &PathInputField::textChanged);
     connect(m_menuAction, &QAction::triggered, this, [this] { showMenu(false); });
     connect(m_browseAction, &QAction::triggered, this, [this] { browse(); });
     m_field->installEventFilter(this);
@@ -204,22 +208,33 @@ std::optional<Core::FileItem> PathInputField::typedItem() const
     return itemOf(m_field->text());
 }
 
-void PathInputField::checkResolution()
+bool PathInputField::isResolving() const
+{
+    return m_pending != nullptr || m_typingPause->isActive();
+}
+
+void PathInputField::textChanged()
 {
     if (m_pending)
         m_pending->cancel();
     m_pending.reset();
-    const int generation = ++m_generation;
+    ++m_generation;
+    m_typingPause->stop();
     m_menuAction->setIcon(Ui::NamedResource::coreImageDescriptor(s_pendingImage));
     m_menuAction->setEnabled(false);
     const QString text = m_field->text();
-    if (!text.contains(Core::ItemPath::SEPARATOR))
-        return;
-    const std::optional<Core::FileItem> item = itemOf(text);
+    if (text.contains(Core::ItemPath::SEPARATOR) && itemOf(text))
+        m_typingPause->start();
+}
+
+void PathInputField::checkResolution()
+{
+    const int generation = ++m_generation;
+    const std::optional<Core::FileItem> item = itemOf(m_field->text());
     if (!item)
         return;
     QPointer<PathInputField> self(this);
-    m_pending = m_loader->requestEntry(
+    std::shared_ptr<Core::ItemRequest> request = m_loader->requestEntry(
         *item, ItemReply::make([self, generation](const std::shared_ptr<const Core::EntryInfo>&) {
             if (!self || self->m_generation != generation)
                 return;
@@ -227,6 +242,9 @@ void PathInputField::checkResolution()
             self->m_menuAction->setIcon(Ui::NamedResource::coreImageDescriptor(s_resolvedImage));
             self->m_menuAction->setEnabled(true);
         }));
+    // An entry the loader holds already is answered before the request is returned.
+    if (!m_menuAction->isEnabled() && m_generation == generation)
+        m_pending = std::move(request);
 }
 
 void PathInputField::showMenu(bool atCaret)

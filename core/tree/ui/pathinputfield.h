@@ -13,6 +13,7 @@ class QAction;
 class QFrame;
 class QLineEdit;
 class QMimeData;
+class QTimer;
 class QToolBar;
 
 namespace Kelvane::Core {
@@ -41,6 +42,9 @@ class KELVANE_CORE_TREE_UI_EXPORT PathInputField : public QWidget
 public:
     /// The title of the browse window it opens.
     static const QString BROWSE_TITLE;
+    /// How long typing must pause before the typed item is looked up: on a remote file
+    /// system each look-up is a request, and the names on the way are not the user's.
+    static constexpr int TYPING_PAUSE_MS = 300;
 
     explicit PathInputField(QWidget* parent);
     ~PathInputField() override;
@@ -64,13 +68,15 @@ public:
     QToolBar* toolBar() const { return m_toolBar; }
     PathCompletionPopup* completion() const { return m_completion; }
     Ui::MenuModelRenderer* menuRenderer() const { return m_renderer; }
-    /// Whether a resolution is pending.
-    bool isResolving() const { return m_pending != nullptr; }
+    /// Whether a resolution is pending (waiting for typing to pause, or asked).
+    bool isResolving() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// A new text: the menu waits, and the look-up starts once typing pauses.
+    void textChanged();
     void checkResolution();
 
     QFrame* m_border = nullptr;
@@ -81,6 +87,7 @@ private:
     std::unique_ptr<Core::ItemNotifier> m_loader;
     PathCompletionPopup* m_completion = nullptr;
     std::shared_ptr<Core::ItemRequest> m_pending;
+    QTimer* m_typingPause = nullptr;
     std::unique_ptr<SelectionMenuSource> m_menuSource;
     Ui::MenuModelRenderer* m_renderer = nullptr;
     std::unique_ptr<Ui::Listener> m_pickMenu;

@@ -68,38 +68,85 @@ QStringList userNames()
     return names;
 }
 
-/// A name as a pattern that matches it only as a whole word.
-QString wholeWord(const QString& name)
+/// Names this short are taken out only as words of their own: anywhere, they would take
+/// out pieces of every other word.
+constexpr qsizetype s_shortName = 2;
+
+/// A separator of paths, as it is or percent-encoded.
+const QLatin1String s_separator("(?:/|%2F)");
+
+/// The pattern of a text as it is or percent-encoded, with its "/" in either form.
+QString literal(const QString& text)
 {
-    return QStringLiteral("(?<![\\w])") + QRegularExpression::escape(name)
-        + QStringLiteral("(?![\\w])");
+    QStringList forms;
+    for (const QString& part : text.split(QLatin1Char('/')))
+        forms << QRegularExpression::escape(part);
+    QString plain = forms.join(s_separator);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text));
+    if (encoded != text && !text.contains(QLatin1Char('/')))
+        plain = QStringLiteral("(?:") + plain + u'|' + QRegularExpression::escape(encoded) + u')';
+    return plain;
 }
 
-QRegularExpression buildCleaningPattern()
+/// A name as a pattern: anywhere it occurs, or, when it is short, only as a whole word.
+QString nameAlternative(const QString& name)
+{
+    if (name.size() > s_shortName)
+        return literal(name);
+    return QStringLiteral("(?<![\\w])") + literal(name) + QStringLiteral("(?![\\w])");
+}
+
+} // namespace
+
+PersonalNames PersonalNames::ofThisProcess()
+{
+    return PersonalNames {QDir::cleanPath(QDir::homePath()), userNames(),
+                          QSysInfo::machineHostName().trimmed()};
+}
+
+QRegularExpression ProblemReport::cleaningPattern(const PersonalNames& personal)
 {
     QStringList alternatives;
     // The home folder first: it usually holds the user's name, and goes as a whole.
-    const QString home = QDir::cleanPath(QDir::homePath());
-    if (home.size() > 1)
-        alternatives << QRegularExpression::escape(home);
-    alternatives << QStringLiteral("/(?:home|Users)/[^/\\s]+");
-    QStringList names = userNames();
-    const QString host = QSysInfo::machineHostName().trimmed();
-    if (!host.isEmpty()) {
+    if (personal.home.size() > 1)
+        alternatives << literal(personal.home);
+    alternatives << s_separator + QStringLiteral("(?:home|Users)") + s_separator
+            + QStringLiteral("(?:(?!%2F)[^/\\s])+");
+    QStringList names;
+    for (const QString& user : personal.users)
+        if (!user.trimmed().isEmpty())
+            names << user.trimmed();
+    if (const QString host = personal.host.trimmed(); !host.isEmpty()) {
         names << host;
-        // The short name of a host with a domain.
-        if (const qsizetype dot = host.indexOf(QLatin1Char('.')); dot > 0)
+        // The short name and the domain of a host with a domain.
+        if (const qsizetype dot = host.indexOf(QLatin1Char('.')); dot > 0) {
             names << host.left(dot);
+            if (host.indexOf(QLatin1Char('.'), dot + 1) > dot)
+                names << host.mid(dot + 1);
+        }
     }
     names.removeDuplicates();
     // Longer names first, so that a name that contains another goes as a whole.
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& name : names)
-        alternatives << wholeWord(name);
+        alternatives << nameAlternative(name);
     return QRegularExpression(alternatives.join(QLatin1Char('|')),
                               QRegularExpression::CaseInsensitiveOption
                                   | QRegularExpression::UseUnicodePropertiesOption);
+}
+
+namespace {
+
+QString cleanWith(const QString& text, const QRegularExpression& pattern)
+{
+    // The user information of a web address ("https://user:password@host") holds a name
+    // and often a secret.
+    static const QRegularExpression userInfo(QStringLiteral("(?<=://)[^/\\s@]+(?=@)"));
+    QString cleaned = text;
+    cleaned.replace(userInfo, ProblemReport::REPLACEMENT);
+    cleaned.replace(pattern, ProblemReport::REPLACEMENT);
+    return cleaned;
 }
 
 } // namespace
@@ -118,15 +165,18 @@ std::shared_ptr<ProblemReportTask> ProblemReport::createTask(std::shared_ptr<Pro
 
 const QRegularExpression& ProblemReport::cleaningPattern()
 {
-    static const QRegularExpression pattern = buildCleaningPattern();
+    static const QRegularExpression pattern = cleaningPattern(PersonalNames::ofThisProcess());
     return pattern;
 }
 
 QString ProblemReport::clean(const QString& text)
 {
-    QString cleaned = text;
-    cleaned.replace(cleaningPattern(), REPLACEMENT);
-    return cleaned;
+    return cleanWith(text, cleaningPattern());
+}
+
+QString ProblemReport::clean(const QString& text, const PersonalNames& names)
+{
+    return cleanWith(text, cleaningPattern(names));
 }
 
 QByteArray ProblemReport::writeForm(const ProblemReport& report)

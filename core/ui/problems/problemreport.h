@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -53,6 +54,17 @@ struct KELVANE_CORE_UI_EXPORT ReportChannel
     std::function<ReportReply(const ReportPost&)> post;
 };
 
+/// What makes a text personal: the home folder, the user's names and the host's name.
+struct KELVANE_CORE_UI_EXPORT PersonalNames
+{
+    QString home;
+    QStringList users;
+    QString host;
+
+    /// This process's: its home folder, its user's login and environment names, the host.
+    static PersonalNames ofThisProcess();
+};
+
 /// One problem report: what is sent (a short summary and the details with the user's
 /// comment, both cleaned of the user's home folder, user name and host name) and, after
 /// sending, the outcome. Made on the UI thread; written by its task while that runs, and read
@@ -97,10 +109,18 @@ public:
                                                          ReportChannel channel);
 
     /// The text with every personal part replaced by REPLACEMENT: the home folder, any
-    /// folder under /home or /Users, the user's name and the host's name.
+    /// folder under /home or /Users, the user's names wherever they occur (also inside a
+    /// longer word such as "report_alice.txt"; a name of one or two characters only as a
+    /// word of its own), the host's name, its short name and its domain, each also in
+    /// percent-encoded form ("%2Fhome%2Falice"), and the user information ("user:password")
+    /// of web addresses. For this process's names.
     static QString clean(const QString& text);
+    /// The same for the given names.
+    static QString clean(const QString& text, const PersonalNames& names);
     /// The pattern clean() replaces, for this process's user and host.
     static const QRegularExpression& cleaningPattern();
+    /// The pattern for the given names.
+    static QRegularExpression cleaningPattern(const PersonalNames& names);
 
     /// The form of the report: summary, details (when there are any), then the fixed values,
     /// each URL-encoded in ENCODING.

@@ -111,9 +111,10 @@ TEST(ProblemReportTest, CleaningReplacesTheHomeFolderTheUserAndTheHost)
          removed + QStringLiteral("/x and ") + removed + QStringLiteral("/y")},
         {QStringLiteral("run by ") + user + QStringLiteral("."),
          QStringLiteral("run by ") + removed + QStringLiteral(".")},
-        // A name inside a longer word is no name.
+        // A name inside a longer word goes as well (but a very short one would take out
+        // pieces of every word).
         {QStringLiteral("x") + user + QStringLiteral("x"),
-         QStringLiteral("x") + user + QStringLiteral("x")},
+         QStringLiteral("x") + (user.size() > 2 ? removed : user) + QStringLiteral("x")},
         {QStringLiteral("nothing personal"), QStringLiteral("nothing personal")},
     };
     for (const Case& each : cases) {
@@ -125,6 +126,47 @@ TEST(ProblemReportTest, CleaningReplacesTheHomeFolderTheUserAndTheHost)
     EXPECT_EQ(report.details(), removed);
     EXPECT_FALSE(report.isSent());
     EXPECT_EQ(report.getMessage(), ProblemReport::INITIAL_MESSAGE);
+}
+
+TEST(ProblemReportTest, CleaningTakesOutNamesInEveryForm)
+{
+    const PersonalNames names {QStringLiteral("/srv/people/secprobe"),
+                               {QStringLiteral("secprobe"), QStringLiteral("jo")},
+                               QStringLiteral("box7.lab.example.org")};
+    const QString r = ProblemReport::REPLACEMENT;
+    struct Case
+    {
+        const char* name;
+        QString text;
+        QString cleaned;
+    };
+    const Case cases[] = {
+        {"the name after a digit and an underscore", QStringLiteral("/data/secprobe_2026/a.txt"),
+         QStringLiteral("/data/") + r + QStringLiteral("_2026/a.txt")},
+        {"the name after an underscore", QStringLiteral("/data/report_secprobe.txt"),
+         QStringLiteral("/data/report_") + r + QStringLiteral(".txt")},
+        {"the name in capitals inside a word", QStringLiteral("xSECPROBEx"),
+         QStringLiteral("x") + r + QStringLiteral("x")},
+        {"the home folder percent-encoded",
+         QStringLiteral("file=%2Fsrv%2Fpeople%2Fsecprobe%2Fnotes.txt"),
+         QStringLiteral("file=") + r + QStringLiteral("%2Fnotes.txt")},
+        {"a folder under /home percent-encoded", QStringLiteral("p=%2fhome%2Fbob%2Fx"),
+         QStringLiteral("p=") + r + QStringLiteral("%2Fx")},
+        {"the host, its short name and its domain",
+         QStringLiteral("box7.lab.example.org box7 mail.lab.example.org"),
+         r + u' ' + r + QStringLiteral(" mail.") + r},
+        {"user and password of a web address",
+         QStringLiteral("http://anna:s3cret@server.test/a.txt"),
+         QStringLiteral("http://") + r + QStringLiteral("@server.test/a.txt")},
+        {"a short name only as a word", QStringLiteral("jo joined jo."),
+         r + QStringLiteral(" joined ") + r + u'.'},
+        {"nothing personal", QStringLiteral("nothing personal"),
+         QStringLiteral("nothing personal")},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(ProblemReport::clean(each.text, names), each.cleaned);
+    }
 }
 
 TEST(ProblemReportTest, TheFormListsTheFieldsInOrderEncodedAndLeavesOutEmptyDetails)

@@ -125,7 +125,9 @@ void SingleTextPanel::createContents(QWidget& contentArea)
     contentArea.layout()->addWidget(border);
     auto* inner = new QHBoxLayout(border);
     inner->setContentsMargins(0, 0, 0, 0);
-    m_textPanel = new TextView::TextPanel(border);
+    // An input that can't be written where it is (a web address, an S3 object) is shown
+    // read-only: no edit, no cut or paste; Save As stays.
+    m_textPanel = new TextView::TextPanel(border, !isInputWritable(0));
     inner->addWidget(m_textPanel);
     const TextDifferSettings& settings = textSettingsOf(*this);
     m_input = input;

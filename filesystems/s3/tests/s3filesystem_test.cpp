@@ -53,6 +53,7 @@ QJsonObject seed()
     QJsonObject bucket {
         {QStringLiteral("name"), QStringLiteral("bucket")},
         {QStringLiteral("objects"), objects},
+        {QStringLiteral("stuckListing"), QStringLiteral("stuck/")},
         {QStringLiteral("generated"),
          QJsonArray {QJsonObject {{QStringLiteral("prefix"), QStringLiteral("many/k")},
                                   {QStringLiteral("count"), 450},
@@ -233,6 +234,20 @@ TEST_F(S3FileSystemTest, FourHundredFiftyKeysComeInThreePages)
     EXPECT_EQ(listRequests(), 3);
 }
 
+TEST_F(S3FileSystemTest, AListingWhoseMarkerDoesNotMoveOnFailsSayingSo)
+{
+    // The server answers every page as truncated with the same next marker.
+    try {
+        list(QStringLiteral("bucket/stuck"));
+        FAIL() << "no failure";
+    } catch (const Core::CoreFailure& failure) {
+        EXPECT_TRUE(failure.message().contains(QLatin1String("bucket/stuck/")))
+            << failure.message().toStdString();
+        EXPECT_TRUE(failure.message().contains(QLatin1String("stuck/k")));
+    }
+    EXPECT_EQ(listRequests(), 2);
+}
+
 TEST_F(S3FileSystemTest, AWrongSecretIsRefusedBySignature)
 {
     setAccount(S3TestServer::keyId(), QString(40, u'x'));
@@ -290,8 +305,14 @@ TEST_F(S3FileSystemTest, AChangedSecretBuildsANewClient)
 TEST_F(S3FileSystemTest, NothingIsAskedOnTheUiThread)
 {
     const int askedBefore = m_secrets->asked();
-    EXPECT_THROW(m_type->stat(QStringLiteral("bucket/a"), Core::NoProgress::instance()),
-                 Core::CoreFailure);
+    try {
+        m_type->stat(QStringLiteral("bucket/a"), Core::NoProgress::instance());
+        ADD_FAILURE() << "no failure";
+    } catch (const Core::CoreFailure& failure) {
+        // A sentence that says what was refused, not the program's name.
+        EXPECT_EQ(failure.message(),
+                  QStringLiteral("Network requests are not made on the UI thread."));
+    }
     EXPECT_EQ(m_secrets->asked(), askedBefore);
     EXPECT_TRUE(s_server->requests().isEmpty());
 }

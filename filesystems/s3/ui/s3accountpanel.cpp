@@ -6,7 +6,7 @@
 #include <core/services/vfs/filesystemdescriptor.h>
 
 #include <QGridLayout>
-#include <QLineEdit>
+#include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
@@ -79,13 +79,16 @@ private:
 S3AccountPanel::S3AccountPanel(QWidget* parent)
     : QWidget(parent)
     , m_button(new QPushButton(CHECK_TEXT, this))
-    , m_status(new QLineEdit(INITIAL_STATUS, this))
+    , m_status(new QLabel(INITIAL_STATUS, this))
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    m_status->setEnabled(false);
-    m_status->setFrame(true);
-    grid->addWidget(m_button, 0, 0);
+    m_status->setWordWrap(true);
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setFrameShape(QFrame::StyledPanel);
+    m_status->setMargin(2);
+    grid->addWidget(m_button, 0, 0, Qt::AlignTop);
     grid->addWidget(m_status, 0, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     connect(m_button, &QPushButton::clicked, this, &S3AccountPanel::startCheck);
@@ -104,7 +107,6 @@ void S3AccountPanel::showOutcome(const std::optional<QString>& failure)
 {
     m_button->setEnabled(true);
     m_status->setText(failure ? FAILURE_PREFIX + *failure : SUCCESS_STATUS);
-    m_status->setCursorPosition(0);
 }
 
 } // namespace Kelvane::S3

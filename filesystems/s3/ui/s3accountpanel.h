@@ -6,14 +6,15 @@
 
 #include <optional>
 
-class QLineEdit;
+class QLabel;
 class QPushButton;
 
 namespace Kelvane::S3 {
 
 /// The check of the S3 account: a button that asks S3 for the account's owner on a thread
-/// of its own (S3FileSystemType::checkAccount), and a read-only status field with the
-/// outcome. While a check runs the button is disabled, so one check runs at a time. The
+/// of its own (S3FileSystemType::checkAccount), and a status text with the outcome, wrapped
+/// over as many lines as it needs and selectable, so that a long failure can be read and
+/// copied whole. While a check runs the button is disabled, so one check runs at a time. The
 /// panel may go while its check runs: the late outcome then touches nothing. UI thread.
 class KELVANE_REMOTE_S3_UI_EXPORT S3AccountPanel : public QWidget
 {
@@ -40,11 +41,11 @@ public:
     void showOutcome(const std::optional<QString>& failure);
 
     QPushButton* checkButton() const { return m_button; }
-    QLineEdit* statusField() const { return m_status; }
+    QLabel* statusField() const { return m_status; }
 
 private:
     QPushButton* m_button;
-    QLineEdit* m_status;
+    QLabel* m_status;
 };
 
 } // namespace Kelvane::S3

@@ -17,20 +17,28 @@
 #include <core/ui/kit/fillboxlayout.h>
 #include <core/ui/kit/uikit.h>
 
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace Kelvane::S3 {
 
 const QString S3AccountsSettingEditor::ACCESS_KEY_LABEL = QStringLiteral("Access key id");
 const QString S3AccountsSettingEditor::SECRET_LABEL = QStringLiteral("Secret access key");
+const QString S3AccountsSettingEditor::ENDPOINT_LABEL = QStringLiteral("Endpoint");
+const QString S3AccountsSettingEditor::REGION_LABEL = QStringLiteral("Region");
 const QString S3AccountsSettingEditor::EXPLANATION = QStringLiteral(
     "The S3 file system reaches the buckets of one account. Its secret access key is kept in "
-    "the secure store under the access key id. \"Check Account\" asks S3 for the account's "
-    "owner with these credentials.");
+    "the secure store under the access key id. The endpoint is the address of the server "
+    "(for an S3-compatible server such as MinIO, its own address) and the region the one "
+    "requests are signed for. \"Check Account\" asks the endpoint for the account's owner "
+    "with these credentials.");
 const QString S3AccountsSettingEditor::NO_FILE_SYSTEM
     = QStringLiteral("The S3 file system is not loaded: the new credentials can't be used.");
 const QString S3AccountsSettingEditor::NO_STORE
@@ -40,7 +48,11 @@ namespace {
 constexpr int s_explanationWidth = 100;
 }
 
-S3AccountsSettingEditor::S3AccountsSettingEditor(std::unique_ptr<Settings::SettingValue> value)
+S3AccountsSettingEditor::S3AccountsSettingEditor(std::unique_ptr<Settings::SettingValue> value,
+                                                 std::unique_ptr<Settings::SettingValue> endpoint,
+                                                 std::unique_ptr<Settings::SettingValue> region)
+    : m_endpoint(std::move(endpoint))
+    , m_region(std::move(region))
 {
     setEditedValue(std::move(value));
 }
@@ -65,6 +77,27 @@ QWidget* S3AccountsSettingEditor::createControl(QWidget* parent)
     m_credentials->fixUsingStore(true);
     column->addWidget(m_credentials);
 
+    auto* server = new QWidget(composite);
+    auto* fields = new QFormLayout(server);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    m_endpointField = new QLineEdit(server);
+    m_endpointField->setPlaceholderText(S3Settings::DEFAULT_ENDPOINT);
+    m_regionField = new QLineEdit(server);
+    m_regionField->setPlaceholderText(S3Settings::DEFAULT_REGION);
+    // The labels as wide as the credentials' own, so that the fields line up with theirs.
+    int labelWidth = 0;
+    for (const QLabel* label : m_credentials->findChildren<QLabel*>())
+        if (label->text() == ACCESS_KEY_LABEL || label->text() == SECRET_LABEL)
+            labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (const auto& [text, field] :
+         {std::pair {ENDPOINT_LABEL, m_endpointField}, std::pair {REGION_LABEL, m_regionField}}) {
+        auto* label = new QLabel(text, server);
+        label->setMinimumWidth(labelWidth);
+        fields->addRow(label, field);
+    }
+    column->addWidget(server);
+
     auto* explanation = new QLabel(EXPLANATION, composite);
     explanation->setWordWrap(true);
     explanation->setMinimumWidth(s_explanationWidth);
@@ -75,6 +108,10 @@ QWidget* S3AccountsSettingEditor::createControl(QWidget* parent)
 
     refresh();
     m_credentials->addChangeListener([this] { credentialsChanged(); });
+    QObject::connect(m_endpointField, &QLineEdit::textEdited, m_endpointField,
+                     [this](const QString& text) { accountFieldEdited(*m_endpoint, text); });
+    QObject::connect(m_regionField, &QLineEdit::textEdited, m_regionField,
+                     [this](const QString& text) { accountFieldEdited(*m_region, text); });
     return composite;
 }
 
@@ -82,6 +119,10 @@ void S3AccountsSettingEditor::refresh()
 {
     if (m_credentials)
         m_credentials->setAccessKey(value().get().toString());
+    if (m_endpointField)
+        m_endpointField->setText(m_endpoint->get().toString());
+    if (m_regionField)
+        m_regionField->setText(m_region->get().toString());
 }
 
 void S3AccountsSettingEditor::setEnabled(bool /*enabled*/)
@@ -96,6 +137,29 @@ void S3AccountsSettingEditor::credentialsChanged()
         const QString accessKey = m_credentials->getAccessKey();
         if (value().get().toString() != accessKey)
             value().set(QVariant(accessKey));
+    } catch (...) {
+        Core::ProblemHook::report(std::current_exception());
+        return;
+    }
+    dropClient();
+}
+
+void S3AccountsSettingEditor::accountFieldEdited(Settings::SettingValue& edited,
+                                                 const QString& text)
+{
+    // Runs inside the field's signal: a failure is reported, never thrown into Qt.
+    try {
+        edited.set(QVariant(text.trimmed()));
+    } catch (...) {
+        Core::ProblemHook::report(std::current_exception());
+        return;
+    }
+    dropClient();
+}
+
+void S3AccountsSettingEditor::dropClient()
+{
+    try {
         S3FileSystemType* type = nullptr;
         try {
             type = &S3FileSystemType::instance();
@@ -117,7 +181,9 @@ void S3AccountsSettingEditor::createEditors(Core::SettingsInterface& settings, Q
     fill->add(form);
     const Settings::SettingDescriptorFactory factory(s3.table());
     form->addEditor(std::make_unique<S3AccountsSettingEditor>(
-        factory.newStringSetting(S3Settings::ACCESS_KEY_ID_KEY)));
+        factory.newStringSetting(S3Settings::ACCESS_KEY_ID_KEY),
+        factory.newStringSetting(S3Settings::ENDPOINT_KEY),
+        factory.newStringSetting(S3Settings::REGION_KEY)));
 }
 
 void S3AccountsSettingEditor::registerEditors()

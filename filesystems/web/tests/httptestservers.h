@@ -33,8 +33,9 @@
 namespace Kelvane::Testing {
 
 /// Answers by path: /a.txt (a short text), /missing (404), /stall (10 of 100 bytes, then
-/// nothing), /big (2 MB), /pattern (patternBody() in pieces of odd sizes), /to-a (302 to
-/// /a.txt), /to-file (302 to a file: address), /loop (302 to itself).
+/// nothing), /drip (2 bytes every half second for 30 seconds), /big (2 MB), /pattern (patternBody()
+/// in pieces of odd sizes), /to-a (302 to /a.txt), /to-file (302 to a file: address), /loop (302 to
+/// itself).
 class PlainHttpServer
 {
 public:
@@ -137,6 +138,13 @@ private:
             sendAll(connection, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
             for (int i = 0; i < 300 && !m_stopping; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } else if (path == "/drip") {
+            sendAll(connection, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+            for (int i = 0; i < 60 && !m_stopping; ++i) {
+                sendAll(connection, "dd");
+                for (int wait = 0; wait < 5 && !m_stopping; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
         } else if (path == "/big") {
             const std::string chunk(64 * 1024, 'b');
             sendAll(connection,
@@ -176,15 +184,17 @@ private:
     std::map<std::string, int> m_hits; // guarded by m_mutex
 };
 
-/// An HTTPS server that answers every request with TEXT, on a thread of its own, with a
-/// self-signed certificate for the given subject alternative name ("IP:127.0.0.1",
-/// "DNS:other.example") made by the openssl program.
+/// An HTTPS server that answers every request with TEXT (or, given `redirectTo`, with a
+/// redirect there), on a thread of its own, with a self-signed certificate for the given
+/// subject alternative name ("IP:127.0.0.1", "DNS:other.example") made by the openssl
+/// program.
 class TlsHttpServer
 {
 public:
     static constexpr const char* TEXT = "hello tls\n";
 
-    explicit TlsHttpServer(const QString& subjectAltName)
+    explicit TlsHttpServer(const QString& subjectAltName, const QByteArray& redirectTo = {})
+        : m_redirectTo(redirectTo)
     {
         if (!m_folder.isValid())
             throw std::runtime_error("no temporary folder");
@@ -245,10 +255,16 @@ private:
     {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
                 buffer->append(socket->readAll());
                 if (!buffer->contains("\r\n\r\n"))
                     return;
+                if (!m_redirectTo.isEmpty()) {
+                    socket->write("HTTP/1.1 302 Found\r\nLocation: " + m_redirectTo
+                                  + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                    return;
+                }
                 const QByteArray text(TEXT);
                 socket->write("HTTP/1.1 200 OK\r\nContent-Length: "
                               + QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n"
@@ -259,6 +275,7 @@ private:
         }
     }
 
+    const QByteArray m_redirectTo;
     QTemporaryDir m_folder;
     QThread m_thread;
     QSslServer* m_server = nullptr;

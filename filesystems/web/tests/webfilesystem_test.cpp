@@ -203,6 +203,23 @@ TEST_F(WebFileSystemTest, AStalledServerFailsWithinTheTimeOut)
     EXPECT_LT(timer.elapsed(), 10000);
 }
 
+TEST_F(WebFileSystemTest, ATrickleBelowTheStallLimitFailsNamingTheAddress)
+{
+    // 4 bytes a second against a limit of 1 KiB in 2 seconds.
+    Remote::HttpLimits limits;
+    limits.stallSeconds = 2;
+    limits.stallBytes = 1024;
+    m_type.setLimits(limits);
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = downloadFailure([&] { return read(m_server.url("/drip")); });
+    EXPECT_TRUE(message.startsWith(WebFileSystemType::DOWNLOAD_FAILURE + m_server.url("/drip")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("less than 1024 bytes arrived in 2 seconds")))
+        << message.toStdString();
+    EXPECT_LT(timer.elapsed(), 10000);
+}
+
 TEST_F(WebFileSystemTest, AnOversizeBodyFailsAndLeavesNoTemporaryFile)
 {
     Remote::HttpLimits limits;
@@ -234,6 +251,20 @@ TEST(WebFileSystemTls, ATrustedCertificateForTheHostIsAccepted)
     const auto content = onWorker(
         [&] { return type.content(server.url("/a.txt"), Core::NoProgress::instance()); });
     EXPECT_EQ(content->openInput()->readAll(), QByteArray(TlsHttpServer::TEXT));
+}
+
+TEST(WebFileSystemTls, ARedirectToPlainHttpIsRefused)
+{
+    PlainHttpServer plain;
+    TlsHttpServer server(QStringLiteral("IP:127.0.0.1"), plain.url("/a.txt").toUtf8());
+    WebFileSystemType type;
+    type.setTrustedCertificates(server.certificateFile());
+    const QString message = downloadFailure(
+        [&] { return type.content(server.url("/a.txt"), Core::NoProgress::instance()); });
+    EXPECT_TRUE(message.startsWith(WebFileSystemType::DOWNLOAD_FAILURE + server.url("/a.txt")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("never redirected"))) << message.toStdString();
+    EXPECT_EQ(plain.hits("/a.txt"), 0);
 }
 
 TEST(WebFileSystemTls, ACertificateForAnotherHostFails)

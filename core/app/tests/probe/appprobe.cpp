@@ -24,6 +24,21 @@
 //                                  windows ("probe: window <class>") and the main window's
 //                                  tabs ("probe: tab <title>") and the actions of its
 //                                  first tool bar ("probe: tool <text> <icon|no-icon>")
+//   KELVANE_PROBE_PASSWORD=P       types P into the password field of the store's unlock
+//                                  question when it shows, and presses Enter there ("probe:
+//                                  typed password"); closes any other password question
+//   KELVANE_PROBE_PATH_MS=N        N ms after the main window shows, types
+//   KELVANE_PROBE_PATH=TEXT        TEXT into the path field of the file lists (shown with
+//                                  KEYS_MS), waits until its file menu is offered, opens the
+//                                  menu and picks the entry that starts with
+//   KELVANE_PROBE_ENTRY=TEXT       TEXT ("probe: chose <ns>" CLOCK_REALTIME just before)
+//   KELVANE_PROBE_TALLY_MS=N       N ms after the main window shows, selects every row of
+//                                  the Tallylist, opens its menu and picks ENTRY likewise
+//   KELVANE_PROBE_BUTTON=TEXT      presses the button TEXT of the first dialog that shows
+//                                  one ("probe: chose <ns>" just before), after choosing the
+//   KELVANE_PROBE_DIFFER=TEXT      entry that holds TEXT in the dialog's choice boxes
+//   KELVANE_PROBE_PANES=1          with LIST_MS: reports each text pane of the main window
+//                                  ("probe: pane <class> read-only|editable <first line>")
 // It always reports "probe: window shown", then "probe: hidden" and "probe: visible" as the
 // main window goes and comes back.
 
@@ -33,6 +48,7 @@
 #include <platform/workbench/workbench.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,12 +56,16 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -93,6 +113,13 @@ public:
                 [this] { m_longest = std::max(m_longest, m_sinceTick.restart() - 10); });
         m_timer.start();
         qApp->installEventFilter(this);
+    }
+
+    /// Counts stalls from now on only (from the user's choice).
+    void restartStalls()
+    {
+        m_longest = 0;
+        m_sinceTick.restart();
     }
 
 protected:
@@ -147,6 +174,8 @@ private:
     bool m_done = false;
 };
 
+PaintWatch* s_paintWatch = nullptr;
+
 /// Reports when the main window is hidden and shown again.
 class VisibilityWatch : public QObject
 {
@@ -164,6 +193,198 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+void report(const QString& line)
+{
+    std::fprintf(stderr, "probe: %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+qint64 realtimeNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+/// Answers every password question with the given password.
+void answerPasswords(const QString& password)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [password] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || qobject_cast<QMainWindow*>(top))
+                continue;
+            const QString name = QString::fromLatin1(top->metaObject()->className());
+            for (QLineEdit* field : top->findChildren<QLineEdit*>()) {
+                if (field->echoMode() != QLineEdit::Password || !field->isVisible()
+                    || !field->isEnabled() || !field->text().isEmpty())
+                    continue;
+                // The store's password goes into the store's unlock question only; another
+                // question (a secret that a background reading asked for while the store
+                // was locked) is closed, as a user who unlocks the store first would.
+                if (!name.endsWith(QLatin1String("UnlockDialog"))) {
+                    report(QStringLiteral("closed the question of ") + name);
+                    top->close();
+                    break;
+                }
+                field->setText(password);
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(field, &press);
+                report(QStringLiteral("typed password into ")
+                       + QString::fromLatin1(top->metaObject()->className()));
+            }
+        }
+    });
+    timer->start(50);
+}
+
+/// Presses the button of that text in the first dialog that shows one.
+void pressDialogButton(const QString& text)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, text] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || qobject_cast<QMainWindow*>(top))
+                continue;
+            for (QPushButton* button : top->findChildren<QPushButton*>()) {
+                if (button->text() != text || !button->isVisible() || !button->isEnabled())
+                    continue;
+                timer->stop();
+                timer->deleteLater();
+                const QString differ = QString::fromLocal8Bit(std::getenv("KELVANE_PROBE_DIFFER"));
+                for (QComboBox* box : top->findChildren<QComboBox*>()) {
+                    const int index
+                        = differ.isEmpty() ? -1 : box->findText(differ, Qt::MatchContains);
+                    if (index >= 0)
+                        box->setCurrentIndex(index);
+                }
+                if (s_paintWatch)
+                    s_paintWatch->restartStalls();
+                report(QStringLiteral("chose %1").arg(realtimeNs()));
+                report(QStringLiteral("pressed %1 in %2")
+                           .arg(text, QString::fromLatin1(top->metaObject()->className())));
+                button->click();
+                return;
+            }
+        }
+    });
+    timer->start(50);
+}
+
+/// Picks the entry of the next menu that shows and starts with the text, trying for a while.
+void pickMenuEntry(const QString& prefix, int attemptsLeft)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(top);
+        if (!menu || !menu->isVisible())
+            continue;
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(prefix) && action->isEnabled()) {
+                if (s_paintWatch)
+                    s_paintWatch->restartStalls();
+                report(QStringLiteral("chose %1").arg(realtimeNs()));
+                menu->close();
+                action->trigger();
+                return;
+            }
+        }
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts.append(action->text());
+        report(QStringLiteral("menu without the entry: ") + texts.join(QStringLiteral(" | ")));
+        menu->close();
+        return;
+    }
+    if (attemptsLeft > 0)
+        QTimer::singleShot(50, qApp,
+                           [prefix, attemptsLeft] { pickMenuEntry(prefix, attemptsLeft - 1); });
+    else
+        report(QStringLiteral("no menu showed"));
+}
+
+QWidget* widgetOfClass(const char* name)
+{
+    QMainWindow* main = shownMainWindow();
+    if (!main)
+        return nullptr;
+    for (QWidget* widget : main->findChildren<QWidget*>()) {
+        if (QString::fromLatin1(widget->metaObject()->className()).endsWith(QLatin1String(name)))
+            return widget;
+    }
+    return nullptr;
+}
+
+/// Types the text into the path field and picks the entry of its file menu once offered.
+void openFromPathField(const QString& text, const QString& entry)
+{
+    QWidget* pathField = widgetOfClass("PathInputField");
+    auto* field = pathField ? pathField->findChild<QLineEdit*>() : nullptr;
+    if (!field) {
+        report(QStringLiteral("no path field"));
+        return;
+    }
+    field->setText(text);
+    report(QStringLiteral("typed the path"));
+    auto* wait = new QTimer(qApp);
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(wait, &QTimer::timeout, [wait, waited, pathField, entry] {
+        QAction* menuAction = nullptr;
+        for (QAction* action : pathField->findChildren<QAction*>())
+            if (action->text() == QLatin1String("File menu"))
+                menuAction = action;
+        if (menuAction && menuAction->isEnabled()) {
+            wait->stop();
+            wait->deleteLater();
+            delete waited;
+            menuAction->trigger();
+            pickMenuEntry(entry, 60);
+        } else if (waited->elapsed() > 20000) {
+            wait->stop();
+            report(QStringLiteral("the path was not found"));
+        }
+    });
+    wait->start(20);
+}
+
+/// Selects every row of the Tallylist (the table below the path field) and picks the entry
+/// of its menu.
+void openFromTallylist(const QString& entry)
+{
+    QMainWindow* main = shownMainWindow();
+    QTableView* tally = nullptr;
+    for (QTableView* table : main ? main->findChildren<QTableView*>() : QList<QTableView*>()) {
+        if (table->isVisible())
+            tally = table; // the last one: the Tallylist
+    }
+    if (!tally || !tally->model() || tally->model()->rowCount() == 0) {
+        report(QStringLiteral("no Tallylist rows"));
+        return;
+    }
+    tally->setFocus();
+    tally->selectAll();
+    QWidget* target
+        = tally->contextMenuPolicy() == Qt::CustomContextMenu ? tally : tally->viewport();
+    Q_EMIT target->customContextMenuRequested(QPoint(5, 5));
+    pickMenuEntry(entry, 60);
+}
+
+void reportPanes()
+{
+    QMainWindow* main = shownMainWindow();
+    if (!main)
+        return;
+    for (QPlainTextEdit* pane : main->findChildren<QPlainTextEdit*>()) {
+        if (!pane->isVisible() || pane->document()->characterCount() <= 1)
+            continue;
+        report(
+            QStringLiteral("pane %1 %2 %3")
+                .arg(QString::fromLatin1(pane->metaObject()->className()),
+                     pane->isReadOnly() ? QStringLiteral("read-only") : QStringLiteral("editable"),
+                     pane->document()->firstBlock().text().left(60)));
+    }
+}
 
 void whenWindowShown(int attemptsLeft)
 {
@@ -206,8 +427,21 @@ void whenWindowShown(int attemptsLeft)
                 }
             }
             std::fflush(stderr);
+            if (envFlag("KELVANE_PROBE_PANES"))
+                reportPanes();
         });
     }
+    if (const char* password = std::getenv("KELVANE_PROBE_PASSWORD"); password && *password)
+        answerPasswords(QString::fromLocal8Bit(password));
+    if (const char* button = std::getenv("KELVANE_PROBE_BUTTON"); button && *button)
+        pressDialogButton(QString::fromLocal8Bit(button));
+    const QString entry = QString::fromLocal8Bit(std::getenv("KELVANE_PROBE_ENTRY"));
+    if (const int path = envNumber("KELVANE_PROBE_PATH_MS"); path >= 0) {
+        const QString text = QString::fromLocal8Bit(std::getenv("KELVANE_PROBE_PATH"));
+        QTimer::singleShot(path, qApp, [text, entry] { openFromPathField(text, entry); });
+    }
+    if (const int tally = envNumber("KELVANE_PROBE_TALLY_MS"); tally >= 0)
+        QTimer::singleShot(tally, qApp, [entry] { openFromTallylist(entry); });
     if (const char* mark = std::getenv("KELVANE_PROBE_RESTART_MARK"); mark && *mark) {
         QFile file(QString::fromLocal8Bit(mark));
         if (!file.exists() && file.open(QIODevice::WriteOnly)) {
@@ -296,7 +530,7 @@ void whenTheApplicationExists()
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     if (envFlag("KELVANE_PROBE_PAINTED"))
-        new PaintWatch;
+        s_paintWatch = new PaintWatch;
     QTimer::singleShot(0, qApp, [] { whenWindowShown(4000); });
 }
 

@@ -19,6 +19,7 @@
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/streamentry.h>
 
+#include <tests/support/countingfilesystem.h>
 #include <tests/support/localfilesystem.h>
 #include <tests/support/qtprinters.h>
 
@@ -862,6 +863,104 @@ TEST_F(ComparisonPanelTest, TheInputsChangedDialogOffersReloadOnlyWithoutAMissin
         if (test.pressed != InputsChangedDialog::CLOSE_TEXT) {
             EXPECT_FALSE(panel->scanInputs().anyChange());
         }
+    }
+}
+
+TEST(ComparisonPanelRemoteInputs, AnsweringTheChangeDialogAsksNoFileSystemOnTheUiThread)
+{
+    const struct
+    {
+        QString pressed;
+        bool dirty;
+    } cases[] = {
+        {InputsChangedDialog::RELOAD_TEXT, false},
+        {InputsChangedDialog::KEEP_TEXT, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.pressed.toStdString());
+        Testing::RemoteScope scope;
+        Testing::CountingFileSystem& remote = scope.remote();
+        remote.putFile(u"a.txt"_s, "same", 1000);
+        remote.putFile(u"b.txt"_s, "same", 1000);
+        TestHost host;
+        host.window.show();
+        auto* panel = new ContentEqualityPanel(
+            host,
+            {Testing::CountingFileSystem::item(u"a.txt"_s),
+             Testing::CountingFileSystem::item(u"b.txt"_s)},
+            DifferChoice(
+                TestDiffers::descriptor(u"test.text"_s, TestDiffers::twoWithExtension(u".txt"_s)),
+                nullptr));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->reloadAction()->isEnabled(); }, 5000));
+        remote.putFile(u"a.txt"_s, "changed", 5000);
+        Core::FileResolver::instance().clear();
+        QTest::qWait(150); // past the re-check pause
+        panel->checkInputsChanged();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->changeDialog() != nullptr; }, 5000));
+        auto* dialog = dynamic_cast<InputsChangedDialog*>(panel->changeDialog());
+        ASSERT_NE(dialog, nullptr);
+        QPushButton* pressed = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == test.pressed)
+                pressed = button;
+        ASSERT_NE(pressed, nullptr);
+        pressed->click();
+        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->reloadAction()->isEnabled(); }, 5000));
+        EXPECT_EQ(remote.uiThreadCalls, 0);
+        EXPECT_EQ(panel->records().at(0).time, 5000);
+        EXPECT_EQ(panel->records().at(0).size, 7);
+        EXPECT_EQ(host.dirty, test.dirty);
+        delete panel;
+    }
+}
+
+TEST(ComparisonPanelRemoteInputs, AnInputThatCannotBeWrittenWhereItIsIsReadOnly)
+{
+    const struct
+    {
+        const char* name;
+        bool entriesSayWritable;
+    } cases[] = {
+        {"its entry says so", false},
+        {"its entry says writable but its file system has no output", true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Testing::RemoteScope scope;
+        scope.remote().putFile(u"a.txt"_s, "remote");
+        scope.remote().writableEntries = test.entriesSayWritable;
+        QTemporaryDir folder;
+        QFile local(folder.filePath(u"b.txt"_s));
+        ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+        local.write("local");
+        local.close();
+        TestHost host;
+        auto* panel = new TestContentPanel(
+            host,
+            {Testing::CountingFileSystem::item(u"a.txt"_s),
+             LocalFileSystemScope::item(local.fileName())},
+            DifferChoice(
+                TestDiffers::descriptor(u"test.text"_s, TestDiffers::twoWithExtension(u".txt"_s)),
+                nullptr));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->reloadAction()->isEnabled(); }, 5000));
+        EXPECT_FALSE(panel->isInputWritable(0));
+        EXPECT_TRUE(panel->isInputWritable(1));
+        EXPECT_FALSE(panel->loadedContents()->entry(0)->isWritable());
+        EXPECT_TRUE(panel->loadedContents()->entry(1)->isWritable());
+        // Save is offered for the local input only, and never writes the other.
+        panel->edit(0, "changed remote");
+        EXPECT_FALSE(panel->saveAction()->isEnabled());
+        panel->edit(1, "changed local");
+        EXPECT_TRUE(panel->saveAction()->isEnabled());
+        panel->saveAction()->trigger();
+        EXPECT_EQ(scope.remote().uiThreadCalls, 0);
+        QFile written(local.fileName());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), "changed local");
+        EXPECT_TRUE(panel->records().at(0).dirty);
+        EXPECT_FALSE(panel->records().at(1).dirty);
+        delete panel;
     }
 }
 

@@ -116,6 +116,37 @@ TEST_F(PathInputFieldTest, OnlyAnItemPathThatIsFoundEnablesTheMenuButton)
     EXPECT_FALSE(menu->isEnabled());
 }
 
+TEST_F(PathInputFieldTest, TheTypedItemIsLookedUpOnceTypingPauses)
+{
+    m_test->putFile(u"a/b.txt"_s, "b");
+    const struct
+    {
+        const char* name;
+        QString before;
+        QString typed;
+    } cases[] = {
+        {"typed into an empty field", QString(), u"test|a/b.txt"_s},
+        {"typed after a found item", u"test|a"_s, u"/b.txt"_s},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        m_field->field()->setText(test.before);
+        ASSERT_TRUE(settle([&] { return !m_field->isResolving(); }));
+        const qsizetype before = m_test->statted().size();
+        m_field->field()->setFocus();
+        m_field->field()->end(false);
+        QTest::keyClicks(m_field->field(), test.typed, Qt::NoModifier, 20);
+        ASSERT_TRUE(settle([&] { return m_field->menuAction()->isEnabled(); }));
+        // Only the whole name was asked for; the names on the way never were (the
+        // completion's listing of the folder asks for the folder's own entry).
+        QStringList asked;
+        for (const QString& text : m_test->statted().mid(before))
+            if (text.startsWith(u"a/b"_s))
+                asked.append(text);
+        EXPECT_EQ(asked, QStringList({u"a/b.txt"_s}));
+    }
+}
+
 TEST_F(PathInputFieldTest, TheMenuOffersTheTypedItemAlsoForALocalPath)
 {
     QList<QList<Core::FileItem>> asked;

@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QMap>
 #include <QSet>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -67,6 +68,12 @@ public:
         const std::lock_guard lock(m_mutex);
         m_failingListings.insert(path);
     }
+    /// The inner texts asked for entries, in order.
+    QStringList statted()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_statted;
+    }
     QByteArray bytes(const QString& path)
     {
         const std::lock_guard lock(m_mutex);
@@ -82,6 +89,7 @@ public:
     {
         ++stats;
         const std::lock_guard lock(m_mutex);
+        m_statted.append(innerText);
         if (m_folders.contains(innerText))
             return Core::FileEntry::folder(1000, true);
         const auto file = m_files.constFind(innerText);
@@ -167,6 +175,7 @@ private:
     QSet<QString> m_folders; // guarded by m_mutex
     QMap<QString, File> m_files; // guarded by m_mutex
     QSet<QString> m_failingListings; // guarded by m_mutex
+    QStringList m_statted; // guarded by m_mutex
 };
 
 /// Makes an empty file in a folder; an existing item of that name is left alone.

@@ -8,7 +8,10 @@
 //
 // SEED_JSON: {"buckets": [{"name": "b", "objects": {"key": "text", ...},
 //             "generated": [{"prefix": "dir/k", "count": 450, "size": 10}],
-//             "sized": {"big.bin": 104857600}}]}
+//             "sized": {"big.bin": 104857600}, "stuckListing": "stuck/"}]}
+// A bucket with "stuckListing" answers every listing of a prefix that starts with it with
+// one truncated page of the key "<prefix>k" whose next marker is that key again, as a
+// faulty server might.
 // Prints "READY <port>" on standard output once the seeded server listens, and one line
 // per request that reached the server ("METHOD PATH") to LOG_FILE. Ends on SIGTERM or when
 // standard input closes, deleting its store.
@@ -98,6 +101,25 @@ function refuse(res, code, message) {
   res.end(body);
 }
 
+function stuckListingOf(req) {
+  const url = new URL(req.url, 'http://placeholder');
+  if (req.method !== 'GET' || !url.searchParams.has('prefix')) return undefined;
+  const bucket = (seed.buckets || []).find(b => '/' + b.name === url.pathname);
+  const prefix = url.searchParams.get('prefix');
+  if (!bucket || bucket.stuckListing === undefined || !prefix.startsWith(bucket.stuckListing))
+    return undefined;
+  return prefix + 'k';
+}
+
+function answerStuckListing(res, key) {
+  const body =
+    '<?xml version="1.0" encoding="UTF-8"?>\n<ListBucketResult><IsTruncated>true</IsTruncated>' +
+    `<NextMarker>${key}</NextMarker><Contents><Key>${key}</Key><Size>1</Size>` +
+    '<LastModified>2026-01-01T00:00:00.000Z</LastModified></Contents></ListBucketResult>';
+  res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': Buffer.byteLength(body) });
+  res.end(body);
+}
+
 async function seedBuckets(port) {
   const signer = signerFor(keyId, secret, 'us-east-1');
   const put = async (bucket, key, body) => {
@@ -167,6 +189,8 @@ async function main() {
         if (expected !== null && expected !== auth.signature)
           return refuse(res, 'SignatureDoesNotMatch', 'The request signature we calculated does not match the signature you provided.');
       }
+      const stuck = stuckListingOf(req);
+      if (stuck !== undefined) return answerStuckListing(res, stuck);
       handle(req, res);
     } catch (error) {
       res.writeHead(500);

@@ -25,10 +25,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
@@ -160,7 +162,9 @@ TEST_F(S3AccountPageTest, TheButtonIsDisabledWhileTheCheckRuns)
     useSecrets(held);
     S3AccountPanel& panel = *openPage().accountPanel();
     EXPECT_EQ(panel.statusField()->text(), S3AccountPanel::INITIAL_STATUS);
-    EXPECT_FALSE(panel.statusField()->isEnabled()); // the user can't edit it
+    // Readable, not greyed: a label the user can select but not edit.
+    EXPECT_TRUE(panel.statusField()->isEnabled());
+    EXPECT_TRUE(panel.statusField()->wordWrap());
 
     panel.checkButton()->click();
     held->waitUntilAsked();
@@ -211,6 +215,62 @@ TEST_F(S3AccountPageTest, FailuresEndAsStatusTexts)
                 << status.toStdString();
         EXPECT_EQ(!s_server->requests().isEmpty(), test.requests);
     }
+}
+
+TEST_F(S3AccountPageTest, TheCheckAsksTheEndpointAndRegionTypedOnThePage)
+{
+    // What a new user starts from: nothing but the defaults stored.
+    Settings::SettingsAccessor& table = m_type->s3Settings().table();
+    table.putValue(S3Settings::ENDPOINT_KEY, S3Settings::DEFAULT_ENDPOINT);
+    table.putValue(S3Settings::REGION_KEY, S3Settings::DEFAULT_REGION);
+    m_type->resetClient();
+    S3AccountsSettingEditor& editor = openPage();
+    ASSERT_NE(editor.endpointField(), nullptr);
+    ASSERT_NE(editor.regionField(), nullptr);
+    EXPECT_EQ(editor.endpointField()->text(), S3Settings::DEFAULT_ENDPOINT);
+    EXPECT_EQ(editor.regionField()->text(), S3Settings::DEFAULT_REGION);
+    // A client built before the edit must not survive it.
+    (void)std::async(std::launch::async, [&] { return m_type->clientFor(); }).get();
+
+    const struct
+    {
+        QLineEdit* field;
+        QString typed;
+        QString key;
+    } edits[] = {
+        {editor.endpointField(), s_server->endpoint(), S3Settings::ENDPOINT_KEY},
+        {editor.regionField(), QStringLiteral("eu-central-1"), S3Settings::REGION_KEY},
+    };
+    for (const auto& edit : edits) {
+        edit.field->selectAll();
+        QTest::keyClicks(edit.field, edit.typed);
+        EXPECT_EQ(table.getString(edit.key), edit.typed);
+    }
+    S3AccountPanel& panel = *editor.accountPanel();
+    panel.checkButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return idle(panel); }));
+    EXPECT_EQ(panel.statusField()->text(), S3AccountPanel::SUCCESS_STATUS);
+    EXPECT_FALSE(s_server->requests().isEmpty());
+}
+
+TEST_F(S3AccountPageTest, ALongFailureIsShownWholeOverSeveralLines)
+{
+    m_type->s3Settings().table().putValue(
+        S3Settings::ENDPOINT_KEY,
+        QStringLiteral("http://192.0.2.1/a/rather/long/path/for/a/server"));
+    m_type->resetClient();
+    S3AccountPanel& panel = *openPage().accountPanel();
+    panel.checkButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return idle(panel); }));
+    const QString status = panel.statusField()->text();
+    EXPECT_TRUE(status.startsWith(S3AccountPanel::FAILURE_PREFIX)) << status.toStdString();
+    EXPECT_TRUE(status.contains(QLatin1String("192.0.2.1"))) << status.toStdString();
+    m_page->resize(300, 400);
+    QCoreApplication::processEvents();
+    // Wrapped within the page's width instead of running out of sight.
+    EXPECT_LE(panel.statusField()->width(), 300);
+    EXPECT_GT(panel.statusField()->heightForWidth(panel.statusField()->width()),
+              panel.statusField()->fontMetrics().height() * 2);
 }
 
 TEST_F(S3AccountPageTest, ClosingThePageMidCheckIsSafe)

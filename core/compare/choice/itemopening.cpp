@@ -1,0 +1,202 @@
+#include "itemopening.h"
+
+#include <core/services/failures/failures.h>
+#include <core/services/tasks/flagprogress.h>
+#include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/fileitem.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QProgressDialog>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+
+namespace Kelvane::Choice {
+
+const QString ItemOpening::PROGRESS_TITLE = QStringLiteral("Kelvane: opening the comparison");
+const QString ItemOpening::FAILURE_TITLE
+    = QStringLiteral("Kelvane: the comparison could not be opened");
+const QString ItemOpening::NOTHING_OPENED = QStringLiteral("Nothing was opened.");
+
+namespace {
+
+constexpr int s_pollMs = 100;
+
+/// The text as a sentence: trimmed, with a full stop unless it ends with one already.
+QString sentence(const QString& text)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return trimmed;
+    const QChar last = trimmed.back();
+    if (last != u'.' && last != u'!' && last != u'?')
+        trimmed += u'.';
+    return trimmed;
+}
+
+QString messageOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& caught) {
+        return Core::failureMessage(caught);
+    } catch (...) {
+        return QStringLiteral("an unknown failure");
+    }
+}
+
+} // namespace
+
+/// What the worker and the window share: the monitor that cancels the reading and the
+/// index of the item being read.
+struct ItemOpening::Shared
+{
+    Shared() { monitor.setContinue(true); }
+    Core::FlagProgress monitor;
+    std::atomic<int> current = 0;
+};
+
+ItemOpening::ItemOpening(const Compare::FileItems& items, QWidget* parent)
+    : m_items(items)
+    , m_parent(parent)
+    , m_shared(std::make_shared<Shared>())
+    , m_delay(new QTimer(this))
+    , m_poll(new QTimer(this))
+{
+    m_delay->setSingleShot(true);
+    m_delay->setInterval(PROGRESS_DELAY_MS);
+    connect(m_delay, &QTimer::timeout, this, &ItemOpening::showProgress);
+    m_poll->setInterval(s_pollMs);
+    connect(m_poll, &QTimer::timeout, this, [this] {
+        if (m_progress)
+            m_progress->setLabelText(readingText());
+    });
+}
+
+ItemOpening::~ItemOpening()
+{
+    // A reading still running ends without opening anything.
+    m_shared->monitor.setContinue(false);
+    delete m_progress.data();
+}
+
+ItemOpening* ItemOpening::start(const Compare::FileItems& items, QWidget* parent, Open open)
+{
+    auto* opening = new ItemOpening(items, parent);
+    opening->run(std::move(open));
+    return opening;
+}
+
+QString ItemOpening::failureText(const QString& item, const QString& cause)
+{
+    const QString reason = sentence(cause);
+    if (item.isEmpty())
+        return reason + u' ' + NOTHING_OPENED;
+    return QStringLiteral("The item \"%1\" could not be read: %2 %3")
+        .arg(item, reason, NOTHING_OPENED);
+}
+
+void ItemOpening::run(Open open)
+{
+    m_delay->start();
+    QThreadPool::globalInstance()->start([shared = m_shared, items = m_items,
+                                          open = std::move(open),
+                                          self = QPointer<ItemOpening>(this)] {
+        std::exception_ptr failure;
+        QString failedItem;
+        bool opened = false;
+        try {
+            Compare::FileEntries entries;
+            for (int i = 0; i < items.size() && shared->monitor.shouldContinue(); ++i) {
+                shared->current = i;
+                failedItem = items[i].path().text();
+                std::shared_ptr<Core::FileEntry> entry = items[i].entry(shared->monitor);
+                // A cached record is shared: its path is already the item's, and it must
+                // not be written while other threads read it.
+                if (!entry->path() || *entry->path() != items[i].path())
+                    entry->setPath(items[i].path());
+                entries.append(std::move(entry));
+            }
+            failedItem.clear();
+            if (shared->monitor.shouldContinue()) {
+                open(entries);
+                opened = true;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, failure, failedItem, opened] {
+                if (self)
+                    self->finish(failure, failedItem, opened);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ItemOpening::showProgress()
+{
+    if (m_ended)
+        return;
+    m_progress = new QProgressDialog(m_parent);
+    m_progress->setWindowTitle(PROGRESS_TITLE);
+    m_progress->setRange(0, 0);
+    m_progress->setMinimumDuration(0);
+    m_progress->setAutoClose(false);
+    m_progress->setAutoReset(false);
+    m_progress->setLabelText(readingText());
+    connect(m_progress, &QProgressDialog::canceled, this, &ItemOpening::cancel);
+    m_progress->show();
+    m_poll->start();
+}
+
+void ItemOpening::cancel()
+{
+    if (m_ended)
+        return;
+    m_shared->monitor.setContinue(false);
+    finish(nullptr, QString(), false);
+}
+
+QString ItemOpening::readingText() const
+{
+    const int current = m_shared->current;
+    return current < m_items.size()
+        ? QStringLiteral("Reading %1 ...").arg(m_items[current].path().text())
+        : QString();
+}
+
+bool ItemOpening::isCancelled() const
+{
+    return !m_shared->monitor.shouldContinue();
+}
+
+void ItemOpening::finish(const std::exception_ptr& failure, const QString& failedItem, bool opened)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_delay->stop();
+    m_poll->stop();
+    if (m_progress) {
+        m_progress->hide();
+        m_progress->deleteLater();
+    }
+    if (failure) {
+        // Shown without waiting: no event loop runs inside this step.
+        auto* box = new QMessageBox(QMessageBox::Critical, FAILURE_TITLE,
+                                    failureText(failedItem, messageOf(failure)), QMessageBox::Ok,
+                                    m_parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    Q_EMIT ended(opened);
+    deleteLater();
+}
+
+} // namespace Kelvane::Choice

@@ -1,25 +1,26 @@
 # The two commands of the README:  make run  and  make test.
 # Both install what is missing (scripts/install-deps.sh), configure and build first.
+#   make run   builds the program optimised in build/ and starts it.
+#   make test  builds everything once more in build-test/ under AddressSanitizer and
+#              UndefinedBehaviorSanitizer, with warnings as errors, and runs every test there:
+#              one build serves both the tests and the sanitizers.
 
 BUILD_DIR ?= build
+TEST_DIR ?= build-test
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 ARGS ?=
-SANITIZE_DIR ?= build-sanitize
-# The tests of the libraries without widgets, run once more under the sanitizers.
-SANITIZED_TESTS ?= core_services_tests core_settings_tests core_compare_tests \
-                   differs_text_tests link_protocol_tests link_tests \
-                   differs_blockdiagram_model_tests securestore_tests \
-                   differs_folder_tests differs_image_tests differs_blockdiagram_comparison_tests
-# Qt and the font libraries keep caches until exit that the leak checker would report.
-export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1
+# Qt and the font libraries keep caches until exit that the leak checker would report. The
+# tests that run the real program preload a probe ahead of the sanitizer's runtime, which is
+# loaded right after it with the program.
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1:verify_asan_link_order=0
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
 # Lets a second checkout reuse the compiler cache of the first.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test sanitize bench clean
+.PHONY: all deps configure build run test bench clean
 
 all: build
 
@@ -27,7 +28,7 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKELVANE_WERROR=ON
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -35,17 +36,15 @@ build: configure
 run: build
 	$(BUILD_DIR)/bin/Kelvane-desktop $(ARGS)
 
-test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 600
-
-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=ON \
-	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKELVANE_SANITIZE=ON -DKELVANE_BUILD_BENCHMARKS=OFF
-	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target $(SANITIZED_TESTS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) --timeout 600 -E '_NOT_BUILT$$'
+test:
+	KELVANE_BUILD_DIR=$(TEST_DIR) bash scripts/install-deps.sh
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=ON \
+	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKELVANE_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR)

@@ -122,6 +122,8 @@ void ImageViewState::setZoom(double zoom)
     zoom = std::clamp(zoom, MIN_ZOOM, MAX_ZOOM);
     if (zoom == m_zoom)
         return;
+    if (!m_fitting)
+        m_followsPaneSize = false;
     m_zoom = zoom;
     m_dirty = true;
     fireChanged();
@@ -140,8 +142,31 @@ void ImageViewState::fitToView()
     const DoubleRect bounds = imageBounds();
     if (view.isEmpty() || bounds.isEmpty())
         return;
+    m_fitting = true;
     setZoom(std::min(view.width / bounds.width, view.height / bounds.height));
+    m_fitting = false;
+    m_followsPaneSize = true;
     setCentre(DoublePoint(bounds.width / 2, bounds.height / 2));
+}
+
+void ImageViewState::paneResized()
+{
+    if (!m_followsPaneSize || m_refitPending)
+        return;
+    // Later, not now: the panes of a view are resized one after the other, and a view
+    // rectangle may depend on its neighbour's size.
+    m_refitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refitPending = false;
+            if (!m_followsPaneSize)
+                return;
+            m_refitting = true;
+            fitToView();
+            m_refitting = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void ImageViewState::repaintStep()
@@ -171,7 +196,7 @@ void ViewStateLink::pixelHovered(int, int) { }
 
 void ViewStateLink::regionChanged(const DoubleRect& region, double zoom)
 {
-    if (!m_context.linked || m_context.guard == &m_target) {
+    if (!m_context.linked || m_context.guard == &m_target || m_source.isRefitting()) {
         m_context.guard = nullptr;
         m_last = region.centre();
         m_lastZoom = zoom;

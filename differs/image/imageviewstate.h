@@ -77,8 +77,17 @@ public:
     /// is not finite or not above 0.
     void setZoom(double zoom);
     /// Shows the whole image centred in the attached pane. Nothing happens without a pane,
-    /// for an empty pane or an empty image.
+    /// for an empty pane or an empty image. The fit then follows the pane's size until the
+    /// zoom is changed in another way.
     void fitToView();
+    /// Whether the last zoom came from a fit, so that a new pane size fits the image again.
+    bool followsPaneSize() const { return m_followsPaneSize; }
+    /// After the pane's size changed: fits the image again, once the layout has settled,
+    /// when it still follows the pane's size.
+    void paneResized();
+    /// True while a fit that follows the pane's size runs: it is this image's own, and a
+    /// linked image follows its own pane instead.
+    bool isRefitting() const { return m_refitting; }
     /// The image's bounds as doubles.
     DoubleRect imageBounds() const;
 
@@ -99,6 +108,10 @@ private:
     DoubleRect m_region;
     QList<ViewStateListener*> m_listeners;
     bool m_dirty = false;
+    bool m_fitting = false;
+    bool m_followsPaneSize = false;
+    bool m_refitPending = false;
+    bool m_refitting = false;
     QTimer* m_ticker;
 };
 

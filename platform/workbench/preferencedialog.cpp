@@ -9,10 +9,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Kelvane::Workbench {
 
@@ -37,8 +41,11 @@ PreferenceDialog::PreferenceDialog(QWidget* parent, PreferenceManager& manager)
     pageLayout->addWidget(m_pages, 1);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
     splitter->addWidget(m_tree);
     splitter->addWidget(pageSide);
+    // The window's growth goes to the pages; the tree keeps the width of its labels.
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -53,9 +60,14 @@ PreferenceDialog::PreferenceDialog(QWidget* parent, PreferenceManager& manager)
     m_tree->expandAll();
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { showItem(current); });
+    m_tree->resizeColumnToContents(0);
+    const int treeWidth = m_tree->columnWidth(0) + 2 * m_tree->frameWidth()
+        + m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_tree->setMinimumWidth(treeWidth);
     if (m_tree->topLevelItemCount() > 0)
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
-    resize(700, 500);
+    resize(INITIAL_SIZE);
+    splitter->setSizes({treeWidth, std::max(1, INITIAL_SIZE.width() - treeWidth)});
 }
 
 PreferenceDialog::~PreferenceDialog()
@@ -128,12 +140,23 @@ void PreferenceDialog::showItem(QTreeWidgetItem* item)
         return;
     QWidget* control = m_controls[node].data();
     if (!control) {
-        control = page->createControl(m_pages);
+        // A page larger than the room scrolls: it neither pushes the tree aside nor cuts
+        // its fields off.
+        auto* scroller = new QScrollArea(m_pages);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        control = page->createControl(scroller);
+        scroller->setWidget(control);
         m_controls[node] = control;
-        m_pages->addWidget(control);
+        m_pages->addWidget(scroller);
     }
     m_title->setText(page->getTitle().isEmpty() ? node->getLabelText() : page->getTitle());
-    m_pages->setCurrentWidget(control);
+    for (QWidget* shown = control; shown; shown = shown->parentWidget()) {
+        if (shown->parentWidget() == m_pages) {
+            m_pages->setCurrentWidget(shown);
+            break;
+        }
+    }
 }
 
 std::vector<PreferenceNode*> PreferenceDialog::createdNodes() const

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSize>
 
 #include <map>
 #include <vector>
@@ -27,6 +28,9 @@ class KELVANE_WORKBENCH_EXPORT PreferenceDialog : public QDialog
     Q_OBJECT
 
 public:
+    /// Room for the widest page's fields beside the tree.
+    static constexpr QSize INITIAL_SIZE {900, 600};
+
     PreferenceDialog(QWidget* parent, PreferenceManager& manager);
     ~PreferenceDialog() override;
 

@@ -157,14 +157,17 @@ void WorkbenchPage::hideView(ViewPart* view)
 
 bool WorkbenchPage::closeAllParts(bool save)
 {
-    for (WorkbenchPart* part : getParts()) {
-        if (auto* editor = qobject_cast<EditorPart*>(part)) {
-            if (!closeEditor(editor, save))
+    // Every unsaved part is asked about before any part closes: a Cancel on any of them
+    // leaves every tab open, the unchanged ones too.
+    if (save) {
+        for (WorkbenchPart* part : getParts()) {
+            auto* editor = qobject_cast<EditorPart*>(part);
+            if (editor && entryOf(editor) && editor->isSaveOnCloseNeeded() && !askToSave(*editor))
                 return false;
-        } else {
-            removePart(part);
         }
     }
+    for (WorkbenchPart* part : getParts())
+        removePart(part);
     return true;
 }
 

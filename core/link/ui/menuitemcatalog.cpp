@@ -2,6 +2,8 @@
 
 #include "filemenuprovider.h"
 
+#include <core/compare/choice/filelistmodel.h>
+#include <core/compare/choice/savetargetchooser.h>
 #include <core/compare/differ.h>
 #include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
@@ -9,11 +11,13 @@
 #include <core/compare/fileassociations.h>
 #include <core/link/menunames.h>
 #include <core/services/failures/failures.h>
+#include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/operationsignature.h>
+#include <core/services/vfs/resolvedfileitem.h>
 #include <core/tree/local/localfilesystemtype.h>
 
 #include <QDir>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QSaveFile>
 
@@ -47,27 +51,62 @@ std::vector<std::unique_ptr<Link::MenuModel>> MenuItemCatalog::items() const
     return list;
 }
 
+namespace {
+
+void tellFailure(QWidget* shell, const QString& entryText, const std::exception_ptr& failure)
+{
+    QString text;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& caught) {
+        text = QString::fromUtf8(caught.what());
+    }
+    auto* box
+        = new QMessageBox(QMessageBox::Critical,
+                          MenuItemCatalog::TITLE_PREFIX + entryText + MenuItemCatalog::TITLE_SUFFIX,
+                          text, QMessageBox::Ok, shell);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace
+
 void MenuItemCatalog::run(const Link::MenuModel& entry)
 {
+    if (!m_shell)
+        return;
     const QString text = Link::MenuNames::toQString(entry.text());
-    auto* dialog = new QFileDialog(m_shell, TITLE_PREFIX + text + TITLE_SUFFIX,
-                                   QDir::homePath() + u'/' + INITIAL_NAME);
-    // The program's own dialog, which asks before it replaces a file.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_dialog = dialog;
-    QObject::connect(
-        dialog, &QFileDialog::fileSelected, dialog, [dialog, text](const QString& path) {
-            try {
-                createAndOpen(path, text);
-            } catch (const std::exception& failure) {
-                QMessageBox::critical(dialog->parentWidget(), TITLE_PREFIX + text + TITLE_SUFFIX,
-                                      QString::fromUtf8(failure.what()));
-            }
-        });
-    dialog->open();
+    QPointer<QWidget> shell = m_shell;
+    try {
+        // The template as an item of its own, so that the program's save dialog, the one
+        // used everywhere else, can write it to any file system and asks before it
+        // replaces a file.
+        const Core::ResolvedFileItem newFile(Choice::FileListModel::SNAPSHOT_TYPE + u'|'
+                                             + INITIAL_NAME);
+        const auto output
+            = newFile.runOperation(Core::OperationSignature::OPEN_OUTPUT.name(), QVariantHash())
+                  .value(Core::OperationSignature::OUTPUT_KEY)
+                  .value<std::shared_ptr<QIODevice>>();
+        if (!output || output->write(TEMPLATE) != TEMPLATE.size())
+            throw Core::CoreFailure(u"The new file's template could not be written."_s);
+        Core::AtomicFileOutput::commitOrClose(*output);
+        const Core::FileItem start(
+            Tree::LocalFileSystemType::localItemPath(QDir::homePath() + u'/' + INITIAL_NAME));
+        Choice::SaveTargetChooser::saveCopy(
+            m_shell, start, newFile,
+            [shell, text](const std::optional<Core::FileItem>& made) {
+                if (!made)
+                    return;
+                try {
+                    open(*made, text);
+                } catch (...) {
+                    tellFailure(shell, text, std::current_exception());
+                }
+            },
+            [shell, text](std::exception_ptr failure) { tellFailure(shell, text, failure); });
+    } catch (...) {
+        tellFailure(m_shell, text, std::current_exception());
+    }
 }
 
 void MenuItemCatalog::createAndOpen(const QString& path, const QString& entryText)
@@ -76,7 +115,11 @@ void MenuItemCatalog::createAndOpen(const QString& path, const QString& entryTex
     if (!file.open(QIODevice::WriteOnly) || file.write(TEMPLATE) != TEMPLATE.size()
         || !file.commit())
         throw Core::CoreFailure(u"Could not write '%1': %2"_s.arg(path, file.errorString()));
-    const Core::FileItem item(Tree::LocalFileSystemType::localItemPath(path));
+    open(Core::FileItem(Tree::LocalFileSystemType::localItemPath(path)), entryText);
+}
+
+void MenuItemCatalog::open(const Core::FileItem& item, const QString& entryText)
+{
     std::optional<Compare::DifferChoice> choice;
     if (const auto associations = Compare::FileAssociations::instance())
         choice.emplace(associations->chooseDiffer({item.entry()}));
@@ -89,7 +132,7 @@ void MenuItemCatalog::createAndOpen(const QString& path, const QString& entryTex
         }
     }
     if (!choice)
-        throw Core::CoreFailure(u"No comparison opens '%1'."_s.arg(path));
+        throw Core::CoreFailure(u"No comparison opens '%1'."_s.arg(item.path().innerText()));
     choice->descriptor().differ().openComparisonPart({item}, *choice);
 }
 

@@ -3,6 +3,7 @@
 #include <core/link/ui/linkui_export.h>
 
 #include <core/link/protocol/menumodel.h>
+#include <core/services/vfs/fileitem.h>
 
 #include <QPointer>
 #include <QString>
@@ -14,9 +15,9 @@
 namespace Kelvane::LinkUi {
 
 /// The program's new-file menu: one entry per differ type offered by name in the menus.
-/// Running an entry asks where to save a new file (starting in the home folder, confirming
-/// before it replaces a file), writes the template there atomically and opens it with the
-/// type the file's name chooses, or else the entry's type. UI thread.
+/// Running an entry asks where to save a new file in the program's own save dialog (starting
+/// in the home folder, confirming before it replaces a file), writes the template there atomically
+/// and opens it with the type the file's name chooses, or else the entry's type. UI thread.
 class KELVANE_LINK_UI_EXPORT MenuItemCatalog
 {
 public:
@@ -37,12 +38,12 @@ public:
     /// Writes the template to `path` atomically and opens it. Throws CoreFailure when the
     /// file can't be written (nothing is then replaced).
     static void createAndOpen(const QString& path, const QString& entryText);
-    /// The dialog of the last run; null when none is open.
-    QWidget* dialog() const { return m_dialog.data(); }
 
 private:
+    /// Opens the new file with the type its name chooses, or else the entry's type.
+    static void open(const Core::FileItem& item, const QString& entryText);
+
     QPointer<QWidget> m_shell;
-    QPointer<QWidget> m_dialog;
 };
 
 } // namespace Kelvane::LinkUi

@@ -135,6 +135,10 @@ FileChooserPanel::FileChooserPanel(QWidget* parent, Core::ChooserItemKind itemKi
         if (currentFolder() != item)
             setName(item.path().name());
     });
+    // A start whose entry was known already was shown while the browser was being built,
+    // before the connection above.
+    if (currentFolder() && currentFolder() != start)
+        setName(start.path().name());
     fillNamePopup();
 }
 

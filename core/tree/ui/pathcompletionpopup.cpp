@@ -42,6 +42,13 @@ QVariant wrap(CompletionElement element)
     return QVariant::fromValue(std::move(element));
 }
 
+/// A folder text without a file system is a plain path on the local disk, as the field
+/// takes it.
+bool isPlainLocal(const QString& folder)
+{
+    return !folder.contains(Core::ItemPath::SEPARATOR) && folder.startsWith(u'/');
+}
+
 } // namespace
 
 QString CompletionElement::label() const
@@ -178,7 +185,8 @@ void PathCompletionPopup::list(const QString& folderText, bool handlerTypes)
     }
     std::optional<Core::FileItem> item;
     try {
-        item = Core::FileItem(Core::ItemPath(folder));
+        item = Core::FileItem(isPlainLocal(folder) ? LocalFileSystemType::localItemPath(folder)
+                                                   : Core::ItemPath(folder));
     } catch (const Core::IllegalArgument& failure) {
         m_failure = Core::failureMessage(failure);
         return;
@@ -239,6 +247,11 @@ void PathCompletionPopup::showListing(const std::shared_ptr<const Core::EntryInf
 
 QString PathCompletionPopup::elementPath(const CompletionElement& element) const
 {
+    if (m_fileSystemId.isEmpty() && m_listedFolder && isPlainLocal(*m_listedFolder)) {
+        // Completed in the form it was typed in.
+        const QString local = LocalFileSystemType::ID + Core::ItemPath::SEPARATOR;
+        return element.text.startsWith(local) ? element.text.mid(local.size()) : element.text;
+    }
     if (m_fileSystemId.isEmpty())
         return element.text;
     const QString prefix = m_fileSystemId + Core::ItemPath::SEPARATOR;

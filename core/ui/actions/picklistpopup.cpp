@@ -370,6 +370,11 @@ bool PickListPopup::handleKey(QKeyEvent& key)
         m_listeners.sendEvent(event);
         consumed = !event.doit;
     }
+    // Escape closes the list even when it has nothing to offer.
+    if (key.key() == Qt::Key_Escape && isShowing()) {
+        m_popup->hide();
+        return consumed;
+    }
     const int rows = rowCount();
     if (isDisposed() || rows == 0)
         return consumed;
@@ -387,9 +392,6 @@ bool PickListPopup::handleKey(QKeyEvent& key)
     case Qt::Key_Enter:
         if (isShowing())
             applySelection();
-        return consumed;
-    case Qt::Key_Escape:
-        m_popup->hide();
         return consumed;
     case Qt::Key_Up:
         selectRow(selected <= 0 ? rows - 1 : selected - 1);

@@ -249,6 +249,17 @@ TEST_F(PickListTest, EscapeAndFocusElsewhereCloseTheList)
     EXPECT_TRUE(popup->isShowing()) << "the field's text still differs from the last accept";
 }
 
+TEST_F(PickListTest, EscapeClosesAListWithNothingToOffer)
+{
+    makePopup();
+    QTest::keyClicks(anchor, QStringLiteral("zz"));
+    ASSERT_EQ(popup->rowCount(), 0);
+    ASSERT_TRUE(popup->isShowing());
+    QTest::keyClick(anchor, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isShowing());
+    EXPECT_EQ(anchor->text(), QStringLiteral("zz"));
+}
+
 TEST_F(PickListTest, FollowsTheWindowAndIgnoresChangesOnceDisposed)
 {
     makePopup(MatchMode::STARTS_WITH);

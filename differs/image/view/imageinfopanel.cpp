@@ -336,11 +336,12 @@ ImageInfoPanel::~ImageInfoPanel()
         m_state->removeListener(this);
 }
 
-void ImageInfoPanel::setImage(const QImage& image)
+void ImageInfoPanel::setImage(const QImage& image, bool readable)
 {
     m_image = image;
     m_canvas->setImage(image);
-    m_sizeText->setText(u"%1 × %2"_s.arg(image.width()).arg(image.height()));
+    m_sizeText->setText(readable ? u"%1 × %2"_s.arg(image.width()).arg(image.height())
+                                 : u"Unreadable"_s);
 }
 
 void ImageInfoPanel::setState(ImageViewState* state)

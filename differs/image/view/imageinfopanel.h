@@ -125,7 +125,9 @@ public:
     explicit ImageInfoPanel(QWidget* parent);
     ~ImageInfoPanel() override;
 
-    void setImage(const QImage& image);
+    /// An unreadable image is the substitute picture: its size is not the file's, so the
+    /// size line says the file could not be read instead.
+    void setImage(const QImage& image, bool readable = true);
     void setState(ImageViewState* state);
     ImageViewState* state() const { return m_state; }
     void setActive(bool active);

@@ -112,8 +112,10 @@ void ImagePane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     for (ImageViewState* state : std::as_const(m_states)) {
-        if (state->pane() == this)
+        if (state->pane() == this) {
             state->fireChanged();
+            state->paneResized();
+        }
     }
 }
 

@@ -248,8 +248,11 @@ void ImageComparisonPanel::buildContents(QWidget& parent)
 
     const QImage a = images.size() > 0 ? images[0]->image() : QImage();
     const QImage b = images.size() > 1 ? images[1]->image() : QImage();
-    m_infoA->setImage(a);
-    m_infoB->setImage(b);
+    const auto readable = [&images](std::size_t side) {
+        return side >= images.size() || !images[side]->isSubstitute();
+    };
+    m_infoA->setImage(a, readable(0));
+    m_infoB->setImage(b, readable(1));
     m_view->setImages(a, b);
 }
 
@@ -302,7 +305,7 @@ void SingleImagePanel::buildContents(QWidget& parent)
     m_pane->addState(state);
     const QImage image = images.empty() ? QImage() : images[0]->image();
     m_info->setState(state);
-    m_info->setImage(image);
+    m_info->setImage(image, images.empty() || !images[0]->isSubstitute());
     state->setImage(image);
     sash->addWidget(m_info);
     sash->addWidget(m_pane);

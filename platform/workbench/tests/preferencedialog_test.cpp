@@ -5,6 +5,7 @@
 
 #include <tests/support/qtprinters.h>
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -25,9 +26,10 @@ struct PageLog
 class LoggingPage : public PreferencePage
 {
 public:
-    LoggingPage(const QString& title, PageLog& log, bool agrees = true)
+    LoggingPage(const QString& title, PageLog& log, bool agrees = true, int minimumWidth = 0)
         : m_log(log)
         , m_agrees(agrees)
+        , m_minimumWidth(minimumWidth)
     {
         setTitle(title);
     }
@@ -46,12 +48,15 @@ protected:
     QWidget* createContents(QWidget* parent) override
     {
         m_log.events << QStringLiteral("create ") + getTitle();
-        return new QLabel(getTitle(), parent);
+        auto* label = new QLabel(getTitle(), parent);
+        label->setMinimumWidth(m_minimumWidth);
+        return label;
     }
 
 private:
     PageLog& m_log;
     bool m_agrees;
+    int m_minimumWidth;
 };
 
 class LoggingNode : public PreferenceNode
@@ -138,6 +143,31 @@ protected:
     PageLog m_log;
     PreferenceManager m_manager;
 };
+
+TEST_F(PreferenceDialogTest, TheTreeKeepsItsLabelsWholeBesideAWidePage)
+{
+    build();
+    m_manager.addToRoot(std::make_unique<LoggingNode>(
+        QStringLiteral("wide"),
+        std::make_unique<LoggingPage>(QStringLiteral("A page with a long label"), m_log, true,
+                                      1500),
+        m_log));
+    PreferenceDialog dialog(nullptr, m_manager);
+    dialog.show();
+    auto* tree = dialog.findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    QCoreApplication::processEvents();
+    tree->resizeColumnToContents(0);
+    const int labels = tree->columnWidth(0);
+    const int before = tree->viewport()->width();
+    EXPECT_GE(before, labels);
+
+    dialog.showNode(m_manager.find(QStringLiteral("wide")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->viewport()->width(), before);
+    // The page scrolls rather than widening the dialog past the screen.
+    EXPECT_LT(dialog.width(), 1500);
+}
 
 TEST_F(PreferenceDialogTest, TheManagerFindsNodesByPath)
 {

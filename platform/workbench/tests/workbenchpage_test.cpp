@@ -232,5 +232,23 @@ TEST_F(WorkbenchPageTest, ClosingTheWindowAsksForEveryDirtyEditorAfterTheCloseRe
     EXPECT_TRUE(m_workbench.getWorkbenchWindows().empty());
 }
 
+TEST_F(WorkbenchPageTest, CancellingTheWindowCloseLeavesEveryTabOpen)
+{
+    // Unchanged tabs on both sides of the unsaved one, whatever order they are asked in.
+    open(QStringLiteral("Clean1"));
+    TestEditor* dirty = open(QStringLiteral("Dirty"));
+    open(QStringLiteral("Clean2"));
+    dirty->setDirty(true);
+    const QStringList before = tabTexts();
+
+    EXPECT_FALSE(m_window->close());
+    Kelvane::Testing::answerMessageBox(QMessageBox::Cancel);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(tabTexts(), before);
+    EXPECT_EQ(dirty->disposals, 0);
+}
+
 } // namespace
 } // namespace Kelvane::Workbench

@@ -1,6 +1,7 @@
 #include <core/link/ui/filemenuprovider.h>
 #include <core/link/ui/menuitemcatalog.h>
 
+#include <core/compare/choice/savetargetchooser.h>
 #include <core/compare/comparisoninput.h>
 #include <core/compare/differ.h>
 #include <core/compare/differchoice.h>
@@ -20,11 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace Kelvane::LinkUi {
 namespace {
@@ -193,6 +197,38 @@ TEST_F(FileMenuProviderTest, TheNewFileCatalogueWritesTheTemplateAndOpensItsType
                  Core::CoreFailure);
     EXPECT_TRUE(QFileInfo(m_folder.filePath(u"sub"_s)).isDir());
     Compare::DifferType::setPartOpener({});
+}
+
+TEST_F(FileMenuProviderTest, TheNewFileMenuAsksInTheProgramsOwnSaveDialog)
+{
+    std::optional<Core::FileItem> askedAt;
+    Choice::SaveTargetChooser::install([&](QWidget*, const Core::FileItem& start,
+                                           const Core::FileItem&,
+                                           const Choice::SaveTargetChooser::Done& done) {
+        askedAt = start;
+        // As the save dialog does, which makes the file it is given a new name for.
+        QFile(m_folder.filePath(u"made.txt"_s)).open(QIODevice::WriteOnly);
+        done(Core::FileItem(
+            Tree::LocalFileSystemType::localItemPath(m_folder.filePath(u"made.txt"_s))));
+    });
+    QStringList opened;
+    Compare::DifferType::setPartOpener([&](const std::shared_ptr<Compare::ComparisonInput>& input) {
+        opened.append(input->inputs().first().path().name());
+    });
+    QWidget shell;
+    MenuItemCatalog catalog(&shell);
+    catalog.run(*catalog.items().front());
+    // The copy of the template runs off the UI thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
+    ASSERT_TRUE(askedAt.has_value());
+    EXPECT_EQ(askedAt->path().name(), MenuItemCatalog::INITIAL_NAME);
+    EXPECT_EQ(opened, QStringList {u"made.txt"_s});
+    EXPECT_EQ(QFileInfo(m_folder.filePath(u"made.txt"_s)).size(), MenuItemCatalog::TEMPLATE.size());
+    for (const QMessageBox* box : shell.findChildren<QMessageBox*>())
+        ADD_FAILURE() << box->text().toStdString();
+    EXPECT_TRUE(shell.findChildren<QDialog*>().isEmpty());
+    Compare::DifferType::setPartOpener({});
+    Choice::SaveTargetChooser::install({});
 }
 
 } // namespace

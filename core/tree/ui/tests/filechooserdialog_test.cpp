@@ -283,6 +283,30 @@ TEST_F(FileChooserTest, TheSaveChooserOfTheChangeDialogsSavesACopyOfAVersion)
     Choice::SaveTargetChooser::install(nullptr);
 }
 
+TEST_F(FileChooserTest, ASaveAsStartsWithTheStartFilesName)
+{
+    // A file the comparison has read already has its entry cached: the browser then shows
+    // its folder at once, while the dialog is still being built.
+    struct Case
+    {
+        const char* name;
+        bool alreadyRead;
+    };
+    for (const Case& test : {Case {"unread.txt", false}, Case {"read.txt", true}}) {
+        SCOPED_TRACE(test.name);
+        const QString name = QString::fromUtf8(test.name);
+        writeFile(m_dir.filePath(name), "bytes\n");
+        const Core::FileItem start = local(name);
+        if (test.alreadyRead) {
+            ASSERT_NE(start.entry(), nullptr);
+            ASSERT_NE(start.cachedEntry(), nullptr);
+        }
+        auto dialog = built<FileChooserDialogVariant>(nullptr, start, local(u"old.txt"_s));
+        EXPECT_TRUE(settleChooser([&] { return dialog->chooserPanel()->name() == name; }))
+            << dialog->chooserPanel()->name().toStdString();
+    }
+}
+
 TEST_F(FileChooserTest, WithoutAStartItemTheDialogStartsAtHome)
 {
     EXPECT_EQ(FileChooserDialog::defaultStart(),

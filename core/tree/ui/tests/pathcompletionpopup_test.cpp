@@ -101,6 +101,18 @@ TEST_F(PathCompletionTest, AFolderListsOnceAndTheRestOfTheTextFilters)
     EXPECT_EQ(m_popup->acceptedText(u"test|docs/"_s, m_popup->elementAt(1)), u"test|docs/a.txt"_s);
 }
 
+TEST_F(PathCompletionTest, APlainLocalPathCompletesInItsOwnForm)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"usable/inner"_s));
+    const QString folder = dir.path() + u'/';
+    type(folder + u"us"_s);
+    ASSERT_TRUE(settle([&] { return labels() == QStringList {u"usable/"_s}; }))
+        << labels().join(u',').toStdString();
+    EXPECT_EQ(m_popup->acceptedText(folder + u"us"_s, m_popup->elementAt(0)),
+              folder + u"usable/"_s);
+}
+
 TEST_F(PathCompletionTest, SubFoldersAreListedAheadOnlyOnTheLocalDisk)
 {
     type(u"test|"_s);

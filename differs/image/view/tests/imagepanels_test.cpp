@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -147,6 +148,68 @@ TEST_F(PanelFixture, aSingleImageOpensAtActualSizeWhenSmallAndFittedWhenLarge)
     delete panel;
 }
 
+// The fitted zoom of a state for its pane's present size.
+double fittedZoom(Image::ImageViewState& state)
+{
+    const Image::DoubleRect view = state.pane()->viewRect();
+    return std::min(view.width / state.image().width(), view.height / state.image().height());
+}
+
+struct FitCase
+{
+    const char* name;
+    bool single;
+};
+
+class FitFollowsTheWindow : public PanelFixture, public ::testing::WithParamInterface<FitCase>
+{
+protected:
+    // The panel and the states it shows.
+    std::pair<QWidget*, QList<Image::ImageViewState*>> openLarge()
+    {
+        const QString a = writeImage("fit-a.png", QSize(3000, 2000), Qt::red);
+        const QString b = writeImage("fit-b.png", QSize(3000, 2000), Qt::blue);
+        if (GetParam().single) {
+            auto* panel = open<SingleImagePanel>({a});
+            return {panel, {panel->state()}};
+        }
+        auto* panel = open<ImageComparisonPanel>({a, b});
+        return {panel, {panel->view()->stateA(), panel->view()->stateB()}};
+    }
+    void resizeWindow(QSize size)
+    {
+        host.window.resize(size);
+        QTest::qWait(50);
+    }
+};
+
+TEST_P(FitFollowsTheWindow, untilTheUserZooms)
+{
+    resizeWindow(QSize(700, 500));
+    auto [panel, states] = openLarge();
+    for (Image::ImageViewState* state : states)
+        EXPECT_DOUBLE_EQ(fittedZoom(*state), state->zoom());
+    const double small = states.first()->zoom();
+
+    resizeWindow(QSize(1400, 1000));
+    for (Image::ImageViewState* state : states) {
+        EXPECT_GT(state->zoom(), small * 1.5);
+        EXPECT_DOUBLE_EQ(fittedZoom(*state), state->zoom());
+        EXPECT_EQ(Image::DoublePoint(1500, 1000), state->centre());
+    }
+
+    static_cast<ImagePane*>(states.first()->pane())->wheelZoom(2);
+    const double zoomed = states.first()->zoom();
+    resizeWindow(QSize(800, 600));
+    EXPECT_DOUBLE_EQ(zoomed, states.first()->zoom());
+    EXPECT_NE(fittedZoom(*states.first()), states.first()->zoom());
+    delete panel;
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, FitFollowsTheWindow,
+                         ::testing::Values(FitCase {"comparison", false}, FitCase {"single", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(PanelFixture, aTruncatedFileShowsTheSubstituteAndOneErrorBox)
 {
     const QString good = writeImage("good.png", QSize(64, 64), Qt::red);
@@ -164,6 +227,8 @@ TEST_F(PanelFixture, aTruncatedFileShowsTheSubstituteAndOneErrorBox)
     EXPECT_TRUE(box->text().contains(broken)) << box->text().toStdString();
     EXPECT_EQ(Image::LoadedImage::substitutePicture(), panel->view()->stateB()->image());
     EXPECT_EQ(QSize(64, 64), panel->view()->stateA()->image().size());
+    EXPECT_EQ(u"64 × 64"_s, panel->infoA()->sizeText()->text());
+    EXPECT_EQ(u"Unreadable"_s, panel->infoB()->sizeText()->text());
     delete panel;
 }
 
@@ -174,6 +239,8 @@ TEST_F(PanelFixture, aFileDeletedAfterTheChoiceShowsTheSubstituteAndTheProblemDi
     ASSERT_TRUE(QFile::remove(gone));
     auto* panel = open<ImageComparisonPanel>({gone, kept});
     EXPECT_EQ(Image::LoadedImage::substitutePicture(), panel->view()->stateA()->image());
+    EXPECT_EQ(u"Unreadable"_s, panel->infoA()->sizeText()->text());
+    EXPECT_EQ(u"10 × 10"_s, panel->infoB()->sizeText()->text());
     const auto problemDialog = [] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->inherits("Kelvane::Ui::ProblemDialog") && widget->isVisible())

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +20,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // A dialog or box that waits inside a running event loop ends the test executable.
-    qputenv("KELVANE_CHECK_WAITS", "1");
+    qputenv("KELVANE_CHECK_WAITS", QByteArray::number(QCoreApplication::applicationPid()));
 
     QTemporaryDir home;
     if (!home.isValid())

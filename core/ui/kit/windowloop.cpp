@@ -1,5 +1,6 @@
 #include "windowloop.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -22,7 +23,9 @@ void reportMisplacedWait(QWidget* window)
     qCWarning(s_log) << "A blocking wait for the window"
                      << (window ? window->windowTitle() : QString())
                      << "started inside a running event loop.";
-    if (qEnvironmentVariableIsSet("KELVANE_CHECK_WAITS"))
+    // Only the process that asked for the check ends, not a program it started.
+    if (qEnvironmentVariable("KELVANE_CHECK_WAITS")
+        == QString::number(QCoreApplication::applicationPid()))
         std::abort();
 }
 

@@ -35,8 +35,9 @@ public:
     static int misplacedWaits();
 
     /// Replaces the handler of misplaced waits; returns the one it replaced. The default
-    /// handler prints a warning; when the environment variable KELVANE_CHECK_WAITS is set
-    /// (the test executables set it) it ends the program, so that the test fails.
+    /// handler logs a warning; when the environment variable KELVANE_CHECK_WAITS holds the
+    /// process's id (each test executable sets it) it ends the process, so that the test
+    /// fails.
     static MisplacedWaitHandler setMisplacedWaitHandler(MisplacedWaitHandler handler);
 };
 

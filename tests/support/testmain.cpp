@@ -1,10 +1,12 @@
 // The shared main of every test executable: points HOME at a fresh folder so that no test
-// touches the user's data folder, defaults the Qt platform to offscreen (the build runs
+// touches the user's data folder, makes a blocking wait inside a running event loop fail
+// (see WindowLoop), defaults the Qt platform to offscreen (the build runs
 // test executables to list their tests, where there is no display), and creates the
 // application object that widget tests need.
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +18,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // A dialog or box that waits inside a running event loop ends the test executable.
+    qputenv("KELVANE_CHECK_WAITS", QByteArray::number(QCoreApplication::applicationPid()));
 
     QTemporaryDir home;
     if (!home.isValid())

@@ -334,32 +334,26 @@ Core::FileItem FileChooserDialog::defaultStart()
     return Core::FileItem(LocalFileSystemType::localItemPath(QDir::homePath()));
 }
 
-std::optional<Core::FileItem>
-FileChooserDialog::chooseItem(ChooserMode mode, Core::ChooserItemKind itemKind,
-                              const std::optional<Core::FileItem>& start, const QString& title,
-                              QWidget* parent)
+FileChooserDialog* FileChooserDialog::chooseItem(ChooserMode mode, Core::ChooserItemKind itemKind,
+                                                 const std::optional<Core::FileItem>& start,
+                                                 const QString& title, QWidget* parent,
+                                                 Chosen chosen)
 {
-    FileChooserDialog dialog(parent, mode, Core::ChooserSelection::SINGLE, itemKind, start, title);
-    dialog.open();
-    if (dialog.result().size() != 1)
-        return std::nullopt;
-    return dialog.result().front();
-}
-
-std::optional<Core::FileItem>
-FileChooserDialog::chooseToOpen(Core::ChooserItemKind itemKind,
-                                const std::optional<Core::FileItem>& start, const QString& title,
-                                QWidget* parent)
-{
-    return chooseItem(ChooserMode::OPEN, itemKind, start, title, parent);
-}
-
-std::optional<Core::FileItem>
-FileChooserDialog::chooseToSave(Core::ChooserItemKind itemKind,
-                                const std::optional<Core::FileItem>& start, const QString& title,
-                                QWidget* parent)
-{
-    return chooseItem(ChooserMode::SAVE, itemKind, start, title, parent);
+    auto* dialog = new FileChooserDialog(parent, mode, Core::ChooserSelection::SINGLE, itemKind,
+                                         start, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Handed over from the event loop, once the dialog has gone; never once the parent has.
+    QObject* context = parent ? static_cast<QObject*>(parent) : qApp;
+    connect(dialog, &FileChooserDialog::finished, context,
+            [context, chosen = std::move(chosen)](const QList<Core::FileItem>& result) {
+                const std::optional<Core::FileItem> item = result.size() == 1
+                    ? std::optional<Core::FileItem>(result.front())
+                    : std::nullopt;
+                QMetaObject::invokeMethod(
+                    context, [chosen, item] { chosen(item); }, Qt::QueuedConnection);
+            });
+    dialog->buildShellDialog();
+    return dialog;
 }
 
 FileChooserDialog* FileChooserDialog::openBrowserWindow(const std::optional<Core::FileItem>& start,
@@ -596,13 +590,23 @@ void FileChooserDialogVariant::installAsSaveTargetChooser()
     });
 }
 
-OverwriteChoice FileChooserDialogVariant::ask(const Core::FileItem& target)
+void FileChooserDialogVariant::ask(const Core::FileItem& target,
+                                   std::function<void(OverwriteChoice)> answered)
 {
-    if (m_question)
-        return m_question(*this, target);
-    OverwriteDialog question(this, target, m_source);
-    question.open();
-    return question.answer();
+    if (m_question) {
+        answered(m_question(*this, target));
+        return;
+    }
+    auto* question = new OverwriteDialog(this, target, m_source);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    // The answer is acted on from the event loop, once the question has gone.
+    connect(question, &Ui::ShellDialog::closed, this,
+            [this, question, answered = std::move(answered)] {
+                const OverwriteChoice choice = question->answer();
+                QMetaObject::invokeMethod(
+                    this, [answered, choice] { answered(choice); }, Qt::QueuedConnection);
+            });
+    question->open();
 }
 
 void FileChooserDialogVariant::accept()
@@ -622,7 +626,15 @@ void FileChooserDialogVariant::accept()
         return;
     }
     const Core::FileItem target = *match;
-    switch (ask(target)) {
+    ask(target, [this, target](OverwriteChoice choice) { actOn(target, choice); });
+}
+
+void FileChooserDialogVariant::actOn(const Core::FileItem& target, OverwriteChoice choice)
+{
+    FileChooserPanel* chooser = chooserPanel();
+    if (!chooser)
+        return;
+    switch (choice) {
     case OverwriteChoice::BACKUP_AND_REPLACE: {
         QPointer<FileChooserDialogVariant> self(this);
         chooser->runFileWork(

@@ -116,18 +116,13 @@ public:
                       const QString& title);
     ~FileChooserDialog() override;
 
-    /// Opens a dialog of one item and waits; the chosen item, none when nothing or more
-    /// than one was chosen.
-    static std::optional<Core::FileItem> chooseItem(ChooserMode mode,
-                                                    Core::ChooserItemKind itemKind,
-                                                    const std::optional<Core::FileItem>& start,
-                                                    const QString& title, QWidget* parent);
-    static std::optional<Core::FileItem> chooseToOpen(Core::ChooserItemKind itemKind,
-                                                      const std::optional<Core::FileItem>& start,
-                                                      const QString& title, QWidget* parent);
-    static std::optional<Core::FileItem> chooseToSave(Core::ChooserItemKind itemKind,
-                                                      const std::optional<Core::FileItem>& start,
-                                                      const QString& title, QWidget* parent);
+    /// Gets the chosen item; none when nothing or more than one was chosen.
+    using Chosen = std::function<void(const std::optional<Core::FileItem>& item)>;
+    /// Opens a dialog of one item and returns it at once; it goes when closed, and
+    /// `chosen` runs from the event loop after that, unless the parent is gone by then.
+    static FileChooserDialog* chooseItem(ChooserMode mode, Core::ChooserItemKind itemKind,
+                                         const std::optional<Core::FileItem>& start,
+                                         const QString& title, QWidget* parent, Chosen chosen);
     /// Opens a browse window over all items and returns at once; it goes when closed.
     static FileChooserDialog* openBrowserWindow(const std::optional<Core::FileItem>& start,
                                                 QWidget* parent);
@@ -213,7 +208,9 @@ public:
     void accept() override;
 
 private:
-    OverwriteChoice ask(const Core::FileItem& target);
+    /// Asks without waiting; `answered` runs from the event loop once the question closed.
+    void ask(const Core::FileItem& target, std::function<void(OverwriteChoice)> answered);
+    void actOn(const Core::FileItem& target, OverwriteChoice choice);
 
     Core::FileItem m_source;
     Question m_question;

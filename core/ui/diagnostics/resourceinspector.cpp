@@ -1,5 +1,7 @@
 #include "resourceinspector.h"
 
+#include <core/ui/kit/windowloop.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
@@ -122,6 +124,8 @@ void StandaloneWindowRunner::runStandalone()
 {
     QPointer<StandaloneWindowRunner> runner = new StandaloneWindowRunner;
     runner->buildWindow();
+    // A wait of its own: only from outside every running event loop.
+    WindowLoop::checkWaitAllowed(runner);
     QEventLoop loop;
     connect(runner, &QObject::destroyed, &loop, &QEventLoop::quit);
     if (runner)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "findreplacemodel.h"
 #include "findtarget.h"
 
 #include <core/ui/ui_export.h>
@@ -27,10 +28,9 @@ class DialogSettingsSection;
 namespace Kelvane::Ui {
 
 /// The application's one find/replace window: a modeless dialog that drives a FindTarget.
-/// It keeps the options, the two histories (at most 8 entries each, stored in the core's
-/// dialog settings) and the scope state, decides which buttons may act, computes where
-/// each search starts, wraps, searches incrementally, and reports in its status line. The
-/// target does the matching. A child window of its parent window; closing it deletes it.
+/// It keeps the options and the two histories (at most 8 entries each, stored in the core's
+/// dialog settings), decides which buttons may act and reports in its status line; its
+/// FindReplaceModel searches, wraps and replaces, and the target does the matching. A child window of its parent window; closing it deletes it.
 /// UI thread only.
 class KELVANE_CORE_UI_EXPORT FindReplaceDialog : public QDialog
 {
@@ -65,7 +65,9 @@ public:
     /// Stores the options and histories in the dialog settings.
     void storeSettings();
 
-    FindTarget* target() const { return m_target; }
+    FindTarget* target() const { return m_model.target(); }
+    /// The search and replace engine the dialog drives.
+    const FindReplaceModel& model() const { return m_model; }
     QWidget* parentWindow() const { return m_parentWindow; }
     QComboBox* findField() const { return m_findField; }
     QComboBox* replaceField() const { return m_replaceField; }
@@ -105,6 +107,7 @@ protected:
 
 private:
     void readSettings();
+    void storeBounds();
     Core::DialogSettingsSection& settings() const;
     Core::DialogSettingsSection& boundsSettings() const;
     void createContents();
@@ -121,15 +124,11 @@ private:
     void setContentAssistEnabled(bool on);
     void showAssist(QComboBox* field, QCompleter* assist);
 
+    void showOutcome(const FindOutcome& outcome);
     bool performSearch(bool initBase, bool beep, bool forward);
-    bool findNext(const QString& text, bool forward, bool caseSensitive, bool wrap, bool wholeWord,
-                  bool incremental, bool regex, bool beep);
-    int findAndSelect(int offset, const QString& text, bool forward, bool caseSensitive,
-                      bool wholeWord, bool regex);
     bool replaceSelection();
     void performReplaceAll();
-    int replaceAll(const QString& findText, const QString& replaceText, bool caseSensitive,
-                   bool wholeWord, bool regex);
+    FindOptions options() const;
     void findTextModified();
     void onButton(int id, Qt::KeyboardModifiers modifiers);
     void onScopeRadio(bool selectedLines);
@@ -158,15 +157,10 @@ private:
     QStringList m_findHistory;
     QStringList m_replaceHistory;
 
-    FindTarget* m_target = nullptr;
-    bool m_editable = false;
-    bool m_targetHasRegex = false;
+    FindReplaceModel m_model;
     bool m_active = false;
     bool m_detached = false;
-    std::optional<FindRange> m_oldScope;
     bool m_useSelectedLines = false;
-    FindRange m_incrementalBase;
-    bool m_initialFind = false;
     bool m_focusFindField = true;
     std::optional<QRect> m_lastBounds;
     int m_findFieldQuiet = 0;

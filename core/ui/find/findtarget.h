@@ -29,7 +29,7 @@ public:
 };
 
 /// The target no longer fits the request (the selection is not the last match, the text
-/// cannot be changed); the dialog swallows it.
+/// cannot be changed); the dialog shows its message as an error.
 class KELVANE_CORE_UI_EXPORT FindStateError : public std::logic_error
 {
 public:

@@ -136,6 +136,11 @@ void ShellDialog::buildShellDialog()
 void ShellDialog::open()
 {
     buildShellDialog();
+}
+
+void ShellDialog::exec()
+{
+    buildShellDialog();
     waitUntilClosed(this);
 }
 
@@ -169,6 +174,7 @@ void ShellDialog::closeEvent(QCloseEvent* event)
 {
     if (m_closing) {
         event->accept();
+        Q_EMIT closed();
         return;
     }
     // A close that did not come through close() — the window system's, or QWidget::close —
@@ -178,6 +184,8 @@ void ShellDialog::closeEvent(QCloseEvent* event)
     close();
     m_routingClose = false;
     event->setAccepted(m_routedCloseAgreed);
+    if (m_routedCloseAgreed)
+        Q_EMIT closed();
 }
 
 void ShellDialog::keyPressEvent(QKeyEvent* event)

@@ -77,14 +77,26 @@ int execMessageBox(QMessageBox::Icon icon, const QString& title, const QString& 
     QMessageBox box(icon, title, message, buttons, parent);
     if (!parent)
         box.setWindowModality(Qt::ApplicationModal);
+    WindowLoop::checkWaitAllowed(&box);
     return box.exec();
+}
+
+/// A box that goes when closed; open() is modal to its window, or to the application
+/// without one, and returns at once.
+QMessageBox* openMessageBox(QMessageBox::Icon icon, const QString& title, const QString& message,
+                            QMessageBox::StandardButtons buttons, QWidget* parent)
+{
+    auto* box = new QMessageBox(icon, title, message, buttons, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (!parent)
+        box->setWindowModality(Qt::ApplicationModal);
+    box->open();
+    return box;
 }
 
 void showErrorOverActiveWindow(const QString& title, const QString& message)
 {
-    requireText(title);
-    requireText(message);
-    execMessageBox(QMessageBox::Critical, title, message, QMessageBox::Ok,
+    openMessageBox(QMessageBox::Critical, title, message, QMessageBox::Ok,
                    QApplication::activeWindow());
 }
 
@@ -314,19 +326,40 @@ void UiKit::showError(const QString& title, const QString& message, QWidget* par
 {
     if (!parent)
         throw Checks::badNullArgument();
-    execMessageBox(QMessageBox::Critical, title, message, QMessageBox::Ok, parent);
+    openMessageBox(QMessageBox::Critical, title, message, QMessageBox::Ok, parent);
 }
 
-bool UiKit::askYesNo(const QString& title, const QString& message, QWidget* parent)
+void UiKit::askYesNo(const QString& title, const QString& message, QWidget* parent,
+                     Answered answered)
+{
+    QMessageBox* box = openMessageBox(QMessageBox::Question, title, message,
+                                      QMessageBox::Yes | QMessageBox::No, parent);
+    // The answer is acted on from the event loop, after the box has gone: never under the
+    // box's own handler.
+    QObject* context = parent ? static_cast<QObject*>(parent) : qApp;
+    QObject::connect(box, &QMessageBox::finished, context,
+                     [answered = std::move(answered), context](int answer) {
+                         QMetaObject::invokeMethod(
+                             context, [answered, answer] { answered(answer == QMessageBox::Yes); },
+                             Qt::QueuedConnection);
+                     });
+}
+
+bool UiKit::execYesNo(const QString& title, const QString& message, QWidget* parent)
 {
     return execMessageBox(QMessageBox::Question, title, message, QMessageBox::Yes | QMessageBox::No,
                           parent)
         == QMessageBox::Yes;
 }
 
-bool UiKit::askYesNo(const QString& title, const QString& message)
+bool UiKit::execYesNo(const QString& title, const QString& message)
 {
-    return askYesNo(title, message, QApplication::activeWindow());
+    return execYesNo(title, message, QApplication::activeWindow());
+}
+
+bool UiKit::askYesNo(const QString& title, const QString& message, QWidget* parent)
+{
+    return execYesNo(title, message, parent);
 }
 
 void UiKit::execOnDisplayCallback(const Task& task)
@@ -336,8 +369,18 @@ void UiKit::execOnDisplayCallback(const Task& task)
 
 void UiKit::showErrorBox(const QString& title, const QString& message)
 {
-    runBlocking(QCoreApplication::instance(),
-                [&title, &message] { showErrorOverActiveWindow(title, message); });
+    requireText(title);
+    requireText(message);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        throw CoreFailure(QStringLiteral("The user interface is not running."));
+    if (QThread::currentThread() == application->thread()) {
+        showErrorOverActiveWindow(title, message);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        application, [title, message] { showErrorOverActiveWindow(title, message); },
+        Qt::QueuedConnection);
 }
 
 UiKit::Task UiKit::asyncOnDisplay(QObject* display, Task task)

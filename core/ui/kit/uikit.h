@@ -64,21 +64,33 @@ public:
     /// True when every bit set in `bits` is set in `value`.
     static bool hasAllBits(int bits, int value);
 
-    /// An error box (error icon, OK) over `parent`, which must not be null; returns when
-    /// it closes. UI thread.
+    /// Gets the answer of a question: true only for Yes.
+    using Answered = std::function<void(bool yes)>;
+
+    /// Opens an error box (error icon, OK) over `parent`, which must not be null, and
+    /// returns at once. UI thread.
     static void showError(const QString& title, const QString& message, QWidget* parent);
-    /// A question box (question icon, Yes, No) over `parent`; true only for Yes. UI thread.
-    static bool askYesNo(const QString& title, const QString& message, QWidget* parent);
+    /// Opens a question box (question icon, Yes, No) over `parent`, or application-modal
+    /// over no window when it is null, and returns at once; `answered` runs once the box
+    /// has closed, from the event loop, unless `parent` is gone by then. UI thread.
+    static void askYesNo(const QString& title, const QString& message, QWidget* parent,
+                         Answered answered);
+    /// A question box over `parent` that waits until it closes; true only for Yes. Only
+    /// for a caller outside every running event loop (see WindowLoop). UI thread.
+    static bool execYesNo(const QString& title, const QString& message, QWidget* parent);
     /// The same over the active window, or over no window (application-modal) when none is
     /// active. UI thread.
-    static bool askYesNo(const QString& title, const QString& message);
+    static bool execYesNo(const QString& title, const QString& message);
+    /// The blocking question under its former name, kept for the callers that still wait;
+    /// new code asks with the form that takes `answered`.
+    static bool askYesNo(const QString& title, const QString& message, QWidget* parent);
 
     /// Runs the task on the UI thread: at once when called there, otherwise the caller
     /// waits until it has run. A failure of the task reaches the caller. Any thread; the
     /// caller must not hold a lock the UI thread needs.
     static void execOnDisplayCallback(const Task& task);
-    /// An error box over the active window (or application-modal without one), run as
-    /// execOnDisplayCallback runs its task: the caller waits until the box has closed.
+    /// Opens an error box over the active window (or application-modal without one) on the
+    /// UI thread and returns at once. Any thread.
     static void showErrorBox(const QString& title, const QString& message);
     /// A runnable that, run on any thread, posts the task to the display's thread and
     /// returns; it does nothing once the display is gone. A failure of the task goes to

@@ -48,13 +48,9 @@ void showProblem(std::exception_ptr problem)
             showProblemUnder(topmostWindow(active), problem);
             return;
         }
-        // No window to show it under: a window of its own, and the caller waits for it, so
-        // that a start-up that cannot go on ends only after the user has read why.
-        auto* dialog = new ProblemDialog(nullptr, problem);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<ProblemDialog> guard = dialog;
-        dialog->buildShellDialog();
-        ShellDialog::waitUntilClosed(guard.data());
+        // No window to show it under: a window of its own. Nobody waits for it: a wait here
+        // would run the event loop inside whatever handler reported the problem.
+        openUnder(nullptr, problem);
     } catch (...) {
         // The way failures are shown must not fail itself: both go to standard error.
         printFailureTrace(problem);
@@ -73,12 +69,17 @@ void showProblemUnder(QWidget* parent, std::exception_ptr problem)
             openUnder(parent, problem);
             return;
         }
-        QPointer<QWidget> guardedParent = parent;
-        UiKit::execOnDisplayCallback([&] {
-            auto* dialog = new ProblemDialog(guardedParent.data(), problem);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->open();
-        });
+        // Handed to the window's thread without waiting for it; once the window is gone the
+        // problem is shown on its own.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guardedParent = QPointer<QWidget>(parent), problem] {
+                if (guardedParent)
+                    showProblemUnder(guardedParent.data(), problem);
+                else
+                    showProblem(problem);
+            },
+            Qt::QueuedConnection);
     } catch (...) {
         printFailureTrace(problem);
         printFailureTrace(std::current_exception());

@@ -13,12 +13,12 @@ namespace Kelvane::Ui {
 /// - On the UI thread with an active window: opens the dialog under the topmost window
 ///   above the active one and returns with the dialog open.
 /// - On the UI thread with no active window: opens the dialog as a window of its own and
-///   returns when the user has closed it. It never ends the application.
+///   returns with it open. It never ends the application.
 /// Without an application object (no display at all) the failure goes to standard error.
 KELVANE_CORE_UI_EXPORT void showProblem(std::exception_ptr problem);
 
 /// Shows the failure in a ProblemDialog under `parent`. On the UI thread it returns with
-/// the dialog open; on any other thread it returns when the user has closed the dialog.
+/// the dialog open; any other thread posts the work to the UI thread and returns at once.
 /// A null parent shows it as showProblem does.
 KELVANE_CORE_UI_EXPORT void showProblemUnder(QWidget* parent, std::exception_ptr problem);
 

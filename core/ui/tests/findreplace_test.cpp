@@ -228,6 +228,22 @@ TEST_F(FindReplaceTest, ReplaceRightAfterBindingReplacesTheSelectedMatch)
     EXPECT_EQ(selection(), std::make_pair(8, 11));
 }
 
+TEST_F(FindReplaceTest, AReplaceTheTargetRefusesShowsWhyAndChangesNothing)
+{
+    FindReplaceDialog& dialog = open(QStringLiteral("cat dog"));
+    check(dialog.regexBox(), true);
+    setFind(QStringLiteral("c.t"));
+    dialog.pressButton(FindReplaceDialog::FIND_ID);
+    ASSERT_EQ(selection(), std::make_pair(0, 3));
+    // The user selects something else: it is no longer the match.
+    select(4, 7);
+    setReplace(QStringLiteral("x"));
+    dialog.pressButton(FindReplaceDialog::REPLACE_ID);
+    EXPECT_EQ(text(), QStringLiteral("cat dog"));
+    EXPECT_TRUE(dialog.statusIsError());
+    EXPECT_FALSE(dialog.statusText().isEmpty());
+}
+
 TEST_F(FindReplaceTest, ReplaceAllReportsNoneOneOrMany)
 {
     struct Case

@@ -101,40 +101,33 @@ TEST_F(ProblemsTest, OnTheUiThreadTheDialogOpensUnderTheTopmostWindowAndReturnsA
     EXPECT_TRUE(dialogs.first()->isModal());
 }
 
-TEST_F(ProblemsTest, WithoutAnActiveWindowTheCallWaitsUntilTheDialogIsClosed)
+TEST_F(ProblemsTest, WithoutAnActiveWindowTheDialogOpensAsItsOwnWindowAndTheCallReturnsAtOnce)
 {
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
-    QStringList log;
-    Testing::whenWindowShown<ProblemDialog>([&log](ProblemDialog* dialog) {
-        log << (dialog->parentWidget() ? QStringLiteral("under a window")
-                                       : QStringLiteral("own window"));
-        dialog->getButton(0)->click();
-    });
     showProblem(std::make_exception_ptr(std::runtime_error("at start")));
-    log << QStringLiteral("returned");
-    EXPECT_EQ(log, QStringList({QStringLiteral("own window"), QStringLiteral("returned")}));
-    EXPECT_FALSE(ProblemDialog(nullptr, nullptr).testAttribute(Qt::WA_QuitOnClose));
+    const QList<ProblemDialog*> dialogs = visibleWindows<ProblemDialog>();
+    ASSERT_EQ(dialogs.size(), 1); // open; the call has returned without waiting
+    EXPECT_EQ(dialogs.first()->parentWidget(), nullptr);
+    EXPECT_FALSE(dialogs.first()->testAttribute(Qt::WA_QuitOnClose));
+    dialogs.first()->getButton(0)->click();
+    EXPECT_TRUE(visibleWindows<ProblemDialog>().isEmpty());
     EXPECT_NE(QCoreApplication::instance(), nullptr); // the application goes on
 }
 
-TEST_F(ProblemsTest, ShowProblemUnderFromAWorkerWaitsUntilTheDialogIsClosed)
+TEST_F(ProblemsTest, ShowProblemUnderFromAWorkerPostsTheDialogAndReturnsAtOnce)
 {
     QWidget& window = activeMainWindow();
-    QStringList log;
-    std::mutex mutex;
-    Testing::whenWindowShown<ProblemDialog>([&](ProblemDialog* dialog) {
-        {
-            const std::lock_guard lock(mutex);
-            log << QStringLiteral("shown");
-        }
-        dialog->getButton(0)->click();
-    });
-    runOffUiThread([&] {
+    std::atomic<bool> dialogExistedOnReturn = true;
+    std::thread worker([&] {
         showProblemUnder(&window, std::make_exception_ptr(std::runtime_error("x")));
-        const std::lock_guard lock(mutex);
-        log << QStringLiteral("returned");
+        dialogExistedOnReturn = !visibleWindows<ProblemDialog>().isEmpty();
     });
-    EXPECT_EQ(log, QStringList({QStringLiteral("shown"), QStringLiteral("returned")}));
+    worker.join();
+    EXPECT_FALSE(dialogExistedOnReturn);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(visibleWindows<ProblemDialog>().size(), 1);
+    EXPECT_EQ(visibleWindows<ProblemDialog>().first()->parentWidget(), &window);
+    visibleWindows<ProblemDialog>().first()->getButton(0)->click();
 
     showProblemUnder(&window, std::make_exception_ptr(std::runtime_error("y")));
     EXPECT_EQ(visibleWindows<ProblemDialog>().size(), 1); // open; the call has returned

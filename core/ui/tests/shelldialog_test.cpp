@@ -5,12 +5,17 @@
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/shelldialogvariant.h>
 #include <core/ui/kit/uikit.h>
+#include <core/ui/kit/windowloop.h>
 
 #include <tests/support/qtprinters.h>
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +97,7 @@ TEST_F(ShellDialogTest, OpensWithItsContentAboveARightAlignedButtonRowAndReturns
         discard = shown->getButton(1)->geometry();
         shown->getButton(1)->click();
     });
-    dialog.open(); // returns once the button has closed it
+    dialog.exec(); // returns once the button has closed it
 
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result<Outcome>(), Outcome::Discard);
@@ -105,6 +110,75 @@ TEST_F(ShellDialogTest, OpensWithItsContentAboveARightAlignedButtonRowAndReturns
     EXPECT_GE(discard.width(), 90);
     EXPECT_GT(keep.left(), 5 + 5); // the free width is on the left
 }
+
+TEST_F(ShellDialogTest, OpenReturnsAtOnceAndClosedTellsWhenTheDialogIsDone)
+{
+    ChoiceDialog dialog;
+    int closedSignals = 0;
+    QObject::connect(&dialog, &ShellDialog::closed, [&closedSignals] { ++closedSignals; });
+    dialog.open();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(closedSignals, 0);
+    dialog.getButton(0)->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(closedSignals, 1);
+    EXPECT_EQ(dialog.result<Outcome>(), Outcome::Keep);
+}
+
+/// Where a test runs a blocking dialog, and whether that wait is misplaced.
+struct WaitPlace
+{
+    const char* name;
+    /// Runs the wait as the place does.
+    std::function<void(const std::function<void()>& wait)> run;
+    bool misplaced;
+};
+
+class ShellDialogWaitTest : public ShellDialogTest, public ::testing::WithParamInterface<WaitPlace>
+{
+};
+
+TEST_P(ShellDialogWaitTest, AWaitInsideARunningEventLoopIsReported)
+{
+    QStringList reported;
+    const WindowLoop::MisplacedWaitHandler previous = WindowLoop::setMisplacedWaitHandler(
+        [&reported](QWidget* window) { reported << window->windowTitle(); });
+    const int before = WindowLoop::misplacedWaits();
+    ChoiceDialog dialog;
+    Testing::whenWindowShown<ShellDialogVariant>(
+        [](ShellDialogVariant* shown) { shown->getButton(0)->click(); });
+    GetParam().run([&dialog] { dialog.exec(); });
+    WindowLoop::setMisplacedWaitHandler(previous);
+
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(WindowLoop::misplacedWaits() - before, GetParam().misplaced ? 1 : 0);
+    EXPECT_EQ(reported,
+              GetParam().misplaced ? QStringList({QStringLiteral("Choose")}) : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ShellDialogWaitTest,
+    ::testing::Values(WaitPlace {"OutsideEveryLoop",
+                                 [](const std::function<void()>& wait) { wait(); }, false},
+                      WaitPlace {"InAnEventHandler",
+                                 [](const std::function<void()>& wait) {
+                                     QEventLoop loop;
+                                     QTimer::singleShot(0, &loop, [&] {
+                                         wait();
+                                         loop.quit();
+                                     });
+                                     loop.exec();
+                                 },
+                                 true},
+                      WaitPlace {"InACallFromAnotherThread",
+                                 [](const std::function<void()>& wait) {
+                                     Testing::runOffUiThread([&wait] {
+                                         QMetaObject::invokeMethod(qApp, wait,
+                                                                   Qt::BlockingQueuedConnection);
+                                     });
+                                 },
+                                 true}),
+    [](const ::testing::TestParamInfo<WaitPlace>& place) { return place.param.name; });
 
 TEST_F(ShellDialogTest, ClosedByTheWindowSystemItKeepsItsInitialResultAndGoesThroughClose)
 {

@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
+#include <functional>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace Kelvane::Ui {
 namespace {
@@ -31,34 +33,50 @@ class UiKitTest : public Testing::UiTest
 {
 };
 
-/// A log written from two threads.
-class OrderLog
+TEST_F(UiKitTest, AskYesNoReturnsAtOnceAndAnswersTrueOnlyForYesAfterTheBoxHasGone)
 {
-public:
-    void add(const QString& entry)
+    struct Row
     {
-        const std::lock_guard lock(m_mutex);
-        m_entries << entry;
+        const char* name;
+        std::function<void(QMessageBox&)> answer;
+        bool expected;
+    };
+    const std::vector<Row> rows {
+        {"Yes", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }, true},
+        {"No", [](QMessageBox& box) { box.button(QMessageBox::No)->click(); }, false},
+        {"closed", [](QMessageBox& box) { box.close(); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        std::vector<bool> answers;
+        bool boxGoneWhenAnswered = false;
+        UiKit::askYesNo(QStringLiteral("Title"), QStringLiteral("Sure?"), &window, [&](bool yes) {
+            answers.push_back(yes);
+            boxGoneWhenAnswered = window.findChildren<QMessageBox*>().isEmpty();
+        });
+        auto* box = window.findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(answers.empty());
+        row.answer(*box);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::sendPostedEvents();
+        }
+        EXPECT_EQ(answers, std::vector<bool>({row.expected}));
+        EXPECT_TRUE(boxGoneWhenAnswered);
     }
-    QStringList entries() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_entries;
-    }
+}
 
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_entries; // guarded by m_mutex
-};
-
-TEST_F(UiKitTest, AskYesNoIsTrueOnlyForYes)
+TEST_F(UiKitTest, ExecYesNoWaitsAndIsTrueOnlyForYes)
 {
     answerMessageBox(QMessageBox::Yes);
-    EXPECT_TRUE(UiKit::askYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
+    EXPECT_TRUE(UiKit::execYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
     answerMessageBox(QMessageBox::No);
-    EXPECT_FALSE(UiKit::askYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
+    EXPECT_FALSE(UiKit::execYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
     Kelvane::Testing::whenModalShown([](QWidget* box) { box->close(); });
-    EXPECT_FALSE(UiKit::askYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
+    EXPECT_FALSE(UiKit::execYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
 }
 
 TEST_F(UiKitTest, ShowErrorNeedsAParent)
@@ -90,20 +108,22 @@ TEST_F(UiKitTest, AnotherThreadWaitsForItsDisplayCallbackAndGetsItsFailure)
     EXPECT_EQ(ranOn, qApp->thread());
 }
 
-TEST_F(UiKitTest, ShowErrorBoxOnAnotherThreadReturnsAfterTheBoxHasClosed)
+TEST_F(UiKitTest, ShowErrorBoxOnAnotherThreadOpensTheBoxOnTheUiThreadWithoutWaiting)
 {
-    OrderLog log;
-    Kelvane::Testing::whenModalShown([&log](QWidget* box) {
-        log.add(QStringLiteral("box shown ") + box->windowTitle() + QLatin1Char('/')
-                + static_cast<QMessageBox*>(box)->text());
-        static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
-    });
-    runOffUiThread([&log] {
+    std::atomic<bool> boxExistedOnReturn = true;
+    std::thread worker([&] {
         UiKit::showErrorBox(QStringLiteral("Title"), QStringLiteral("Message"));
-        log.add(QStringLiteral("returned"));
+        boxExistedOnReturn = !Testing::visibleWindows<QMessageBox>().isEmpty();
     });
-    EXPECT_EQ(log.entries(),
-              QStringList({QStringLiteral("box shown Title/Message"), QStringLiteral("returned")}));
+    worker.join();
+    EXPECT_FALSE(boxExistedOnReturn);
+    QCoreApplication::sendPostedEvents();
+    const QList<QMessageBox*> boxes = Testing::visibleWindows<QMessageBox>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first()->windowTitle(), QStringLiteral("Title"));
+    EXPECT_EQ(boxes.first()->text(), QStringLiteral("Message"));
+    EXPECT_EQ(boxes.first()->thread(), qApp->thread());
+    boxes.first()->button(QMessageBox::Ok)->click();
 }
 
 TEST_F(UiKitTest, AsyncOnDisplayPostsAndReturnsAndDropsTheTaskOnceTheDisplayIsGone)

@@ -53,7 +53,10 @@ LanguagesSettingEditor::LanguagesSettingEditor(std::unique_ptr<Settings::Setting
     setEditedValue(std::move(value));
 }
 
-LanguagesSettingEditor::~LanguagesSettingEditor() = default;
+LanguagesSettingEditor::~LanguagesSettingEditor()
+{
+    QObject::disconnect(m_editorClosed);
+}
 
 std::optional<Core::FileItem>
 LanguagesSettingEditor::sampleFileOf(const TextDifferSettings& settings)
@@ -141,13 +144,14 @@ void LanguagesSettingEditor::openLanguageEditor(QWidget* parent)
         Core::ProblemHook::report(std::current_exception());
         return;
     }
-    // The setting shows the language the editor left chosen; not once the form is gone.
+    // The setting shows the language the editor left chosen; not once the form or this
+    // editor is gone.
+    QObject::disconnect(m_editorClosed);
     if (m_chooser)
-        QObject::connect(shell, &QObject::destroyed, m_chooser.data(), [this] { refresh(); });
+        m_editorClosed
+            = QObject::connect(shell, &QObject::destroyed, m_chooser.data(), [this] { refresh(); });
     shell->resize(1000, 700);
     shell->show();
-    Ui::ShellDialog::waitUntilClosed(shell);
-    refresh();
 }
 
 } // namespace Kelvane::TextBundle

@@ -41,8 +41,8 @@ public:
     void refresh() override;
     void setEnabled(bool enabled) override;
 
-    /// Opens the language editor in a modal window over `parent` and returns once the user
-    /// has closed it; then the chooser shows the language the editor left chosen.
+    /// Opens the language editor in a modal window over `parent` and returns at once; once
+    /// the user has closed it the chooser shows the language the editor left chosen.
     void openLanguageEditor(QWidget* parent);
 
     /// The editor's sample: the first input of the comparison whose options the settings
@@ -59,6 +59,8 @@ private:
     TextDifferSettings& m_settings;
     QPointer<TextView::LanguageChooser> m_chooser;
     QPointer<QPushButton> m_edit;
+    /// Refreshes the chooser when the language editor's window goes; cut when this goes.
+    QMetaObject::Connection m_editorClosed;
 };
 
 } // namespace Kelvane::TextBundle

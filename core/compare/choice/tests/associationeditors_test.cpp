@@ -13,6 +13,9 @@
 #include <tests/support/localfilesystem.h>
 #include <tests/support/modalanswerer.h>
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -112,13 +115,15 @@ TEST_F(AssociationEditorsTest, ARuleLeftOnTheBuiltInDefaultIsRefusedAndNothingIs
     table.editor()->differBox()->setCurrentText(Compare::DifferRegistry::DEFAULT_NAME);
     ASSERT_EQ(table.editor()->choice()->descriptor().id(), Compare::DifferRegistry::DEFAULT_ID);
 
-    bool boxShown = false;
-    Kelvane::Testing::whenModalShown([&boxShown](QWidget* box) {
-        boxShown = true;
-        box->close();
-    });
     select(table, log);
-    EXPECT_TRUE(boxShown);
+    // The refusal's box is open without the call having waited for it.
+    QMessageBox* refusal = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+            refusal = box;
+    }
+    ASSERT_NE(refusal, nullptr);
+    refusal->close();
     EXPECT_EQ(table.shownRule(), txt);
     const QModelIndexList selected = table.ruleList()->selectionModel()->selectedIndexes();
     ASSERT_EQ(selected.size(), 1);

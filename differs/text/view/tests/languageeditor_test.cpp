@@ -110,6 +110,25 @@ void dropPendingAnswers()
         delete timer;
 }
 
+/// Runs the event loop's work until every answer has met its dialog and what the answers
+/// started is done: the dialogs ask without waiting, so their outcome follows later.
+void settle()
+{
+    for (int round = 0; round < 300; ++round) {
+        QTest::qWait(10);
+        const bool answersPending
+            = !qApp->findChildren<QTimer*>(QStringLiteral("pendingAnswer")).isEmpty();
+        bool dialogsOpen = false;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            dialogsOpen = dialogsOpen
+                || ((qobject_cast<Ui::ShellDialog*>(widget) || qobject_cast<QMessageBox*>(widget))
+                    && widget->isVisible());
+        if (!answersPending && !dialogsOpen)
+            break;
+    }
+    QTest::qWait(20); // the continuations posted once the last dialog closed
+}
+
 /// Answers the next review with the outcome's button.
 void answerReview(ReviewOutcome outcome, int* shown)
 {
@@ -346,20 +365,26 @@ TEST(LanguageEditorTest, ClosingWithEditsAsksAndFollowsTheAnswer)
 
     fixture.edit();
     answerReview(ReviewOutcome::Cancel, &reviews);
+    // The close is refused at once; the review asks afterwards, and its answer decides.
     EXPECT_FALSE(fixture.window.close());
+    settle();
     EXPECT_EQ(reviews, 1);
     EXPECT_TRUE(fixture.window.isVisible());
     EXPECT_EQ(fileBytes(file), MINE_DEFINITION);
 
     answerReview(ReviewOutcome::Discard, &reviews);
-    EXPECT_TRUE(fixture.window.close());
+    EXPECT_FALSE(fixture.window.close());
+    settle();
+    EXPECT_FALSE(fixture.window.isVisible());
     EXPECT_EQ(reviews, 2);
     EXPECT_EQ(fileBytes(file), MINE_DEFINITION);
 
     fixture.window.show();
     fixture.edit();
     answerReview(ReviewOutcome::Save, &reviews);
-    EXPECT_TRUE(fixture.window.close());
+    fixture.window.close();
+    settle();
+    EXPECT_FALSE(fixture.window.isVisible());
     EXPECT_EQ(reviews, 3);
     const QByteArray saved = fileBytes(file);
     EXPECT_NE(saved, MINE_DEFINITION);
@@ -392,12 +417,14 @@ TEST(LanguageEditorTest, SwitchingAfterEditsAsksTheSame)
     fixture.edit();
     answerReview(ReviewOutcome::Cancel, &reviews);
     editor.chooser()->choose(QStringLiteral("Java"));
+    settle();
     EXPECT_EQ(reviews, 1);
     EXPECT_EQ(editor.chooser()->name(), QStringLiteral("mine"));
     EXPECT_EQ(fixture.settings.name, QStringLiteral("mine"));
 
     answerReview(ReviewOutcome::Discard, &reviews);
     editor.chooser()->choose(QStringLiteral("Java"));
+    settle();
     EXPECT_EQ(reviews, 2);
     EXPECT_EQ(editor.chooser()->name(), QStringLiteral("Java"));
     EXPECT_EQ(fileBytes(fixture.userFile(QStringLiteral("mine"))), MINE_DEFINITION);
@@ -433,6 +460,7 @@ TEST(LanguageEditorTest, CreateCopyRenameAndDeleteAUserLanguage)
 
     answerName(QStringLiteral("my C"));
     editor.copyLanguage();
+    settle();
     EXPECT_EQ(fixture.settings.name, QStringLiteral("my C"));
     EXPECT_TRUE(registry.isKnownName(QStringLiteral("my C")));
     EXPECT_FALSE(editor.builtInBox()->isChecked());
@@ -445,6 +473,7 @@ TEST(LanguageEditorTest, CreateCopyRenameAndDeleteAUserLanguage)
     answerName(QStringLiteral("C mine"));
     // The name dialog shows up only after the review is answered.
     editor.renameLanguage();
+    settle();
     EXPECT_EQ(reviews, 1);
     EXPECT_EQ(fixture.settings.name, QStringLiteral("C mine"));
     EXPECT_FALSE(registry.isKnownName(QStringLiteral("my C")));
@@ -454,9 +483,11 @@ TEST(LanguageEditorTest, CreateCopyRenameAndDeleteAUserLanguage)
 
     answerQuestion(QMessageBox::No);
     editor.deleteLanguage();
+    settle();
     EXPECT_TRUE(registry.isKnownName(QStringLiteral("C mine")));
     answerQuestion(QMessageBox::Yes);
     editor.deleteLanguage();
+    settle();
     EXPECT_FALSE(registry.isKnownName(QStringLiteral("C mine")));
     EXPECT_FALSE(QFile::exists(fixture.userFile(QStringLiteral("C mine"))));
     EXPECT_EQ(fixture.settings.name, LanguageStore::DEFAULT_LANGUAGE_NAME);
@@ -471,6 +502,7 @@ TEST(LanguageEditorTest, ARenameThatCannotWriteKeepsTheOldLanguage)
     withReadOnlyFolder(fixture.userFolder, [&] {
         answerName(QStringLiteral("yours"));
         fixture.editor->renameLanguage();
+        settle();
     });
     EXPECT_EQ(problems.texts.size(), 1) << problems.texts.join(u'\n').toStdString();
     EXPECT_EQ(fileBytes(file), MINE_DEFINITION);
@@ -491,6 +523,7 @@ TEST(LanguageEditorTest, ASaveThatCannotWriteKeepsTheEditorOpenWithTheEdits)
     withReadOnlyFolder(fixture.userFolder, [&] {
         answerReview(ReviewOutcome::Save, &reviews);
         EXPECT_FALSE(fixture.window.close());
+        settle();
     });
     EXPECT_EQ(reviews, 1);
     EXPECT_EQ(problems.texts.size(), 1) << problems.texts.join(u'\n').toStdString();
@@ -499,7 +532,9 @@ TEST(LanguageEditorTest, ASaveThatCannotWriteKeepsTheEditorOpenWithTheEdits)
     EXPECT_EQ(fixture.editor->definitionPanel()->ruleCount(), 2);
     // Once the folder takes writes again, the same edits are saved.
     answerReview(ReviewOutcome::Save, &reviews);
-    EXPECT_TRUE(fixture.window.close());
+    fixture.window.close();
+    settle();
+    EXPECT_FALSE(fixture.window.isVisible());
     EXPECT_EQ(fileBytes(fixture.userFile(QStringLiteral("mine"))).count("<rule "), 2);
 }
 
@@ -510,6 +545,7 @@ TEST(LanguageEditorTest, ADeleteThatFailsKeepsTheLanguageListed)
     withReadOnlyFolder(fixture.userFolder, [&] {
         answerQuestion(QMessageBox::Yes);
         fixture.editor->deleteLanguage();
+        settle();
     });
     EXPECT_EQ(problems.texts.size(), 1) << problems.texts.join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(fixture.userFile(QStringLiteral("mine"))));

@@ -34,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -148,7 +149,7 @@ QWidget* LanguageEditor::buildLanguageGroup(QWidget* parent)
     m_panel = new LanguageDefinitionPanel(group);
     m_panel->addApplyListener([this] {
         guarded([this] {
-            commitChanges(false);
+            saveChanges();
             refreshPreview();
         });
     });
@@ -264,48 +265,76 @@ void LanguageEditor::showInPreview(const std::shared_ptr<const Language>& langua
     LanguageHighlighter::attach(*m_preview->viewer()->document(), language);
 }
 
-bool LanguageEditor::commitChanges(bool ask)
+std::shared_ptr<Text::TextCompareModel> LanguageEditor::pendingChanges() const
 {
     const QString name = m_settings.languageName();
     if (name == LanguageStore::DEFAULT_LANGUAGE_NAME)
-        return true;
+        return nullptr;
     const std::shared_ptr<const Language> stored = storedLanguage(name);
     // A built-in language cannot be edited here; its definition is never written.
     if (stored->builtIn())
-        return true;
-    const std::shared_ptr<const Language> edited = m_panel->editedLanguage();
-    auto model = std::make_shared<Text::TextCompareModel>(false, definitionText(*stored),
-                                                          definitionText(*edited));
-    if (model->isIdentical())
-        return true;
-    const auto save = [&] {
-        return m_registry.with(
-            [&](LanguageRegistry& languages) { return languages.replaceLanguage(name, *edited); });
-    };
-    if (!ask) {
-        save();
-        return true;
-    }
+        return nullptr;
+    auto model = std::make_shared<Text::TextCompareModel>(
+        false, definitionText(*stored), definitionText(*m_panel->editedLanguage()));
+    return model->isIdentical() ? nullptr : model;
+}
 
+bool LanguageEditor::storeEdits(const QString& name)
+{
+    const std::shared_ptr<const Language> edited = m_panel->editedLanguage();
+    return m_registry.with(
+        [&](LanguageRegistry& languages) { return languages.replaceLanguage(name, *edited); });
+}
+
+bool LanguageEditor::saveChanges()
+{
+    return !pendingChanges() || storeEdits(m_settings.languageName());
+}
+
+void LanguageEditor::commitChanges(Decided decided)
+{
+    const std::shared_ptr<Text::TextCompareModel> model = pendingChanges();
+    if (!model) {
+        decided(true);
+        return;
+    }
+    const QString name = m_settings.languageName();
     std::shared_ptr<const Language> highlighting;
     try {
         highlighting = storedLanguage(ReviewChangesDialog::REVIEW_LANGUAGE_NAME);
     } catch (const std::exception&) {
         highlighting = nullptr; // the review shows plain text then
     }
-    ReviewChangesDialog review(window(), name, model, highlighting);
-    review.open();
-    switch (review.outcome()) {
+    auto* review = new ReviewChangesDialog(window(), name, model, highlighting);
+    review->setAttribute(Qt::WA_DeleteOnClose);
+    m_reviewing = true;
+    // The answer is followed from the event loop, once the review has gone.
+    connect(review, &Ui::ShellDialog::closed, this, [this, review, name, decided] {
+        const ReviewOutcome outcome = review->outcome();
+        QMetaObject::invokeMethod(
+            this,
+            [this, name, outcome, decided] {
+                m_reviewing = false;
+                guarded([&] { decided(followReview(name, outcome)); });
+            },
+            Qt::QueuedConnection);
+    });
+    review->open();
+}
+
+bool LanguageEditor::followReview(const QString& name, ReviewOutcome outcome)
+{
+    switch (outcome) {
     case ReviewOutcome::Save:
         // A failed write is shown by the store; the edits stay so that nothing is lost.
-        return save();
+        return storeEdits(name);
     case ReviewOutcome::Discard:
-        m_panel->setLanguage(*stored);
+        m_panel->setLanguage(*storedLanguage(name));
         return true;
     case ReviewOutcome::Cancel:
         return false;
     }
-    throw Core::Checks::unhandledValue(review.outcome());
+    throw Core::Checks::unhandledValue(outcome);
 }
 
 std::shared_ptr<Text::TextInput> LanguageEditor::definitionText(const Language& language)
@@ -389,12 +418,15 @@ void LanguageEditor::showSampleFileInList()
 void LanguageEditor::chooserSelected(const QString& name)
 {
     guarded([&] {
-        if (name == m_settings.languageName())
+        const QString current = m_settings.languageName();
+        if (name == current)
             return;
-        if (commitChanges(true))
-            selectLanguage(name);
-        else
-            m_chooser->setName(m_settings.languageName());
+        commitChanges([this, name, current](bool mayLeave) {
+            if (mayLeave)
+                selectLanguage(name);
+            else
+                m_chooser->setName(current);
+        });
     });
 }
 
@@ -404,46 +436,57 @@ bool LanguageEditor::isKnownName(const QString& name) const
         [&](LanguageRegistry& languages) { return languages.isKnownName(name); });
 }
 
+void LanguageEditor::askName(LanguageNameMode mode,
+                             std::function<void(const QString& current, const QString& name)> act)
+{
+    commitChanges([this, mode, act = std::move(act)](bool mayLeave) {
+        if (!mayLeave)
+            return;
+        const QString current = m_settings.languageName();
+        auto* dialog = new LanguageNameDialog(
+            window(), mode, current, [this](const QString& name) { return isKnownName(name); });
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &Ui::ShellDialog::closed, this, [this, dialog, current, act] {
+            const std::optional<QString> name = dialog->result();
+            if (!name)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, current, act, given = *name] { guarded([&] { act(current, given); }); },
+                Qt::QueuedConnection);
+        });
+        dialog->open();
+    });
+}
+
 void LanguageEditor::renameLanguage()
 {
     guarded([this] {
-        if (!commitChanges(true))
-            return;
-        const QString current = m_settings.languageName();
-        LanguageNameDialog dialog(window(), LanguageNameMode::Rename, current,
-                                  [this](const QString& name) { return isKnownName(name); });
-        dialog.open();
-        if (!dialog.result())
-            return;
-        const QString renamed = *dialog.result();
-        const std::shared_ptr<const Language> edited = m_panel->editedLanguage();
-        // The new file is written first: when that fails the language and its file stay as
-        // they were (the store has shown why). Only then does the old file go.
-        const bool written = m_registry.with(
-            [&](LanguageRegistry& languages) { return languages.addLanguage(renamed, *edited); });
-        if (!written)
-            return;
-        m_registry.with([&](LanguageRegistry& languages) { languages.removeLanguage(current); });
-        selectLanguage(renamed);
+        askName(LanguageNameMode::Rename, [this](const QString& current, const QString& renamed) {
+            const std::shared_ptr<const Language> edited = m_panel->editedLanguage();
+            // The new file is written first: when that fails the language and its file stay
+            // as they were (the store has shown why). Only then does the old file go.
+            const bool written = m_registry.with([&](LanguageRegistry& languages) {
+                return languages.addLanguage(renamed, *edited);
+            });
+            if (!written)
+                return;
+            m_registry.with(
+                [&](LanguageRegistry& languages) { languages.removeLanguage(current); });
+            selectLanguage(renamed);
+        });
     });
 }
 
 void LanguageEditor::copyLanguage()
 {
     guarded([this] {
-        if (!commitChanges(true))
-            return;
-        const QString current = m_settings.languageName();
-        LanguageNameDialog dialog(window(), LanguageNameMode::Copy, current,
-                                  [this](const QString& name) { return isKnownName(name); });
-        dialog.open();
-        if (!dialog.result())
-            return;
-        const QString copy = *dialog.result();
-        const bool written = m_registry.with(
-            [&](LanguageRegistry& languages) { return languages.copyLanguage(current, copy); });
-        if (written)
-            selectLanguage(copy);
+        askName(LanguageNameMode::Copy, [this](const QString& current, const QString& copy) {
+            const bool written = m_registry.with(
+                [&](LanguageRegistry& languages) { return languages.copyLanguage(current, copy); });
+            if (written)
+                selectLanguage(copy);
+        });
     });
 }
 
@@ -451,26 +494,34 @@ void LanguageEditor::deleteLanguage()
 {
     guarded([this] {
         const QString current = m_settings.languageName();
-        if (!Ui::UiKit::askYesNo(DELETE_TITLE,
-                                 QStringLiteral("Delete the language '%1'?").arg(current), this))
-            return;
-        // One attempt: when the file cannot be deleted (the store has shown why) the language
-        // stays listed and shown.
-        const bool removed = m_registry.with(
-            [&](LanguageRegistry& languages) { return languages.removeLanguage(current); });
-        if (removed)
-            selectLanguage(LanguageStore::DEFAULT_LANGUAGE_NAME);
+        Ui::UiKit::askYesNo(DELETE_TITLE, QStringLiteral("Delete the language '%1'?").arg(current),
+                            this, [this, current](bool yes) {
+                                if (!yes)
+                                    return;
+                                guarded([&] {
+                                    // One attempt: when the file cannot be deleted (the store has
+                                    // shown why) the language stays listed and shown.
+                                    const bool removed
+                                        = m_registry.with([&](LanguageRegistry& languages) {
+                                              return languages.removeLanguage(current);
+                                          });
+                                    if (removed)
+                                        selectLanguage(LanguageStore::DEFAULT_LANGUAGE_NAME);
+                                });
+                            });
     });
 }
 
 void LanguageEditor::chooseSample()
 {
     guarded([this] {
-        const std::optional<Core::FileItem> chosen = Tree::FileChooserDialog::chooseItem(
+        Tree::FileChooserDialog::chooseItem(
             Tree::ChooserMode::OPEN, Core::ChooserItemKind::FILE_KIND, m_sampleFile,
-            CHOOSE_SAMPLE_TITLE, window());
-        if (chosen)
-            setSampleFile(chosen);
+            CHOOSE_SAMPLE_TITLE, window(),
+            [self = QPointer<LanguageEditor>(this)](const std::optional<Core::FileItem>& chosen) {
+                if (self && chosen)
+                    self->guarded([&] { self->setSampleFile(chosen); });
+            });
     });
 }
 
@@ -494,11 +545,22 @@ void LanguageEditor::showEvent(QShowEvent* event)
 
 bool LanguageEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Close && watched == window() && isVisible()) {
+    if (event->type() == QEvent::Close && watched == window() && isVisible() && !m_closeAgreed) {
         bool mayClose = true;
-        guarded([&] { mayClose = commitChanges(true); });
+        guarded([&] { mayClose = !m_reviewing && !pendingChanges(); });
         if (!mayClose) {
+            // Refused now; the review asks afterwards, and its answer closes the window.
             event->ignore();
+            if (!m_reviewing)
+                guarded([this] {
+                    commitChanges([this](bool mayLeave) {
+                        if (!mayLeave)
+                            return;
+                        m_closeAgreed = true;
+                        window()->close();
+                        m_closeAgreed = false;
+                    });
+                });
             return true;
         }
     }

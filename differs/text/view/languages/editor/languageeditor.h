@@ -1,6 +1,8 @@
 #pragma once
 
+#include "languagenamedialog.h"
 #include "registryaccess.h"
+#include "reviewchangesdialog.h"
 
 #include <differs/text/view/textview_export.h>
 
@@ -9,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,8 +25,9 @@ class FileListPanel;
 }
 
 namespace Kelvane::Text {
+class TextCompareModel;
 class TextInput;
-}
+} // namespace Kelvane::Text
 
 namespace Kelvane::TextView {
 
@@ -81,11 +85,16 @@ public:
     /// sample highlighted with it. Plain text can be neither edited, renamed, copied nor
     /// deleted; a built-in language can only be copied.
     void selectLanguage(const QString& name);
-    /// Whether the editor may leave the language shown. Without edits, yes. With edits and
-    /// `ask`, the review decides: Save (yes once the edits are stored), Discard (yes; the
-    /// definition shown is the stored one again), Cancel (no). Without `ask` the edits are
-    /// stored at once.
-    bool commitChanges(bool ask);
+    /// Gets whether the editor may leave the language shown.
+    using Decided = std::function<void(bool mayLeave)>;
+    /// Whether the editor may leave the language shown, told to `decided`. Without edits,
+    /// yes at once. With edits a review opens and the call returns; its answer decides,
+    /// from the event loop once the review has gone: Save (yes once the edits are stored),
+    /// Discard (yes; the definition shown is the stored one again), Cancel (no).
+    void commitChanges(Decided decided);
+    /// Stores the edits at once without asking; true when there were none or they are
+    /// stored.
+    bool saveChanges();
     /// The language in the definition format, as a text; the empty text (after showing the
     /// problem) when it cannot be written.
     static std::shared_ptr<Text::TextInput> definitionText(const Language& language);
@@ -137,6 +146,15 @@ private:
     std::shared_ptr<const Language> storedLanguage(const QString& name) const;
     /// Whether the registry holds a language of this name.
     bool isKnownName(const QString& name) const;
+    /// The comparison of the stored language with the edited one, when the language shown
+    /// has edits that can be stored; null otherwise.
+    std::shared_ptr<Text::TextCompareModel> pendingChanges() const;
+    bool storeEdits(const QString& name);
+    bool followReview(const QString& name, ReviewOutcome outcome);
+    /// Asks for a language name after committing the edits; `act` gets the language shown
+    /// and the name given.
+    void askName(LanguageNameMode mode,
+                 std::function<void(const QString& current, const QString& name)> act);
     /// Runs an action; a failure is shown to the user.
     template<typename Action>
     void guarded(Action action);
@@ -161,6 +179,10 @@ private:
     QPushButton* m_refresh = nullptr;
     QSplitter* m_sash = nullptr;
     bool m_sized = false;
+    /// A review of edits is open.
+    bool m_reviewing = false;
+    /// The window's close was agreed to: let it through.
+    bool m_closeAgreed = false;
 };
 
 } // namespace Kelvane::TextView

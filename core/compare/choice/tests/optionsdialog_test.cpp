@@ -1,3 +1,4 @@
+#include <core/compare/choice/equalitypanels.h>
 #include <core/compare/choice/filelistpanel.h>
 #include <core/compare/choice/optionsdialog.h>
 
@@ -144,6 +145,8 @@ TEST_F(OptionsDialogTest, CompareEachOpensOneComparisonPerInputAndRemembersTheRu
 
 TEST_F(OptionsDialogTest, TheByteComparisonThatAloneTakesTheFilesOpensAndTheDialogSaysWhy)
 {
+    // The byte comparison's panels, as the program installs them at start.
+    Compare::installEqualityPanels();
     // The text comparison's stand-in refuses every input and says why.
     m_text = std::make_shared<const Compare::DifferDescriptor>(
         u"kelvane.text"_s,

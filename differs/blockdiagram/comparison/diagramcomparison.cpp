@@ -112,36 +112,48 @@ int connectedCount(const std::vector<Port*>& ports)
                              [](const Port* port) { return port && port->connection(); }));
 }
 
+/// Reads one feature; a value that cannot be read (a problem of its document, listed there)
+/// leaves the feature empty, so that the element is still paired.
+template<typename T, typename Read>
+void readFeature(T& feature, Read read)
+{
+    try {
+        feature = read();
+    } catch (const std::exception&) {
+        feature = T();
+    }
+}
+
 Features featuresOf(const DiagramElement& element)
 {
     Features f;
     if (const auto* annotation = dynamic_cast<const AnnotationElement*>(&element)) {
-        f.name = annotation->name();
+        readFeature(f.name, [&] { return annotation->name(); });
         f.label = s_annotationLabel;
         f.bounds = QRect(0, 0, 0, 0);
     } else if (const auto* constBlock = dynamic_cast<const BlockElement*>(&element)) {
         // The port lists are made on first use.
         auto* block = const_cast<BlockElement*>(constBlock);
-        f.name = block->name();
-        f.label = block->blockType() + s_blockLabelSuffix;
-        f.bounds = block->position();
+        readFeature(f.name, [&] { return block->name(); });
+        readFeature(f.label, [&] { return block->blockType() + s_blockLabelSuffix; });
+        readFeature(f.bounds, [&] { return block->position(); });
         f.first = connectedCount(block->outputPorts());
         f.second = connectedCount(block->inputPorts());
     } else if (const auto* chartElement = dynamic_cast<const ChartElement*>(&element)) {
-        f.name = chartElement->label();
+        readFeature(f.name, [&] { return chartElement->label(); });
         f.label = s_chartElementLabel;
-        f.bounds = chartElement->bounds();
+        readFeature(f.bounds, [&] { return chartElement->bounds(); });
         f.first = int(chartElement->children().size());
         f.second = int(chartElement->outgoing().size());
     } else if (const auto* pointNode = dynamic_cast<const ChartPointNode*>(&element)) {
         f.label = s_pointNodeLabel;
-        f.bounds = QRect(pointNode->position(), QSize(0, 0));
+        readFeature(f.bounds, [&] { return QRect(pointNode->position(), QSize(0, 0)); });
         f.first = int(pointNode->children().size());
         f.second = int(pointNode->outgoing().size());
     } else if (const auto* transition = dynamic_cast<const TransitionElement*>(&element)) {
-        f.name = transition->label();
+        readFeature(f.name, [&] { return transition->label(); });
         f.label = s_transitionLabel;
-        f.bounds = transition->bounds();
+        readFeature(f.bounds, [&] { return transition->bounds(); });
         f.first = transition->sourceNode() ? 1 : 0;
         f.second = transition->destinationNode() ? 1 : 0;
     } else {

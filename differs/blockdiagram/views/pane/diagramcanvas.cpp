@@ -122,7 +122,8 @@ void DiagramCanvas::createControl(QWidget* parent)
     const DiagramPageKind kind = pageKindOf(content);
     if (Ui::PanelHost* host = getHost()) {
         const bool model = dynamic_cast<const ModelElement*>(m_element) != nullptr;
-        host->setTitle(model ? MODEL_TITLE : QLatin1Char('/') + m_element->path());
+        host->setTitle(model ? MODEL_TITLE
+                             : QLatin1Char('/') + ElementLabelProvider::oneLine(m_element->path()));
         host->setImage(
             ElementLabelProvider::shared().image(m_element).pixmap(IMAGE_SIZE, IMAGE_SIZE));
     }

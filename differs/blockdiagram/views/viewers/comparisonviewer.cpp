@@ -277,11 +277,6 @@ QWidget* ComparisonViewer::focusWidget() const
     return m_tree ? m_tree->tree(m_tree->focusedSide()) : nullptr;
 }
 
-Ui::FindTarget* ComparisonViewer::findTarget() const
-{
-    return m_tree ? &m_tree->findTarget() : nullptr;
-}
-
 const PlaceholderElement* ComparisonViewer::placeholderOf(const DiagramElement* element) const
 {
     const auto it = m_placeholders.find(element);

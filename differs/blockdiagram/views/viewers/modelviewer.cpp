@@ -156,11 +156,6 @@ QWidget* ModelViewer::focusWidget() const
     return m_tree ? m_tree->tree() : nullptr;
 }
 
-Ui::FindTarget* ModelViewer::findTarget() const
-{
-    return m_tree ? &m_tree->findTarget() : nullptr;
-}
-
 void ModelViewer::openElement(const DiagramElement* element)
 {
     Core::Preconditions::checkNotNull(element);

@@ -15,6 +15,7 @@
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 
+#include <core/compare/comparisoncancelled.h>
 #include <core/compare/diffkind.h>
 #include <core/services/failures/checks.h>
 #include <core/tree/pairs/pairnode.h>
@@ -61,11 +62,25 @@ const DiagramElement* elementOf(Element element)
 
 // --- The strategies ------------------------------------------------------------------------
 
+/// Throws ComparisonCancelled once the flag (set from any thread) is set.
+void throwIfCancelled(const std::atomic<bool>* cancel)
+{
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw Compare::ComparisonCancelled();
+}
+
+/// The children of every element paired; asked once per element, which makes it where the
+/// pairing looks at the cancel flag.
 class ElementChildren : public Tree::ChildrenFunction
 {
 public:
+    explicit ElementChildren(const std::atomic<bool>* cancel)
+        : m_cancel(cancel)
+    { }
+
     std::vector<Element> children(Element element) const override
     {
+        throwIfCancelled(m_cancel);
         std::vector<Element> result;
         const DiagramElement* parent = elementOf(element);
         if (!parent)
@@ -79,6 +94,7 @@ public:
     }
 
 private:
+    const std::atomic<bool>* m_cancel;
     ElementContentProvider m_provider;
 };
 
@@ -500,6 +516,10 @@ DiagramComparisonOptions DiagramComparisonOptions::from(const DiagramDifferSetti
 
 struct DiagramComparison::Strategies
 {
+    explicit Strategies(const std::atomic<bool>* cancel)
+        : children(cancel)
+    { }
+
     ElementChildren children;
     KindKeys keys;
     NoContentTest equality;
@@ -527,19 +547,23 @@ struct DiagramComparison::Strategies
 };
 
 DiagramComparison::DiagramComparison(const ModelDocument& left, const ModelDocument& right,
-                                     DiagramComparisonOptions options)
-    : DiagramComparison(left, right, std::move(options), std::make_unique<Strategies>())
+                                     DiagramComparisonOptions options,
+                                     const std::atomic<bool>* cancel)
+    : DiagramComparison(left, right, std::move(options), std::make_unique<Strategies>(cancel),
+                        cancel)
 { }
 
 DiagramComparison::DiagramComparison(const ModelDocument& left, const ModelDocument& right,
                                      DiagramComparisonOptions options,
-                                     std::unique_ptr<Strategies> strategies)
+                                     std::unique_ptr<Strategies> strategies,
+                                     const std::atomic<bool>* cancel)
     : PairTree(handle(&left), handle(&right), strategies->children, strategies->table(),
                strategies->keys, strategies->equality)
     , m_left(left)
     , m_right(right)
     , m_options(std::move(options))
     , m_strategies(std::move(strategies))
+    , m_cancel(cancel)
 {
     build();
     compareChartTexts();
@@ -552,6 +576,7 @@ DiagramComparison::~DiagramComparison() = default;
 void DiagramComparison::compareChartTexts()
 {
     for (PairNode* node : PairNode::allNodes(root())) {
+        throwIfCancelled(m_cancel);
         const DiagramElement* left = elementOf(node->left());
         const DiagramElement* right = elementOf(node->right());
         if (!dynamic_cast<const ModelDocument*>(left)
@@ -584,6 +609,7 @@ void DiagramComparison::reviewChanges()
     std::vector<std::unique_ptr<ElementPairProcessor>> processors
         = ElementPairProcessor::createAll(*this);
     for (PairNode* node : PairNode::allNodes(root())) {
+        throwIfCancelled(m_cancel);
         if (node->state() != DiffKind::CHANGED)
             continue;
         for (const auto& processor : processors) {

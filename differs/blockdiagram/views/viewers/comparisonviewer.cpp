@@ -150,7 +150,8 @@ DiagramViewerBase::LoadStep ComparisonViewer::loadStep()
         }
         if (failure)
             std::rethrow_exception(failure);
-        auto comparison = std::make_unique<DiagramComparison>(*left, *rightDocument, *options);
+        auto comparison = std::make_unique<DiagramComparison>(*left, *rightDocument, *options,
+                                                              &result.cancelled);
         const std::lock_guard lock(result.mutex);
         result.documents.clear();
         result.documents.push_back(std::move(left));

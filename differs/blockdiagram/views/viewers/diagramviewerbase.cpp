@@ -43,6 +43,26 @@ const TextBundle::TextDifferSettings* textSettings()
     }
 }
 
+/// The loading step of a viewer: its cancellation, however it comes (the panel reloading or
+/// closing, the status panel), also raises the result's flag, which the step reads as it goes.
+class DiagramLoadingTask : public Core::LoadingTask
+{
+public:
+    DiagramLoadingTask(std::shared_ptr<DiagramLoadResult> result, Body body)
+        : LoadingTask(std::move(body))
+        , m_result(std::move(result))
+    { }
+
+    void cancelTask() override
+    {
+        m_result->cancelled.store(true, std::memory_order_relaxed);
+        LoadingTask::cancelTask();
+    }
+
+private:
+    std::shared_ptr<DiagramLoadResult> m_result;
+};
+
 template<typename Objects>
 void parseObjects(const Objects& objects, const DiagramElement::ValueFailure& failed)
 {
@@ -127,8 +147,8 @@ std::shared_ptr<Core::TaskBase> DiagramViewerBase::createContentLoader()
     std::vector<Core::FileItem> items;
     for (int i = 0; i < inputs().size(); ++i)
         items.push_back(localCopy(i).value_or(inputs()[i]));
-    return std::make_shared<Core::LoadingTask>(
-        [step = loadStep(), result, items = std::move(items)] { step(items, *result); });
+    return std::make_shared<DiagramLoadingTask>(
+        result, [step = loadStep(), result, items = std::move(items)] { step(items, *result); });
 }
 
 void DiagramViewerBase::createContents(QWidget& contentArea)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,8 @@ class ModelDocument;
 /// What one load of a viewer made on the loading thread, handed to the UI thread.
 struct KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT DiagramLoadResult
 {
+    /// Set when the load is cancelled (any thread); the long steps read it as they go.
+    std::atomic<bool> cancelled {false};
     std::mutex mutex;
     std::vector<std::unique_ptr<ModelDocument>> documents; // guarded by mutex
     std::unique_ptr<DiagramComparison> comparison; // guarded by mutex

@@ -2,6 +2,8 @@
 
 #include "placeholderelement.h"
 
+#include <differs/blockdiagram/views/charts/chartfigures.h>
+
 #include <differs/blockdiagram/model/annotationelement.h>
 #include <differs/blockdiagram/model/blockelement.h>
 #include <differs/blockdiagram/model/chartobjects.h>
@@ -57,7 +59,13 @@ QString chartElementIcon(const ChartElement& element)
     if (!element.chartText().isUnbound())
         return ElementLabelProvider::CHART_TEXT_ICON;
     int pair = 0;
-    switch (element.kind()) {
+    ChartElementKind kind = ChartElementKind::FIRST;
+    try {
+        kind = element.kind();
+    } catch (const std::exception&) {
+        // A kind that fails to parse is a problem of the document; the row shows all the same.
+    }
+    switch (kind) {
     case ChartElementKind::FIRST:
         pair = 0;
         break;
@@ -69,9 +77,9 @@ QString chartElementIcon(const ChartElement& element)
         pair = 2;
         break;
     default:
-        throw Core::Checks::unhandledValue(element.kind());
+        throw Core::Checks::unhandledValue(kind);
     }
-    const bool open = element.mode() == ChartElementMode::OPEN;
+    const bool open = drawnMode(element) == ChartElementMode::OPEN;
     return ElementLabelProvider::CHART_ELEMENT_ICONS[pair * 2 + (open ? 1 : 0)];
 }
 

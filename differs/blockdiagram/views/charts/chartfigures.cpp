@@ -223,7 +223,7 @@ void StateFigure::refresh(const ChartElement& element)
     m_shape.setOutline(element.kind(), bounds);
     m_clip = QPainterPath();
     m_clip.addRect(boundingRect());
-    const ChartElementMode mode = element.mode();
+    const ChartElementMode mode = drawnMode(element);
     switch (mode) {
     case ChartElementMode::CLOSED:
         m_shape.setOpaque(true);
@@ -358,6 +358,15 @@ bool drawnSecondFlag(const TransitionElement& transition)
         return transition.secondFlag();
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+ChartElementMode drawnMode(const ChartElement& element)
+{
+    try {
+        return element.mode();
+    } catch (const std::exception&) {
+        return ChartElementMode::OPEN;
     }
 }
 

@@ -252,6 +252,9 @@ private:
 /// the document) draw as unset, so that the transition still shows.
 KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT bool drawnSecondFlag(const TransitionElement& transition);
 KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT bool drawnThirdFlag(const TransitionElement& transition);
+/// The chart element's mode as shown: a mode that fails to parse (a problem of the document)
+/// shows as open, its contents drawn in the chart that holds it.
+KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT ChartElementMode drawnMode(const ChartElement& element);
 
 /// A transition: the polyline its router computes, its end decorations and its label at the
 /// transition's stored rectangle. One scene item in scene coordinates.

@@ -555,18 +555,23 @@ TEST_F(ViewerTest, ValuesThatCannotBeReadAreListedAndTheRestIsShown)
     EXPECT_NE(root->part(model.findBlock(QStringLiteral("end"))), nullptr);
     EXPECT_EQ(root->part(model.findBlock(QStringLiteral("three numbers"))), nullptr);
 
-    // The chart's transitions say "drawStyle SMART": the chart shows both states and both
-    // transitions.
+    // The chart's transitions say "drawStyle SMART", a state "superState GROUPED": the chart
+    // shows every state and transition.
     const BlockElement* machine = model.findBlock(QStringLiteral("Machine"));
     activate(*viewer, viewer->comparison()->pairNodeOf(machine), true);
     DiagramCanvas* chart = viewer->leftPane()->currentCanvas();
     ASSERT_EQ(chart->pageKind(), DiagramPageKind::CHART_DIAGRAM);
     int transitions = 0;
+    int states = 0;
     for (EditPart* part : chart->viewer()->parts()) {
         if (dynamic_cast<TransitionPart*>(part) && part->figure()->isVisible())
             ++transitions;
+        if (dynamic_cast<StatePart*>(part))
+            ++states;
     }
     EXPECT_EQ(transitions, 2);
+    // A state whose mode is a word the reader does not know is drawn as an open one.
+    EXPECT_EQ(states, 3);
 }
 
 // A name with a line break, written as the format's escape: drawn on its lines, shown on one

@@ -1,5 +1,6 @@
 #include "comparisonviewer.h"
 
+#include <differs/blockdiagram/views/charts/chartfigures.h>
 #include <differs/blockdiagram/views/details/pairdetailspanel.h>
 #include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/pane/charttextviews.h>
@@ -290,7 +291,7 @@ bool ComparisonViewer::isAutoExpanded(const DiagramElement* element)
     if (!node || node->children().empty())
         return false;
     const auto* chartElement = dynamic_cast<const ChartElement*>(node);
-    return !chartElement || chartElement->mode() != ChartElementMode::CLOSED;
+    return !chartElement || drawnMode(*chartElement) != ChartElementMode::CLOSED;
 }
 
 void ComparisonViewer::treeSelected(bool defaultSelection)
@@ -403,8 +404,16 @@ void ComparisonViewer::showSides(const DiagramElement* left, const DiagramElemen
 const PlaceholderElement* ComparisonViewer::placeholderFor(const DiagramElement* missing)
 {
     auto& placeholder = m_placeholders[missing];
-    if (!placeholder)
-        placeholder = std::make_unique<PlaceholderElement>(missing->path());
+    if (!placeholder) {
+        QString path;
+        try {
+            path = missing->path();
+        } catch (const std::exception&) {
+            // An element without a name (a problem of its document) stands as its tree label.
+            path = ElementLabelProvider::shared().text(missing);
+        }
+        placeholder = std::make_unique<PlaceholderElement>(path);
+    }
     return placeholder.get();
 }
 

@@ -1,5 +1,6 @@
 #include "modelviewer.h"
 
+#include <differs/blockdiagram/views/charts/chartfigures.h>
 #include <differs/blockdiagram/views/details/elementdetailspanel.h>
 #include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/pane/diagrampane.h>
@@ -206,7 +207,7 @@ void ModelViewer::expandOpenCharts(const DiagramElement* element)
         return;
     for (const ChartNode* child : node->children()) {
         const auto* chartElement = dynamic_cast<const ChartElement*>(child);
-        if (!chartElement || chartElement->mode() != ChartElementMode::OPEN)
+        if (!chartElement || drawnMode(*chartElement) != ChartElementMode::OPEN)
             continue;
         m_tree->setExpanded(true, ElementTreeAccessor::handle(chartElement));
         expandOpenCharts(chartElement);

@@ -151,7 +151,8 @@ Features featuresOf(const DiagramElement& element)
         // The port lists are made on first use.
         auto* block = const_cast<BlockElement*>(constBlock);
         readFeature(f.name, [&] { return block->name(); });
-        readFeature(f.label, [&] { return block->blockType() + s_blockLabelSuffix; });
+        // A QString, not a string builder over the temporary type text.
+        readFeature(f.label, [&]() -> QString { return block->blockType() + s_blockLabelSuffix; });
         readFeature(f.bounds, [&] { return block->position(); });
         f.first = connectedCount(block->outputPorts());
         f.second = connectedCount(block->inputPorts());

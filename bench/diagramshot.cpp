@@ -3,7 +3,9 @@
 // Reads and binds a block-diagram model file and builds the scene of its root system as a
 // diagram canvas does, without difference colours; prints "scene <ms>" (the time of building
 // the edit parts, figures and routes) on standard error, and the document's problems after
-// it. With OUT.png, draws the scene at zoom 1 on white with pixel (x, y) at model point (x, y).
+// it. With OUT.png, draws the whole scene at zoom 1 on white with pixel (x, y) at model point
+// (x, y); a diagram that reaches left of or above the model origin starts at its own smallest
+// point instead, and "origin <x> <y>" on standard error gives the model point of pixel (0, 0).
 // With --show, opens the diagram in a window where a click selects a block, line or
 // annotation (handles show) and prints the event ("13 <path>" for a press, "14 <path>" for a
 // double click) on standard output. Exit status 1 when the file cannot be read.
@@ -11,6 +13,7 @@
 #include <differs/blockdiagram/model/modelelement.h>
 #include <differs/blockdiagram/model/systemelement.h>
 #include <differs/blockdiagram/views/parts/diagramparts.h>
+#include <differs/blockdiagram/views/viewers/diagramviewerbase.h>
 
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileitem.h>
@@ -42,18 +45,22 @@ void registerLocalFileSystem()
         local->name(), local->id(), QString(), local)});
 }
 
-/// Draws the scene from the model origin to its far corner, one pixel per model unit.
+/// Draws the scene from the model origin (or its smallest point, when that lies above or left
+/// of the origin) to its far corner, one pixel per model unit.
 bool writePicture(QGraphicsScene& scene, const QString& path)
 {
     const QRectF items = scene.itemsBoundingRect();
-    const int width = std::max(1, int(std::ceil(items.right())) + 1);
-    const int height = std::max(1, int(std::ceil(items.bottom())) + 1);
+    const int left = std::min(0, int(std::floor(items.left())));
+    const int top = std::min(0, int(std::floor(items.top())));
+    if (left != 0 || top != 0)
+        std::fprintf(stderr, "origin %d %d\n", left, top);
+    const int width = std::max(1, int(std::ceil(items.right())) + 1 - left);
+    const int height = std::max(1, int(std::ceil(items.bottom())) + 1 - top);
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        const QRectF area(0, 0, width, height);
-        scene.render(&painter, area, area);
+        scene.render(&painter, QRectF(0, 0, width, height), QRectF(left, top, width, height));
     }
     return image.save(path);
 }
@@ -80,6 +87,8 @@ int main(int argc, char** argv)
                      qPrintable(Kelvane::Core::failureMessage(failure)));
         return 1;
     }
+    // Values that fail to parse are listed with the other problems, as the viewers list them.
+    DiagramViewerBase::listValueProblems(*document);
     DiagramViewer viewer;
     const auto start = std::chrono::steady_clock::now();
     viewer.setContents(document->model().rootSystem());

@@ -10,6 +10,7 @@
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/taskbase.h>
+#include <core/services/tasks/tasklistener.h>
 #include <core/services/tasks/taskstatus.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
@@ -34,6 +35,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
+
 namespace Kelvane::Compare {
 
 namespace {
@@ -46,6 +49,38 @@ const QString s_moreOpen = u" / "_s;
 const QString s_moreClose = u" / …"_s;
 const QString s_discardTitle = u"Unsaved changes"_s;
 const QString s_discardQuestion = u"The comparison has unsaved changes. Discard them?"_s;
+
+/// Posts the end of a load to its panel: told by the task when it ends, on the thread that
+/// ends it, so that no thread is held waiting for the load.
+class LoadEndListener : public Core::TaskListener
+{
+public:
+    using Done = std::function<void(const std::shared_ptr<Core::TaskBase>& task)>;
+
+    LoadEndListener(std::weak_ptr<Core::TaskBase> task, Done done)
+        : m_task(std::move(task))
+        , m_done(std::move(done))
+    { }
+
+    void changed() override
+    {
+        // Only the end is told; told once all the same.
+        if (m_told.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [task = m_task.lock(), done = m_done] {
+                if (task)
+                    done(task);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    std::weak_ptr<Core::TaskBase> m_task;
+    Done m_done;
+    std::atomic<bool> m_told {false};
+};
 
 } // namespace
 
@@ -191,17 +226,15 @@ void InputComparisonPanel::reload(std::function<void()> completion)
     ++m_loadNumber;
     m_loadPending = true;
     m_loadStart = m_clock();
+    task->addTaskListener(std::make_unique<LoadEndListener>(
+        task,
+        [panel = QPointer<InputComparisonPanel>(this),
+         completion = std::move(completion)](const std::shared_ptr<Core::TaskBase>& ended) {
+            if (panel)
+                panel->loadFinished(ended, completion);
+        }));
     task->startTask();
     m_statusTimer->start();
-    Steps::runThenPost(
-        this,
-        [task] {
-            task->waitUntilDone();
-            return 0;
-        },
-        [task, completion = std::move(completion)](InputComparisonPanel& panel, int) {
-            panel.loadFinished(task, completion);
-        });
 }
 
 void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& task,

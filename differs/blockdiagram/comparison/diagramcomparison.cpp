@@ -15,6 +15,7 @@
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 
+#include <core/compare/comparisoncancelled.h>
 #include <core/compare/diffkind.h>
 #include <core/services/failures/checks.h>
 #include <core/tree/pairs/pairnode.h>
@@ -61,11 +62,25 @@ const DiagramElement* elementOf(Element element)
 
 // --- The strategies ------------------------------------------------------------------------
 
+/// Throws ComparisonCancelled once the flag (set from any thread) is set.
+void throwIfCancelled(const std::atomic<bool>* cancel)
+{
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw Compare::ComparisonCancelled();
+}
+
+/// The children of every element paired; asked once per element, which makes it where the
+/// pairing looks at the cancel flag.
 class ElementChildren : public Tree::ChildrenFunction
 {
 public:
+    explicit ElementChildren(const std::atomic<bool>* cancel)
+        : m_cancel(cancel)
+    { }
+
     std::vector<Element> children(Element element) const override
     {
+        throwIfCancelled(m_cancel);
         std::vector<Element> result;
         const DiagramElement* parent = elementOf(element);
         if (!parent)
@@ -79,6 +94,7 @@ public:
     }
 
 private:
+    const std::atomic<bool>* m_cancel;
     ElementContentProvider m_provider;
 };
 
@@ -112,36 +128,49 @@ int connectedCount(const std::vector<Port*>& ports)
                              [](const Port* port) { return port && port->connection(); }));
 }
 
+/// Reads one feature; a value that cannot be read (a problem of its document, listed there)
+/// leaves the feature empty, so that the element is still paired.
+template<typename T, typename Read>
+void readFeature(T& feature, Read read)
+{
+    try {
+        feature = read();
+    } catch (const std::exception&) {
+        feature = T();
+    }
+}
+
 Features featuresOf(const DiagramElement& element)
 {
     Features f;
     if (const auto* annotation = dynamic_cast<const AnnotationElement*>(&element)) {
-        f.name = annotation->name();
+        readFeature(f.name, [&] { return annotation->name(); });
         f.label = s_annotationLabel;
         f.bounds = QRect(0, 0, 0, 0);
     } else if (const auto* constBlock = dynamic_cast<const BlockElement*>(&element)) {
         // The port lists are made on first use.
         auto* block = const_cast<BlockElement*>(constBlock);
-        f.name = block->name();
-        f.label = block->blockType() + s_blockLabelSuffix;
-        f.bounds = block->position();
+        readFeature(f.name, [&] { return block->name(); });
+        // A QString, not a string builder over the temporary type text.
+        readFeature(f.label, [&]() -> QString { return block->blockType() + s_blockLabelSuffix; });
+        readFeature(f.bounds, [&] { return block->position(); });
         f.first = connectedCount(block->outputPorts());
         f.second = connectedCount(block->inputPorts());
     } else if (const auto* chartElement = dynamic_cast<const ChartElement*>(&element)) {
-        f.name = chartElement->label();
+        readFeature(f.name, [&] { return chartElement->label(); });
         f.label = s_chartElementLabel;
-        f.bounds = chartElement->bounds();
+        readFeature(f.bounds, [&] { return chartElement->bounds(); });
         f.first = int(chartElement->children().size());
         f.second = int(chartElement->outgoing().size());
     } else if (const auto* pointNode = dynamic_cast<const ChartPointNode*>(&element)) {
         f.label = s_pointNodeLabel;
-        f.bounds = QRect(pointNode->position(), QSize(0, 0));
+        readFeature(f.bounds, [&] { return QRect(pointNode->position(), QSize(0, 0)); });
         f.first = int(pointNode->children().size());
         f.second = int(pointNode->outgoing().size());
     } else if (const auto* transition = dynamic_cast<const TransitionElement*>(&element)) {
-        f.name = transition->label();
+        readFeature(f.name, [&] { return transition->label(); });
         f.label = s_transitionLabel;
-        f.bounds = transition->bounds();
+        readFeature(f.bounds, [&] { return transition->bounds(); });
         f.first = transition->sourceNode() ? 1 : 0;
         f.second = transition->destinationNode() ? 1 : 0;
     } else {
@@ -496,6 +525,10 @@ DiagramComparisonOptions DiagramComparisonOptions::from(const DiagramDifferSetti
 
 struct DiagramComparison::Strategies
 {
+    explicit Strategies(const std::atomic<bool>* cancel)
+        : children(cancel)
+    { }
+
     ElementChildren children;
     KindKeys keys;
     NoContentTest equality;
@@ -523,19 +556,23 @@ struct DiagramComparison::Strategies
 };
 
 DiagramComparison::DiagramComparison(const ModelDocument& left, const ModelDocument& right,
-                                     DiagramComparisonOptions options)
-    : DiagramComparison(left, right, std::move(options), std::make_unique<Strategies>())
+                                     DiagramComparisonOptions options,
+                                     const std::atomic<bool>* cancel)
+    : DiagramComparison(left, right, std::move(options), std::make_unique<Strategies>(cancel),
+                        cancel)
 { }
 
 DiagramComparison::DiagramComparison(const ModelDocument& left, const ModelDocument& right,
                                      DiagramComparisonOptions options,
-                                     std::unique_ptr<Strategies> strategies)
+                                     std::unique_ptr<Strategies> strategies,
+                                     const std::atomic<bool>* cancel)
     : PairTree(handle(&left), handle(&right), strategies->children, strategies->table(),
                strategies->keys, strategies->equality)
     , m_left(left)
     , m_right(right)
     , m_options(std::move(options))
     , m_strategies(std::move(strategies))
+    , m_cancel(cancel)
 {
     build();
     compareChartTexts();
@@ -548,6 +585,7 @@ DiagramComparison::~DiagramComparison() = default;
 void DiagramComparison::compareChartTexts()
 {
     for (PairNode* node : PairNode::allNodes(root())) {
+        throwIfCancelled(m_cancel);
         const DiagramElement* left = elementOf(node->left());
         const DiagramElement* right = elementOf(node->right());
         if (!dynamic_cast<const ModelDocument*>(left)
@@ -580,6 +618,7 @@ void DiagramComparison::reviewChanges()
     std::vector<std::unique_ptr<ElementPairProcessor>> processors
         = ElementPairProcessor::createAll(*this);
     for (PairNode* node : PairNode::allNodes(root())) {
+        throwIfCancelled(m_cancel);
         if (node->state() != DiffKind::CHANGED)
             continue;
         for (const auto& processor : processors) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -56,9 +57,11 @@ class KELVANE_BLOCKDIAGRAM_COMPARISON_EXPORT DiagramComparison : public Tree::Pa
 {
 public:
     /// Throws IllegalArgument when a kind paired one to one has other than one element on
-    /// a side, and what the typed values throw while they are compared.
+    /// a side, and what the typed values throw while they are compared. Throws
+    /// Compare::ComparisonCancelled soon after `cancel` (read from this thread, set from any;
+    /// null: never cancelled) is set.
     DiagramComparison(const ModelDocument& left, const ModelDocument& right,
-                      DiagramComparisonOptions options);
+                      DiagramComparisonOptions options, const std::atomic<bool>* cancel = nullptr);
     ~DiagramComparison() override;
 
     const ModelDocument& leftDocument() const { return m_left; }
@@ -97,7 +100,8 @@ private:
     struct Strategies;
 
     DiagramComparison(const ModelDocument& left, const ModelDocument& right,
-                      DiagramComparisonOptions options, std::unique_ptr<Strategies> strategies);
+                      DiagramComparisonOptions options, std::unique_ptr<Strategies> strategies,
+                      const std::atomic<bool>* cancel);
     void compareChartTexts();
     void reviewChanges();
 
@@ -105,6 +109,7 @@ private:
     const ModelDocument& m_right;
     DiagramComparisonOptions m_options;
     std::unique_ptr<Strategies> m_strategies;
+    const std::atomic<bool>* m_cancel;
     QHash<const Tree::PairNode*, std::shared_ptr<ParameterComparison>> m_parameterComparisons;
     QHash<const DiagramElement*, Tree::PairNode*> m_pairNodes;
     QHash<const ChartLookup*, std::shared_ptr<Text::TextCompareModel>> m_textModels;

@@ -185,6 +185,11 @@ QString LineElement::name() const
         + ModelFormat::LINE_NAME_SUFFIX;
 }
 
+QString LineElement::ownName() const
+{
+    return m_nameParameter.isUnbound() ? QString() : m_nameParameter.value();
+}
+
 DiagramElement* LineElement::parent() const
 {
     return &m_system;

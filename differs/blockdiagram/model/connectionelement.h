@@ -78,6 +78,8 @@ public:
     /// The name, or for a line without one LINE_NAME_PREFIX, its index among its system's
     /// lines and LINE_NAME_SUFFIX.
     QString name() const override;
+    /// The name the file gives the line; empty for a line without one.
+    QString ownName() const;
     DiagramElement* parent() const override;
 
 protected:

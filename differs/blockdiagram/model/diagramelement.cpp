@@ -136,6 +136,23 @@ void DiagramElement::parseOrDrop(ParameterValue& value)
     }
 }
 
+void DiagramElement::parseValues(const ValueFailure& failed)
+{
+    ElementBindings bindings;
+    declareBindings(bindings);
+    for (const auto& [key, value] : bindings.parameters.entries()) {
+        if (value->isUnbound())
+            continue;
+        try {
+            value->ensureParsed();
+        } catch (...) {
+            failed(*this, std::current_exception());
+        }
+    }
+    for (const auto& [key, element] : bindings.elements.entries())
+        element->parseValues(failed);
+}
+
 void DiagramElement::prepareArchiveForm() { }
 
 void DiagramElement::bind(Core::TreeNode* node, bool archiveForm)

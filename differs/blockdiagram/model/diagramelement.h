@@ -59,6 +59,7 @@ public:
         }
         return nullptr;
     }
+    const std::vector<std::pair<QLatin1StringView, T>>& entries() const { return m_entries; }
 
 private:
     std::vector<std::pair<QLatin1StringView, T>> m_entries;
@@ -102,6 +103,12 @@ public:
     void setParameter(const QString& key, const QString& value);
     /// Records the failure as a problem of the document that holds this element.
     void reportProblem(std::exception_ptr failure);
+    /// A failed parse of a typed parameter: the element it belongs to and the failure.
+    using ValueFailure = std::function<void(DiagramElement& element, std::exception_ptr failure)>;
+    /// Parses now every typed parameter that has a value, of this element and of its fixed
+    /// child elements (not of those its factories made), and passes each failure on. Values
+    /// are otherwise parsed on first use, which may be long after reading.
+    void parseValues(const ValueFailure& failed);
     /// Binds the element to the section. Throws UncheckedFailure when already bound or when
     /// the section is null; every later failure becomes a problem, and what was bound stays.
     void bind(Core::TreeNode* node, bool archiveForm);

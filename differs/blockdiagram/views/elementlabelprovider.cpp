@@ -2,6 +2,8 @@
 
 #include "placeholderelement.h"
 
+#include <differs/blockdiagram/views/charts/chartfigures.h>
+
 #include <differs/blockdiagram/model/annotationelement.h>
 #include <differs/blockdiagram/model/blockelement.h>
 #include <differs/blockdiagram/model/chartobjects.h>
@@ -14,6 +16,8 @@
 #include <core/services/collections/treenode.h>
 #include <core/services/failures/checks.h>
 #include <core/ui/resources/namedresource.h>
+
+#include <QRegularExpression>
 
 namespace Kelvane::BlockDiagram {
 
@@ -55,7 +59,13 @@ QString chartElementIcon(const ChartElement& element)
     if (!element.chartText().isUnbound())
         return ElementLabelProvider::CHART_TEXT_ICON;
     int pair = 0;
-    switch (element.kind()) {
+    ChartElementKind kind = ChartElementKind::FIRST;
+    try {
+        kind = element.kind();
+    } catch (const std::exception&) {
+        // A kind that fails to parse is a problem of the document; the row shows all the same.
+    }
+    switch (kind) {
     case ChartElementKind::FIRST:
         pair = 0;
         break;
@@ -67,9 +77,9 @@ QString chartElementIcon(const ChartElement& element)
         pair = 2;
         break;
     default:
-        throw Core::Checks::unhandledValue(element.kind());
+        throw Core::Checks::unhandledValue(kind);
     }
-    const bool open = element.mode() == ChartElementMode::OPEN;
+    const bool open = drawnMode(element) == ChartElementMode::OPEN;
     return ElementLabelProvider::CHART_ELEMENT_ICONS[pair * 2 + (open ? 1 : 0)];
 }
 
@@ -81,7 +91,31 @@ ElementLabelProvider::ElementLabelProvider()
 
 ElementLabelProvider::~ElementLabelProvider() = default;
 
+QString ElementLabelProvider::multiLine(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\\')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    static const QRegularExpression lineBreak(QStringLiteral("\\\\n|\r\n?"));
+    return QString(text).replace(lineBreak, QStringLiteral("\n"));
+}
+
+QString ElementLabelProvider::oneLine(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\\\n|\r\n?|\n"));
+    if (!text.contains(QLatin1Char('\\')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    return QString(text).replace(lineBreak, QStringLiteral(" "));
+}
+
 ElementLabelProvider::Label ElementLabelProvider::labelOf(const DiagramElement* element)
+{
+    Label label = labelOfElement(element);
+    label.text = oneLine(label.text);
+    return label;
+}
+
+ElementLabelProvider::Label ElementLabelProvider::labelOfElement(const DiagramElement* element)
 {
     if (!element)
         return {QString(), NO_ELEMENT_TEXT};
@@ -91,8 +125,14 @@ ElementLabelProvider::Label ElementLabelProvider::labelOf(const DiagramElement* 
         return {SYSTEM_ICON, element->name()};
     if (const auto* block = dynamic_cast<const BlockElement*>(element)) {
         const QString name = block->nameIsBound() ? block->name() : QString();
+        QString type;
+        try {
+            type = block->blockType();
+        } catch (const std::exception&) {
+            // A block without a type is a problem of its document; its row still shows.
+        }
         return {blockIcon(*block),
-                (name.isEmpty() ? NO_NAME_TEXT : name) + QStringLiteral(" (") + block->blockType()
+                (name.isEmpty() ? NO_NAME_TEXT : name) + QStringLiteral(" (") + type
                     + QLatin1Char(')')};
     }
     if (dynamic_cast<const ConnectionElement*>(element))
@@ -114,8 +154,8 @@ ElementLabelProvider::Label ElementLabelProvider::labelOf(const DiagramElement* 
 ElementLabelProvider::Label ElementLabelProvider::labelOf(const Core::TreeNode& node)
 {
     if (const auto* leaf = dynamic_cast<const Core::KeyValueLeaf*>(&node))
-        return {QString(), leaf->name() + QLatin1Char('=') + leaf->value()};
-    return {QString(), node.name()};
+        return {QString(), oneLine(leaf->name() + QLatin1Char('=') + leaf->value())};
+    return {QString(), oneLine(node.name())};
 }
 
 ElementLabelProvider::Label ElementLabelProvider::labelOf(Tree::Element element)

@@ -76,7 +76,16 @@ public:
     /// The class-wide instance.
     static ElementLabelProvider& shared();
 
+    /// The text with every line break, written as a real one or as the format's escape
+    /// (a backslash and an n), as a real one: names drawn on their lines.
+    static QString multiLine(const QString& text);
+    /// The text with every line break, real or escaped, as one space: names in one-line
+    /// places (trees, details, titles).
+    static QString oneLine(const QString& text);
+
 private:
+    static Label labelOfElement(const DiagramElement* element);
+
     std::unique_ptr<Ui::NamedResource> m_images;
 };
 

@@ -741,6 +741,30 @@ TEST_F(ComparisonPanelTest, ActivationsWithinATenthOfASecondCheckOnce)
     EXPECT_FALSE(panel->records()[1].dirty);
 }
 
+// A load under way holds no pool thread: the panel hears of its end from the task itself.
+TEST_F(ComparisonPanelTest, ALoadUnderWayHoldsNoPoolThread)
+{
+    TestHost host;
+    host.window.show();
+    const FileItems items {LocalFileSystemScope::item(write(u"held.c"_s, "int a;\n"))};
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    pool.waitForDone(5000);
+    const int idle = pool.activeThreadCount();
+    auto gate = std::make_shared<Core::Testing::Gate>();
+    TestContentPanel::loadGate = gate;
+    auto* panel = new TestContentPanel(host, items, choice());
+    TestContentPanel::loadGate.reset();
+    // Short workers of the panel (its input list) end; the load stays at the gate.
+    QDeadlineTimer deadline(3000);
+    while (pool.activeThreadCount() > idle && !deadline.hasExpired())
+        QThread::msleep(2);
+    EXPECT_EQ(pool.activeThreadCount(), idle);
+    EXPECT_FALSE(Core::isTerminal(panel->lastLoad->taskStatus().state));
+    gate->open();
+    EXPECT_TRUE(waitLoaded(*panel));
+    delete panel;
+}
+
 TEST_F(ComparisonPanelTest, AChangeCheckThatALoadOvertakesShowsNoDialog)
 {
     // Before the load records the inputs, every file on disk looks changed; the load ends

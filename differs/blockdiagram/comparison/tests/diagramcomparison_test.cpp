@@ -8,6 +8,7 @@
 #include <differs/blockdiagram/model/tests/modelbuilder.h>
 #include <differs/blockdiagram/model/tests/modeltesting.h>
 
+#include <core/compare/comparisoncancelled.h>
 #include <core/compare/diffkind.h>
 #include <core/services/collections/keyvalueleaf.h>
 #include <core/tree/pairs/pairnode.h>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -106,6 +108,42 @@ protected:
     ModelFiles m_files;
     int m_count = 0;
 };
+
+// A comparison whose load is cancelled stops with the failure a cancelled comparison has, so
+// that no time is spent on a result no one takes.
+TEST_F(DiagramComparisonTest, ACancelledComparisonStops)
+{
+    const QByteArray bytes = ModelBuilder::generated(40).textForm();
+    const auto left = text(bytes);
+    const auto right = text(bytes);
+    std::atomic<bool> cancel {true};
+    EXPECT_THROW(DiagramComparison(*left, *right, strictOptions(), &cancel),
+                 Compare::ComparisonCancelled);
+    cancel = false;
+    EXPECT_NO_THROW(DiagramComparison(*left, *right, strictOptions(), &cancel));
+}
+
+// Values that are missing or fail to parse are problems of their documents: the elements that
+// hold them are still paired.
+TEST_F(DiagramComparisonTest, ElementsWithUnreadableValuesArePaired)
+{
+    const QByteArray bytes = "Model {\n  Name \"m\"\n  System {\n    Name \"m\"\n"
+                             "    Block {\n      BlockType Gain\n      Name \"three numbers\"\n"
+                             "      Position [1, 2, 3]\n    }\n"
+                             "    Block {\n      BlockType Gain\n      Name \"no position\"\n"
+                             "    }\n  }\n}\n";
+    const auto left = text(bytes);
+    const auto right = text(bytes);
+    const DiagramComparison comparison(*left, *right, strictOptions());
+    for (const char* name : {"three numbers", "no position"}) {
+        SCOPED_TRACE(name);
+        const BlockElement* block = left->model().findBlock(QString::fromUtf8(name));
+        ASSERT_NE(block, nullptr);
+        const PairNode* pair = comparison.pairNodeOf(block);
+        ASSERT_NE(pair, nullptr);
+        EXPECT_NE(pair->right().as<DiagramElement>(), nullptr);
+    }
+}
 
 TEST_F(DiagramComparisonTest, IdenticalModelsAreSameThroughout)
 {

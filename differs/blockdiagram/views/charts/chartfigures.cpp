@@ -223,7 +223,7 @@ void StateFigure::refresh(const ChartElement& element)
     m_shape.setOutline(element.kind(), bounds);
     m_clip = QPainterPath();
     m_clip.addRect(boundingRect());
-    const ChartElementMode mode = element.mode();
+    const ChartElementMode mode = drawnMode(element);
     switch (mode) {
     case ChartElementMode::CLOSED:
         m_shape.setOpaque(true);
@@ -352,6 +352,33 @@ TransitionFigure::~TransitionFigure()
         m_router->remove(this);
 }
 
+bool drawnSecondFlag(const TransitionElement& transition)
+{
+    try {
+        return transition.secondFlag();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+ChartElementMode drawnMode(const ChartElement& element)
+{
+    try {
+        return element.mode();
+    } catch (const std::exception&) {
+        return ChartElementMode::OPEN;
+    }
+}
+
+bool drawnThirdFlag(const TransitionElement& transition)
+{
+    try {
+        return transition.thirdFlag();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void TransitionFigure::refresh(const TransitionElement& element)
 {
     m_textLabel.setFont(element.font());
@@ -360,9 +387,9 @@ void TransitionFigure::refresh(const TransitionElement& element)
     m_textLabel.invalidate();
     if (!element.sourceNode())
         m_sourceDecoration.emplace(Decoration::Polygon, dotTemplate(), QPointF(1, 1));
-    else if (element.secondFlag())
+    else if (drawnSecondFlag(element))
         m_sourceDecoration.emplace(Decoration::Polyline, barTemplate(6), QPointF(1, 1));
-    if (element.thirdFlag()) {
+    if (drawnThirdFlag(element)) {
         m_targetDecoration.reset();
         m_doubleDecoration.emplace();
     } else {

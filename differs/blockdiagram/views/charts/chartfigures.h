@@ -248,6 +248,14 @@ private:
     Decoration m_second;
 };
 
+/// The transition's second and third flags as drawn: flags that fail to parse (a problem of
+/// the document) draw as unset, so that the transition still shows.
+KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT bool drawnSecondFlag(const TransitionElement& transition);
+KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT bool drawnThirdFlag(const TransitionElement& transition);
+/// The chart element's mode as shown: a mode that fails to parse (a problem of the document)
+/// shows as open, its contents drawn in the chart that holds it.
+KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT ChartElementMode drawnMode(const ChartElement& element);
+
 /// A transition: the polyline its router computes, its end decorations and its label at the
 /// transition's stored rectangle. One scene item in scene coordinates.
 class KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT TransitionFigure : public ChartFigure

@@ -19,7 +19,7 @@ void collect(const ChartNode& node, std::vector<DiagramElement*>& nodes)
         nodes.push_back(child);
     for (ChartNode* child : node.children()) {
         const auto* element = dynamic_cast<const ChartElement*>(child);
-        if (element && element->mode() == ChartElementMode::OPEN)
+        if (element && drawnMode(*element) == ChartElementMode::OPEN)
             collect(*child, nodes);
     }
 }
@@ -112,7 +112,12 @@ ChartNodePart::~ChartNodePart() = default;
 
 bool ChartNodePart::isOfView(const TransitionElement& transition, const ChartNode& root)
 {
-    return transition.parentId() == root.id() && transition.bounds().x() != 0;
+    try {
+        return transition.parentId() == root.id() && transition.bounds().x() != 0;
+    } catch (const std::exception&) {
+        // Without its place it is drawn in no view; the document lists why.
+        return false;
+    }
 }
 
 void ChartNodePart::computeConnections() const
@@ -131,7 +136,7 @@ void ChartNodePart::computeConnections() const
     // this part at both ends.
     for (TransitionElement* transition : m_targets) {
         const ChartNode* source = transition->sourceNode();
-        if (!source || (transition->secondFlag() && source->id() == m_root.id()))
+        if (!source || (drawnSecondFlag(*transition) && source->id() == m_root.id()))
             m_sources.push_back(transition);
     }
     m_computed = true;
@@ -306,9 +311,9 @@ void ChartViewer::setContents(ChartNode& root)
     rootPart->figure();
     std::vector<ChartNodePart*> nodes;
     for (DiagramElement* child : rootPart->modelChildren()) {
-        EditPart* part = add(factory.createPart(child));
-        addFigure(*part);
-        part->refreshVisuals();
+        // An object whose values cannot be read is one of its document's problems; the
+        // chart shows the others.
+        EditPart* part = addDrawn(factory.createPart(child));
         if (auto* node = dynamic_cast<ChartNodePart*>(part))
             nodes.push_back(node);
     }
@@ -321,12 +326,16 @@ void ChartViewer::setContents(ChartNode& root)
     }
     // Above every node, in the order the nodes list them.
     for (TransitionPart* transition : transitions) {
-        transition->transitionFigure().setRouter(&m_router);
+        TransitionFigure& figure = transition->transitionFigure();
+        figure.setRouter(&m_router);
         addFigure(*transition);
-        transition->refreshVisuals();
+        try {
+            transition->refreshVisuals();
+            figure.route();
+        } catch (const std::exception&) {
+            figure.setVisible(false);
+        }
     }
-    for (TransitionPart* transition : transitions)
-        transition->transitionFigure().route();
 }
 
 } // namespace Kelvane::BlockDiagram

@@ -2,6 +2,8 @@
 
 #include "figurecontext.h"
 
+#include <differs/blockdiagram/views/elementlabelprovider.h>
+
 #include <differs/blockdiagram/model/blockappearance.h>
 #include <differs/blockdiagram/model/blockelement.h>
 #include <differs/blockdiagram/model/defaultselement.h>
@@ -60,7 +62,8 @@ void BlockFigure::refresh(BlockElement& block)
     const int w = position.width();
     const int h = position.height();
     m_body.setText(appearance.caption().isNull() ? NO_CAPTION_TEXT : appearance.caption());
-    m_nameLabel.setText(block.displayName());
+    // Names drawn on their lines, however the file writes the breaks.
+    m_nameLabel.setText(ElementLabelProvider::multiLine(block.name()));
     m_nameLabel.setVisible(block.nameShown());
     const int angle = (block.angle() + (block.isPlacementOpposite() ? 180 : 0)) % 360;
     const BlockGeometry layout = geometry(QSize(w, h), m_nameLabel.preferredSize(), angle);

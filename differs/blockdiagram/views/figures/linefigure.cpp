@@ -2,6 +2,8 @@
 
 #include "figurecontext.h"
 
+#include <differs/blockdiagram/views/elementlabelprovider.h>
+
 #include <differs/blockdiagram/model/connectionelement.h>
 #include <differs/blockdiagram/model/defaultselement.h>
 #include <differs/blockdiagram/model/modelelement.h>
@@ -93,10 +95,12 @@ void LineFigure::refresh(ConnectionElement& element)
     m_style = m_connected ? Qt::SolidLine : Qt::DotLine;
     m_foreground = m_connected ? QColor(0, 0, 0) : QColor(255, 0, 0);
     m_label.setForeground(m_foreground);
-    m_labelPosition = element.point();
+    // Only a name the file gives is drawn: an unnamed line's tree name is made up.
+    const QString name = ElementLabelProvider::multiLine(line.ownName());
+    m_labelPosition = name.isEmpty() ? std::nullopt : element.point();
     m_label.setVisible(m_labelPosition.has_value());
     if (m_labelPosition)
-        m_label.setText(line.name());
+        m_label.setText(name);
     placeEnds();
     update();
 }
@@ -157,6 +161,15 @@ void LineFigure::connect(PointAnchor* source, PointAnchor* target, ConnectionRou
 void LineFigure::anchorMoved()
 {
     route();
+}
+
+void LineFigure::anchorDestroyed(PointAnchor& anchor)
+{
+    // The line keeps its points; it only stops following an end that is gone.
+    if (m_sourceAnchor == &anchor)
+        m_sourceAnchor = nullptr;
+    if (m_targetAnchor == &anchor)
+        m_targetAnchor = nullptr;
 }
 
 void LineFigure::route()

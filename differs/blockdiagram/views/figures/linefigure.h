@@ -52,6 +52,7 @@ public:
     /// Joins the line to its end anchors (either may be null) and to the router that routes it.
     void connect(PointAnchor* source, PointAnchor* target, ConnectionRouter* router);
     void anchorMoved() override;
+    void anchorDestroyed(PointAnchor& anchor) override;
     void route();
 
     QColor foreground() const { return m_foreground; }

@@ -3,10 +3,19 @@
 #include <differs/blockdiagram/model/glyphs.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Kelvane::BlockDiagram {
 
 AnchorListener::~AnchorListener() = default;
+
+PointAnchor::~PointAnchor()
+{
+    // Taken first: a listener told here leaves no trace in a list being destroyed.
+    const std::vector<AnchorListener*> listeners = std::exchange(m_listeners, {});
+    for (AnchorListener* listener : listeners)
+        listener->anchorDestroyed(*this);
+}
 
 void PointAnchor::setLocation(int x, int y)
 {

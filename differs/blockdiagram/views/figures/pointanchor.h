@@ -9,19 +9,27 @@
 
 namespace Kelvane::BlockDiagram {
 
+class PointAnchor;
+
 /// Told when an anchor moves; connections re-route through it.
 class KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT AnchorListener
 {
 public:
     virtual ~AnchorListener();
     virtual void anchorMoved() = 0;
+    /// The anchor is going: the listener must forget it and never reach it again.
+    virtual void anchorDestroyed(PointAnchor& anchor) = 0;
 };
 
-/// A connection end at one point in scene coordinates, whatever the reference point.
+/// A connection end at one point in scene coordinates, whatever the reference point. Its
+/// owner (a port marker, a line with branches) and its listeners may go in any order: the
+/// anchor tells the listeners still joined when it goes, and a listener that goes first
+/// leaves it.
 class KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT PointAnchor
 {
 public:
     PointAnchor() = default;
+    ~PointAnchor();
     PointAnchor(const PointAnchor&) = delete;
     PointAnchor& operator=(const PointAnchor&) = delete;
 

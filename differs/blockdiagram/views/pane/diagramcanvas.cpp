@@ -60,6 +60,17 @@ QColor stateColour(const Tree::PairNode* pair)
     return Compare::DiffColors::diffColor(pair->state());
 }
 
+/// The page title of an element: its path on one line; for an element without a name (a
+/// problem of its document), its tree label.
+QString titleOf(const DiagramElement& element)
+{
+    try {
+        return QLatin1Char('/') + ElementLabelProvider::oneLine(element.path());
+    } catch (const std::exception&) {
+        return ElementLabelProvider::shared().text(&element);
+    }
+}
+
 } // namespace
 
 DiagramCanvas::DiagramCanvas(const DiagramElement* element, const DiagramComparison* comparison,
@@ -122,7 +133,7 @@ void DiagramCanvas::createControl(QWidget* parent)
     const DiagramPageKind kind = pageKindOf(content);
     if (Ui::PanelHost* host = getHost()) {
         const bool model = dynamic_cast<const ModelElement*>(m_element) != nullptr;
-        host->setTitle(model ? MODEL_TITLE : QLatin1Char('/') + m_element->path());
+        host->setTitle(model ? MODEL_TITLE : titleOf(*m_element));
         host->setImage(
             ElementLabelProvider::shared().image(m_element).pixmap(IMAGE_SIZE, IMAGE_SIZE));
     }

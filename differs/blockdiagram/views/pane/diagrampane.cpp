@@ -4,6 +4,7 @@
 #include "diagramgraphicalviewer.h"
 #include "zoomcontroller.h"
 
+#include <differs/blockdiagram/views/charts/chartfigures.h>
 #include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/parts/diagramparts.h>
 #include <differs/blockdiagram/views/placeholderelement.h>
@@ -148,7 +149,7 @@ bool DiagramPane::isDiagramCapable(const DiagramElement* element)
     if (const auto* block = dynamic_cast<const BlockElement*>(element))
         return block->chartLink() || !block->nestedSystem().isUnbound();
     if (const auto* chartElement = dynamic_cast<const ChartElement*>(element))
-        return chartElement->mode() == ChartElementMode::CLOSED;
+        return drawnMode(*chartElement) == ChartElementMode::CLOSED;
     return false;
 }
 

@@ -30,8 +30,12 @@ void ViewZoomManager::fitPage()
     if (!m_view || !m_view->scene())
         return;
     const double previous = m_manager.zoom();
-    // The size the viewport has without scroll bars: a fitting page needs none.
-    m_manager.fitPage(m_view->maximumViewportSize(), m_view->scene()->itemsBoundingRect());
+    const QRectF figures = m_view->scene()->itemsBoundingRect();
+    if (figures.isEmpty())
+        return;
+    // The size the viewport has without scroll bars: a fitting page needs none. The view's
+    // extent holds the figures and the room around them, all of which must fit.
+    m_manager.fitPage(m_view->maximumViewportSize(), m_view->sceneRect().united(figures));
     apply(previous);
 }
 

@@ -32,7 +32,7 @@ public:
     /// not finite or not above 0, and nothing changes then.
     void setZoom(double zoom);
     /// The largest zoom at which the whole diagram fits the view's visible area, limited to
-    /// the levels' range; an empty diagram keeps the zoom.
+    /// the largest level but not to the smallest; an empty diagram keeps the zoom.
     void fitPage();
 
 Q_SIGNALS:

@@ -200,8 +200,13 @@ void ZoomController::zoomIn()
 
 void ZoomController::zoomOut()
 {
-    if (m_zoomManager)
-        m_zoomManager->setZoom(zoomedOut(m_zoomManager->zoom()));
+    if (!m_zoomManager)
+        return;
+    // A page fitted below the smallest level has no smaller level to go to.
+    const double zoom = m_zoomManager->zoom();
+    if (zoom < ViewZoomManager::levels().front())
+        return;
+    m_zoomManager->setZoom(zoomedOut(zoom));
 }
 
 void ZoomController::zoomActual()

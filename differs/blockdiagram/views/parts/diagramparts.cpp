@@ -332,8 +332,9 @@ void ZoomManager::fitPage(const QSizeF& viewport, const QRectF& content)
         return;
     const double zoom
         = std::min(viewport.width() / content.width(), viewport.height() / content.height());
+    // Below the smallest level too: fitting shows the whole diagram however wide it is.
     if (std::isfinite(zoom) && zoom > 0)
-        m_zoom = std::clamp(zoom, levels().front(), levels().back());
+        m_zoom = std::min(zoom, levels().back());
 }
 
 // --- DiagramViewer ---------------------------------------------------------------------------
@@ -347,9 +348,8 @@ DiagramViewer::DiagramViewer(QObject* parent)
 DiagramViewer::~DiagramViewer()
 {
     clearHandles();
-    // Lines go before the blocks whose anchors they listen to.
-    while (!m_parts.empty())
-        m_parts.pop_back();
+    // In any order: an anchor that goes tells the lines still joined to it.
+    m_parts.clear();
 }
 
 EditPart* DiagramViewer::add(std::unique_ptr<EditPart> part)
@@ -382,13 +382,11 @@ void DiagramViewer::setContents(SystemElement& system)
     m_root = add(m_factory.createPart(&system));
     std::vector<EditPart*> nodes = {m_root};
     for (DiagramElement* child : m_root->modelChildren()) {
-        EditPart* part = add(m_factory.createPart(child));
-        if (QGraphicsItem* figure = part->figure()) {
-            m_scene->addItem(figure);
-            m_byFigure.insert(figure, part);
-        }
-        part->refreshVisuals();
-        nodes.push_back(part);
+        // An element whose values cannot be read is one of its document's problems; the
+        // page shows the others.
+        EditPart* part = addDrawn(m_factory.createPart(child));
+        if (part)
+            nodes.push_back(part);
     }
     // Connections: every part's source and target lists, lines' own lists included.
     std::vector<LinePart*> lines;
@@ -419,22 +417,58 @@ void DiagramViewer::setContents(SystemElement& system)
             }
         }
     }
+    // A line whose points or ends cannot be read is left out; its branches keep what they
+    // can show.
+    const auto guarded = [this](LinePart* line, const auto& step) {
+        if (!m_byFigure.contains(&line->lineFigure()))
+            return;
+        try {
+            step();
+        } catch (const std::exception&) {
+            line->lineFigure().setVisible(false);
+            m_byFigure.remove(&line->lineFigure());
+        }
+    };
     for (LinePart* line : lines) {
         LineFigure& figure = line->lineFigure();
         m_scene->addItem(&figure);
         m_byFigure.insert(&figure, line);
-        line->refreshVisuals();
-        m_router->setConstraint(&figure, &line->connection());
+        guarded(line, [&] {
+            line->refreshVisuals();
+            m_router->setConstraint(&figure, &line->connection());
+        });
     }
     for (LinePart* line : lines) {
-        PointAnchor* source
-            = line->sourcePart() ? line->sourcePart()->sourceAnchor(*line) : nullptr;
-        PointAnchor* target
-            = line->targetPart() ? line->targetPart()->targetAnchor(*line) : nullptr;
-        line->lineFigure().connect(source, target, m_router.get());
+        guarded(line, [&] {
+            PointAnchor* source
+                = line->sourcePart() ? line->sourcePart()->sourceAnchor(*line) : nullptr;
+            PointAnchor* target
+                = line->targetPart() ? line->targetPart()->targetAnchor(*line) : nullptr;
+            line->lineFigure().connect(source, target, m_router.get());
+        });
     }
-    for (LinePart* line : lines)
-        line->lineFigure().route();
+    for (LinePart* line : lines) {
+        guarded(line, [&] {
+            line->lineFigure().route();
+            // Routed never (an end whose block is left out): nothing to draw.
+            if (line->lineFigure().points().size() < 2)
+                throw Core::IllegalArgument(line->connection().path());
+        });
+    }
+}
+
+EditPart* DiagramViewer::addDrawn(std::unique_ptr<EditPart> part)
+{
+    part->setViewer(this);
+    try {
+        part->figure();
+        part->refreshVisuals();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    EditPart* added = add(std::move(part));
+    addFigure(*added);
+    return added;
 }
 
 std::optional<QColor> DiagramViewer::lineColour(const ConnectionElement& connection) const

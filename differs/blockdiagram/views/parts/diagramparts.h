@@ -173,11 +173,12 @@ public:
     double zoom() const { return m_zoom; }
     /// Throws IllegalArgument for a zoom that is not finite or not above 0.
     void setZoom(double zoom);
-    /// The next level above (below) the zoom; the last (first) level stays.
+    /// The next level above (below) the zoom; the last (first) level stays, and a zoom below
+    /// the first level (a fitted page) stays when zooming out.
     void zoomIn();
     void zoomOut();
-    /// The zoom at which the content fits the viewport, limited to the levels' range; an
-    /// empty content keeps the zoom.
+    /// The zoom at which the content fits the viewport, limited to the largest level but not
+    /// to the smallest (a wide diagram fits below it); an empty content keeps the zoom.
     void fitPage(const QSizeF& viewport, const QRectF& content);
 
 private:
@@ -225,6 +226,10 @@ protected:
     /// under a point, and names the contents' part.
     EditPart* add(std::unique_ptr<EditPart> part);
     void addFigure(EditPart& part);
+    /// Makes the part's figure and refreshes it, then files the part and puts the figure on
+    /// the scene. A part whose element cannot be drawn (a value that fails to parse, a
+    /// required one missing: problems of the document already) is dropped: null then.
+    EditPart* addDrawn(std::unique_ptr<EditPart> part);
     void setRoot(EditPart* root) { m_root = root; }
 
 private:

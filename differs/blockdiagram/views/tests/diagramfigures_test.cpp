@@ -581,6 +581,54 @@ TEST_F(DiagramFiguresTest, BranchesStartAtTheLastPoint)
     EXPECT_EQ(parent.targetDecoration()->kind(), Decoration::Polygon);
 }
 
+// Only a name the file gives a line is drawn at its label place: an unnamed line's tree name
+// ("<line 2>") is made up.
+TEST(LineLabelTest, OnlyNamesTheFileGivesAreDrawn)
+{
+    const QByteArray bytes = "Model {\n  Name \"m\"\n  System {\n    Name \"m\"\n"
+                             "    Block {\n      BlockType Constant\n      Name \"a\"\n"
+                             "      Position [0, 0, 30, 30]\n    }\n"
+                             "    Block {\n      BlockType Terminator\n      Name \"b\"\n"
+                             "      Position [100, 0, 130, 30]\n    }\n"
+                             "    Block {\n      BlockType Terminator\n      Name \"c\"\n"
+                             "      Position [100, 100, 130, 130]\n    }\n"
+                             "    Line {\n      Name \"named\\nsignal\"\n      Labels [0, 0]\n"
+                             "      SrcBlock \"a\"\n      SrcPort 1\n      Points [20, 0]\n"
+                             "      Branch {\n        DstBlock \"b\"\n        DstPort 1\n      }\n"
+                             "      Branch {\n        Labels [0, 0]\n        Points [0, 100]\n"
+                             "        DstBlock \"c\"\n        DstPort 1\n      }\n    }\n"
+                             "    Line {\n      Labels [0, 0]\n      SrcBlock \"b\"\n"
+                             "      SrcPort 1\n      Points [20, 0]\n    }\n"
+                             "  }\n}\n";
+    const ModelFiles files;
+    const auto document = files.openText(QStringLiteral("labels.mdl"), bytes);
+    DiagramViewer viewer;
+    viewer.setContents(document->model().rootSystem());
+    const auto& lines = document->model().rootSystem().lines();
+    ASSERT_EQ(lines.size(), 2U);
+    struct Case
+    {
+        const char* name;
+        const ConnectionElement* connection;
+        bool drawn;
+        QString text;
+    };
+    const Case cases[] = {
+        {"named line", lines[0].get(), true, QStringLiteral("named\nsignal")},
+        {"branch of a named line", lines[0]->branches()[1].get(), true,
+         QStringLiteral("named\nsignal")},
+        {"unnamed line", lines[1].get(), false, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* part = dynamic_cast<LinePart*>(viewer.part(c.connection));
+        ASSERT_NE(part, nullptr);
+        const LabelFigure& label = part->lineFigure().label();
+        EXPECT_EQ(label.isVisible(), c.drawn);
+        EXPECT_EQ(c.drawn ? label.text() : QString(), c.text);
+    }
+}
+
 TEST(LineLabelTest, ReferencesAndSides)
 {
     QPolygon line;

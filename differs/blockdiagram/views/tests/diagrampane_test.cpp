@@ -475,9 +475,10 @@ TEST_F(PartnerPanesTest, EachCommandZoomsBothSidesFromTheirOwnZoom)
     pair.first().action(ZoomKind::ZOOM_ACTUAL).trigger();
     EXPECT_DOUBLE_EQ(right->currentCanvas()->zoomManager()->zoom(), 1.0);
     pair.first().action(ZoomKind::ZOOM_FIT).trigger();
-    // 30 blocks over 1,500 units in a pane of about 350 pixels: the smallest level.
-    EXPECT_DOUBLE_EQ(left->currentCanvas()->zoomManager()->zoom(), 0.5);
-    EXPECT_DOUBLE_EQ(right->currentCanvas()->zoomManager()->zoom(), 0.5);
+    // 30 blocks over 1,500 units in a pane of about 350 pixels: below the smallest level.
+    EXPECT_LT(left->currentCanvas()->zoomManager()->zoom(), 0.5);
+    EXPECT_DOUBLE_EQ(right->currentCanvas()->zoomManager()->zoom(),
+                     left->currentCanvas()->zoomManager()->zoom());
 }
 
 TEST_F(PartnerPanesTest, ZoomKeysActInTheDiagramsButNotInTextInputs)
@@ -507,7 +508,7 @@ TEST_F(PartnerPanesTest, ZoomKeysActInTheDiagramsButNotInTextInputs)
     EXPECT_DOUBLE_EQ(leftZoom->zoom(), 1.0);
     EXPECT_DOUBLE_EQ(rightZoom->zoom(), 1.0);
     QTest::keyClick(leftView, Qt::Key_F);
-    EXPECT_DOUBLE_EQ(rightZoom->zoom(), 0.5);
+    EXPECT_LT(rightZoom->zoom(), 1.0);
     QTest::keyClick(leftView, Qt::Key_0);
     EXPECT_DOUBLE_EQ(rightZoom->zoom(), 1.0);
 }

@@ -1,11 +1,14 @@
+#include <differs/blockdiagram/views/charts/chartparts.h>
 #include <differs/blockdiagram/views/details/elementdetailspanel.h>
 #include <differs/blockdiagram/views/details/pairdetailspanel.h>
 #include <differs/blockdiagram/views/elementlabelprovider.h>
+#include <differs/blockdiagram/views/figures/blockfigure.h>
 #include <differs/blockdiagram/views/pane/diagramcanvas.h>
 #include <differs/blockdiagram/views/pane/diagrampane.h>
 #include <differs/blockdiagram/views/pane/problemdialogs.h>
 #include <differs/blockdiagram/views/pane/viewzoommanager.h>
 #include <differs/blockdiagram/views/pane/zoomcontroller.h>
+#include <differs/blockdiagram/views/parts/diagramparts.h>
 #include <differs/blockdiagram/views/placeholderelement.h>
 #include <differs/blockdiagram/views/viewers/comparisonviewer.h>
 #include <differs/blockdiagram/views/viewers/modelviewer.h>
@@ -36,6 +39,7 @@
 #include <core/tree/view/pairtreewidget.h>
 #include <core/tree/view/simpletreeview.h>
 #include <core/tree/view/treecompareview.h>
+#include <core/ui/kit/panelhost.h>
 #include <platform/contribution.h>
 
 #include <tests/support/localfilesystem.h>
@@ -486,6 +490,147 @@ TEST_F(ViewerTest, TheZoomKeyZoomsFromTheDiagramButNotFromATextPage)
     QTest::keyClick(diagram, Qt::Key_Equal, Qt::NoModifier, 0);
     EXPECT_DOUBLE_EQ(left->zoom(), 1.5);
     EXPECT_DOUBLE_EQ(right->zoom(), 1.5);
+}
+
+/// The bytes of a model of the test fixtures.
+QByteArray viewerFixture(const char* name)
+{
+    QFile file(QString::fromUtf8(VIEWS_FIXTURES "/") + QString::fromUtf8(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(name);
+    return file.readAll();
+}
+
+// Branches end at blocks listed before the block their line starts at, so that the parts of
+// the branches are made before the line whose branch point they start at; both viewers.
+TEST_F(ViewerTest, ADiagramWithNestedBranchesOpensAndCloses)
+{
+    const QByteArray bytes = viewerFixture("branches.mdl");
+    for (const bool comparison : {false, true}) {
+        SCOPED_TRACE(comparison ? "comparison" : "one model");
+        const DiagramPane* pane = nullptr;
+        if (comparison) {
+            ComparisonViewer* viewer = openPair({bytes, bytes});
+            pane = viewer->leftPane();
+        } else {
+            pane = open<ModelViewer>({write(QStringLiteral("one.mdl"), bytes)})->pane();
+        }
+        const DiagramViewer* diagram = pane->currentCanvas()->viewer();
+        ASSERT_NE(diagram, nullptr);
+        // Five blocks, the line and its seven branches.
+        EXPECT_EQ(diagram->parts().size(), 1U + 5U + 8U);
+        m_panel.reset();
+        QApplication::processEvents();
+    }
+}
+
+// Values that fail to parse, or are missing, are problems of the document: the viewer shows
+// everything else and lists them.
+TEST_F(ViewerTest, ValuesThatCannotBeReadAreListedAndTheRestIsShown)
+{
+    const QByteArray bytes = viewerFixture("broken.mdl");
+    ComparisonViewer* viewer = openPair({bytes, bytes});
+    const ModelDocument* document = viewer->leftDocument();
+    ASSERT_NE(document, nullptr);
+    QStringList listed;
+    for (const ProblemRecord& record : document->problems()) {
+        try {
+            listed << (record.element() ? record.element()->path() : QString());
+        } catch (const std::exception&) {
+            listed << QStringLiteral("(unnamed)");
+        }
+    }
+    for (const QString& expected :
+         {QStringLiteral("no position"), QStringLiteral("(unnamed)"),
+          QStringLiteral("three numbers"), QStringLiteral("a note without a place")}) {
+        EXPECT_TRUE(listed.contains(expected)) << expected.toStdString() << " not in "
+                                               << listed.join(QStringLiteral(", ")).toStdString();
+    }
+    ASSERT_NE(viewer->problemsAction(), nullptr);
+
+    const ModelElement& model = document->model();
+    const DiagramViewer* root = viewer->leftPane()->currentCanvas()->viewer();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->part(model.findBlock(QStringLiteral("intact"))), nullptr);
+    EXPECT_NE(root->part(model.findBlock(QStringLiteral("end"))), nullptr);
+    EXPECT_EQ(root->part(model.findBlock(QStringLiteral("three numbers"))), nullptr);
+
+    // The chart's transitions say "drawStyle SMART", a state "superState GROUPED": the chart
+    // shows every state and transition.
+    const BlockElement* machine = model.findBlock(QStringLiteral("Machine"));
+    activate(*viewer, viewer->comparison()->pairNodeOf(machine), true);
+    DiagramCanvas* chart = viewer->leftPane()->currentCanvas();
+    ASSERT_EQ(chart->pageKind(), DiagramPageKind::CHART_DIAGRAM);
+    int transitions = 0;
+    int states = 0;
+    for (EditPart* part : chart->viewer()->parts()) {
+        if (dynamic_cast<TransitionPart*>(part) && part->figure()->isVisible())
+            ++transitions;
+        if (dynamic_cast<StatePart*>(part))
+            ++states;
+    }
+    EXPECT_EQ(transitions, 2);
+    // A state whose mode is a word the reader does not know is drawn as an open one.
+    EXPECT_EQ(states, 3);
+}
+
+// A name with a line break, written as the format's escape: drawn on its lines, shown on one
+// line in the tree and the page title.
+TEST_F(ViewerTest, NamesWithLineBreaksAreDrawnOnTheirLinesAndListedOnOne)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray written;
+    };
+    const Case cases[] = {{"escaped", QByteArray("Bus\\nSelector")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder builder = ModelBuilder::generated(2);
+        builder.root.blocks.push_back(viewerSubsystem(QStringLiteral("Sub"), 200));
+        QByteArray bytes = builder.textForm();
+        bytes.replace("\"Block 1\"", QByteArray("\"" + c.written + "\""));
+        bytes.replace("\"Sub\"", QByteArray("\"Sub" + c.written + "\""));
+        ModelViewer* viewer = open<ModelViewer>({write(QStringLiteral("one.mdl"), bytes)});
+        const ModelElement& model = viewer->document()->model();
+        const BlockElement* block = nullptr;
+        const BlockElement* subsystem = nullptr;
+        for (const auto& each : model.rootSystem().blocks()) {
+            if (each->name().startsWith(QStringLiteral("Bus")))
+                block = each.get();
+            if (each->name().startsWith(QStringLiteral("Sub")))
+                subsystem = each.get();
+        }
+        ASSERT_TRUE(block && subsystem);
+        auto* part
+            = dynamic_cast<BlockPart*>(viewer->pane()->currentCanvas()->viewer()->part(block));
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->blockFigure().nameLabel().text(), QStringLiteral("Bus\nSelector"));
+        EXPECT_TRUE(ElementLabelProvider::shared().text(block).startsWith(
+            QStringLiteral("Bus Selector (")));
+        viewer->openElement(subsystem);
+        EXPECT_EQ(viewer->pane()->currentCanvas()->getHost()->title(),
+                  QStringLiteral("/SubBus Selector"));
+    }
+}
+
+// Fitting shows the whole of a diagram wider than two panes, below the smallest zoom level;
+// the zoom steps then go back to the levels.
+TEST_F(ViewerTest, FitShowsTheWholeDiagramBelowTheSmallestLevel)
+{
+    ComparisonViewer* viewer = openPair(ModelPair::make());
+    DiagramCanvas* page = viewer->leftPane()->currentCanvas();
+    QApplication::processEvents();
+    viewer->zoom().first().action(ZoomKind::ZOOM_FIT).trigger();
+    QApplication::processEvents();
+    const double fitted = page->zoomManager()->zoom();
+    EXPECT_LT(fitted, ViewZoomManager::levels().front());
+    EXPECT_EQ(page->graphicalViewer()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(page->graphicalViewer()->verticalScrollBar()->maximum(), 0);
+    viewer->zoom().first().action(ZoomKind::ZOOM_OUT).trigger();
+    EXPECT_DOUBLE_EQ(page->zoomManager()->zoom(), fitted);
+    viewer->zoom().first().action(ZoomKind::ZOOM_IN).trigger();
+    EXPECT_DOUBLE_EQ(page->zoomManager()->zoom(), ViewZoomManager::levels().front());
 }
 
 TEST_F(ViewerTest, TheModelViewerShowsTheModelSelectedAndOpensNestedSystems)

@@ -215,5 +215,35 @@ TEST(ElementLabelProviderImagesTest, EveryIconIsAnImageOfItsOwn)
     EXPECT_TRUE(ElementLabelProvider::shared().image(nullptr).isNull());
 }
 
+// A line break reaches the views as the format's escape or, decoded by the reader, as a real
+// break: either way names are drawn on their lines and listed on one.
+TEST(LineBreakTest, DrawnOnTheirLinesListedOnOne)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        QString multiLine;
+        QString oneLine;
+    };
+    const Case cases[] = {
+        {"no break", QStringLiteral("Gain"), QStringLiteral("Gain"), QStringLiteral("Gain")},
+        {"escaped", QStringLiteral("Bus\\nSelector"), QStringLiteral("Bus\nSelector"),
+         QStringLiteral("Bus Selector")},
+        {"real", QStringLiteral("Bus\nSelector"), QStringLiteral("Bus\nSelector"),
+         QStringLiteral("Bus Selector")},
+        {"carriage return", QStringLiteral("a\r\nb"), QStringLiteral("a\nb"),
+         QStringLiteral("a b")},
+        {"two", QStringLiteral("From\\nWork\nspace"), QStringLiteral("From\nWork\nspace"),
+         QStringLiteral("From Work space")},
+        {"other backslash", QStringLiteral("a\\b"), QStringLiteral("a\\b"), QStringLiteral("a\\b")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ElementLabelProvider::multiLine(c.text), c.multiLine);
+        EXPECT_EQ(ElementLabelProvider::oneLine(c.text), c.oneLine);
+    }
+}
+
 } // namespace
 } // namespace Kelvane::BlockDiagram

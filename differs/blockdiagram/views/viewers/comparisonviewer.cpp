@@ -1,5 +1,6 @@
 #include "comparisonviewer.h"
 
+#include <differs/blockdiagram/views/charts/chartfigures.h>
 #include <differs/blockdiagram/views/details/pairdetailspanel.h>
 #include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/pane/charttextviews.h>
@@ -150,7 +151,8 @@ DiagramViewerBase::LoadStep ComparisonViewer::loadStep()
         }
         if (failure)
             std::rethrow_exception(failure);
-        auto comparison = std::make_unique<DiagramComparison>(*left, *rightDocument, *options);
+        auto comparison = std::make_unique<DiagramComparison>(*left, *rightDocument, *options,
+                                                              &result.cancelled);
         const std::lock_guard lock(result.mutex);
         result.documents.clear();
         result.documents.push_back(std::move(left));
@@ -277,11 +279,6 @@ QWidget* ComparisonViewer::focusWidget() const
     return m_tree ? m_tree->tree(m_tree->focusedSide()) : nullptr;
 }
 
-Ui::FindTarget* ComparisonViewer::findTarget() const
-{
-    return m_tree ? &m_tree->findTarget() : nullptr;
-}
-
 const PlaceholderElement* ComparisonViewer::placeholderOf(const DiagramElement* element) const
 {
     const auto it = m_placeholders.find(element);
@@ -294,7 +291,7 @@ bool ComparisonViewer::isAutoExpanded(const DiagramElement* element)
     if (!node || node->children().empty())
         return false;
     const auto* chartElement = dynamic_cast<const ChartElement*>(node);
-    return !chartElement || chartElement->mode() != ChartElementMode::CLOSED;
+    return !chartElement || drawnMode(*chartElement) != ChartElementMode::CLOSED;
 }
 
 void ComparisonViewer::treeSelected(bool defaultSelection)
@@ -407,8 +404,16 @@ void ComparisonViewer::showSides(const DiagramElement* left, const DiagramElemen
 const PlaceholderElement* ComparisonViewer::placeholderFor(const DiagramElement* missing)
 {
     auto& placeholder = m_placeholders[missing];
-    if (!placeholder)
-        placeholder = std::make_unique<PlaceholderElement>(missing->path());
+    if (!placeholder) {
+        QString path;
+        try {
+            path = missing->path();
+        } catch (const std::exception&) {
+            // An element without a name (a problem of its document) stands as its tree label.
+            path = ElementLabelProvider::shared().text(missing);
+        }
+        placeholder = std::make_unique<PlaceholderElement>(path);
+    }
     return placeholder.get();
 }
 

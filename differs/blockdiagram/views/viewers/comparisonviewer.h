@@ -87,7 +87,6 @@ protected:
     void buildControls(QWidget& parent) override;
     void clearControls() override;
     QWidget* focusWidget() const override;
-    Ui::FindTarget* findTarget() const override;
 
 private:
     class PaneListener;

@@ -1,6 +1,9 @@
 #include "diagramviewerbase.h"
 
 #include <differs/blockdiagram/comparison/diagramcomparison.h>
+#include <differs/blockdiagram/model/chartobjects.h>
+#include <differs/blockdiagram/model/chartsection.h>
+#include <differs/blockdiagram/model/elementcontentprovider.h>
 #include <differs/blockdiagram/model/modeldocument.h>
 
 #include <differs/text/bundle/textdifferplugin.h>
@@ -16,14 +19,14 @@
 #include <QHBoxLayout>
 #include <QWidget>
 
+#include <set>
+#include <utility>
+
 namespace Kelvane::BlockDiagram {
 
 const QString DiagramViewerBase::TITLE_IMAGE = QStringLiteral("blockdiagram.svg");
 
 namespace {
-
-std::mutex s_hookMutex;
-DiagramViewerBase::FindTargetHook s_findTargetHook; // guarded by s_hookMutex
 
 const TextBundle::TextDifferSettings* textSettings()
 {
@@ -40,7 +43,70 @@ const TextBundle::TextDifferSettings* textSettings()
     }
 }
 
+/// The loading step of a viewer: its cancellation, however it comes (the panel reloading or
+/// closing, the status panel), also raises the result's flag, which the step reads as it goes.
+class DiagramLoadingTask : public Core::LoadingTask
+{
+public:
+    DiagramLoadingTask(std::shared_ptr<DiagramLoadResult> result, Body body)
+        : LoadingTask(std::move(body))
+        , m_result(std::move(result))
+    { }
+
+    void cancelTask() override
+    {
+        m_result->cancelled.store(true, std::memory_order_relaxed);
+        LoadingTask::cancelTask();
+    }
+
+private:
+    std::shared_ptr<DiagramLoadResult> m_result;
+};
+
+template<typename Objects>
+void parseObjects(const Objects& objects, const DiagramElement::ValueFailure& failed)
+{
+    for (const auto& object : objects)
+        object->parseValues(failed);
+}
+
 } // namespace
+
+void DiagramViewerBase::listValueProblems(ModelDocument& document)
+{
+    // A failure listed already (by the reader, or an earlier element's walk) is not listed
+    // twice: a failed parse fails again at every access.
+    std::set<std::pair<const DiagramElement*, QString>> listed;
+    for (const ProblemRecord& record : document.problems())
+        listed.emplace(record.element(), record.message());
+    const DiagramElement::ValueFailure failed
+        = [&](DiagramElement& element, std::exception_ptr failure) {
+              ProblemRecord problem(std::move(failure), &element);
+              if (listed.emplace(&element, problem.message()).second)
+                  document.addProblem(std::move(problem));
+          };
+    const ElementContentProvider provider;
+    std::vector<DiagramElement*> pending {&document};
+    while (!pending.empty()) {
+        DiagramElement* element = pending.back();
+        pending.pop_back();
+        element->parseValues(failed);
+        try {
+            const std::vector<DiagramElement*> children = provider.children(element);
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+        } catch (...) {
+            failed(*element, std::current_exception());
+        }
+    }
+    // Chart objects that no tree lists (unlinked charts, hidden transitions) are drawn all
+    // the same once their chart is shown.
+    const ChartSection& chart = document.chart();
+    parseObjects(chart.links(), failed);
+    parseObjects(chart.charts(), failed);
+    parseObjects(chart.elements(), failed);
+    parseObjects(chart.pointNodes(), failed);
+    parseObjects(chart.transitions(), failed);
+}
 
 DiagramViewerBase::DiagramViewerBase(Compare::ComparisonHost& host,
                                      const Compare::FileItems& inputs,
@@ -48,15 +114,13 @@ DiagramViewerBase::DiagramViewerBase(Compare::ComparisonHost& host,
     : SplitComparisonPanel(host, inputs, choice)
 { }
 
-DiagramViewerBase::~DiagramViewerBase()
-{
-    if (isActive())
-        callFindHook(nullptr);
-}
+DiagramViewerBase::~DiagramViewerBase() = default;
 
 std::unique_ptr<ModelDocument> DiagramViewerBase::readModel(const Core::FileItem& item)
 {
-    return std::make_unique<ModelDocument>(std::make_shared<Core::ResultHolder>(item));
+    auto document = std::make_unique<ModelDocument>(std::make_shared<Core::ResultHolder>(item));
+    listValueProblems(*document);
+    return document;
 }
 
 bool DiagramViewerBase::textIgnoresWhitespace()
@@ -71,23 +135,6 @@ bool DiagramViewerBase::textShowsWhitespace()
     return settings && settings->showWhitespace();
 }
 
-void DiagramViewerBase::setFindTargetHook(FindTargetHook hook)
-{
-    const std::lock_guard lock(s_hookMutex);
-    s_findTargetHook = std::move(hook);
-}
-
-void DiagramViewerBase::callFindHook(Ui::FindTarget* target) const
-{
-    FindTargetHook hook;
-    {
-        const std::lock_guard lock(s_hookMutex);
-        hook = s_findTargetHook;
-    }
-    if (hook)
-        hook(target);
-}
-
 QString DiagramViewerBase::titleImage() const
 {
     return TITLE_IMAGE;
@@ -100,8 +147,8 @@ std::shared_ptr<Core::TaskBase> DiagramViewerBase::createContentLoader()
     std::vector<Core::FileItem> items;
     for (int i = 0; i < inputs().size(); ++i)
         items.push_back(localCopy(i).value_or(inputs()[i]));
-    return std::make_shared<Core::LoadingTask>(
-        [step = loadStep(), result, items = std::move(items)] { step(items, *result); });
+    return std::make_shared<DiagramLoadingTask>(
+        result, [step = loadStep(), result, items = std::move(items)] { step(items, *result); });
 }
 
 void DiagramViewerBase::createContents(QWidget& contentArea)
@@ -138,16 +185,8 @@ void DiagramViewerBase::activate()
 
 void DiagramViewerBase::takeFocus()
 {
-    if (QWidget* widget = focusWidget()) {
+    if (QWidget* widget = focusWidget())
         widget->setFocus();
-        callFindHook(findTarget());
-    }
-}
-
-void DiagramViewerBase::deactivate()
-{
-    SplitComparisonPanel::deactivate();
-    callFindHook(nullptr);
 }
 
 } // namespace Kelvane::BlockDiagram

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,10 +19,6 @@ namespace Kelvane::Core {
 class FileItem;
 }
 
-namespace Kelvane::Ui {
-class FindTarget;
-}
-
 namespace Kelvane::BlockDiagram {
 
 class DiagramComparison;
@@ -30,6 +27,8 @@ class ModelDocument;
 /// What one load of a viewer made on the loading thread, handed to the UI thread.
 struct KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT DiagramLoadResult
 {
+    /// Set when the load is cancelled (any thread); the long steps read it as they go.
+    std::atomic<bool> cancelled {false};
     std::mutex mutex;
     std::vector<std::unique_ptr<ModelDocument>> documents; // guarded by mutex
     std::unique_ptr<DiagramComparison> comparison; // guarded by mutex
@@ -37,14 +36,12 @@ struct KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT DiagramLoadResult
 
 /// What both block-diagram viewers share: reading the models on the loading thread and
 /// keeping them (and the comparison) while the controls built over them live, the title
-/// image, the focus and the find target. UI thread, except the loading step.
+/// image and the focus (whose tree hands its find target to the shared find action). UI
+/// thread, except the loading step.
 class KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT DiagramViewerBase : public Compare::SplitComparisonPanel
 {
     Q_OBJECT
 public:
-    /// Where the tree's find target goes when the viewer is activated (and null when it is
-    /// deactivated or goes); installed by the find layer, absent until then.
-    using FindTargetHook = std::function<void(Ui::FindTarget* target)>;
     /// The width below which a diagram pane is clipped rather than widening the window.
     static constexpr int MINIMUM_PANE_WIDTH = 120;
     /// The key of the viewers' title image among the core's images.
@@ -55,19 +52,21 @@ public:
     ~DiagramViewerBase() override;
 
     void activate() override;
-    void deactivate() override;
 
     /// The documents of the last load (left first); empty before it ended.
     const std::vector<std::unique_ptr<ModelDocument>>& documents() const { return m_documents; }
-    /// Reads one model file into a document. Any thread; throws what reading throws.
+    /// Reads one model file into a document, with every value that fails to parse among its
+    /// problems. Any thread; throws what reading throws.
     static std::unique_ptr<ModelDocument> readModel(const Core::FileItem& item);
+    /// Parses every value of the document's elements now, so that a page never meets a
+    /// value that fails, and lists each failure among the document's problems. The thread
+    /// that owns the document.
+    static void listValueProblems(ModelDocument& document);
     /// Whether the text differ ignores white space at line ends, read from its stored
     /// settings through the differ registry (false when there is no text differ).
     static bool textIgnoresWhitespace();
     /// Whether the text differ shows white space.
     static bool textShowsWhitespace();
-
-    static void setFindTargetHook(FindTargetHook hook);
 
 protected:
     QString titleImage() const override;
@@ -85,9 +84,8 @@ protected:
     virtual void buildControls(QWidget& parent) = 0;
     /// Drops the controls' references before the documents of the previous load go.
     virtual void clearControls() = 0;
-    /// The widget that takes the focus and the find target it offers.
+    /// The widget that takes the focus; it offers its find target when it gains it.
     virtual QWidget* focusWidget() const = 0;
-    virtual Ui::FindTarget* findTarget() const = 0;
 
 private:
     // The documents go after the comparison that refers to them.
@@ -97,7 +95,6 @@ protected:
     std::unique_ptr<DiagramComparison> m_comparison;
 
 private:
-    void callFindHook(Ui::FindTarget* target) const;
     void takeFocus();
 
     std::shared_ptr<DiagramLoadResult> m_result;

@@ -1,5 +1,6 @@
 #include "modelviewer.h"
 
+#include <differs/blockdiagram/views/charts/chartfigures.h>
 #include <differs/blockdiagram/views/details/elementdetailspanel.h>
 #include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/pane/diagrampane.h>
@@ -156,11 +157,6 @@ QWidget* ModelViewer::focusWidget() const
     return m_tree ? m_tree->tree() : nullptr;
 }
 
-Ui::FindTarget* ModelViewer::findTarget() const
-{
-    return m_tree ? &m_tree->findTarget() : nullptr;
-}
-
 void ModelViewer::openElement(const DiagramElement* element)
 {
     Core::Preconditions::checkNotNull(element);
@@ -211,7 +207,7 @@ void ModelViewer::expandOpenCharts(const DiagramElement* element)
         return;
     for (const ChartNode* child : node->children()) {
         const auto* chartElement = dynamic_cast<const ChartElement*>(child);
-        if (!chartElement || chartElement->mode() != ChartElementMode::OPEN)
+        if (!chartElement || drawnMode(*chartElement) != ChartElementMode::OPEN)
             continue;
         m_tree->setExpanded(true, ElementTreeAccessor::handle(chartElement));
         expandOpenCharts(chartElement);

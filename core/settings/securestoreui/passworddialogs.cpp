@@ -13,9 +13,12 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPalette>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace Kelvane::Settings {
 
@@ -127,16 +130,15 @@ void UnlockDialog::addReason(const QString& reason)
     if (reason.isEmpty() || m_reasons.contains(reason))
         return;
     m_reasons.append(reason);
-    if (contents()) {
-        // Later: never inside the handler of a control that the rebuild deletes.
-        const QPointer<UnlockDialog> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self) {
-                self->rebuildContents();
-                self->adjustSize();
-            }
-        });
-    }
+    if (!m_reasonsLabel)
+        return;
+    // The label only: a rebuild would drop what the user is typing.
+    m_reasonsLabel->setText(s_waitingCaption + QLatin1Char('\n') + m_reasons.join(u'\n'));
+    m_reasonsLabel->show();
+    if (QLayout* layout = contents()->layout())
+        layout->activate();
+    const QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+    setFixedSize(QSize(width(), std::max(height(), wanted.height())));
 }
 
 void UnlockDialog::createContents(QWidget* area)
@@ -145,13 +147,14 @@ void UnlockDialog::createContents(QWidget* area)
     auto* lead = wrappingLabel(s_unlockLead, area);
     lead->setObjectName(QStringLiteral("lead"));
     layout->add(lead, UiKit::gridDataAlign(LayoutKind::HORIZONTAL, 400));
-    if (!m_reasons.isEmpty()) {
-        auto* waiting
-            = wrappingLabel(s_waitingCaption + QLatin1Char('\n') + m_reasons.join(u'\n'), area);
-        waiting->setObjectName(QStringLiteral("reasons"));
-        waiting->setTextFormat(Qt::PlainText);
-        layout->add(waiting, UiKit::gridDataAlign(LayoutKind::HORIZONTAL, 400));
-    }
+    m_reasonsLabel = wrappingLabel(m_reasons.isEmpty() ? QString()
+                                                       : s_waitingCaption + QLatin1Char('\n')
+                                           + m_reasons.join(u'\n'),
+                                   area);
+    m_reasonsLabel->setObjectName(QStringLiteral("reasons"));
+    m_reasonsLabel->setTextFormat(Qt::PlainText);
+    m_reasonsLabel->setVisible(!m_reasons.isEmpty());
+    layout->add(m_reasonsLabel, UiKit::gridDataAlign(LayoutKind::HORIZONTAL, 400));
     const QPointer<UnlockDialog> self(this);
     auto* panel = new PasswordPanel(area, m_store, [self] {
         if (!self)

@@ -4,6 +4,8 @@
 #include <core/settings/securestoreui/securestoreui_export.h>
 #include <core/ui/kit/shelldialog.h>
 
+#include <QLabel>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -48,6 +50,7 @@ public:
 private:
     SecureStore& m_store;
     QStringList m_reasons;
+    QPointer<QLabel> m_reasonsLabel;
 };
 
 /// A modal dialog with two or three masked password fields: sets, resets or changes the

@@ -51,6 +51,8 @@ PasswordPanel::PasswordPanel(QWidget* parent, SecureStore& store, std::function<
     m_lockedPage = makePage(s_lockedCaption);
     m_passwordField = new SecretField(m_lockedPage);
     m_passwordField->setObjectName(QStringLiteral("passwordField"));
+    // Wide enough to see that something was typed.
+    m_passwordField->setMinimumWidth(160);
     static_cast<Ui::GridFlowLayout*>(m_lockedPage->layout())
         ->add(m_passwordField, UiKit::gridDataFillOne(LayoutKind::HORIZONTAL));
     connect(m_passwordField->lineEdit(), &QLineEdit::returnPressed, this,
@@ -63,7 +65,8 @@ PasswordPanel::PasswordPanel(QWidget* parent, SecureStore& store, std::function<
     QPalette palette = m_message->palette();
     palette.setColor(QPalette::WindowText, QColor(Qt::red));
     m_message->setPalette(palette);
-    m_message->hide();
+    // Its line is kept free, so that the window need not grow to show it.
+    m_message->setMinimumHeight(m_message->fontMetrics().height());
     static_cast<Ui::GridFlowLayout*>(m_lockedPage->layout())
         ->add(m_message, UiKit::gridDataFill(LayoutKind::HORIZONTAL, 4));
 
@@ -168,11 +171,10 @@ void PasswordPanel::performAction()
             m_passwordField->setFocus();
             flashRed(m_passwordField);
             m_message->setText(failure.message());
-            m_message->show();
             return;
         }
         m_passwordField->clear();
-        m_message->hide();
+        m_message->clear();
         if (onDone)
             onDone();
         return;

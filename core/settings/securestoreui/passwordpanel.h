@@ -37,7 +37,7 @@ public:
     QWidget* lockedPage() const { return m_lockedPage; }
     QWidget* unlockedPage() const { return m_unlockedPage; }
     SecretField* passwordField() const { return m_passwordField; }
-    /// The message below the password field: why the last unlock failed; hidden otherwise.
+    /// The message below the password field: why the last unlock failed; empty otherwise.
     QLabel* message() const { return m_message; }
     QWidget* currentPage() const;
 

@@ -6,6 +6,9 @@
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
 
+#include <utility>
+#include <vector>
+
 namespace Kelvane::Settings {
 
 namespace {
@@ -83,6 +86,30 @@ void SecretEntry::writeEntry(Core::StructuredWriter& writer) const
     writer.setAttribute(s_ivAttribute, QString::fromLatin1(m_iv.toBase64()));
     writer.setAttribute(s_dataAttribute, QString::fromLatin1(m_data.toBase64()));
     writer.endElement(ELEMENT);
+}
+
+std::map<QString, SecretEntry> SecretEntry::reencrypt(const std::map<QString, SecretEntry>& entries,
+                                                      const SecretBytes& oldKey,
+                                                      const SecretBytes& newKey)
+{
+    // Every secret first: when one does not decrypt, nothing is encrypted again.
+    std::vector<std::pair<QString, QString>> secrets;
+    const auto wipeAll = [&secrets] {
+        for (auto& secret : secrets)
+            secret.second.fill(QChar(0));
+    };
+    std::map<QString, SecretEntry> result;
+    try {
+        for (const auto& [name, entry] : entries)
+            secrets.emplace_back(name, entry.decrypt(oldKey));
+        for (const auto& [name, value] : secrets)
+            result.insert_or_assign(name, SecretEntry(name, value, newKey));
+    } catch (...) {
+        wipeAll();
+        throw;
+    }
+    wipeAll();
+    return result;
 }
 
 } // namespace Kelvane::Settings

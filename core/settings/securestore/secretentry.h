@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
+
 namespace Kelvane::Core {
 class StructuredReader;
 class StructuredWriter;
@@ -36,6 +38,12 @@ public:
     /// The secret under the key. Throws CoreFailure when it does not decrypt (a damaged
     /// entry or another key); the message never quotes the secret.
     virtual QString decrypt(const SecretBytes& key) const;
+    /// Every entry decrypted under the old key and encrypted again under the new one. All
+    /// or nothing: the first entry that does not decrypt throws its CoreFailure. The clear
+    /// texts are wiped.
+    static std::map<QString, SecretEntry> reencrypt(const std::map<QString, SecretEntry>& entries,
+                                                    const SecretBytes& oldKey,
+                                                    const SecretBytes& newKey);
     /// Replaces this entry by the entry element at the reader's position.
     virtual void readEntry(Core::StructuredReader& reader);
     virtual void writeEntry(Core::StructuredWriter& writer) const;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "keylisteners.h"
 #include "secretbytes.h"
 #include "secretentry.h"
+#include "secretrequests.h"
 #include "storestate.h"
 
 #include <core/services/util/statemachine.h>
@@ -26,33 +28,7 @@ namespace Kelvane::Settings {
 
 class SecureStoreDialogs;
 
-namespace Internal {
-class KeyListeners;
-struct PendingRequest;
-class ShellWatcher;
-} // namespace Internal
-
-/// Keeps a callback of SecureStore::addKeyListener registered while it lives: dropping the
-/// handle (or remove) unregisters it, and waits for a run of it on another thread to end,
-/// so that the callback of an owner that is gone never runs. Move-only.
-class KELVANE_SECURE_STORE_EXPORT KeyListenerHandle
-{
-public:
-    KeyListenerHandle();
-    KeyListenerHandle(KeyListenerHandle&& other) noexcept;
-    KeyListenerHandle& operator=(KeyListenerHandle&& other) noexcept;
-    ~KeyListenerHandle();
-
-    /// Unregisters the callback; nothing when it is not registered.
-    void remove();
-
-private:
-    friend class SecureStore;
-    KeyListenerHandle(std::weak_ptr<Internal::KeyListeners> listeners, quint64 id);
-
-    std::weak_ptr<Internal::KeyListeners> m_listeners;
-    quint64 m_id = 0;
-};
+class OpenShells;
 
 /// The user's secrets, each encrypted (SecureStoreCipher) under a key of a password that
 /// only the user knows, in one file of the core bundle's folder. The file holds a bcrypt
@@ -71,11 +47,12 @@ private:
 /// goes; each operation derives its key once and wipes it afterwards. No message of the
 /// store quotes a secret or the password.
 ///
-/// Threads: getSecretOrAsk, getSecret, contains, keys, state and addKeyListener may be
-/// called from any thread; the rest on the UI thread. The store's data is guarded by one
-/// lock of its own, never held while a callback runs or a dialog is waited for. Dialogs are
-/// opened through the installed SecureStoreDialogs, on the UI thread: at once when the
-/// caller is on it, otherwise the caller waits (a blocking queued call).
+/// Threads: getSecretOrAsk (workers only), requestSecret, getSecret, contains, keys, state
+/// and addKeyListener may be called from any thread; the rest on the UI thread. The store's
+/// data is guarded by one lock of its own, never held while a callback runs. Dialogs are
+/// opened through the installed SecureStoreDialogs on the UI thread, never waited for
+/// there: the store hears of their close (SecretRequests), and a worker that must have the
+/// secret waits on its own thread for the answer.
 class KELVANE_SECURE_STORE_EXPORT SecureStore : public StoredSettings
 {
 public:
@@ -127,7 +104,7 @@ public:
     /// IllegalArgument.
     /// A failed save is reported and changes nothing (false).
     bool setPassword(const QString& password);
-    /// Runs the edit dialog of the name on the UI thread and returns when it has closed.
+    /// Opens the edit dialog of the name on the UI thread and returns at once.
     void editSecret(const QString& name);
     /// The stored names in name order.
     QStringList keys() const;
@@ -147,8 +124,8 @@ public:
     /// Keeps the password when it matches the verifier. Requires LOCKED. A wrong password
     /// is a CoreFailure with a fixed message; the store stays locked.
     void unlock(const QString& password);
-    /// When the store is LOCKED, runs the unlock dialog and returns when it has closed;
-    /// otherwise returns at once. UI thread.
+    /// When the store is LOCKED, opens the unlock dialog and returns at once; nothing when
+    /// a dialog asks for the password already. UI thread.
     void promptUnlock();
     /// Drops the password and closes every registered dialog. Requires UNLOCKED.
     void lock();
@@ -165,9 +142,15 @@ public:
     /// was stored. Any state. False (reported, nothing removed) when the save failed.
     bool remove(const QString& name);
     /// The secret of the name; when the store cannot give it now (no password, locked, or
-    /// the name missing), asks the user in the request dialog on the UI thread while the
-    /// caller waits. Throws CoreFailure when no secret is obtained. Any thread.
+    /// the name missing), asks the user (requestSecret) and waits on this thread, which must
+    /// not be the UI thread (an UncheckedFailure there), until the answer comes. Throws
+    /// CoreFailure when no secret is obtained.
     QString getSecretOrAsk(const QString& name, const QString& prompt);
+    /// Answers the callback, on the UI thread, with the secret of the name: at once when the
+    /// store can give it now, otherwise once the user has answered the request dialog (the
+    /// prompt at its top says why), with none when no secret was obtained. Never waits; any
+    /// thread (from another thread the request is posted to the UI thread).
+    void requestSecret(const QString& name, const QString& prompt, SecretCallback callback);
     /// Writes the file now, unless the store is damaged (refused, false). The store saves
     /// every change itself; this is for the manager window's close.
     bool save();
@@ -193,11 +176,10 @@ private:
     void runCallbacks(const QString& name);
     void closeShellsIfAsked();
     std::optional<QString> decryptLocked(const QString& name);
-    std::optional<QString> askOnUiThread(const QString& name, const QString& prompt,
-                                         std::shared_ptr<Internal::PendingRequest>* busy);
     static bool onUiThread();
-    static void runOnUiThread(const std::function<void()>& task);
-    static void waitUntilClosed(QObject* window);
+    /// Runs the task at once on the UI thread, else posts it there (dropped when the store
+    /// goes first).
+    void onUiThreadLater(std::function<void()> task);
 
     mutable std::recursive_mutex m_mutex;
     SecretBytes m_password; // guarded by m_mutex
@@ -207,10 +189,9 @@ private:
     Core::StateMachine<StoreState> m_machine; // guarded by m_mutex
     bool m_damaged = false; // guarded by m_mutex
     bool m_closeShells = false; // guarded by m_mutex
-    std::vector<QPointer<QObject>> m_shells; // guarded by m_mutex
-    std::map<QString, std::shared_ptr<Internal::PendingRequest>> m_requests; // UI thread only
     std::shared_ptr<Internal::KeyListeners> m_listeners;
-    std::unique_ptr<Internal::ShellWatcher> m_shellWatcher;
+    std::unique_ptr<OpenShells> m_shells;
+    std::unique_ptr<SecretRequests> m_requests; // UI thread only
 };
 
 } // namespace Kelvane::Settings

@@ -173,15 +173,17 @@ QString CredentialsPanel::accessKeyLabel() const
     return m_accessKeyLabel->text();
 }
 
-QString CredentialsPanel::getSecret()
+void CredentialsPanel::requestSecret(std::function<void(std::optional<QString>)> callback)
 {
-    if (!m_useStore)
-        return m_typedSecret->text();
+    if (!m_useStore) {
+        callback(m_typedSecret->text());
+        return;
+    }
     const QLocale locale;
     const QString prompt = s_promptLead + locale.toLower(m_secretLabel->text()) + s_promptMiddle
         + locale.toLower(m_accessKeyLabel->text()) + s_promptKey + m_storeAccessKey->text()
         + s_promptEnd;
-    return m_store.getSecretOrAsk(m_prefix + m_storeAccessKey->text(), prompt);
+    m_store.requestSecret(m_prefix + m_storeAccessKey->text(), prompt, std::move(callback));
 }
 
 QString CredentialsPanel::getAccessKey() const

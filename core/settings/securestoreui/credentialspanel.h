@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -53,9 +54,10 @@ public:
 
     /// Runs whenever the status is updated or the typed access key loses the focus.
     void addChangeListener(std::function<void()> callback);
-    /// The typed secret, or the stored one (getSecretOrAsk, which may ask the user). Throws
-    /// CoreFailure when no secret is obtained.
-    QString getSecret();
+    /// Answers the callback with the typed secret at once, or with the stored one
+    /// (SecureStore::requestSecret, which may ask the user without waiting); none when no
+    /// secret is obtained.
+    void requestSecret(std::function<void(std::optional<QString>)> callback);
     bool isUsingStore() const { return m_useStore; }
     QString getAccessKey() const;
     void setSecret(const QString& text);

@@ -4,16 +4,21 @@
 #include "secretfield.h"
 
 #include <core/services/failures/checks.h>
+#include <core/settings/securestore/closewatch.h>
 #include <core/settings/securestore/securestore.h>
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>
 #include <core/ui/resources/namedresource.h>
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPalette>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace Kelvane::Settings {
 
@@ -23,6 +28,10 @@ using Ui::LayoutKind;
 using Ui::UiKit;
 
 const QString s_unlockTitle = QStringLiteral("Unlock Secure Store");
+const QString s_unlockLead = QStringLiteral(
+    "The secure store keeps the secrets of your accounts, such as the secret access keys of "
+    "S3 accounts, encrypted under a password of yours. Enter it to use them in this run.");
+const QString s_waitingCaption = QStringLiteral("Waiting for the store:");
 const QString s_optionsTitle = QStringLiteral("Password Options");
 const QString s_cancelText = QStringLiteral("Cancel");
 const QString s_setExtra = QStringLiteral(
@@ -74,7 +83,8 @@ QLabel* wrappingLabel(const QString& text, QWidget* parent)
 
 const QString UnlockDialog::IMAGE_KEY = QStringLiteral("secure-store.svg");
 
-void runDialog(Ui::ShellDialog* dialog, std::optional<QPoint> position)
+void openDialog(Ui::ShellDialog* dialog, std::optional<QPoint> position, QObject* context,
+                std::function<void()> then)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     try {
@@ -85,7 +95,8 @@ void runDialog(Ui::ShellDialog* dialog, std::optional<QPoint> position)
     }
     if (position)
         dialog->move(*position);
-    Ui::ShellDialog::waitUntilClosed(dialog);
+    if (then)
+        whenWindowClosed(dialog, context ? context : dialog->parent(), std::move(then));
 }
 
 UnlockDialog::UnlockDialog(QWidget* parentShell, SecureStore& store)
@@ -114,9 +125,36 @@ QString UnlockDialog::getTitle() const
     return s_unlockTitle;
 }
 
+void UnlockDialog::addReason(const QString& reason)
+{
+    if (reason.isEmpty() || m_reasons.contains(reason))
+        return;
+    m_reasons.append(reason);
+    if (!m_reasonsLabel)
+        return;
+    // The label only: a rebuild would drop what the user is typing.
+    m_reasonsLabel->setText(s_waitingCaption + QLatin1Char('\n') + m_reasons.join(u'\n'));
+    m_reasonsLabel->show();
+    if (QLayout* layout = contents()->layout())
+        layout->activate();
+    const QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+    setFixedSize(QSize(width(), std::max(height(), wanted.height())));
+}
+
 void UnlockDialog::createContents(QWidget* area)
 {
     auto* layout = new Ui::GridFlowLayout(UiKit::gridLayoutColumns(1), area);
+    auto* lead = wrappingLabel(s_unlockLead, area);
+    lead->setObjectName(QStringLiteral("lead"));
+    layout->add(lead, UiKit::gridDataAlign(LayoutKind::HORIZONTAL, 400));
+    m_reasonsLabel = wrappingLabel(m_reasons.isEmpty() ? QString()
+                                                       : s_waitingCaption + QLatin1Char('\n')
+                                           + m_reasons.join(u'\n'),
+                                   area);
+    m_reasonsLabel->setObjectName(QStringLiteral("reasons"));
+    m_reasonsLabel->setTextFormat(Qt::PlainText);
+    m_reasonsLabel->setVisible(!m_reasons.isEmpty());
+    layout->add(m_reasonsLabel, UiKit::gridDataAlign(LayoutKind::HORIZONTAL, 400));
     const QPointer<UnlockDialog> self(this);
     auto* panel = new PasswordPanel(area, m_store, [self] {
         if (!self)
@@ -275,18 +313,20 @@ void PasswordOptionsDialog::createContents(QWidget* area)
 
 void PasswordOptionsDialog::openPasswordDialog(QWidget* link)
 {
+    // Continues when the password dialog has closed; the options dialog may be gone by
+    // then (a reset closes the unlock dialog that owns it), its owner's callback still runs.
     const QPointer<PasswordOptionsDialog> self(this);
     const auto onDone = m_onDone;
-    runDialog(new PasswordDialog(this, m_store, linkMode()),
-              link->mapToGlobal(QPoint(0, link->height())));
-    if (onDone)
-        onDone();
-    if (self && self->isVisible()) {
-        QTimer::singleShot(0, self.data(), [self] {
-            self->rebuildContents();
-            self->adjustSize();
-        });
-    }
+    openDialog(new PasswordDialog(this, m_store, linkMode()),
+               link->mapToGlobal(QPoint(0, link->height())), QCoreApplication::instance(),
+               [self, onDone] {
+                   if (onDone)
+                       onDone();
+                   if (self && self->isVisible()) {
+                       self->rebuildContents();
+                       self->adjustSize();
+                   }
+               });
 }
 
 } // namespace Kelvane::Settings

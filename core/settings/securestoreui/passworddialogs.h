@@ -4,6 +4,10 @@
 #include <core/settings/securestoreui/securestoreui_export.h>
 #include <core/ui/kit/shelldialog.h>
 
+#include <QLabel>
+#include <QPointer>
+#include <QStringList>
+
 #include <functional>
 
 namespace Kelvane::Settings {
@@ -19,8 +23,9 @@ KELVANE_ENUM(PasswordDialogMode, SET, RESET, CHANGE)
 inline constexpr Ui::ShellStyles PASSWORD_DIALOG_STYLE = Ui::ShellStyles(Ui::ShellStyle::Title)
     | Ui::ShellStyle::Close | Ui::ShellStyle::ApplicationModal;
 
-/// The modal dialog that asks for the store's password at the start of a run; it closes
-/// once the store is unlocked (also after a reset through the options). UI thread.
+/// The modal dialog that asks for the store's password at the start of a run: it says what
+/// the store is for and lists what waits for it (addReason); it closes once the store is
+/// unlocked (also after a reset through the options). UI thread.
 class KELVANE_SECURE_STORE_UI_EXPORT UnlockDialog : public Ui::ShellDialog
 {
     Q_OBJECT
@@ -38,8 +43,14 @@ public:
     QString getTitle() const override;
     void createContents(QWidget* area) override;
 
+    /// Shows what waits for the store, once per text.
+    void addReason(const QString& reason);
+    QStringList reasons() const { return m_reasons; }
+
 private:
     SecureStore& m_store;
+    QStringList m_reasons;
+    QPointer<QLabel> m_reasonsLabel;
 };
 
 /// A modal dialog with two or three masked password fields: sets, resets or changes the
@@ -100,9 +111,12 @@ private:
     std::function<void()> m_onDone;
 };
 
-/// Runs a modal dialog: builds it at the position given (none: over its parent), waits
-/// until it has closed and deletes it. UI thread.
-KELVANE_SECURE_STORE_UI_EXPORT void runDialog(Ui::ShellDialog* dialog,
-                                              std::optional<QPoint> position = std::nullopt);
+/// Opens a modal dialog without waiting: builds it at the position given (none: over its
+/// parent); it is deleted when it closes, and `then` (when given) runs afterwards from the
+/// event loop unless `context` is gone by then. UI thread.
+KELVANE_SECURE_STORE_UI_EXPORT void openDialog(Ui::ShellDialog* dialog,
+                                               std::optional<QPoint> position = std::nullopt,
+                                               QObject* context = nullptr,
+                                               std::function<void()> then = {});
 
 } // namespace Kelvane::Settings

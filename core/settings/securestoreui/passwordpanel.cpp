@@ -9,8 +9,10 @@
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -49,12 +51,24 @@ PasswordPanel::PasswordPanel(QWidget* parent, SecureStore& store, std::function<
     m_lockedPage = makePage(s_lockedCaption);
     m_passwordField = new SecretField(m_lockedPage);
     m_passwordField->setObjectName(QStringLiteral("passwordField"));
+    // Wide enough to see that something was typed.
+    m_passwordField->setMinimumWidth(160);
     static_cast<Ui::GridFlowLayout*>(m_lockedPage->layout())
         ->add(m_passwordField, UiKit::gridDataFillOne(LayoutKind::HORIZONTAL));
     connect(m_passwordField->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { performAction(); });
     makeOptionsLink(m_lockedPage);
     makeButton(m_lockedPage, s_unlockText);
+    // Why an unlock failed, below the field; hidden until one does.
+    m_message = new QLabel(m_lockedPage);
+    m_message->setObjectName(QStringLiteral("message"));
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, QColor(Qt::red));
+    m_message->setPalette(palette);
+    // Its line is kept free, so that the window need not grow to show it.
+    m_message->setMinimumHeight(m_message->fontMetrics().height());
+    static_cast<Ui::GridFlowLayout*>(m_lockedPage->layout())
+        ->add(m_message, UiKit::gridDataFill(LayoutKind::HORIZONTAL, 4));
 
     m_unlockedPage = makePage(s_unlockedCaption);
     makeOptionsLink(m_unlockedPage);
@@ -102,8 +116,8 @@ QPushButton* PasswordPanel::makeButton(QWidget* page, const QString& text)
 
 void PasswordPanel::openOptions(QLabel* link)
 {
-    runDialog(new PasswordOptionsDialog(window(), m_store, m_onDone),
-              link->mapToGlobal(QPoint(0, link->height())));
+    openDialog(new PasswordOptionsDialog(window(), m_store, m_onDone),
+               link->mapToGlobal(QPoint(0, link->height())));
 }
 
 QWidget* PasswordPanel::currentPage() const
@@ -140,22 +154,27 @@ void PasswordPanel::performAction()
     const auto onDone = m_onDone; // the panel may go while a dialog runs
     switch (state) {
     case StoreState::NO_PASSWORD: {
+        // The owner hears of the outcome when the dialog has closed, even when this panel
+        // is gone by then.
         auto* dialog = new PasswordDialog(window(), m_store, PasswordDialogMode::SET);
-        runDialog(dialog, mapToGlobal(QPoint(0, 0)));
-        if (onDone)
-            onDone();
+        openDialog(dialog, mapToGlobal(QPoint(0, 0)), QCoreApplication::instance(), [onDone] {
+            if (onDone)
+                onDone();
+        });
         return;
     }
     case StoreState::LOCKED:
         try {
             m_store.unlock(m_passwordField->text());
-        } catch (const Core::CoreFailure&) {
+        } catch (const Core::CoreFailure& failure) {
             m_passwordField->clear();
             m_passwordField->setFocus();
             flashRed(m_passwordField);
+            m_message->setText(failure.message());
             return;
         }
         m_passwordField->clear();
+        m_message->clear();
         if (onDone)
             onDone();
         return;

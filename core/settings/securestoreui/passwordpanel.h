@@ -37,6 +37,8 @@ public:
     QWidget* lockedPage() const { return m_lockedPage; }
     QWidget* unlockedPage() const { return m_unlockedPage; }
     SecretField* passwordField() const { return m_passwordField; }
+    /// The message below the password field: why the last unlock failed; empty otherwise.
+    QLabel* message() const { return m_message; }
     QWidget* currentPage() const;
 
 private:
@@ -52,6 +54,7 @@ private:
     QWidget* m_lockedPage;
     QWidget* m_unlockedPage;
     SecretField* m_passwordField = nullptr;
+    QLabel* m_message = nullptr;
 };
 
 } // namespace Kelvane::Settings

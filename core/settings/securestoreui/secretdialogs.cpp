@@ -10,6 +10,7 @@
 #include <core/ui/resources/namedresource.h>
 
 #include <QFrame>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -281,6 +282,22 @@ void SecretEditDialog::createContents(QWidget* area)
     }
     m_secretField = addSecretRows(area, layout, m_store, m_name);
     getButton(0)->setEnabled(state == StoreState::UNLOCKED);
+}
+
+void SecretRequestDialog::hideEvent(QHideEvent* event)
+{
+    // Closed by the user or by the store locking: the secret leaves the window with it.
+    if (!event->spontaneous() && m_secretField)
+        m_secretField->clear();
+    ShellDialog::hideEvent(event);
+}
+
+void SecretEditDialog::hideEvent(QHideEvent* event)
+{
+    // Closed by the user or by the store locking: the secret leaves the window with it.
+    if (!event->spontaneous() && m_secretField)
+        m_secretField->clear();
+    ShellDialog::hideEvent(event);
 }
 
 } // namespace Kelvane::Settings

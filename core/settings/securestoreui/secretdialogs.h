@@ -6,6 +6,8 @@
 
 class QLineEdit;
 
+class QHideEvent;
+
 namespace Kelvane::Settings {
 
 class SecretField;
@@ -49,6 +51,10 @@ public:
     SecretRequestKind kind() const { return m_kind; }
     SecretField* secretField() const { return m_secretField; }
 
+protected:
+    /// A closed dialog (not a minimised one) keeps no secret text.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     SecureStore& m_store;
     QString m_name;
@@ -76,6 +82,10 @@ public:
     void createContents(QWidget* area) override;
 
     SecretField* secretField() const { return m_secretField; }
+
+protected:
+    /// A closed dialog (not a minimised one) keeps no secret text.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     SecureStore& m_store;

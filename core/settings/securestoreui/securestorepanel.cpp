@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -283,6 +284,14 @@ bool EntryDialog::validateNewName(const QString& newName)
     if (m_name && newName == *m_name)
         return true;
     return UiKit::askYesNo(s_overwriteTitle, s_overwriteLead + newName + s_overwriteEnd, this);
+}
+
+void EntryDialog::hideEvent(QHideEvent* event)
+{
+    // Closed by the user or by the store locking: the secret leaves the window with it.
+    if (!event->spontaneous() && m_secretField)
+        m_secretField->clear();
+    ShellDialog::hideEvent(event);
 }
 
 } // namespace Kelvane::Settings

@@ -10,6 +10,8 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+class QHideEvent;
+
 namespace Kelvane::Settings {
 
 class PasswordPanel;
@@ -106,6 +108,10 @@ public:
 
     QLineEdit* nameField() const { return m_nameField; }
     SecretField* secretField() const { return m_secretField; }
+
+protected:
+    /// A closed dialog (not a minimised one) keeps no secret text.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QPointer<SecureStorePanel> m_panel;

@@ -81,13 +81,22 @@ QObject* SecureStoreWindows::openRequestDialog(SecureStore& store, const QString
 
 void SecureStoreWindows::editSecret(SecureStore& store, const QString& name)
 {
-    runDialog(new SecretEditDialog(activeShell(), store, name));
+    openDialog(new SecretEditDialog(activeShell(), store, name));
 }
 
-void SecureStoreWindows::promptUnlock(SecureStore& store)
+QObject* SecureStoreWindows::openUnlockDialog(SecureStore& store)
 {
-    if (store.state() == StoreState::LOCKED)
-        runDialog(new UnlockDialog(activeShell(), store));
+    if (store.state() != StoreState::LOCKED)
+        return nullptr;
+    auto* dialog = new UnlockDialog(activeShell(), store);
+    openDialog(dialog);
+    return dialog;
+}
+
+void SecureStoreWindows::addUnlockReason(QObject* unlockDialog, const QString& reason)
+{
+    if (auto* dialog = qobject_cast<UnlockDialog*>(unlockDialog))
+        dialog->addReason(reason);
 }
 
 void SecureStoreWindows::openWindow(SecureStore& store)

@@ -21,7 +21,8 @@ public:
     QObject* openRequestDialog(SecureStore& store, const QString& name,
                                const QString& prompt) override;
     void editSecret(SecureStore& store, const QString& name) override;
-    void promptUnlock(SecureStore& store) override;
+    QObject* openUnlockDialog(SecureStore& store) override;
+    void addUnlockReason(QObject* unlockDialog, const QString& reason) override;
     void openWindow(SecureStore& store) override;
 
     /// The manager window made and shown by openWindow: a top-level window of 450 x 450

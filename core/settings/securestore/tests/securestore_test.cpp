@@ -9,16 +9,19 @@
 #include <tests/support/testsync.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -379,8 +382,15 @@ TEST_F(SecureStoreTest, LockClosesEveryRegisteredWindow)
     EXPECT_EQ(store->state(), StoreState::UNLOCKED);
 }
 
-/// Request dialogs that the test scripts: each opens a window and, once it runs, stores the
-/// secret and closes it.
+/// What the scripted user does with a request dialog.
+enum class Reply {
+    SAVE, // unlocks, stores the secret and closes
+    CANCEL, // closes without an answer
+    DESTROY, // the window goes without closing
+};
+
+/// Request dialogs that the test scripts: each opens a window and, once the event loop
+/// reaches it, replies as told, recording the depth of event loops it ran in.
 class ScriptedDialogs : public SecureStoreDialogs
 {
 public:
@@ -391,37 +401,113 @@ public:
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         QTimer::singleShot(0, window, [this, &store, name, window] {
-            if (store.state() == StoreState::LOCKED)
-                store.unlock(s_password);
-            if (answer)
+            loopLevel = QThread::currentThread()->loopLevel();
+            if (reply == Reply::DESTROY) {
+                delete window;
+                return;
+            }
+            if (reply == Reply::SAVE) {
+                if (store.state() == StoreState::LOCKED)
+                    store.unlock(s_password);
                 store.putSecret(name, QStringLiteral("answered"));
+            }
             window->close();
         });
         return window;
     }
     void editSecret(SecureStore&, const QString&) override { }
-    void promptUnlock(SecureStore&) override { }
+    QObject* openUnlockDialog(SecureStore&) override { return nullptr; }
+    void addUnlockReason(QObject*, const QString&) override { }
     void openWindow(SecureStore&) override { }
 
     int opened = 0;
-    bool answer = true;
+    int loopLevel = -1;
+    Reply reply = Reply::SAVE;
 };
 
-TEST_F(SecureStoreTest, GetSecretOrAskOnTheUiThreadAsksOnce)
+/// Serves the UI thread's events, as its event loop would, until the count is reached (a
+/// failure after 30 s).
+void serveUntil(const Core::Testing::Counter& done, int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (done.count() < count && !clock.hasExpired(30000))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    EXPECT_GE(done.count(), count) << "the answer never came";
+}
+
+TEST_F(SecureStoreTest, RequestSecretOnTheUiThreadAsksOnceAndNeverWaits)
 {
     const auto store = filledStore({QStringLiteral("known")});
     store->lock();
     auto dialogs = std::make_shared<ScriptedDialogs>();
     SecureStore::setDialogs(dialogs);
-    EXPECT_EQ(store->getSecretOrAsk(QStringLiteral("missing"), QStringLiteral("why")),
-              QStringLiteral("answered"));
-    EXPECT_EQ(store->getSecretOrAsk(QStringLiteral("missing"), QStringLiteral("why")),
-              QStringLiteral("answered"));
+    Core::Testing::Counter done;
+    std::vector<std::optional<QString>> answers;
+    const auto collect = [&](std::optional<QString> answer) {
+        answers.push_back(std::move(answer));
+        done.add();
+    };
+    store->requestSecret(QStringLiteral("missing"), QStringLiteral("why"), collect);
+    store->requestSecret(QStringLiteral("missing"), QStringLiteral("why"), collect);
+    EXPECT_TRUE(answers.empty()); // asked, not waited for
+    serveUntil(done, 2);
     EXPECT_EQ(dialogs->opened, 1);
-    dialogs->answer = false;
-    EXPECT_THROW(store->getSecretOrAsk(QStringLiteral("other"), QStringLiteral("why")),
-                 Core::CoreFailure);
+    dialogs->reply = Reply::CANCEL;
+    store->requestSecret(QStringLiteral("other"), QStringLiteral("why"), collect);
+    serveUntil(done, 3);
+    const std::vector<std::optional<QString>> expected {QStringLiteral("answered"),
+                                                        QStringLiteral("answered"), std::nullopt};
+    EXPECT_EQ(answers, expected);
+    // Waiting would block the thread that has to answer.
+    store->lock();
+    EXPECT_THROW(store->getSecretOrAsk(QStringLiteral("known"), QStringLiteral("why")),
+                 Core::UncheckedFailure);
     SecureStore::setDialogs(nullptr);
+}
+
+struct WorkerAskCase
+{
+    const char* name;
+    Reply reply;
+    const char* answer; // null: no secret obtained
+};
+
+TEST_F(SecureStoreTest, AWorkerWaitsOnItsOwnThreadWhileTheUiThreadServesItsEvents)
+{
+    const WorkerAskCase cases[] = {
+        {"saved", Reply::SAVE, "answered"},
+        {"cancelled", Reply::CANCEL, nullptr},
+        {"window gone", Reply::DESTROY, nullptr},
+    };
+    for (const WorkerAskCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        QFile::remove(path());
+        const auto store = filledStore({});
+        store->lock();
+        auto dialogs = std::make_shared<ScriptedDialogs>();
+        dialogs->reply = test.reply;
+        SecureStore::setDialogs(dialogs);
+        Core::Testing::Counter done;
+        std::optional<QString> answer;
+        std::thread worker([&] {
+            try {
+                answer = store->getSecretOrAsk(QStringLiteral("s3"), QStringLiteral("why"));
+            } catch (const Core::CoreFailure&) {
+                answer.reset();
+            }
+            done.add();
+        });
+        serveUntil(done, 1);
+        worker.join();
+        // The dialog's reply was a posted event: served by this loop, not by one run inside
+        // the ask.
+        EXPECT_EQ(dialogs->loopLevel, 0);
+        EXPECT_EQ(answer,
+                  test.answer ? std::optional<QString>(QString::fromUtf8(test.answer))
+                              : std::nullopt);
+        SecureStore::setDialogs(nullptr);
+    }
 }
 
 TEST_F(SecureStoreTest, TwoWorkersAskingForOneMissingSecretGetOneDialog)
@@ -443,8 +529,7 @@ TEST_F(SecureStoreTest, TwoWorkersAskingForOneMissingSecretGetOneDialog)
             done.add();
         });
     }
-    while (done.count() < 2)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    serveUntil(done, 2);
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(answers[0], QStringLiteral("answered"));

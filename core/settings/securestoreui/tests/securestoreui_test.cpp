@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace Kelvane::Settings {
@@ -115,6 +116,10 @@ TEST_F(SecureStoreUiTest, AWrongPasswordTurnsTheFieldRedFor250Milliseconds)
     EXPECT_EQ(done, 0);
     EXPECT_TRUE(panel->passwordField()->text().isEmpty());
     EXPECT_TRUE(isRed(panel->passwordField()));
+    // The user is told why, not only shown red.
+    auto* message = panel->findChild<QLabel*>(QStringLiteral("message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QStringLiteral("The password is wrong."));
     QTest::keyClicks(panel->passwordField()->lineEdit(), QStringLiteral("typing"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isRed(panel->passwordField()); }, 5000));
     // Closing within the 250 ms: the timer goes with the field and touches nothing later.
@@ -164,7 +169,7 @@ TEST_F(SecureStoreUiTest, ChangeChecksTheCurrentPasswordFirst)
     EXPECT_EQ(secure->getSecret(QStringLiteral("a")), QStringLiteral("a secret"));
 }
 
-TEST_F(SecureStoreUiTest, PromptUnlockRunsTheUnlockDialogUntilUnlocked)
+TEST_F(SecureStoreUiTest, PromptUnlockOpensTheUnlockDialogUntilUnlocked)
 {
     auto* secure = store({}, true);
     whenModalShown([](QWidget* modal) {
@@ -174,7 +179,96 @@ TEST_F(SecureStoreUiTest, PromptUnlockRunsTheUnlockDialogUntilUnlocked)
         QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     });
     secure->promptUnlock();
-    EXPECT_EQ(secure->state(), StoreState::UNLOCKED);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secure->state() == StoreState::UNLOCKED; }, 10000));
+}
+
+/// The visible dialogs of the store.
+QList<Ui::ShellDialog*> visibleDialogs()
+{
+    QList<Ui::ShellDialog*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<Ui::ShellDialog*>(window); dialog && dialog->isVisible())
+            shown.append(dialog);
+    }
+    return shown;
+}
+
+/// Whether a label of the window holds the text.
+bool showsText(QWidget* window, const QString& text)
+{
+    const auto labels = window->findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(),
+                       [&](QLabel* label) { return label->text().contains(text); });
+}
+
+struct StartCase
+{
+    const char* name;
+    bool unlockFirst; // the start-up prompt opens before a worker asks, or after
+    const char* dialog; // the object name of the one prompt
+};
+
+TEST_F(SecureStoreUiTest, AtStartUpOnePromptAsksForThePasswordAndSaysWhatWaits)
+{
+    const StartCase cases[] = {
+        {"unlock prompt first", true, "unlockDialog"},
+        {"worker first", false, "secretRequestDialog"},
+    };
+    const QString name = SecureStore::S3_SECRET_PREFIX + QStringLiteral("AK");
+    const QString prompt = QStringLiteral("The secret access key of the S3 account AK.");
+    for (const StartCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        QFile::remove(path());
+        auto* secure = store({name}, true);
+        if (test.unlockFirst)
+            secure->promptUnlock();
+        QString answer;
+        Core::Testing::Gate finished;
+        std::thread worker([&] {
+            try {
+                answer = secure->getSecretOrAsk(name, prompt);
+            } catch (const Core::CoreFailure& failure) {
+                answer = failure.message();
+            }
+            finished.open();
+        });
+        // The worker's question has reached the UI thread: one prompt shows it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto shown = visibleDialogs();
+                return shown.size() == 1 && showsText(shown[0], prompt);
+            },
+            10000));
+        if (!test.unlockFirst)
+            secure->promptUnlock(); // the start-up's prompt comes late
+        QTest::qWait(50);
+        const auto shown = visibleDialogs();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0]->objectName(), QLatin1String(test.dialog));
+        // The prompt says what the store is for (not a bare password row).
+        EXPECT_TRUE(showsText(shown[0], QStringLiteral("secure store")));
+        auto* field = shown[0]->findChild<SecretField*>(QStringLiteral("passwordField"));
+        ASSERT_NE(field, nullptr);
+        field->setText(s_password);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.isOpen(); }, 10000));
+        worker.join();
+        EXPECT_EQ(answer, name + QStringLiteral(" secret"));
+        // Answered once: nothing asks again.
+        QTest::qWait(50);
+        EXPECT_TRUE(visibleDialogs().isEmpty());
+    }
+}
+
+TEST_F(SecureStoreUiTest, LockingWipesTheSecretFromTheDialogsThatShowedIt)
+{
+    auto* secure = store({QStringLiteral("n")});
+    SecretEditDialog edit(nullptr, *secure, QStringLiteral("n"));
+    edit.buildShellDialog();
+    ASSERT_EQ(edit.secretField()->text(), QStringLiteral("n secret"));
+    secure->lock();
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_TRUE(edit.secretField()->text().isEmpty());
 }
 
 struct RequestCase
@@ -365,7 +459,14 @@ TEST_F(SecureStoreUiTest, CancellingTheRequestOfTheCredentialsPanelFails)
     panel.setAccessKey(QStringLiteral("AKNEW"));
     whenModalShown(
         [](QWidget* modal) { qobject_cast<Ui::ShellDialog*>(modal)->getButton(1)->click(); });
-    EXPECT_THROW(panel.getSecret(), Core::CoreFailure);
+    bool answered = false;
+    std::optional<QString> secret = QStringLiteral("unset");
+    panel.requestSecret([&](std::optional<QString> given) {
+        answered = true;
+        secret = std::move(given);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+    EXPECT_EQ(secret, std::nullopt);
     EXPECT_FALSE(secure->contains(QStringLiteral("s3:AKNEW")));
 }
 

@@ -18,7 +18,8 @@ namespace Kelvane::Choice {
 
 namespace {
 
-const QLatin1String s_pending("…");
+// An ellipsis: Latin-1 has none, so the text is a QString literal, not a Latin-1 view.
+const QString s_pending = QStringLiteral("\u2026");
 const QLatin1String s_notAvailable("n/a");
 const QLatin1String s_folder("folder");
 const QLatin1String s_error("error");

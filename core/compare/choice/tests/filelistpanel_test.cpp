@@ -119,6 +119,8 @@ TEST_F(FileListTableTest, RowsShowPendingThenTheirEntries)
     panel.createControl(&window, FileListStyle::RECENT);
     auto* model = static_cast<FileListModel*>(panel.tables().front()->model());
     EXPECT_EQ(model->index(0, FileListModel::SIZE).data().toString(), FileListModel::pendingText());
+    // What a row shows while its entry is on its way: one ellipsis, not its UTF-8 bytes.
+    EXPECT_EQ(FileListModel::pendingText(), QString(QChar(0x2026)));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return model->index(2, FileListModel::SIZE).data().toString()
             != FileListModel::pendingText()

@@ -218,6 +218,7 @@ inline constexpr QLatin1StringView KIND_KEY("type");
 inline constexpr QLatin1StringView MODE_KEY("superState");
 inline constexpr QLatin1StringView MODE_CLOSED_TEXT("SUBCHART");
 inline constexpr QLatin1StringView MODE_OPEN_TEXT("NONE");
+inline constexpr QLatin1StringView MODE_GROUPED_TEXT("GROUPED");
 /// The four kinds of chart elements, the kind of point nodes and the three of transitions.
 inline constexpr QLatin1StringView ELEMENT_KIND_TEXTS[]
     = {QLatin1StringView("OR_STATE"), QLatin1StringView("AND_STATE"),

@@ -220,9 +220,12 @@ public:
         if (hasEnable)
             m_sideNames.append(BlockTexts::ENABLE_PORT_NAME);
         if (edgeKind)
-            m_sideNames.append(BlockTexts::TRIGGER_PORT_PREFIX + edgeKindDisplayText(*edgeKind));
+            m_sideNames.append(BlockTexts::TRIGGER_CONNECTION_NAME
+                               + ModelFormat::PORT_NAME_SEPARATOR + BlockTexts::TRIGGER_PORT_PREFIX
+                               + edgeKindDisplayText(*edgeKind));
         if (portKind)
-            m_sideNames.append(BlockTexts::ACTION_PORT_PREFIX
+            m_sideNames.append(BlockTexts::ACTION_CONNECTION_NAME + ModelFormat::PORT_NAME_SEPARATOR
+                               + BlockTexts::ACTION_PORT_PREFIX
                                + portCaptionKindDisplayText(*portKind));
         m_hasChartLink = block.chartLink() != nullptr;
         const ChartLookup* chartText = ChartLookup::chartTextOf(&block);

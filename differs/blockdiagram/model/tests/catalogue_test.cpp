@@ -193,11 +193,10 @@ TEST_F(CatalogueTest, EveryFiledTypeHasItsAppearanceAndPorts)
         {"Stop Simulation", "STOP GlyphOnlyPainter SIDES in[_] out[] side[][]"},
         {"Scope", "null OutlinedGlyphPainter SIDES in[_,_] out[] side[][]"},
         {"Triggered\\nSubsystem",
-         "null ShapePainter SIDES labels in[b,a] out[y] side[enable,trigger rising edge][]"},
+         "null ShapePainter SIDES labels in[b,a] out[y] side[enable,trigger][]"},
         {"Triggered\\nSubsystem/Enable", "null OutlinedGlyphPainter SIDES in[] out[_] side[][]"},
         {"Triggered\\nSubsystem/Trigger", "null OutlinedGlyphPainter SIDES in[] out[] side[][]"},
-        {"Action\\nSubsystem",
-         "null ShapePainter SIDES labels in[] out[Out1] side[action else { }][]"},
+        {"Action\\nSubsystem", "null ShapePainter SIDES labels in[] out[Out1] side[ifaction][]"},
         {"Action\\nSubsystem/Action Port", "else { } ShapePainter SIDES in[] out[] side[][]"},
         {"Gain", "* GlyphOnlyPainter SIDES in[_] out[_] side[][]", true},
         {"Divide", "null ShapePainter SIDES labels in[\u2734,Inv,\u2734] out[_] side[][]"},
@@ -247,6 +246,15 @@ TEST_F(CatalogueTest, EveryFiledTypeHasItsAppearanceAndPorts)
             selectorsSeen.insert(text.replace(QStringLiteral("\\n"), QStringLiteral("\n")));
         }
     }
+    // The lines call the subsystems' trigger and action ports by the file's names; the ports
+    // still show their kind.
+    QStringList shown;
+    for (const char* path : {"Triggered\nSubsystem", "Action\nSubsystem"}) {
+        for (const Port* port : model.findBlock(QString::fromUtf8(path))->inputSidePorts())
+            shown << port->secondName();
+    }
+    EXPECT_EQ(shown.join(QLatin1Char(',')),
+              QStringLiteral("enable,trigger rising edge,action else { }"));
     // The fixture has a block of every filed type and of every library block.
     for (const QString& type : BlockHandlerRegistry::instance().blockTypes())
         EXPECT_TRUE(typesSeen.contains(type)) << type.toStdString();

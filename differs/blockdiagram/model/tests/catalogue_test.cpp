@@ -333,8 +333,8 @@ TEST_F(CatalogueTest, ABlockThatCannotBeReadHasOneProblemAndThePlainLook)
          QStringLiteral("   Inputs \"2\"\n   DataPortOrder \"Specify indices\"\n"
                         "   DataPortForDefault \"Last data port\"\n   DataPortIndices \"{\"\n"),
          "{"},
-        {"a missing parameter without defaults", QStringLiteral("Constant"), QString(),
-         "'Constant'"},
+        {"a missing parameter without defaults", QStringLiteral("GotoTagVisibility"), QString(),
+         "'GotoTagVisibility'"},
         {"an enumeration text naming no constant", QStringLiteral("Sum"),
          QStringLiteral("   Inputs \"++\"\n   IconShape \"square\"\n"), "square"},
         {"a parameter given twice", QStringLiteral("Constant"),
@@ -434,8 +434,9 @@ TEST_F(CatalogueTest, PolynomialRatiosAndResettableStates)
          "null SaturationCaptionPainter SIDES labels in[_] out[_] side[][]"},
         {"an unknown reset kind", integrator, state("sideways", "internal", "off", "off", "off"),
          "Integrator ShapePainter SIDES in[] out[] side[][]", true},
-        {"a missing parameter", integrator, QStringLiteral("   ExternalReset \"none\"\n"),
-         "Integrator ShapePainter SIDES in[] out[] side[][]", true},
+        {"missing parameters take the format's defaults", integrator,
+         QStringLiteral("   ExternalReset \"level\"\n"),
+         "1\ns FractionBarPainter SIDES labels in[_,@level] out[_] side[][]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

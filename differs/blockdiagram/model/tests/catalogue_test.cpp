@@ -196,6 +196,7 @@ TEST_F(CatalogueTest, EveryFiledTypeHasItsAppearanceAndPorts)
          "null ShapePainter SIDES labels in[b,a] out[y] side[enable,trigger][]"},
         {"Triggered\\nSubsystem/Enable", "null OutlinedGlyphPainter SIDES in[] out[_] side[][]"},
         {"Triggered\\nSubsystem/Trigger", "null OutlinedGlyphPainter SIDES in[] out[] side[][]"},
+        {"Referenced\\nSubsystem", "null ShapePainter SIDES labels in[] out[] side[enable][]"},
         {"Action\\nSubsystem", "null ShapePainter SIDES labels in[] out[Out1] side[ifaction][]"},
         {"Action\\nSubsystem/Action Port", "else { } ShapePainter SIDES in[] out[] side[][]"},
         {"Gain", "* GlyphOnlyPainter SIDES in[_] out[_] side[][]", true},

@@ -5,6 +5,7 @@
 #include "modelformat.h"
 #include "systemelement.h"
 
+#include <core/services/collections/keyvalueleaf.h>
 #include <core/services/failures/checks.h>
 
 #include <initializer_list>
@@ -133,6 +134,28 @@ void BlockElement::declareBindings(ElementBindings& bindings)
     bindings.parameters.insert(ModelFormat::EXTRA_TEXT_KEY, &m_extraTextParameter);
     bindings.parameters.insert(ModelFormat::BLOCK_KEY_KEY, &m_keyParameter);
     bindings.elements.insert(ModelFormat::SYSTEM_SECTION, m_nestedSystem.get());
+}
+
+void BlockElement::prepareArchiveForm()
+{
+    // Recent releases write the port counts as attributes of an element of their own; they
+    // read as the counts parameter that older files write, trailing zeros left out as there.
+    Core::TreeNode* counts = node()->child(ModelFormat::PORT_COUNTS_SECTION);
+    if (!counts || dynamic_cast<Core::KeyValueLeaf*>(counts)
+        || node()->child(ModelFormat::PORTS_KEY))
+        return;
+    QStringList numbers;
+    for (QLatin1StringView kind : ModelFormat::PORT_COUNT_KINDS) {
+        auto* leaf = dynamic_cast<Core::KeyValueLeaf*>(counts->child(kind));
+        numbers << (leaf ? leaf->value().trimmed() : QStringLiteral("0"));
+    }
+    while (!numbers.isEmpty() && numbers.last() == QLatin1String("0"))
+        numbers.removeLast();
+    // The counts are the file's own: compared, and read by the catalogue, as a parameter.
+    node()->takeChild(counts);
+    node()->insertFirst(std::make_unique<Core::KeyValueLeaf>(
+        nullptr, ModelFormat::PORTS_KEY,
+        QLatin1Char('[') + numbers.join(QStringLiteral(", ")) + QLatin1Char(']')));
 }
 
 void BlockElement::afterBind()

@@ -76,6 +76,7 @@ public:
 
 protected:
     void declareBindings(ElementBindings& bindings) override;
+    void prepareArchiveForm() override;
     void afterBind() override;
 
 private:

@@ -119,6 +119,10 @@ QString PortedBlockHandler::defaultText(const QString& name) const
             throw Core::CoreFailure(QString(s_sectionDefault).arg(name));
         }
     }
+    if (const QString builtIn
+        = BlockParameterDefaultsElement::builtInDefault(m_block->blockType(), name);
+        !builtIn.isNull())
+        return builtIn;
     throw Core::IllegalArgument(QString(s_noDefault).arg(m_block->blockType(), name));
 }
 

@@ -54,6 +54,10 @@ public:
         return m_byType.value(blockType);
     }
     ModelElement& model() const { return m_model; }
+    /// The default that models have always written for a parameter of a block type, for the
+    /// models that write none (recent releases leave out every default they did not change);
+    /// null for a parameter the catalogue has no need of.
+    static QString builtInDefault(const QString& blockType, const QString& key);
     QString name() const override;
     DiagramElement* parent() const override;
 

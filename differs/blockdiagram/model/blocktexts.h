@@ -65,6 +65,10 @@ inline const QString EDGE_CAPTION = QStringLiteral("f()");
 inline const QString ENABLE_PORT_NAME = QStringLiteral("enable");
 inline const QString TRIGGER_PORT_PREFIX = QStringLiteral("trigger ");
 inline const QString ACTION_PORT_PREFIX = QStringLiteral("action ");
+/// What the lines of a model file call the trigger and the action port: the first name of
+/// those ports, whose second name is the label shown.
+inline const QString TRIGGER_CONNECTION_NAME = QStringLiteral("trigger");
+inline const QString ACTION_CONNECTION_NAME = QStringLiteral("ifaction");
 inline const QString RISING_TEXT = QStringLiteral("rising edge");
 inline const QString FALLING_TEXT = QStringLiteral("falling edge");
 inline const QString EITHER_TEXT = QStringLiteral("either edge");

@@ -59,8 +59,15 @@ QString chartElementKindText(ChartElementKind kind)
 
 QString chartElementModeText(ChartElementMode mode)
 {
-    return mode == ChartElementMode::CLOSED ? QString(ModelFormat::MODE_CLOSED_TEXT)
-                                            : QString(ModelFormat::MODE_OPEN_TEXT);
+    switch (mode) {
+    case ChartElementMode::CLOSED:
+        return ModelFormat::MODE_CLOSED_TEXT;
+    case ChartElementMode::OPEN:
+        return ModelFormat::MODE_OPEN_TEXT;
+    case ChartElementMode::GROUPED:
+        return ModelFormat::MODE_GROUPED_TEXT;
+    }
+    throw Core::Checks::unhandledValue(mode);
 }
 
 QString transitionKindText(TransitionKind kind)

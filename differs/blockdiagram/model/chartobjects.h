@@ -23,8 +23,9 @@ class TransitionEnd;
 
 /// The four kinds of chart elements, in the format's order.
 KELVANE_ENUM(ChartElementKind, FIRST, SECOND, THIRD, FOURTH)
-/// Whether a chart element shows its inside (open) or stands for it (closed).
-KELVANE_ENUM(ChartElementMode, CLOSED, OPEN)
+/// Whether a chart element shows its inside (open) or stands for it (closed); a grouped
+/// element shows its inside too, but as one piece that moves as a whole.
+KELVANE_ENUM(ChartElementMode, CLOSED, OPEN, GROUPED)
 /// The three kinds of transitions; the first is the default.
 KELVANE_ENUM(TransitionKind, FIRST, SECOND, THIRD)
 /// The one kind of point nodes.

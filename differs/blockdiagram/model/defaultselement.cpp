@@ -56,12 +56,14 @@ void PrimaryDefaults::declareBindings(ElementBindings& bindings)
 {
     DefaultsElement::declareBindings(bindings);
     bindings.parameters.insert(ModelFormat::PLACEMENT_KEY, &m_placementTextParameter);
+    bindings.parameters.insert(ModelFormat::PLACEMENT_LOCATION_KEY, &m_locationTextParameter);
 }
 
 void PrimaryDefaults::afterBind()
 {
     DefaultsElement::afterBind();
-    m_placementTextParameter.requireBound(ModelFormat::PLACEMENT_KEY);
+    if (m_locationTextParameter.isUnbound())
+        m_placementTextParameter.requireBound(ModelFormat::PLACEMENT_KEY);
 }
 
 SecondaryDefaults::SecondaryDefaults(ModelElement& model)

@@ -51,7 +51,12 @@ public:
     explicit PrimaryDefaults(ModelElement& model);
     ~PrimaryDefaults() override;
 
-    QString placementText() const { return m_placementTextParameter.value(); }
+    /// The name placement, under either of the keys that releases have written it under.
+    QString placementText() const
+    {
+        return m_placementTextParameter.isUnbound() ? m_locationTextParameter.value()
+                                                    : m_placementTextParameter.value();
+    }
 
 protected:
     void declareBindings(ElementBindings& bindings) override;
@@ -59,6 +64,7 @@ protected:
 
 private:
     TextValue m_placementTextParameter;
+    TextValue m_locationTextParameter;
 };
 
 /// The defaults of annotations.

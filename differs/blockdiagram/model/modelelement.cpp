@@ -26,6 +26,23 @@ bool hasLeaf(const Core::TreeNode& section, QLatin1StringView key)
     return false;
 }
 
+// The font defaults that models have always written, for the files of recent releases,
+// which write none they did not change.
+std::unique_ptr<Core::TreeNode> builtInFontDefaults(const QString& section, bool withPlacement)
+{
+    auto node = std::make_unique<Core::TreeNode>(nullptr, section);
+    const bool lines = section == ModelFormat::TERTIARY_DEFAULTS_SECTION;
+    new Core::KeyValueLeaf(node.get(), ModelFormat::FONT_NAME_KEY, ModelFormat::REPLACED_FACE);
+    new Core::KeyValueLeaf(node.get(), ModelFormat::FONT_SIZE_KEY,
+                           lines ? QStringLiteral("9") : QStringLiteral("10"));
+    new Core::KeyValueLeaf(node.get(), ModelFormat::DETAIL_TEXT_KEY, QStringLiteral("normal"));
+    new Core::KeyValueLeaf(node.get(), ModelFormat::VARIANT_TEXT_KEY, QStringLiteral("normal"));
+    if (withPlacement)
+        new Core::KeyValueLeaf(node.get(), ModelFormat::PLACEMENT_KEY,
+                               ModelFormat::PLACEMENT_DEFAULT);
+    return node;
+}
+
 } // namespace
 
 ModelElement::ModelElement(ModelDocument& document)
@@ -92,6 +109,17 @@ void ModelElement::prepareArchiveForm()
 void ModelElement::afterBind()
 {
     m_nameParameter.requireBound(ModelFormat::NAME_KEY);
+    const std::pair<DefaultsElement*, QLatin1StringView> fontDefaults[]
+        = {{m_primaryDefaults.get(), ModelFormat::PRIMARY_DEFAULTS_SECTION},
+           {m_secondaryDefaults.get(), ModelFormat::SECONDARY_DEFAULTS_SECTION},
+           {m_tertiaryDefaults.get(), ModelFormat::TERTIARY_DEFAULTS_SECTION}};
+    for (const auto& [defaults, section] : fontDefaults) {
+        if (!defaults->isUnbound())
+            continue;
+        m_builtInSections.push_back(
+            builtInFontDefaults(section, defaults == m_primaryDefaults.get()));
+        defaults->bind(m_builtInSections.back().get(), false);
+    }
     m_primaryDefaults->requireBound(ModelFormat::PRIMARY_DEFAULTS_SECTION);
     m_secondaryDefaults->requireBound(ModelFormat::SECONDARY_DEFAULTS_SECTION);
     m_tertiaryDefaults->requireBound(ModelFormat::TERTIARY_DEFAULTS_SECTION);

@@ -5,6 +5,8 @@
 
 #include <differs/blockdiagram/model/model_export.h>
 
+#include <core/services/collections/treenode.h>
+
 #include <memory>
 #include <vector>
 
@@ -60,6 +62,8 @@ private:
     std::unique_ptr<BlockParameterDefaultsElement> m_blockParameterDefaults;
     // Replaced defaults elements, kept because problems may name them.
     std::vector<std::unique_ptr<BlockParameterDefaultsElement>> m_replaced;
+    // The sections the font defaults bind to when the file writes none.
+    std::vector<std::unique_ptr<Core::TreeNode>> m_builtInSections;
     std::unique_ptr<SystemElement> m_rootSystem;
 };
 

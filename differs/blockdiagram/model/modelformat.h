@@ -111,6 +111,8 @@ inline constexpr QLatin1StringView NAME_SHOWN_DEFAULT("on");
 /// Which side of the block its name label takes; also a required key of the block defaults.
 inline constexpr QLatin1StringView PLACEMENT_KEY("NamePlacement");
 inline constexpr QLatin1StringView PLACEMENT_DEFAULT("normal");
+/// Recent releases' key of the block defaults' name placement.
+inline constexpr QLatin1StringView PLACEMENT_LOCATION_KEY("NameLocation");
 /// The two placement words, the names of LabelPlacement's constants in the format.
 inline constexpr QLatin1StringView PLACEMENT_NORMAL_TEXT("normal");
 inline constexpr QLatin1StringView PLACEMENT_OPPOSITE_TEXT("alternate");
@@ -218,6 +220,7 @@ inline constexpr QLatin1StringView KIND_KEY("type");
 inline constexpr QLatin1StringView MODE_KEY("superState");
 inline constexpr QLatin1StringView MODE_CLOSED_TEXT("SUBCHART");
 inline constexpr QLatin1StringView MODE_OPEN_TEXT("NONE");
+inline constexpr QLatin1StringView MODE_GROUPED_TEXT("GROUPED");
 /// The four kinds of chart elements, the kind of point nodes and the three of transitions.
 inline constexpr QLatin1StringView ELEMENT_KIND_TEXTS[]
     = {QLatin1StringView("OR_STATE"), QLatin1StringView("AND_STATE"),
@@ -370,6 +373,13 @@ inline constexpr QLatin1StringView GOTO_TAG_KEY("GotoTag");
 inline constexpr QLatin1StringView DATA_STORE_NAME_KEY("DataStoreName");
 /// The numbers of input and output ports "[in, out]".
 inline constexpr QLatin1StringView PORTS_KEY("Ports");
+/// Archive form of recent releases: the port counts as an element whose attributes name the
+/// kinds, in place of PORTS_KEY; the attributes in the order of the counts of PORTS_KEY.
+inline constexpr QLatin1StringView PORT_COUNTS_SECTION("PortCounts");
+inline constexpr QLatin1StringView PORT_COUNT_KINDS[]
+    = {QLatin1StringView("in"),      QLatin1StringView("out"),      QLatin1StringView("enable"),
+       QLatin1StringView("trigger"), QLatin1StringView("state"),    QLatin1StringView("lconn"),
+       QLatin1StringView("rconn"),   QLatin1StringView("ifaction"), QLatin1StringView("reset")};
 /// How split and gather blocks show: plain with a caption, as a bar, or with the signals'
 /// names. The first text is also the first reset kind.
 inline constexpr QLatin1StringView DISPLAY_OPTION_KEY("DisplayOption");

@@ -214,15 +214,25 @@ public:
                 portKind = m_kindReader.kind();
             }
         }
+        // A subsystem whose inside is kept in another file still counts its enable and
+        // trigger ports.
+        const QList<int> counts = portCounts(block);
+        hasEnable = hasEnable || (counts.size() > 2 && counts[2] > 0);
+        const bool plainTrigger = !edgeKind && counts.size() > 3 && counts[3] > 0;
         m_inputLabels = portLabels(inputs);
         m_outputLabels = portLabels(outputs);
         m_sideNames.clear();
         if (hasEnable)
             m_sideNames.append(BlockTexts::ENABLE_PORT_NAME);
         if (edgeKind)
-            m_sideNames.append(BlockTexts::TRIGGER_PORT_PREFIX + edgeKindDisplayText(*edgeKind));
+            m_sideNames.append(BlockTexts::TRIGGER_CONNECTION_NAME
+                               + ModelFormat::PORT_NAME_SEPARATOR + BlockTexts::TRIGGER_PORT_PREFIX
+                               + edgeKindDisplayText(*edgeKind));
+        else if (plainTrigger)
+            m_sideNames.append(BlockTexts::TRIGGER_CONNECTION_NAME);
         if (portKind)
-            m_sideNames.append(BlockTexts::ACTION_PORT_PREFIX
+            m_sideNames.append(BlockTexts::ACTION_CONNECTION_NAME + ModelFormat::PORT_NAME_SEPARATOR
+                               + BlockTexts::ACTION_PORT_PREFIX
                                + portCaptionKindDisplayText(*portKind));
         m_hasChartLink = block.chartLink() != nullptr;
         const ChartLookup* chartText = ChartLookup::chartTextOf(&block);
@@ -240,6 +250,20 @@ public:
     }
 
 private:
+    /// The block's port counts by kind, as far as it gives them; none when it gives none.
+    static QList<int> portCounts(const BlockElement& block)
+    {
+        QList<int> counts;
+        const Core::KeyValueLeaf* entry = block.parameters().find(ModelFormat::PORTS_KEY);
+        if (!entry)
+            return counts;
+        QString text = entry->value();
+        text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            counts << piece.trimmed().toInt();
+        return counts;
+    }
+
     /// The inner blocks' names in the order of their port numbers.
     static QStringList portLabels(const std::vector<BlockElement*>& blocks)
     {

@@ -6,8 +6,10 @@
 #include "modelbuilder.h"
 #include "modeltesting.h"
 
+#include <core/services/collections/keyvalueleaf.h>
 #include <differs/blockdiagram/model/chartobjects.h>
 #include <differs/blockdiagram/model/chartsection.h>
+#include <differs/blockdiagram/model/defaultselement.h>
 #include <differs/blockdiagram/model/modelformat.h>
 
 #include <tests/support/qtprinters.h>
@@ -438,6 +440,68 @@ TEST(ArchiveLayoutTest, AReferenceLoopReadsEachPartOnce)
     ASSERT_EQ(document->problems().size(), 1u) << Testing::problemText(*document).toStdString();
     EXPECT_TRUE(document->problems().front().message().contains(QStringLiteral("system_root")));
     EXPECT_EQ(document->model().rootSystem().blocks().size(), 1u);
+}
+
+// A model of the blocks whose looks come from defaults, in the single entry; the gather block
+// writes its port counts as recent releases do, as an element of their own.
+QByteArray defaultedBlocksXml()
+{
+    ModelBuilder builder;
+    for (const char* type : {"Mux", "Gain", "Sum", "Product", "Constant"})
+        builder.root.blocks.push_back(
+            {QString::fromLatin1(type), QString::fromLatin1(type), 0, 0, 30, 30, {}});
+    QByteArray xml = builder.archiveXml();
+    const qsizetype mux = xml.indexOf("<Block BlockType=\"Mux\"");
+    xml.insert(xml.indexOf('\n', mux) + 1, "<PortCounts in=\"3\" out=\"1\"/>\n");
+    return xml;
+}
+
+void removeDefaults(QByteArray& xml)
+{
+    const qsizetype from = xml.indexOf("<BlockDefaults>");
+    const QByteArray last("</BlockParameterDefaults>\n");
+    xml.remove(from, xml.indexOf(last) + last.size() - from);
+}
+
+struct DefaultsCase
+{
+    const char* name;
+    std::function<void(QByteArray&)> change;
+    int lineFontSize;
+};
+
+TEST(ArchiveLayoutTest, AModelWithoutDefaultsReadsWithTheFormatsOwn)
+{
+    const std::vector<DefaultsCase> cases = {
+        {"the model's own defaults", [](QByteArray&) {}, 10},
+        {"no defaults at all", removeDefaults, 9},
+        {"the name placement under its newer key",
+         [](QByteArray& xml) {
+             xml.replace("<P Name=\"NamePlacement\">normal", "<P Name=\"NameLocation\">bottom");
+         },
+         10},
+    };
+    ModelFiles files;
+    for (const DefaultsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray xml = defaultedBlocksXml();
+        c.change(xml);
+        const auto document
+            = openPackage(files, QStringLiteral("recent.slx"), {{s_modelEntry, xml}});
+        EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+        ModelElement& model = document->model();
+        EXPECT_EQ(model.primaryDefaults().font(),
+                  DefaultsElement::defaultsFont(QStringLiteral("Helvetica"), 10));
+        EXPECT_EQ(model.tertiaryDefaults().font(),
+                  DefaultsElement::defaultsFont(QStringLiteral("Helvetica"), c.lineFontSize));
+        BlockElement* mux = model.findBlock(QStringLiteral("Mux"));
+        ASSERT_NE(mux, nullptr);
+        EXPECT_EQ(mux->numberedInputs().size(), 3u);
+        ASSERT_TRUE(mux->parameters().find(ModelFormat::PORTS_KEY));
+        EXPECT_EQ(mux->parameters().find(ModelFormat::PORTS_KEY)->value(),
+                  QStringLiteral("[3, 1]"));
+        EXPECT_EQ(model.findBlock(QStringLiteral("Sum"))->numberedInputs().size(), 2u);
+    }
 }
 
 TEST(ArchiveLayoutTest, PhysicalConnectionEndsAreNoPorts)

@@ -193,11 +193,11 @@ TEST_F(CatalogueTest, EveryFiledTypeHasItsAppearanceAndPorts)
         {"Stop Simulation", "STOP GlyphOnlyPainter SIDES in[_] out[] side[][]"},
         {"Scope", "null OutlinedGlyphPainter SIDES in[_,_] out[] side[][]"},
         {"Triggered\\nSubsystem",
-         "null ShapePainter SIDES labels in[b,a] out[y] side[enable,trigger rising edge][]"},
+         "null ShapePainter SIDES labels in[b,a] out[y] side[enable,trigger][]"},
         {"Triggered\\nSubsystem/Enable", "null OutlinedGlyphPainter SIDES in[] out[_] side[][]"},
         {"Triggered\\nSubsystem/Trigger", "null OutlinedGlyphPainter SIDES in[] out[] side[][]"},
-        {"Action\\nSubsystem",
-         "null ShapePainter SIDES labels in[] out[Out1] side[action else { }][]"},
+        {"Referenced\\nSubsystem", "null ShapePainter SIDES labels in[] out[] side[enable][]"},
+        {"Action\\nSubsystem", "null ShapePainter SIDES labels in[] out[Out1] side[ifaction][]"},
         {"Action\\nSubsystem/Action Port", "else { } ShapePainter SIDES in[] out[] side[][]"},
         {"Gain", "* GlyphOnlyPainter SIDES in[_] out[_] side[][]", true},
         {"Divide", "null ShapePainter SIDES labels in[\u2734,Inv,\u2734] out[_] side[][]"},
@@ -247,6 +247,15 @@ TEST_F(CatalogueTest, EveryFiledTypeHasItsAppearanceAndPorts)
             selectorsSeen.insert(text.replace(QStringLiteral("\\n"), QStringLiteral("\n")));
         }
     }
+    // The lines call the subsystems' trigger and action ports by the file's names; the ports
+    // still show their kind.
+    QStringList shown;
+    for (const char* path : {"Triggered\nSubsystem", "Action\nSubsystem"}) {
+        for (const Port* port : model.findBlock(QString::fromUtf8(path))->inputSidePorts())
+            shown << port->secondName();
+    }
+    EXPECT_EQ(shown.join(QLatin1Char(',')),
+              QStringLiteral("enable,trigger rising edge,action else { }"));
     // The fixture has a block of every filed type and of every library block.
     for (const QString& type : BlockHandlerRegistry::instance().blockTypes())
         EXPECT_TRUE(typesSeen.contains(type)) << type.toStdString();
@@ -325,8 +334,8 @@ TEST_F(CatalogueTest, ABlockThatCannotBeReadHasOneProblemAndThePlainLook)
          QStringLiteral("   Inputs \"2\"\n   DataPortOrder \"Specify indices\"\n"
                         "   DataPortForDefault \"Last data port\"\n   DataPortIndices \"{\"\n"),
          "{"},
-        {"a missing parameter without defaults", QStringLiteral("Constant"), QString(),
-         "'Constant'"},
+        {"a missing parameter without defaults", QStringLiteral("GotoTagVisibility"), QString(),
+         "'GotoTagVisibility'"},
         {"an enumeration text naming no constant", QStringLiteral("Sum"),
          QStringLiteral("   Inputs \"++\"\n   IconShape \"square\"\n"), "square"},
         {"a parameter given twice", QStringLiteral("Constant"),
@@ -426,8 +435,9 @@ TEST_F(CatalogueTest, PolynomialRatiosAndResettableStates)
          "null SaturationCaptionPainter SIDES labels in[_] out[_] side[][]"},
         {"an unknown reset kind", integrator, state("sideways", "internal", "off", "off", "off"),
          "Integrator ShapePainter SIDES in[] out[] side[][]", true},
-        {"a missing parameter", integrator, QStringLiteral("   ExternalReset \"none\"\n"),
-         "Integrator ShapePainter SIDES in[] out[] side[][]", true},
+        {"missing parameters take the format's defaults", integrator,
+         QStringLiteral("   ExternalReset \"level\"\n"),
+         "1\ns FractionBarPainter SIDES labels in[_,@level] out[_] side[][]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -289,7 +289,7 @@ TEST_P(ChartTest, AModeOrKindThatDoesNotParseIsAProblemAndTakesTheDefault)
 {
     ChartBuilder part = charts();
     part.charts[0].objects[1].values.push_back(
-        {QString(ModelFormat::MODE_KEY), QStringLiteral("GROUPED")});
+        {QString(ModelFormat::MODE_KEY), QStringLiteral("FOLDED")});
     part.charts[0].objects[4].values.push_back(
         {QString(ModelFormat::KIND_KEY), QStringLiteral("ODD_TRANSITION")});
     const auto document = open(blocks(), part);
@@ -301,9 +301,21 @@ TEST_P(ChartTest, AModeOrKindThatDoesNotParseIsAProblemAndTakesTheDefault)
     EXPECT_NO_THROW(go.kind());
     EXPECT_EQ(go.owner(), &outer);
     const QString problems = Testing::problemText(*document);
-    EXPECT_TRUE(problems.contains(QStringLiteral("GROUPED"))) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("FOLDED"))) << problems.toStdString();
     EXPECT_TRUE(problems.contains(QStringLiteral("ODD_TRANSITION"))) << problems.toStdString();
     EXPECT_EQ(document->problems().size(), 2u) << problems.toStdString();
+}
+
+TEST_P(ChartTest, AGroupedElementReadsAndHoldsWhatLiesInside)
+{
+    ChartBuilder part = charts();
+    part.charts[0].objects[1].values.push_back(
+        {QString(ModelFormat::MODE_KEY), QStringLiteral("GROUPED")});
+    const auto document = open(blocks(), part);
+    EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+    const ChartElement& outer = element(*document, QStringLiteral("Outer"));
+    EXPECT_EQ(outer.mode(), ChartElementMode::GROUPED);
+    EXPECT_EQ(transition(*document, 20).owner(), &outer);
 }
 
 TEST_P(ChartTest, AClosedElementNeedsAFrameOrAMarkerUnlessItHasText)

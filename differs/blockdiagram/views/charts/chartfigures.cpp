@@ -236,6 +236,7 @@ void StateFigure::refresh(const ChartElement& element)
         update();
         return;
     case ChartElementMode::OPEN:
+    case ChartElementMode::GROUPED:
         m_shape.setOpaque(false);
         m_shape.setBackground(ChartPalette::chartBackground());
         m_shape.setLineWidth(0);

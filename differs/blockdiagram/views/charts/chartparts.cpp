@@ -19,7 +19,7 @@ void collect(const ChartNode& node, std::vector<DiagramElement*>& nodes)
         nodes.push_back(child);
     for (ChartNode* child : node.children()) {
         const auto* element = dynamic_cast<const ChartElement*>(child);
-        if (element && drawnMode(*element) == ChartElementMode::OPEN)
+        if (element && drawnMode(*element) != ChartElementMode::CLOSED)
             collect(*child, nodes);
     }
 }

@@ -274,7 +274,6 @@ void LinkServer::runOnce()
         std::vector<std::thread> ended;
         {
             const std::lock_guard lock(m_poolLock);
-            ended = takeEnded();
             if (m_poolStopping)
                 return;
             makeRoom();
@@ -282,6 +281,8 @@ void LinkServer::runOnce()
             std::thread thread(&LinkServer::converseOn, this, connection);
             m_current = connection;
             m_conversations.push_back({std::move(connection), std::move(thread), false});
+            // Taken last: nothing above may leave a thread that is still to be joined.
+            ended = takeEnded();
         }
         for (std::thread& thread : ended)
             thread.join();

@@ -48,10 +48,14 @@ void LineRun::replaceLines(QList<TextLine>& lines, int first, int count, const Q
 {
     // A new line keeps the terminator of the line it takes the place of, so that an edit
     // changes no other bytes of the file; a line added beyond those takes its neighbour's.
+    // The last piece ends where the last replaced line ended, so it keeps that terminator:
+    // joining two lines removes the break between them, not the one after the second.
     std::vector<std::optional<LineEnding>> endings(static_cast<std::size_t>(pieces.size()));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         std::optional<LineEnding>& ending = endings[static_cast<std::size_t>(i)];
-        if (i < count)
+        if (count > 0 && i + 1 == pieces.size())
+            ending = lines[first + count - 1].ending();
+        else if (i < count)
             ending = lines[first + i].ending();
         else if (i > 0)
             ending = endings[static_cast<std::size_t>(i) - 1];

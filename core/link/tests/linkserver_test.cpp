@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -272,6 +274,51 @@ TEST_F(LinkServerTest, WaitingOrSilentConnectionsNeverKeepANewClientWaiting)
     EXPECT_TRUE(Testing::pumpUntilReady(found)) << client->failureMessage().toStdString();
     for (const int fd : held)
         ::close(fd);
+}
+
+TEST_F(LinkServerTest, AConversationWithoutAThreadIsLoggedAndAcceptingGoesOn)
+{
+    const auto waitForLog = [](CapturedLines& log, const QString& start) {
+        const auto found = [&] {
+            const QStringList lines = log.lines();
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const QString& line) { return line.startsWith(start); });
+        };
+        const QDeadlineTimer deadline(10000);
+        while (!found() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return found();
+    };
+    // A conversation that has ended, whose thread the next acceptance collects.
+    ::close(silentConnection(m_server->port()));
+    ASSERT_TRUE(
+        waitForLog(m_err, QStringLiteral("A client left before the end of its conversation.")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // No room for a new thread's stack: its creation fails.
+    pthread_attr_t wide;
+    pthread_attr_t usual;
+    ASSERT_EQ(::pthread_getattr_default_np(&usual), 0);
+    ASSERT_EQ(::pthread_attr_init(&wide), 0);
+    ASSERT_EQ(::pthread_attr_setstacksize(&wide, std::size_t(256) << 20), 0);
+    ASSERT_EQ(::pthread_setattr_default_np(&wide), 0);
+    rlimit room {};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &room), 0);
+    QFile status(QStringLiteral("/proc/self/statm"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const rlimit tight {status.readAll().split(' ').value(0).toULongLong() * 4096 + (64 << 20),
+                        room.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    const int refused = silentConnection(m_server->port());
+    const bool logged = waitForLog(m_err, QStringLiteral("No thread for a conversation: "));
+    ::setrlimit(RLIMIT_AS, &room);
+    ::pthread_setattr_default_np(&usual);
+    ::pthread_attr_destroy(&wide);
+    ::pthread_attr_destroy(&usual);
+    ::close(refused);
+    EXPECT_TRUE(logged) << m_err.lines().join(u'\n').toStdString();
+    // The next client is answered as usual (here up to a count the server refuses).
+    EXPECT_EQ(converse({u16(V::GREETING), u16(V::VERSION), u16(V::CONFIRMATION_REQUIRED), u"-1"}),
+              (std::vector<std::u16string> {u16(V::ANSWER), u16(V::VERSION)}));
 }
 
 TEST_F(LinkServerTest, ARequestBeyondItsBoundsIsRefusedWithoutMenus)

@@ -11,7 +11,9 @@
 #include <core/services/vfs/fileentry.h>
 #include <differs/text/charsetsniffer.h>
 
+#include <QCoreApplication>
 #include <QIODevice>
+#include <QThread>
 
 #include <algorithm>
 
@@ -33,16 +35,19 @@ QString nameOf(const Core::FileEntry& entry)
 // file is a binary, and taking it as Latin-1 text would show it as editable lines. UTF-16
 // and UTF-32, whose marks the reader knows, hold NUL bytes as a matter of course. A file on
 // the local disk is read whole (at most MAX_FILE_SIZE bytes), stopping at the first NUL; of
-// a file elsewhere only the head, as the choice may run on the UI thread and a remote file
-// system answers slowly. A file that cannot be read is left to the comparison, whose
-// loading reports why.
+// a file elsewhere only the head, and only off the UI thread: the choice is also made there
+// (the differ choice dialog, a pair opened in a folder comparison), and a remote file system
+// answers slowly. A file that cannot be read is left to the comparison, whose loading
+// reports why.
 bool holdsNulByte(const Core::FileEntry& entry)
 {
     if (!entry.path())
         return false;
-    const qint64 limit = entry.path()->typeAt(0) == QLatin1String("local")
-        ? TextDifferType::MAX_FILE_SIZE
-        : qint64(8 * 1024);
+    const bool local = entry.path()->typeAt(0) == QLatin1String("local");
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!local && application && QThread::currentThread() == application->thread())
+        return false;
+    const qint64 limit = local ? TextDifferType::MAX_FILE_SIZE : qint64(8 * 1024);
     try {
         const std::unique_ptr<QIODevice> input
             = Compare::FileItemContent(Core::FileItem(*entry.path())).openInput();

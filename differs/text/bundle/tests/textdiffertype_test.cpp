@@ -11,6 +11,7 @@
 #include <core/services/vfs/itempath.h>
 #include <core/settings/editors/checksettingeditor.h>
 #include <core/settings/editors/settingsform.h>
+#include <tests/support/countingfilesystem.h>
 #include <tests/support/localfilesystem.h>
 #include <tests/support/qtprinters.h>
 
@@ -21,6 +22,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -128,6 +131,25 @@ TEST_F(TextDifferTypeFilesTest, AFileHoldingNulBytesIsLeftToTheDifferChoice)
                 << refusal->toStdString();
         }
     }
+}
+
+TEST(TextDifferTypeTest, TheUiThreadNeverReadsAFileOfAnotherFileSystemForNulBytes)
+{
+    // The choice is also made on the UI thread (the differ choice dialog, a pair opened in
+    // a folder comparison): there, a file that is not on the local disk is left unread; a
+    // worker still finds its NUL bytes.
+    Testing::RemoteScope scope;
+    Core::UiThreadCheck::disable(); // counted here rather than failed, as in a release build
+    scope.remote().putFile(QStringLiteral("x.dat"), QByteArray("a\0b\n", 4));
+    auto remote = std::make_shared<Core::FileEntry>(1000, false, true, 4);
+    remote->setPath(Testing::CountingFileSystem::item(QStringLiteral("x.dat")).path());
+    TextDifferType type;
+    EXPECT_NE(type.isApplicable({remote}), nullptr);
+    EXPECT_EQ(scope.remote().uiThreadCalls, 0);
+    bool taken = true;
+    std::thread worker([&] { taken = type.isApplicable({remote}) != nullptr; });
+    worker.join();
+    EXPECT_FALSE(taken);
 }
 
 TEST(TextDifferTypeTest, ARefusalSaysWhyInWordsForTheUser)

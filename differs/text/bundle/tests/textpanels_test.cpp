@@ -320,6 +320,55 @@ TEST_F(TextPanelsTest, UndoingBackToTheSavedTextClearsTheMark)
     panel.reset();
 }
 
+TEST_F(TextPanelsTest, RemovingALineBreakKeepsTheEndingsOfTheLinesThatStay)
+{
+    // In a file of mixed endings, the break the user removes goes; the lines that stay end
+    // as they did in the file.
+    struct Case
+    {
+        const char* name;
+        std::function<void(QPlainTextEdit&)> edit;
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"Delete at the end of the first line",
+         [](QPlainTextEdit& pane) {
+             pane.moveCursor(QTextCursor::EndOfLine);
+             QTest::keyClick(&pane, Qt::Key_Delete);
+         },
+         "ab\nc\r\n"},
+        {"Backspace at the start of the third line",
+         [](QPlainTextEdit& pane) {
+             pane.moveCursor(QTextCursor::Down);
+             pane.moveCursor(QTextCursor::Down);
+             QTest::keyClick(&pane, Qt::Key_Backspace);
+         },
+         "a\r\nbc\r\n"},
+        {"the second line deleted whole",
+         [](QPlainTextEdit& pane) {
+             pane.moveCursor(QTextCursor::Down);
+             pane.moveCursor(QTextCursor::Down, QTextCursor::KeepAnchor);
+             QTest::keyClick(&pane, Qt::Key_Delete);
+         },
+         "a\r\nc\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Core::FileItem item = write(QStringLiteral("breaks.txt"), "a\r\nb\nc\r\n");
+        auto panel = open<SingleTextPanel>({item});
+        ASSERT_NE(panel->textPanel(), nullptr);
+        QPlainTextEdit& pane = *panel->textPanel()->viewer();
+        pane.setFocus();
+        pane.moveCursor(QTextCursor::Start);
+        c.edit(pane);
+        ASSERT_TRUE(panel->input()->isDirty());
+        panel->saveAction()->trigger();
+        EXPECT_EQ(read(item), c.saved);
+        panel.reset();
+        m_host.window.hide();
+    }
+}
+
 TEST_F(TextPanelsTest, MixedLineEndingsAreNamedInTheInformationBar)
 {
     const Core::FileItem item = write(QStringLiteral("mixed.txt"), "a\r\nb\nc\r\n");

@@ -49,6 +49,9 @@ FileBrowserPanel::~FileBrowserPanel()
 {
     if (m_pendingRoot)
         m_pendingRoot->cancel();
+    // The parts listen to the panel and leave it as they go: they go now, while the panel is
+    // whole, not from QWidget's destructor, when only a QWidget is left of it.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     m_listeners.clear();
 }
 

@@ -430,9 +430,11 @@ TEST_F(ComparisonPanelTest, SaveNeverOverwritesAnInputChangedOnDisk)
     EXPECT_TRUE(review->rowActions(1).isEmpty());
     ASSERT_NE(review->preview(), nullptr);
     EXPECT_EQ(review->preview()->currentIndex(), 0);
+    const QPointer<ChangesReviewDialog> watched = review;
     review->close(); // Apply with nothing marked: nothing changes
     QTest::qWait(20);
-    EXPECT_FALSE(review->isVisible());
+    // A closed dialog may be gone already.
+    EXPECT_TRUE(!watched || !watched->isVisible());
     EXPECT_TRUE(panel->records()[0].dirty);
     EXPECT_FALSE(panel->records()[1].dirty);
     EXPECT_EQ(read(a), "theirs");

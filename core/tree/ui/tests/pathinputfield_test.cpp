@@ -118,15 +118,18 @@ TEST_F(PathInputFieldTest, OnlyAnItemPathThatIsFoundEnablesTheMenuButton)
 
 TEST_F(PathInputFieldTest, TheTypedItemIsLookedUpOnceTypingPauses)
 {
+    // A file of its own per case: an item the resolver holds already is not asked again.
     m_test->putFile(u"a/b.txt"_s, "b");
+    m_test->putFile(u"a/c.txt"_s, "c");
     const struct
     {
         const char* name;
         QString before;
         QString typed;
+        QString item;
     } cases[] = {
-        {"typed into an empty field", QString(), u"test|a/b.txt"_s},
-        {"typed after a found item", u"test|a"_s, u"/b.txt"_s},
+        {"typed into an empty field", QString(), u"test|a/b.txt"_s, u"a/b.txt"_s},
+        {"typed after a found item", u"test|a"_s, u"/c.txt"_s, u"a/c.txt"_s},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -139,11 +142,12 @@ TEST_F(PathInputFieldTest, TheTypedItemIsLookedUpOnceTypingPauses)
         ASSERT_TRUE(settle([&] { return m_field->menuAction()->isEnabled(); }));
         // Only the whole name was asked for; the names on the way never were (the
         // completion's listing of the folder asks for the folder's own entry).
+        const QString stem = test.item.left(3);
         QStringList asked;
         for (const QString& text : m_test->statted().mid(before))
-            if (text.startsWith(u"a/b"_s))
+            if (text.startsWith(stem))
                 asked.append(text);
-        EXPECT_EQ(asked, QStringList({u"a/b.txt"_s}));
+        EXPECT_EQ(asked, QStringList({test.item}));
     }
 }
 

@@ -17,8 +17,10 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1:ve
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
-# Lets a second checkout reuse the compiler cache of the first.
+# Lets a second checkout reuse the compiler cache of the first: paths relative to the checkout,
+# and the build folder left out of the hash, which debug information would otherwise add.
 export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: all deps configure build run test bench clean
 

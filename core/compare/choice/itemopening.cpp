@@ -38,17 +38,6 @@ QString sentence(const QString& text)
     return trimmed;
 }
 
-QString messageOf(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& caught) {
-        return Core::failureMessage(caught);
-    } catch (...) {
-        return QStringLiteral("an unknown failure");
-    }
-}
-
 } // namespace
 
 /// What the worker and the window share: the monitor that cancels the reading and the
@@ -190,8 +179,8 @@ void ItemOpening::finish(const std::exception_ptr& failure, const QString& faile
     if (failure) {
         // Shown without waiting: no event loop runs inside this step.
         auto* box = new QMessageBox(QMessageBox::Critical, FAILURE_TITLE,
-                                    failureText(failedItem, messageOf(failure)), QMessageBox::Ok,
-                                    m_parent);
+                                    failureText(failedItem, Core::failureMessage(failure)),
+                                    QMessageBox::Ok, m_parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

@@ -53,6 +53,17 @@ QString failureMessage(const std::exception& failure)
     return QString::fromUtf8(failure.what());
 }
 
+QString failureMessage(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& caught) {
+        return failureMessage(caught);
+    } catch (...) {
+        return QStringLiteral("an unknown failure");
+    }
+}
+
 QString failureText(const std::exception_ptr& failure)
 {
     if (!failure)

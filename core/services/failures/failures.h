@@ -50,6 +50,8 @@ private:
 
 /// The message of a failure as text (what() decoded as UTF-8).
 KELVANE_CORE_SERVICES_EXPORT QString failureMessage(const std::exception& failure);
+/// The message of a held failure; a failure that is no standard exception gives a fixed text.
+KELVANE_CORE_SERVICES_EXPORT QString failureMessage(const std::exception_ptr& failure);
 
 /// The text form of a failure: its run-time type name, then ": " and its message when it
 /// has one. Unknown (non-standard) failures give a fixed text.

@@ -46,17 +46,6 @@ std::exception_ptr causeOf(const std::exception_ptr& failure)
     }
 }
 
-QString messageOf(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& known) {
-        return Core::failureMessage(known);
-    } catch (...) {
-        return Core::failureText(failure);
-    }
-}
-
 } // namespace
 
 // --- ElementFactory --------------------------------------------------------------------------
@@ -207,7 +196,7 @@ void DiagramElement::bindChildren(const ElementBindings& bindings, bool archiveF
 
 QString ProblemRecord::message() const
 {
-    return messageOf(m_failure);
+    return Core::failureMessage(m_failure);
 }
 
 void ProblemRecord::printTo(QTextStream& stream) const

@@ -15,8 +15,8 @@ class TaskThread
 {
 public:
     explicit TaskThread(std::shared_ptr<BackgroundTask> task);
-    // Waits for the thread, which by then only has to return, or lets it go when the task
-    // is destroyed on its own thread.
+    // Waits for the thread, which by then only has to return, or hands it to the process
+    // when the task is destroyed on its own thread.
     ~TaskThread();
 
     TaskThread(const TaskThread&) = delete;

@@ -2,7 +2,55 @@
 
 #include <core/services/failures/problemhook.h>
 
+#include <QCoreApplication>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace Kelvane::Core {
+
+namespace {
+
+/// What the process holds of threads whose owners let go of them on the thread itself.
+struct Released
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::thread> threads;
+    int running = 0;
+};
+
+Released& released()
+{
+    // Never destroyed: a thread may still reach it while static objects go.
+    static Released* const instance = new Released;
+    return *instance;
+}
+
+/// How long the application's end waits for bodies that are still running. A load that is
+/// cancelled ends within it; a body stuck beyond it is left, as nothing better can be done.
+constexpr std::chrono::seconds s_finishLimit {10};
+
+std::atomic<bool> s_routineAdded {false};
+
+void finishAtApplicationEnd()
+{
+    s_routineAdded = false;
+    finishThreads(s_finishLimit);
+}
+
+void joinAll(std::vector<std::thread> threads)
+{
+    for (std::thread& thread : threads) {
+        if (thread.joinable())
+            thread.join();
+    }
+}
+
+} // namespace
 
 void reportFromThread(std::exception_ptr failure) noexcept
 {
@@ -15,10 +63,62 @@ void releaseThread(std::thread& thread)
 {
     if (!thread.joinable())
         return;
-    if (thread.get_id() == std::this_thread::get_id())
-        thread.detach();
-    else
+    if (thread.get_id() != std::this_thread::get_id()) {
         thread.join();
+        return;
+    }
+    // Threads handed over earlier have returned or are about to: this one joins them, so
+    // that at most a few wait at any time.
+    std::vector<std::thread> earlier;
+    {
+        Released& process = released();
+        const std::lock_guard lock(process.mutex);
+        earlier.swap(process.threads);
+        process.threads.push_back(std::move(thread));
+        process.changed.notify_all();
+    }
+    joinAll(std::move(earlier));
+}
+
+RunningThreadBody::RunningThreadBody()
+{
+    Released& process = released();
+    {
+        const std::lock_guard lock(process.mutex);
+        ++process.running;
+    }
+    if (!s_routineAdded.exchange(true))
+        qAddPostRoutine(&finishAtApplicationEnd);
+}
+
+RunningThreadBody::~RunningThreadBody()
+{
+    Released& process = released();
+    const std::lock_guard lock(process.mutex);
+    --process.running;
+    process.changed.notify_all();
+}
+
+bool finishThreads(std::chrono::milliseconds limit)
+{
+    Released& process = released();
+    std::vector<std::thread> threads;
+    bool ended = false;
+    {
+        std::unique_lock lock(process.mutex);
+        ended = process.changed.wait_for(lock, limit, [&] { return process.running == 0; });
+        threads.swap(process.threads);
+    }
+    // A thread on this list has left its body when every body has ended; otherwise one that
+    // has not may be among them, and it is left to run.
+    if (ended) {
+        joinAll(std::move(threads));
+    } else {
+        const std::lock_guard lock(process.mutex);
+        for (std::thread& thread : threads)
+            process.threads.push_back(std::move(thread));
+    }
+    return ended;
 }
 
 } // namespace Kelvane::Core

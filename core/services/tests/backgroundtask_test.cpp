@@ -1,5 +1,6 @@
 #include <core/services/tasks/backgroundtask.h>
 #include <core/services/tasks/loadingtask.h>
+#include <core/services/tasks/threads.h>
 
 #include "tasktesting.h"
 #include <tests/support/testsync.h>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ios>
 #include <stdexcept>
@@ -307,6 +309,29 @@ TEST(BackgroundTaskTest, RunningTaskOutlivesItsOwner)
     EXPECT_FALSE(watch.expired()) << "the thread holds the task while it works";
     release.open();
     EXPECT_TRUE(destroyed.waitOpen());
+}
+
+TEST(BackgroundTaskTest, TheApplicationsEndWaitsForATaskNobodyHoldsAnyMore)
+{
+    // A comparison closed while it loads lets go of its task; the program's end must not
+    // pull Qt away from under the work still running.
+    Gate release;
+    Gate destroyed;
+    auto task = std::make_shared<ScriptedTask>([&](TaskControl& control) {
+        ASSERT_TRUE(release.waitOpen());
+        control.finish(true);
+    });
+    task->destroyed = &destroyed;
+    task->startTask();
+    task.reset();
+    EXPECT_FALSE(finishThreads(std::chrono::milliseconds(50))) << "the work still runs";
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release.open();
+    });
+    EXPECT_TRUE(finishThreads(std::chrono::seconds(10)));
+    EXPECT_TRUE(destroyed.isOpen()) << "returned before the work had ended";
+    opener.join();
 }
 
 TEST(LoadingTaskTest, RunsItsBodyAndReportsNoFigureUntilTheEnd)

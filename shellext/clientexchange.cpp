@@ -33,6 +33,41 @@ std::u16string entryText(const std::string& message)
     return text;
 }
 
+/// The error tree's text for a failed conversation: a failed connection, read or write in
+/// the library's own words and with the port, a wrong line in the words of every client.
+std::string failureMessage(const Link::ClientFailure& failure, const std::string& port)
+{
+    using Kind = Link::ClientFailure::Kind;
+    switch (failure.kind()) {
+    case Kind::Connect:
+        return ClientExchange::CONNECT_FAILURE + port;
+    case Kind::OtherUser:
+        return ClientExchange::OTHER_USER + port;
+    case Kind::Write:
+        return ClientExchange::WRITE_FAILURE + port;
+    case Kind::Read:
+        return ClientExchange::READ_FAILURE + port;
+    case Kind::WrongAnswer:
+    case Kind::NoMenuCount:
+    case Kind::Rejected:
+    case Kind::UnexpectedVerdict:
+    case Kind::OutputCutShort:
+        break;
+    }
+    return failure.what();
+}
+
+/// The log's line at each milestone of the conversation, in their order.
+constexpr const char* MILESTONE_LINES[] = {
+    "Server is alive.",
+    "Client got files from the user.",
+    "Client sent files to the server.",
+    "Got menus from the server.",
+    "User has made a selection.",
+    "User's selection was sent to the server.",
+    "Server has confirmed the validity of the command.",
+};
+
 } // namespace
 
 ClientExchange::ClientExchange(int port, bool confirmationRequired)
@@ -164,7 +199,6 @@ void ClientExchange::runProtocol()
 {
     if (m_failedAtStart)
         return;
-    using Link::ClientFailure;
     const std::string port = " port=" + std::to_string(m_port);
     try {
         Link::ClientSettings settings;
@@ -172,28 +206,8 @@ void ClientExchange::runProtocol()
         settings.limitWrites = true;
         settings.countFromLeadingDigits = true;
         Link::ClientConversation(m_port, settings, *this).run();
-    } catch (const ClientFailure& failure) {
-        switch (failure.kind()) {
-        case ClientFailure::Kind::Connect:
-            setServerProblem(std::string(CONNECT_FAILURE) + port);
-            break;
-        case ClientFailure::Kind::OtherUser:
-            setServerProblem(std::string(OTHER_USER) + port);
-            break;
-        case ClientFailure::Kind::Write:
-            setServerProblem(std::string(WRITE_FAILURE) + port);
-            break;
-        case ClientFailure::Kind::Read:
-            setServerProblem(std::string(READ_FAILURE) + port);
-            break;
-        case ClientFailure::Kind::WrongAnswer:
-        case ClientFailure::Kind::NoMenuCount:
-        case ClientFailure::Kind::Rejected:
-        case ClientFailure::Kind::UnexpectedVerdict:
-        case ClientFailure::Kind::OutputCutShort:
-            setServerProblem(failure.what());
-            break;
-        }
+    } catch (const Link::ClientFailure& failure) {
+        setServerProblem(failureMessage(failure, port));
     } catch (const Link::IllegalArgument& refusal) {
         setServerProblem(std::string(refusal.what()) + port);
     } catch (...) {
@@ -254,31 +268,11 @@ void ClientExchange::progress(const Link::ClientProgress& progress)
         if (!m_verbose)
             return;
     }
-    using Link::ClientMilestone;
-    switch (progress.milestone) {
-    case ClientMilestone::ServerAnswered:
-        Log::line("Server is alive.");
-        break;
-    case ClientMilestone::FilesTaken:
-        Log::line("Client got files from the user.");
-        break;
-    case ClientMilestone::FilesSent:
-        Log::line("Client sent files to the server.");
-        break;
-    case ClientMilestone::MenusReceived:
-        Log::line("Got menus from the server.");
-        break;
-    case ClientMilestone::SelectionTaken:
-        Log::line(progress.selection == MenuVocabulary::ABORT ? "The menu closed without a choice."
-                                                              : "User has made a selection.");
-        break;
-    case ClientMilestone::SelectionSent:
-        Log::line("User's selection was sent to the server.");
-        break;
-    case ClientMilestone::CommandAccepted:
-        Log::line("Server has confirmed the validity of the command.");
-        break;
-    }
+    if (progress.milestone == Link::ClientMilestone::SelectionTaken
+        && progress.selection == MenuVocabulary::ABORT)
+        Log::line("The menu closed without a choice.");
+    else
+        Log::line(MILESTONE_LINES[static_cast<int>(progress.milestone)]);
 }
 
 } // namespace Kelvane::ShellEx

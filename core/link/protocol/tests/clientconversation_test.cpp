@@ -1,4 +1,4 @@
-#include "scriptedpeer.h"
+#include "dribbleserver.h"
 
 #include <core/link/protocol/clientconversation.h>
 #include <core/link/protocol/illegalargument.h>
@@ -11,9 +11,9 @@
 namespace Kelvane::Link {
 namespace {
 
-using Testing::ScriptedPeer;
-using Testing::wireLine;
-using Testing::wireUnits;
+using Testing::DribbleServer;
+using Testing::lineBytes;
+using Testing::utf16Be;
 using V = MenuVocabulary;
 
 /// The settings of the two clients: the main program's forwarding client and the
@@ -97,9 +97,9 @@ std::string outcomeOf(ClientConversation& conversation)
     }
 }
 
-const std::string s_handshake = wireLine(V::ANSWER) + wireLine(V::VERSION);
-const std::string s_menus = wireLine(u"2") + wireLine(u"Kelvane...,Nu1l$#@,enabled")
-    + wireLine(u"*Compare,Nu1l$#@,enabled");
+const std::string s_handshake = lineBytes(V::ANSWER) + lineBytes(V::VERSION);
+const std::string s_menus = lineBytes(u"2") + lineBytes(u"Kelvane...,Nu1l$#@,enabled")
+    + lineBytes(u"*Compare,Nu1l$#@,enabled");
 
 TEST(ClientConversation, CarriesEveryLineBothWaysInEachClientsForm)
 {
@@ -115,21 +115,21 @@ TEST(ClientConversation, CarriesEveryLineBothWaysInEachClientsForm)
         SCOPED_TRACE(test.name);
         // The context menu asks for no confirmation and gets no output.
         const bool confirmation = !test.contextMenu;
-        std::string answer = s_handshake + s_menus + wireLine(V::VALID_COMMAND);
+        std::string answer = s_handshake + s_menus + lineBytes(V::VALID_COMMAND);
         if (confirmation)
-            answer += wireLine(u"out \u4E2D") + wireLine(u"") + wireLine(V::COMMAND_HANDLED);
-        ScriptedPeer peer({answer, test.chunks, true});
+            answer += lineBytes(u"out \u4E2D") + lineBytes(u"") + lineBytes(V::COMMAND_HANDLED);
+        DribbleServer peer({answer, test.chunks, true, true, 1});
         RecordingOwner owner(confirmation);
         ClientConversation conversation(peer.port(), clientSettings(test.contextMenu), owner);
         EXPECT_EQ(outcomeOf(conversation), "finished");
 
         const std::string mark = test.contextMenu ? std::string() : std::string("\xFE\xFF", 2);
         EXPECT_EQ(
-            peer.received(),
-            mark + wireLine(V::GREETING) + wireLine(V::VERSION)
-                + wireLine(confirmation ? V::CONFIRMATION_REQUIRED : V::CONFIRMATION_NOT_REQUIRED)
-                + wireLine(u"2") + wireLine(u"/tmp/a b") + wireLine(u"/tmp/\u6587.txt")
-                + wireLine(u"Kelvane...,Compare"));
+            peer.receivedUntilClosed(),
+            mark + lineBytes(V::GREETING) + lineBytes(V::VERSION)
+                + lineBytes(confirmation ? V::CONFIRMATION_REQUIRED : V::CONFIRMATION_NOT_REQUIRED)
+                + lineBytes(u"2") + lineBytes(u"/tmp/a b") + lineBytes(u"/tmp/\u6587.txt")
+                + lineBytes(u"Kelvane...,Compare"));
         EXPECT_EQ(owner.menus,
                   (std::vector<std::u16string> {u"Kelvane...,Nu1l$#@,enabled",
                                                 u"*Compare,Nu1l$#@,enabled"}));
@@ -144,7 +144,7 @@ TEST(ClientConversation, CarriesEveryLineBothWaysInEachClientsForm)
 struct PeerCase
 {
     const char* name;
-    ScriptedPeer::Script script;
+    DribbleServer::Script script;
     bool contextMenu;
     std::string outcome;
 };
@@ -161,7 +161,7 @@ const std::vector<PeerCase> s_peerCases {
     {"SilentPeerMainProgram", {{}, {}, false}, false, "Read/TimedOut: Read timed out"},
     {"SilentPeerContextMenu", {{}, {}, false}, true, "Read/TimedOut: Read timed out"},
     {"StalledInsideTheAnswer",
-     {wireUnits(u"Kelvane"), {}, false},
+     {utf16Be(u"Kelvane"), {}, false},
      false,
      "Read/TimedOut: Read timed out"},
     {"SilentAfterTheFilesContextMenu",
@@ -170,7 +170,7 @@ const std::vector<PeerCase> s_peerCases {
      "Read/TimedOut: Read timed out"},
     {"ClosedBeforeAnything", {{}, {}, true}, false, "Read/Ended: The stream ended."},
     {"ClosedInsideTheAnswer",
-     {wireUnits(u"Kelvane"), {}, true},
+     {utf16Be(u"Kelvane"), {}, true},
      true,
      "Read/Ended: The stream ended inside a line."},
     {"ClosedInsideAUnit",
@@ -178,15 +178,15 @@ const std::vector<PeerCase> s_peerCases {
      false,
      "Read/Ended: The stream ended inside a line."},
     {"ClosedInsideTheMenus",
-     {s_handshake + wireLine(u"2") + wireLine(u"Kelvane...,Nu1l$#@,enabled"), {}, true},
+     {s_handshake + lineBytes(u"2") + lineBytes(u"Kelvane...,Nu1l$#@,enabled"), {}, true},
      true,
      "Read/Ended: The stream ended."},
     {"WrongAnswer",
-     {wireLine(u"Hello"), {}, true},
+     {lineBytes(u"Hello"), {}, true},
      true,
      "WrongAnswer: Expected 'KelvaneReady', got 'Hello'"},
     {"WrongVersion",
-     {wireLine(V::ANSWER) + wireLine(u"v2"), {}, true},
+     {lineBytes(V::ANSWER) + lineBytes(u"v2"), {}, true},
      false,
      "WrongAnswer: Expected 'v1', got 'v2'"},
     {"ErrorReplyIn8BitText",
@@ -194,34 +194,34 @@ const std::vector<PeerCase> s_peerCases {
      true,
      "Read/Ended: The stream ended inside a line."},
     {"MalformedMenuLine",
-     {s_handshake + wireLine(u"1") + wireLine(u"a,b"), {}, true},
+     {s_handshake + lineBytes(u"1") + lineBytes(u"a,b"), {}, true},
      false,
      "refused: Unable to parse 'a,b'.  Should be 'text,imagepath,enabled/disabled'"},
     {"CountNotANumberMainProgram",
-     {s_handshake + wireLine(u"2 lines"), {}, true},
+     {s_handshake + lineBytes(u"2 lines"), {}, true},
      false,
      "NoMenuCount: The server sent no menu line count."},
     {"CountFromLeadingDigitsContextMenu",
-     {s_handshake + wireLine(u"2 lines") + s_menus.substr(wireLine(u"2").size())
-          + wireLine(V::VALID_COMMAND),
+     {s_handshake + lineBytes(u"2 lines") + s_menus.substr(lineBytes(u"2").size())
+          + lineBytes(V::VALID_COMMAND),
       {},
       true},
      true,
      "finished"},
     {"Rejected",
-     {s_handshake + s_menus + wireLine(V::INVALID_COMMAND), {}, true},
+     {s_handshake + s_menus + lineBytes(V::INVALID_COMMAND), {}, true},
      true,
      "Rejected: The server rejected the command"},
     {"UnexpectedVerdict",
-     {s_handshake + s_menus + wireLine(u"Maybe"), {}, true},
+     {s_handshake + s_menus + lineBytes(u"Maybe"), {}, true},
      false,
      "UnexpectedVerdict: Unexpected command confirmation 'Maybe'"},
     {"ClosedBeforeTheOutputsEnd",
-     {s_handshake + s_menus + wireLine(V::VALID_COMMAND) + wireLine(u"out"), {}, true},
+     {s_handshake + s_menus + lineBytes(V::VALID_COMMAND) + lineBytes(u"out"), {}, true},
      false,
      s_cutShort},
     {"ClosedInsideAnOutputLine",
-     {s_handshake + s_menus + wireLine(V::VALID_COMMAND) + wireUnits(u"ou"), {}, true},
+     {s_handshake + s_menus + lineBytes(V::VALID_COMMAND) + utf16Be(u"ou"), {}, true},
      false,
      "OutputCutShort/Ended" + s_cutShort.substr(s_cutShort.find(':'))},
 };
@@ -233,7 +233,7 @@ class ClientConversationPeerTest : public ::testing::TestWithParam<PeerCase>
 TEST_P(ClientConversationPeerTest, EndsAsThePeerBehaves)
 {
     const PeerCase& test = GetParam();
-    ScriptedPeer peer(test.script);
+    DribbleServer peer(test.script);
     RecordingOwner owner(!test.contextMenu);
     ClientConversation conversation(peer.port(), clientSettings(test.contextMenu), owner);
     const auto start = std::chrono::steady_clock::now();
@@ -249,7 +249,7 @@ TEST(ClientConversation, NobodyListeningFailsTheConnectionAtOnce)
 {
     int port = 0;
     {
-        const LineListener gone(1);
+        const DribbleServer gone({{}, {}, true, false});
         port = gone.port();
     }
     RecordingOwner owner(true);

@@ -1,4 +1,4 @@
-#include "scriptedpeer.h"
+#include "dribbleserver.h"
 
 #include <core/link/protocol/linesocket.h>
 #include <core/link/protocol/linkioerror.h>
@@ -108,37 +108,37 @@ void PrintTo(const ReceiveCase& test, std::ostream* out)
 std::string longReceivedLines()
 {
     // 2047 units and CR LF end at byte 4098: the CR straddles the first 4096-byte receive.
-    return Testing::wireLine(std::u16string(2047, u'x')) + Testing::wireLine(u"after")
-        + Testing::wireLine(std::u16string(3000, u'\u4E2D'));
+    return Testing::lineBytes(std::u16string(2047, u'x')) + Testing::lineBytes(u"after")
+        + Testing::lineBytes(std::u16string(3000, u'\u4E2D'));
 }
 
 const std::vector<ReceiveCase> s_receiveCases {
     {"WholeLinesAtOnce",
-     Testing::wireLine(u"KelvaneReady") + Testing::wireLine(u"v1"),
+     Testing::lineBytes(u"KelvaneReady") + Testing::lineBytes(u"v1"),
      {},
      {u"KelvaneReady", u"v1"}},
     {"OddCounts",
-     Testing::wireLine(u"first line") + Testing::wireLine(u"second"),
+     Testing::lineBytes(u"first line") + Testing::lineBytes(u"second"),
      {1, 3, 5, 7, 9, 11},
      {u"first line", u"second"}},
     {"SplitBetweenCrAndLf",
-     Testing::wireLine(u"ab") + Testing::wireLine(u"c"),
+     Testing::lineBytes(u"ab") + Testing::lineBytes(u"c"),
      {6, 2, 100},
      {u"ab", u"c"}},
-    {"SplitInsideAUnit", Testing::wireLine(u"\u00E9t\u00E9"), {3, 1, 1, 100}, {u"\u00E9t\u00E9"}},
+    {"SplitInsideAUnit", Testing::lineBytes(u"\u00E9t\u00E9"), {3, 1, 1, 100}, {u"\u00E9t\u00E9"}},
     {"ByteOrderMarkFirstIsDropped",
-     std::string("\xFE\xFF", 2) + Testing::wireLine(u"a"),
+     std::string("\xFE\xFF", 2) + Testing::lineBytes(u"a"),
      {1, 1, 100},
      {u"a"}},
     {"ByteOrderMarkLaterStays",
-     Testing::wireLine(u"a") + Testing::wireLine(u"\uFEFFb"),
+     Testing::lineBytes(u"a") + Testing::lineBytes(u"\uFEFFb"),
      {},
      {u"a", u"\uFEFFb"}},
     {"LoneLineFeedEndsALine",
-     Testing::wireUnits(u"a\n") + Testing::wireLine(u"b"),
+     Testing::utf16Be(u"a\n") + Testing::lineBytes(u"b"),
      {},
      {u"a", u"b"}},
-    {"EmptyLine", Testing::wireLine(u"") + Testing::wireLine(u"x"), {}, {u"", u"x"}},
+    {"EmptyLine", Testing::lineBytes(u"") + Testing::lineBytes(u"x"), {}, {u"", u"x"}},
     {"Beyond4096Bytes",
      longReceivedLines(),
      {},
@@ -148,7 +148,7 @@ const std::vector<ReceiveCase> s_receiveCases {
      {4095, 2, 1, 5000, 10000},
      {std::u16string(2047, u'x'), u"after", std::u16string(3000, u'\u4E2D')}},
     {"CharactersAboveLatin1",
-     Testing::wireLine(u"C:/\u6587\u4EF6/\U0001F600.txt"),
+     Testing::lineBytes(u"C:/\u6587\u4EF6/\U0001F600.txt"),
      {5, 5, 5},
      {u"C:/\u6587\u4EF6/\U0001F600.txt"}},
 };
@@ -160,7 +160,7 @@ class LineSocketReceiveTest : public ::testing::TestWithParam<ReceiveCase>
 TEST_P(LineSocketReceiveTest, ReadsExactLinesWhateverPiecesTheyArriveIn)
 {
     const ReceiveCase& test = GetParam();
-    Testing::ScriptedPeer peer({test.bytes, test.chunks, true, 5});
+    Testing::DribbleServer peer({test.bytes, test.chunks});
     LineSocket socket = LineSocket::connectLoopback(peer.port(), 1000);
     socket.setReadTimeout(5000);
     for (const std::u16string& line : test.lines)

@@ -1,13 +1,11 @@
 #include "clientexchange.h"
 
-#include "clientsocket.h"
 #include "launcher.h"
 #include "log.h"
 
 #include <shellext/win32/text.h>
 
 #include <core/link/protocol/illegalargument.h>
-#include <core/link/protocol/linecodec.h>
 #include <core/link/protocol/menuvocabulary.h>
 #include <core/link/protocol/utf16text.h>
 
@@ -19,11 +17,6 @@ using Link::MenuModel;
 using Link::MenuVocabulary;
 
 namespace {
-
-std::string narrow(std::u16string_view text)
-{
-    return Link::toUtf8(text);
-}
 
 /// The message as a menu text: separators become blanks, a leading asterisk goes, and an
 /// empty text gets a fixed one, so that the error tree can always be built.
@@ -40,14 +33,40 @@ std::u16string entryText(const std::string& message)
     return text;
 }
 
-/// The leading decimal digits of a count line; 0 when there are none.
-int leadingCount(std::u16string_view line)
+/// The error tree's text for a failed conversation: a failed connection, read or write in
+/// the library's own words and with the port, a wrong line in the words of every client.
+std::string failureMessage(const Link::ClientFailure& failure, const std::string& port)
 {
-    std::size_t digits = 0;
-    while (digits < line.size() && digits < 9 && line[digits] >= u'0' && line[digits] <= u'9')
-        ++digits;
-    return Link::parseCount(line.substr(0, digits)).value_or(0);
+    using Kind = Link::ClientFailure::Kind;
+    switch (failure.kind()) {
+    case Kind::Connect:
+        return ClientExchange::CONNECT_FAILURE + port;
+    case Kind::OtherUser:
+        return ClientExchange::OTHER_USER + port;
+    case Kind::Write:
+        return ClientExchange::WRITE_FAILURE + port;
+    case Kind::Read:
+        return ClientExchange::READ_FAILURE + port;
+    case Kind::WrongAnswer:
+    case Kind::NoMenuCount:
+    case Kind::Rejected:
+    case Kind::UnexpectedVerdict:
+    case Kind::OutputCutShort:
+        break;
+    }
+    return failure.what();
 }
+
+/// The log's line at each milestone of the conversation, in their order.
+constexpr const char* MILESTONE_LINES[] = {
+    "Server is alive.",
+    "Client got files from the user.",
+    "Client sent files to the server.",
+    "Got menus from the server.",
+    "User has made a selection.",
+    "User's selection was sent to the server.",
+    "Server has confirmed the validity of the command.",
+};
 
 } // namespace
 
@@ -180,133 +199,80 @@ void ClientExchange::runProtocol()
 {
     if (m_failedAtStart)
         return;
+    const std::string port = " port=" + std::to_string(m_port);
     try {
-        converse();
-    } catch (const AnticipatedException&) {
-        // The error tree is in place already.
-    } catch (const Exception& failure) {
-        setServerProblem(failure.message() + " port=" + std::to_string(m_port));
+        Link::ClientSettings settings;
+        settings.deadline = m_deadline;
+        settings.limitWrites = true;
+        settings.countFromLeadingDigits = true;
+        Link::ClientConversation(m_port, settings, *this).run();
+    } catch (const Link::ClientFailure& failure) {
+        setServerProblem(failureMessage(failure, port));
     } catch (const Link::IllegalArgument& refusal) {
-        setServerProblem(std::string(refusal.what()) + " port=" + std::to_string(m_port));
+        setServerProblem(std::string(refusal.what()) + port);
     } catch (...) {
-        setServerProblem("The conversation with Kelvane failed unexpectedly. port="
-                         + std::to_string(m_port));
+        setServerProblem("The conversation with Kelvane failed unexpectedly." + port);
     }
 }
 
-int ClientExchange::limitFor(int stepMs) const
+std::optional<bool> ClientExchange::serverAnswered()
 {
-    const auto left
-        = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
-    return static_cast<int>(std::max<long long>(1, std::min<long long>(stepMs, left)));
-}
-
-void ClientExchange::progress(const char* line)
-{
-    bool verbose = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        verbose = m_verbose;
-    }
-    if (verbose)
-        Log::line(line);
-}
-
-void ClientExchange::converse()
-{
-    ClientSocket socket(MenuVocabulary::LOOPBACK_ADDRESS, m_port,
-                        limitFor(MenuVocabulary::CONNECT_TIMEOUT_MS));
-    // A port file left behind may name a port that another user's program now holds; the
-    // paths go only to a server of this user.
-    if (!socket.peerIsOwnUser())
-        throw SocketException("The server on this port belongs to another user.");
-
-    socket.setTimeout(limitFor(MenuVocabulary::CONNECT_TIMEOUT_MS));
-    socket.writeLine(MenuVocabulary::GREETING);
-    const std::u16string answer = socket.readLine();
-    if (answer != MenuVocabulary::ANSWER)
-        throw setServerProblem("Expected '" + narrow(MenuVocabulary::ANSWER) + "', got '"
-                               + narrow(answer) + "'");
-    socket.setTimeout(limitFor(MenuVocabulary::CONNECT_TIMEOUT_MS));
-    socket.writeLine(MenuVocabulary::VERSION);
-    const std::u16string version = socket.readLine();
-    if (version != MenuVocabulary::VERSION)
-        throw setServerProblem("Expected '" + narrow(MenuVocabulary::VERSION) + "', got '"
-                               + narrow(version) + "'");
-    progress("Server is alive.");
-    std::unique_lock lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     if (m_serverFound == UNDECIDED)
         m_serverFound = FOUND;
-    const bool givenUp = m_serverFound == NOT_FOUND;
-    const bool confirmation = m_confirmationRequired;
     m_condition.notifyAll();
-    lock.unlock();
-    if (givenUp)
-        return;
-
-    socket.writeLine(confirmation ? MenuVocabulary::CONFIRMATION_REQUIRED
-                                  : MenuVocabulary::CONFIRMATION_NOT_REQUIRED);
-    lock.lock();
-    while (m_files.empty())
-        m_condition.wait(m_mutex);
-    const std::vector<std::u16string> files = m_files;
-    lock.unlock();
-    progress("Client got files from the user.");
-    socket.writeLine(std::u16string(u"") + widenUtf8(std::to_string(files.size())));
-    for (const std::u16string& file : files)
-        socket.writeLine(file);
-    progress("Client sent files to the server.");
-
-    socket.setTimeout(limitFor(MenuVocabulary::VERDICT_TIMEOUT_MS));
-    const int count = leadingCount(socket.readLine());
-    std::vector<std::u16string> lines;
-    for (int i = 0; i < count; ++i) {
-        socket.setTimeout(limitFor(MenuVocabulary::VERDICT_TIMEOUT_MS));
-        lines.push_back(socket.readLine());
-    }
-    progress("Got menus from the server.");
-    std::unique_ptr<MenuModel> root = MenuModel::fromLines(lines);
-    lock.lock();
     // The file manager stopped waiting and shows the error tree.
     if (m_serverFound == NOT_FOUND)
-        return;
+        return std::nullopt;
+    return m_confirmationRequired;
+}
+
+std::optional<std::vector<std::u16string>> ClientExchange::takeFiles()
+{
+    const std::lock_guard lock(m_mutex);
+    while (m_files.empty())
+        m_condition.wait(m_mutex);
+    return m_files;
+}
+
+bool ClientExchange::menusReceived(std::unique_ptr<MenuModel> root)
+{
+    const std::lock_guard lock(m_mutex);
+    // The file manager stopped waiting and shows the error tree.
+    if (m_serverFound == NOT_FOUND)
+        return false;
     m_trees.push_back(std::move(root));
     m_menuRoot = m_trees.back().get();
     m_menusReady = true;
     m_condition.notifyAll();
+    return true;
+}
+
+std::optional<ClientExchange::Choice> ClientExchange::takeChoice()
+{
+    const std::lock_guard lock(m_mutex);
     while (m_selection.empty())
         m_condition.wait(m_mutex);
-    const std::u16string selection = m_selection;
-    const bool confirmationNow = m_confirmationRequired && confirmation;
-    lock.unlock();
-    progress(selection == MenuVocabulary::ABORT ? "The menu closed without a choice."
-                                                : "User has made a selection.");
+    return Choice {m_selection, m_confirmationRequired};
+}
 
-    socket.setTimeout(MenuVocabulary::VERDICT_TIMEOUT_MS);
-    socket.writeLine(selection);
-    progress("User's selection was sent to the server.");
-    const std::u16string verdict = socket.readLine();
-    if (verdict == MenuVocabulary::INVALID_COMMAND)
-        throw setServerProblem("The server rejected the command");
-    if (verdict != MenuVocabulary::VALID_COMMAND)
-        throw setServerProblem("Unexpected command confirmation '" + narrow(verdict) + "'");
-    progress("Server has confirmed the validity of the command.");
-    if (confirmationNow) {
-        socket.setTimeout(0);
-        for (;;) {
-            std::u16string line;
-            try {
-                line = socket.readLine();
-            } catch (const SocketException&) {
-                throw setServerProblem("Server stopped sending text before it sent the '"
-                                       + narrow(MenuVocabulary::COMMAND_HANDLED) + "' token.");
-            }
-            if (line == MenuVocabulary::COMMAND_HANDLED)
-                break;
-            Log::line(narrow(line));
-        }
+void ClientExchange::commandOutput(std::u16string_view line)
+{
+    Log::line(Link::toUtf8(line));
+}
+
+void ClientExchange::progress(const Link::ClientProgress& progress)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_verbose)
+            return;
     }
-    socket.close();
+    if (progress.milestone == Link::ClientMilestone::SelectionTaken
+        && progress.selection == MenuVocabulary::ABORT)
+        Log::line("The menu closed without a choice.");
+    else
+        Log::line(MILESTONE_LINES[static_cast<int>(progress.milestone)]);
 }
 
 } // namespace Kelvane::ShellEx

@@ -3,11 +3,14 @@
 #include "exceptions.h"
 #include "threads.h"
 
+#include <core/link/protocol/clientconversation.h>
 #include <core/link/protocol/menumodel.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Kelvane::ShellEx {
@@ -21,7 +24,7 @@ namespace Kelvane::ShellEx {
 /// One deadline, DEADLINE_MS after construction, bounds everything until the menus: the
 /// connection, every read up to the menu lines, and the file manager's wait for them. When
 /// it passes, the error tree stands in.
-class ClientExchange
+class ClientExchange : private Link::ClientConversation::Owner
 {
 public:
     static constexpr int DEADLINE_MS = 1000;
@@ -30,6 +33,13 @@ public:
     static constexpr int UNDECIDED = 0;
     static constexpr int FOUND = 1;
     static constexpr int NOT_FOUND = 2;
+
+    /// The messages of a failed connection, read or write, and of a listener of another
+    /// user; " port=" and the port follow them in the error tree.
+    static constexpr char CONNECT_FAILURE[] = "ClientSocket could not bind to port.";
+    static constexpr char READ_FAILURE[] = "ClientSocket could not read from socket.";
+    static constexpr char WRITE_FAILURE[] = "ClientSocket could not write to socket.";
+    static constexpr char OTHER_USER[] = "The server on this port belongs to another user.";
 
     ClientExchange(int port, bool confirmationRequired);
     /// An exchange that failed before it started: port -1 and the error tree for `message`.
@@ -67,12 +77,16 @@ public:
     void runProtocol();
 
 private:
-    ~ClientExchange();
-    void converse();
-    void progress(const char* line);
-    /// The read limit for a step: `stepMs`, shortened to what is left of the deadline.
-    int limitFor(int stepMs) const;
+    ~ClientExchange() override;
     void release(bool byWorker);
+
+    // The conversation's hand-overs, on the worker.
+    std::optional<bool> serverAnswered() override;
+    std::optional<std::vector<std::u16string>> takeFiles() override;
+    bool menusReceived(std::unique_ptr<Link::MenuModel> root) override;
+    std::optional<Choice> takeChoice() override;
+    void commandOutput(std::u16string_view line) override;
+    void progress(const Link::ClientProgress& progress) override;
 
     using Clock = std::chrono::steady_clock;
 

@@ -45,6 +45,5 @@ std::string Exception::format(const char* pattern, ...)
 
 AnticipatedException::~AnticipatedException() = default;
 IllegalArgumentException::~IllegalArgumentException() = default;
-SocketException::~SocketException() = default;
 
 } // namespace Kelvane::ShellEx

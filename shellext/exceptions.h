@@ -40,12 +40,4 @@ public:
     ~IllegalArgumentException() override;
 };
 
-/// A failed connection, read or write.
-class SocketException : public Exception
-{
-public:
-    using Exception::Exception;
-    ~SocketException() override;
-};
-
 } // namespace Kelvane::ShellEx

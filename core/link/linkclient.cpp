@@ -4,7 +4,6 @@
 #include "linkserver.h"
 #include "menunames.h"
 
-#include <core/link/protocol/linecodec.h>
 #include <core/link/protocol/linesocket.h>
 #include <core/link/protocol/linkioerror.h>
 #include <core/link/protocol/menuvocabulary.h>
@@ -49,15 +48,16 @@ std::shared_ptr<const MenuModel> errorTree(const QString& message)
     return root;
 }
 
-/// A failure of the conversation's own rules (a wrong answer, a refused command).
-struct ConversationFailure
+/// The message of a failed conversation: the shared text of a wrong line, a short one for
+/// a server that went quiet, and the socket's error for a broken connection.
+QString failureText(const ClientFailure& failure)
 {
-    QString message;
-};
-
-QString expected(std::u16string_view wanted, const QString& got)
-{
-    return QStringLiteral("Expected '") + text(wanted) + QStringLiteral("', got '") + got + u'\'';
+    if (const std::optional<LinkIoError>& cause = failure.cause())
+        return cause->kind() == LinkIoError::Kind::TimedOut
+            ? QStringLiteral("The server did not answer in time.")
+            : QString::fromStdString(cause->what())
+                + QStringLiteral(" - the conversation with the server broke off.");
+    return QString::fromStdString(failure.what());
 }
 
 } // namespace
@@ -195,17 +195,6 @@ QString LinkClient::failureMessage() const
     return m_failure;
 }
 
-void LinkClient::progress(const QString& line)
-{
-    bool verbose = false;
-    {
-        const std::lock_guard lock(m_lock);
-        verbose = m_verbose;
-    }
-    if (verbose)
-        qCInfo(lcClient).noquote() << line;
-}
-
 void LinkClient::fail(const QString& message)
 {
     std::shared_ptr<const MenuModel> tree = errorTree(message);
@@ -235,14 +224,16 @@ void LinkClient::fail(const QString& message)
 void LinkClient::run() noexcept
 {
     try {
-        converse();
-    } catch (const ConversationFailure& failure) {
-        fail(failure.message);
-    } catch (const LinkIoError& failure) {
-        fail(failure.kind() == LinkIoError::Kind::TimedOut
-                 ? QStringLiteral("The server did not answer in time.")
-                 : QString::fromStdString(failure.what())
-                     + QStringLiteral(" - the conversation with the server broke off."));
+        ClientSettings settings;
+        settings.byteOrderMark = true;
+        if (ClientConversation(m_port, settings, *this).run()) {
+            const std::lock_guard lock(m_lock);
+            m_succeeded = true;
+            m_finished = true;
+            m_changed.notify_all();
+        }
+    } catch (const ClientFailure& failure) {
+        fail(failureText(failure));
     } catch (const std::exception& failure) {
         fail(QString::fromStdString(failure.what()));
     } catch (...) {
@@ -252,114 +243,97 @@ void LinkClient::run() noexcept
     m_socket = nullptr;
 }
 
-void LinkClient::converse()
+bool LinkClient::attach(LineSocket& socket)
 {
-    LineSocket socket = LineSocket::connectLoopback(m_port, V::CONNECT_TIMEOUT_MS);
+    const std::lock_guard lock(m_lock);
+    if (m_closing)
+        return false;
+    m_socket = &socket;
+    return true;
+}
+
+void LinkClient::detach()
+{
+    const std::lock_guard lock(m_lock);
+    m_socket = nullptr;
+}
+
+std::optional<bool> LinkClient::serverAnswered()
+{
+    setState(LinkState::FOUND);
+    const std::lock_guard lock(m_lock);
+    return m_confirmationRequired;
+}
+
+std::optional<std::vector<std::u16string>> LinkClient::takeFiles()
+{
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [&] { return m_files.has_value() || m_closing; });
+    if (m_closing)
+        return std::nullopt;
+    std::vector<std::u16string> files;
+    for (const QString& file : *m_files)
+        files.push_back(MenuNames::toU16(file));
+    return files;
+}
+
+bool LinkClient::menusReceived(std::unique_ptr<MenuModel> root)
+{
+    const std::lock_guard lock(m_lock);
+    m_menus = std::move(root);
+    m_menusReady = true;
+    m_changed.notify_all();
+    return true;
+}
+
+std::optional<ClientConversation::Owner::Choice> LinkClient::takeChoice()
+{
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [&] { return m_selection.has_value() || m_closing; });
+    if (m_closing)
+        return std::nullopt;
+    return Choice {MenuNames::toU16(*m_selection), m_confirmationRequired};
+}
+
+void LinkClient::commandOutput(std::u16string_view line)
+{
+    m_sink.printLine(text(line));
+}
+
+void LinkClient::progress(const ClientProgress& progress)
+{
     {
         const std::lock_guard lock(m_lock);
-        if (m_closing)
+        if (!m_verbose)
             return;
-        m_socket = &socket;
     }
-    struct Detach
-    {
-        LinkClient& client;
-        ~Detach()
-        {
-            const std::lock_guard lock(client.m_lock);
-            client.m_socket = nullptr;
-        }
-    } detach {*this};
-    if (!socket.peerIsOwnUser())
-        throw ConversationFailure {QStringLiteral("The server on port ") + QString::number(m_port)
-                                   + QStringLiteral(" belongs to another user.")};
-    socket.setWritesByteOrderMark(true);
-    socket.setReadTimeout(V::CONNECT_TIMEOUT_MS);
-    socket.writeLine(V::GREETING);
-    QString line = text(socket.requireLine());
-    if (line != text(V::ANSWER))
-        throw ConversationFailure {expected(V::ANSWER, line)};
-    socket.writeLine(V::VERSION);
-    line = text(socket.requireLine());
-    if (line != text(V::VERSION))
-        throw ConversationFailure {expected(V::VERSION, line)};
-    progress(QStringLiteral("Found the running Kelvane on port ") + QString::number(m_port) + u'.');
-    setState(LinkState::FOUND);
-
-    QStringList files;
-    bool confirm = false;
-    {
-        std::unique_lock lock(m_lock);
-        confirm = m_confirmationRequired;
+    QString line;
+    switch (progress.milestone) {
+    case ClientMilestone::ServerAnswered:
+        line
+            = QStringLiteral("Found the running Kelvane on port ") + QString::number(m_port) + u'.';
+        break;
+    case ClientMilestone::FilesTaken:
+        line = QStringLiteral("Sending %1 path(s).").arg(progress.count);
+        break;
+    case ClientMilestone::FilesSent:
+        line = QStringLiteral("Paths sent.");
+        break;
+    case ClientMilestone::MenusReceived:
+        line = QStringLiteral("Received %1 menu line(s).").arg(progress.count);
+        break;
+    case ClientMilestone::SelectionTaken:
+        line = QStringLiteral("Sending the command '") + text(progress.selection)
+            + QStringLiteral("'.");
+        break;
+    case ClientMilestone::SelectionSent:
+        line = QStringLiteral("Command sent.");
+        break;
+    case ClientMilestone::CommandAccepted:
+        line = QStringLiteral("The server accepted the command.");
+        break;
     }
-    socket.writeLine(confirm ? V::CONFIRMATION_REQUIRED : V::CONFIRMATION_NOT_REQUIRED);
-    {
-        std::unique_lock lock(m_lock);
-        m_changed.wait(lock, [&] { return m_files.has_value() || m_closing; });
-        if (m_closing)
-            return;
-        files = *m_files;
-    }
-    progress(QStringLiteral("Sending %1 path(s).").arg(files.size()));
-    socket.writeLine(MenuNames::toU16(QString::number(files.size())));
-    for (const QString& file : files)
-        socket.writeLine(MenuNames::toU16(file));
-    progress(QStringLiteral("Paths sent."));
-
-    socket.setReadTimeout(V::VERDICT_TIMEOUT_MS);
-    const std::optional<int> count = parseCount(socket.requireLine());
-    if (!count)
-        throw ConversationFailure {QStringLiteral("The server sent no menu line count.")};
-    std::vector<std::u16string> lines;
-    for (int i = 0; i < *count; ++i)
-        lines.push_back(socket.requireLine());
-    progress(QStringLiteral("Received %1 menu line(s).").arg(*count));
-    std::shared_ptr<const MenuModel> menus;
-    try {
-        menus = MenuModel::fromLines(lines);
-    } catch (const std::invalid_argument& malformed) {
-        throw ConversationFailure {QString::fromStdString(malformed.what())};
-    }
-    QString selection;
-    {
-        std::unique_lock lock(m_lock);
-        m_menus = menus;
-        m_menusReady = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_selection.has_value() || m_closing; });
-        if (m_closing)
-            return;
-        selection = *m_selection;
-        confirm = m_confirmationRequired && confirm;
-    }
-    progress(QStringLiteral("Sending the command '") + selection + QStringLiteral("'."));
-    socket.writeLine(MenuNames::toU16(selection));
-    progress(QStringLiteral("Command sent."));
-
-    line = text(socket.requireLine());
-    if (line == text(V::INVALID_COMMAND))
-        throw ConversationFailure {QStringLiteral("The server rejected the command")};
-    if (line != text(V::VALID_COMMAND))
-        throw ConversationFailure {QStringLiteral("Unexpected command confirmation '") + line
-                                   + u'\''};
-    progress(QStringLiteral("The server accepted the command."));
-    if (confirm) {
-        socket.setReadTimeout(0);
-        for (;;) {
-            const std::optional<std::u16string> output = socket.readLine();
-            if (!output)
-                throw ConversationFailure {
-                    QStringLiteral("Server stopped sending text before it sent the '")
-                    + text(V::COMMAND_HANDLED) + QStringLiteral("' token.")};
-            if (*output == V::COMMAND_HANDLED)
-                break;
-            m_sink.printLine(text(*output));
-        }
-    }
-    const std::lock_guard lock(m_lock);
-    m_succeeded = true;
-    m_finished = true;
-    m_changed.notify_all();
+    qCInfo(lcClient).noquote() << line;
 }
 
 void LinkClient::setState(LinkState state)

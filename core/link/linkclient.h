@@ -1,6 +1,7 @@
 #pragma once
 
 #include <core/link/link_export.h>
+#include <core/link/protocol/clientconversation.h>
 #include <core/link/protocol/menumodel.h>
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace Kelvane::Link {
 
@@ -28,7 +30,7 @@ enum class LinkState { UNDECIDED, FOUND, NOT_FOUND };
 /// server go to the logging category "kelvane.link.client", quiet unless asked. A port
 /// outside 1..65535 fails at start. Every field is guarded by one lock; every change wakes
 /// all waiters.
-class KELVANE_LINK_EXPORT LinkClient
+class KELVANE_LINK_EXPORT LinkClient : private ClientConversation::Owner
 {
 public:
     /// A client for the port that reports on `sink`.
@@ -43,7 +45,7 @@ public:
     LinkClient(const LinkClient&) = delete;
     LinkClient& operator=(const LinkClient&) = delete;
     /// Ends a conversation still waiting (its connection is shut) and joins the thread.
-    ~LinkClient();
+    ~LinkClient() override;
 
     void start();
     /// Waits until the server answered the greeting and the version, or failed.
@@ -75,10 +77,18 @@ public:
 
 private:
     void run() noexcept;
-    void converse();
     void fail(const QString& message);
-    void progress(const QString& line);
     void setState(LinkState state);
+
+    // The conversation's hand-overs, on the client's thread.
+    bool attach(LineSocket& socket) override;
+    void detach() override;
+    std::optional<bool> serverAnswered() override;
+    std::optional<std::vector<std::u16string>> takeFiles() override;
+    bool menusReceived(std::unique_ptr<MenuModel> root) override;
+    std::optional<Choice> takeChoice() override;
+    void commandOutput(std::u16string_view line) override;
+    void progress(const ClientProgress& progress) override;
 
     LineOutput& m_sink;
     std::unique_ptr<CapturedLines> m_ownSink;

@@ -1,5 +1,4 @@
 #include "linkfixture.h"
-#include "testserver.h"
 
 #include <shellext/clientexchange.h>
 #include <shellext/log.h>
@@ -7,6 +6,7 @@
 #include <shellext/win32/text.h>
 
 #include <core/link/protocol/menuvocabulary.h>
+#include <core/link/protocol/tests/dribbleserver.h>
 
 #include <QFile>
 
@@ -20,8 +20,8 @@ namespace {
 
 using Link::MenuModel;
 using Link::MenuVocabulary;
-using Testing::DribbleServer;
-using Testing::lineBytes;
+using Link::Testing::DribbleServer;
+using Link::Testing::lineBytes;
 using Testing::LinkFixture;
 using Testing::pumpUntil;
 

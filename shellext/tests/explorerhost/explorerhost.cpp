@@ -6,13 +6,14 @@
 #include "hostdoubles.h"
 
 #include "../linkfixture.h"
-#include "../testserver.h"
 
 #include <shellext/quillshellex.h>
 #include <shellext/win32/bitmap.h>
 #include <shellext/win32/menu.h>
 #include <shellext/win32/registry.h>
 #include <shellext/win32/text.h>
+
+#include <core/link/protocol/tests/dribbleserver.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@
 namespace Kelvane::ShellEx {
 namespace {
 
-using Testing::DribbleServer;
+using Link::Testing::DribbleServer;
 using Testing::HostDataObject;
 using Testing::invocation;
 using Testing::LinkFixture;

@@ -1,8 +1,9 @@
 #pragma once
 
-// A server on 127.0.0.1 for the socket tests, written apart from the link's own code: it
-// sends fixed bytes in chunks of chosen sizes, pausing between them so that each arrives
-// in a receive call of its own, records what the client sends, and then closes or stays
+// A server on 127.0.0.1 for the tests of the link's clients, written apart from the link's
+// own code: it sends fixed bytes in chunks of chosen sizes, pausing between them so that
+// each arrives in a receive call of its own, records what the client sends, and then ends
+// its sending half (keeping what the client still sends until the client closes) or stays
 // silent until it is stopped.
 
 #include <arpa/inet.h>
@@ -18,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace Kelvane::ShellEx::Testing {
+namespace Kelvane::Link::Testing {
 
 inline std::string utf16Be(std::u16string_view text)
 {
@@ -80,6 +81,13 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_received;
     }
+    /// Everything the client sent, once it has closed its end (at most two seconds later).
+    std::string receivedUntilClosed()
+    {
+        for (int i = 0; i < 200 && !m_served; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return received();
+    }
 
 private:
     bool waitReadable(int fd, int milliseconds)
@@ -118,33 +126,40 @@ private:
             drain(client);
             std::this_thread::sleep_for(std::chrono::milliseconds(m_script.pauseMs));
         }
-        if (!m_script.close) {
+        if (m_script.close) {
+            ::shutdown(client, SHUT_WR);
+            while (!m_stop && drain(client, 10)) { }
+        } else {
             while (!m_stop)
                 drain(client, 10);
+            drain(client);
         }
-        drain(client);
         ::close(client);
+        m_served = true;
     }
 
-    void drain(int client, int milliseconds = 0)
+    /// Keeps what is readable; false once the client has closed its end.
+    bool drain(int client, int milliseconds = 0)
     {
         while (waitReadable(client, milliseconds)) {
             char buffer[4096];
             const ssize_t n = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n <= 0)
-                return;
+                return false;
             const std::lock_guard lock(m_mutex);
             m_received.append(buffer, static_cast<std::size_t>(n));
         }
+        return true;
     }
 
     Script m_script;
     int m_fd = -1;
     int m_port = 0;
     std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_served {false};
     std::mutex m_mutex;
     std::string m_received;
     std::thread m_thread;
 };
 
-} // namespace Kelvane::ShellEx::Testing
+} // namespace Kelvane::Link::Testing

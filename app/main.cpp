@@ -3,6 +3,7 @@
 // application's status. When the application asks for a restart, the program starts again
 // from the same argument vector and its own absolute path: no shell, no search.
 
+#include <platform/application.h>
 #include <platform/framework.h>
 
 #include <QString>
@@ -17,9 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-/// What the application returns when the program is to start again.
-constexpr int RESTART_EXIT_CODE = 23;
 
 /// Replaces this process by a new run of the same program file with the same arguments;
 /// returns only when that fails.
@@ -55,7 +53,7 @@ int main(int argc, char** argv)
         framework.start();
         const int exitCode = framework.runApplication(arguments);
         framework.stop();
-        if (exitCode != RESTART_EXIT_CODE)
+        if (exitCode != Kelvane::Platform::Application::EXIT_RESTART)
             return exitCode;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "Kelvane-desktop: %s\n", failure.what());

@@ -32,6 +32,9 @@ public:
     /// "kelvane.platform.applications".
     static QString extensionPointId();
 
+    /// What start returns to have the program started again once everything has stopped.
+    static constexpr int EXIT_RESTART = 23;
+
     ~Application() override;
 
     /// Runs the application; the result becomes the process's exit status.

@@ -5,11 +5,11 @@
 #include "bundlemanifest.h"
 #include "extensionregistry.h"
 #include "failures.h"
+#include "platformlogging.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QLoggingCategory>
 #include <QPluginLoader>
 
 #include <algorithm>
@@ -21,11 +21,9 @@ namespace Kelvane::Platform {
 
 namespace {
 
-Q_LOGGING_CATEGORY(s_log, "kelvane.platform")
-
 void report(const QString& message)
 {
-    qCWarning(s_log).noquote() << message;
+    qCWarning(lcPlatform).noquote() << message;
 }
 
 QString currentFailureText()

@@ -38,8 +38,7 @@ class KELVANE_CORE_APP_EXPORT ApplicationEntry : public Platform::Application
 public:
     /// What start returns after a normal end.
     static constexpr int EXIT_OK = 0;
-    /// What start returns when the workbench closed to be started again.
-    static constexpr int EXIT_RESTART = 23;
+    // When the workbench closed to be started again, start returns Application::EXIT_RESTART.
     /// What start returns when a forwarded command was refused or its conversation broke.
     static constexpr int EXIT_FORWARD_FAILED = 1;
     /// What start returns when the command line was refused or asked for the usage.

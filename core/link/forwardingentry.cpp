@@ -2,6 +2,7 @@
 
 #include "lineoutput.h"
 #include "linkclient.h"
+#include "linkconstants.h"
 #include "linkexception.h"
 #include "linkrequest.h"
 #include "linkserver.h"
@@ -29,8 +30,8 @@ StandardLines& messages()
 
 const QString ForwardingEntry::NO_WAIT = QStringLiteral("-nowait");
 const QString ForwardingEntry::REQUIRE_SERVER = QStringLiteral("-requireserver");
-const QString ForwardingEntry::PASS_EXIT_AFTER = QStringLiteral("-exitafter");
-const QString ForwardingEntry::PASS_NO_WINDOW = QStringLiteral("-nowindow");
+const QString ForwardingEntry::PASS_EXIT_AFTER = LinkConstants::EXIT_AFTER_OPTION;
+const QString ForwardingEntry::PASS_NO_WINDOW = LinkConstants::NO_WINDOW_OPTION;
 
 ForwardingEntry::ForwardingEntry()
     : ForwardingEntry(StandardLines::output())

@@ -1,6 +1,7 @@
 #include "linkclient.h"
 
 #include "lineoutput.h"
+#include "linklogging.h"
 #include "linkserver.h"
 #include "menunames.h"
 
@@ -13,16 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QProcess>
 
 namespace Kelvane::Link {
 
 namespace {
-
-// What a start that looks for a running instance does on the way; quiet unless asked
-// (QT_LOGGING_RULES="kelvane.link.client.info=true").
-Q_LOGGING_CATEGORY(lcClient, "kelvane.link.client", QtWarningMsg)
 
 using V = MenuVocabulary;
 

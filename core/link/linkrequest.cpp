@@ -2,6 +2,7 @@
 
 #include "lineoutput.h"
 #include "linkclient.h"
+#include "linkconstants.h"
 #include "linkquerythread.h"
 #include "menunames.h"
 
@@ -9,8 +10,8 @@
 
 namespace Kelvane::Link {
 
-const QString LinkRequest::NO_WINDOW = QStringLiteral("-nowindow");
-const QString LinkRequest::EXIT_AFTER = QStringLiteral("-exitafter");
+const QString LinkRequest::NO_WINDOW = LinkConstants::NO_WINDOW_OPTION;
+const QString LinkRequest::EXIT_AFTER = LinkConstants::EXIT_AFTER_OPTION;
 const QString LinkRequest::PORT_PREFIX = QStringLiteral("-port=");
 
 LinkRequest::LinkRequest()

@@ -2,6 +2,7 @@
 
 #include "bucketkey.h"
 #include "s3client.h"
+#include "s3constants.h"
 #include "s3objectoperation.h"
 #include "s3plugin.h"
 #include "s3secretsource.h"
@@ -29,8 +30,7 @@ const QString S3FileSystemType::ID_LENGTH_FAILURE
     = QStringLiteral("The S3 access key id must be 20 characters long.");
 const QString S3FileSystemType::SECRET_LENGTH_FAILURE
     = QStringLiteral("The S3 secret access key must be 40 characters long.");
-const QString S3FileSystemType::NO_SECRET_SOURCE
-    = QStringLiteral("The S3 secret access key can't be looked up: there is no secure store.");
+const QString S3FileSystemType::NO_SECRET_SOURCE = S3Constants::NO_SECURE_STORE_TEXT;
 const QString S3FileSystemType::PROMPT = QStringLiteral("The secret access key of the S3 account ");
 
 namespace {

@@ -1,12 +1,13 @@
 #include "storesecretsource.h"
 
+#include "s3constants.h"
+
 #include <core/services/failures/failures.h>
 #include <core/settings/securestore/securestore.h>
 
 namespace Kelvane::S3 {
 
-const QString StoreSecretSource::NO_STORE
-    = QStringLiteral("The S3 secret access key can't be looked up: there is no secure store.");
+const QString StoreSecretSource::NO_STORE = S3Constants::NO_SECURE_STORE_TEXT;
 
 StoreSecretSource::StoreSecretSource() = default;
 

@@ -1,5 +1,7 @@
 #include "weburlstore.h"
 
+#include "webfilesystemtype.h"
+
 #include <core/services/failures/checks.h>
 #include <core/services/text/structuredfileloader.h>
 #include <core/services/text/structuredreader.h>
@@ -15,8 +17,6 @@ namespace Kelvane::Web {
 const QString WebUrlStore::STORE_ELEMENT = QStringLiteral("knownUrls");
 
 namespace {
-
-const QString s_webId = QStringLiteral("web");
 
 // The value that StructuredFileLoader copies through text: it writes a store and reads a
 // new one back.
@@ -64,7 +64,8 @@ std::shared_ptr<Core::FolderContents> WebUrlStore::list(const QString& address) 
 {
     const KnownUrlTree* node = m_root->find(segments(address));
     if (!node)
-        throw Core::FileSystemErrors::doesNotExist(Core::ItemPath::topLevel(s_webId, address));
+        throw Core::FileSystemErrors::doesNotExist(
+            Core::ItemPath::topLevel(WebFileSystemType::ID, address));
     return node->list();
 }
 

@@ -1,8 +1,10 @@
 #include "workbenchadvisor.h"
 
 #include "windowadvisor.h"
+#include "workbenchlogging.h"
 
-#include <cstdio>
+#include <QString>
+
 #include <typeinfo>
 
 namespace Kelvane::Workbench {
@@ -22,10 +24,12 @@ void WorkbenchAdvisor::eventLoopException(std::exception_ptr failure)
         if (failure)
             std::rethrow_exception(failure);
     } catch (const std::exception& caught) {
-        std::fprintf(stderr, "Unhandled failure in the event loop: %s: %s\n", typeid(caught).name(),
-                     caught.what());
+        qCWarning(lcWorkbench).noquote()
+            << QStringLiteral("Unhandled failure in the event loop: %1: %2")
+                   .arg(QString::fromLatin1(typeid(caught).name()),
+                        QString::fromLocal8Bit(caught.what()));
     } catch (...) {
-        std::fprintf(stderr, "Unhandled failure in the event loop.\n");
+        qCWarning(lcWorkbench) << "Unhandled failure in the event loop.";
     }
 }
 

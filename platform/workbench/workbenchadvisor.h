@@ -23,8 +23,9 @@ public:
 
     /// The advisor of a new window; the base gives one that changes nothing.
     virtual std::unique_ptr<WindowAdvisor> createWindowAdvisor(WindowConfigurer& configurer);
-    /// A failure that escaped an event handler; the loop goes on. The base writes it to
-    /// standard error, since the workbench has no dialog of its own for it.
+    /// A failure that escaped an event handler; the loop goes on. The base logs it as a
+    /// warning of "kelvane.workbench" (standard error by default), since the workbench has
+    /// no dialog of its own for it.
     virtual void eventLoopException(std::exception_ptr failure);
     /// The workbench has started and its first window is open.
     virtual void postStartup();

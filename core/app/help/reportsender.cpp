@@ -1,19 +1,18 @@
 #include "reportsender.h"
 
+#include "helplogging.h"
+
 #include <core/settings/settings/coresettings.h>
 #include <core/ui/problems/problemdialog.h>
 #include <core/ui/problems/problemreportdialog.h>
 #include <filesystems/http/httpclient.h>
 
 #include <QBuffer>
-#include <QLoggingCategory>
 #include <QUrl>
 
 namespace Kelvane::AppHelp {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcReport, "kelvane.report")
 
 /// Collects the answer and tells the task of each piece as it arrives.
 class ReplySink : public QIODevice

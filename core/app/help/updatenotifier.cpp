@@ -1,5 +1,6 @@
 #include "updatenotifier.h"
 
+#include "helplogging.h"
 #include "updatedialog.h"
 
 #include <core/services/failures/failures.h>
@@ -10,14 +11,11 @@
 #include <platform/version.h>
 
 #include <QBuffer>
-#include <QLoggingCategory>
 #include <QUrl>
 
 namespace Kelvane::AppHelp {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcUpdate, "kelvane.update")
 
 const QLatin1String s_html("text/html");
 

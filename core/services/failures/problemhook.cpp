@@ -2,7 +2,8 @@
 
 #include "failures.h"
 
-#include <cstdio>
+#include <core/services/corelogging.h>
+
 #include <mutex>
 
 namespace Kelvane::Core {
@@ -12,9 +13,9 @@ namespace {
 std::mutex s_mutex;
 ProblemHook::Handler s_handler; // guarded by s_mutex
 
-void writeToStandardError(const std::exception_ptr& failure)
+void writeToLog(const std::exception_ptr& failure)
 {
-    std::fprintf(stderr, "%s\n", failureText(failure).toLocal8Bit().constData());
+    qCWarning(lcProblems).noquote() << failureText(failure);
 }
 
 } // namespace
@@ -29,7 +30,7 @@ void ProblemHook::report(std::exception_ptr failure)
     if (handler)
         handler(std::move(failure));
     else
-        writeToStandardError(failure);
+        writeToLog(failure);
 }
 
 void ProblemHook::install(Handler handler)

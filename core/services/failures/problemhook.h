@@ -8,7 +8,8 @@
 namespace Kelvane::Core {
 
 /// The one way the core (which has no widgets) shows a failure to the user. The UI installs
-/// its problem dialog here at start; until then a failure is written to standard error.
+/// its problem dialog here at start; until then a failure is a warning of the logging category
+/// "kelvane.problems" (on standard error unless the logging rules turn it off).
 /// Safe to call from any thread.
 class KELVANE_CORE_SERVICES_EXPORT ProblemHook
 {
@@ -17,9 +18,9 @@ public:
 
     ProblemHook() = delete;
 
-    /// Shows the failure through the installed handler (standard error when none is).
+    /// Shows the failure through the installed handler (the log when none is).
     static void report(std::exception_ptr failure);
-    /// Installs the handler; an empty handler restores the standard-error default.
+    /// Installs the handler; an empty handler restores the logging default.
     static void install(Handler handler);
 };
 

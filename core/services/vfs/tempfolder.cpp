@@ -3,6 +3,7 @@
 #include "localfiles.h"
 #include "tempfile.h"
 
+#include <core/services/corelogging.h>
 #include <core/services/failures/failures.h>
 #include <core/services/failures/problemhook.h>
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QList>
 #include <QLockFile>
-#include <QLoggingCategory>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -28,8 +28,6 @@
 namespace Kelvane::Core {
 
 namespace {
-
-Q_LOGGING_CATEGORY(s_log, "kelvane.vfs")
 
 const QLatin1String s_runPrefix("run-");
 const QLatin1String s_lockSuffix(".lock");
@@ -87,7 +85,7 @@ TempFolder::TempFolder(const QString& parentPath)
         created = claimFolder();
     }
     if (attempts > 1 || !created)
-        qCWarning(s_log).noquote() << s_attemptsLeadIn + QString::number(attempts) + s_attemptsTail;
+        qCWarning(lcVfs).noquote() << s_attemptsLeadIn + QString::number(attempts) + s_attemptsTail;
     if (!created) {
         // The files of this folder then fail one by one, each naming its path.
         if (m_folder.isEmpty())

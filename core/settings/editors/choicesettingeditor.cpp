@@ -1,18 +1,12 @@
 #include "choicesettingeditor.h"
 
 #include <core/settings/settings/settingdescriptor.h>
+#include <core/settings/settings/settingslogging.h>
 #include <core/settings/settings/settingvalue.h>
 
 #include <QComboBox>
-#include <QLoggingCategory>
 
 namespace Kelvane::SettingsUi {
-
-namespace {
-
-Q_LOGGING_CATEGORY(s_log, "kelvane.settings")
-
-} // namespace
 
 int indexOfChoice(const Settings::ChoiceList& choices, const Settings::SettingValue& value,
                   QString* storedText)
@@ -38,10 +32,10 @@ int indexOfChoice(const Settings::ChoiceList& choices, const Settings::SettingVa
 
 void reportUnknownChoice(const QString& storedText)
 {
-    qCWarning(s_log).noquote() << QStringLiteral(
-                                      "The stored choice '%1' is none of the choices offered; "
-                                      "it is kept until another is picked.")
-                                      .arg(storedText);
+    qCWarning(Settings::lcSettings).noquote()
+        << QStringLiteral("The stored choice '%1' is none of the choices offered; "
+                          "it is kept until another is picked.")
+               .arg(storedText);
 }
 
 ChoiceSettingEditor::ChoiceSettingEditor(std::unique_ptr<Settings::SettingValue> value,

@@ -1,6 +1,7 @@
 #include "credentialspanel.h"
 
 #include "secretfield.h"
+#include "securestoreuiconstants.h"
 
 #include <core/link/protocol/menumodel.h>
 #include <core/settings/securestore/securestore.h>
@@ -24,6 +25,7 @@ namespace Kelvane::Settings {
 
 namespace {
 
+using namespace SecureStoreUiConstants;
 using Ui::LayoutKind;
 using Ui::UiKit;
 
@@ -40,7 +42,6 @@ const QString s_promptEnd = QStringLiteral("'.");
 const QString s_pickToolTip = QStringLiteral("Choose a key that has a stored secret");
 const QString s_editToolTip = QStringLiteral("Show or edit the stored secret");
 const QString s_pickImage = QStringLiteral("secret-pick.svg");
-const QString s_editImage = QStringLiteral("secret-edit.svg");
 
 QToolButton* toolItem(QWidget* parent, const QString& image, const QString& toolTip)
 {
@@ -135,7 +136,7 @@ CredentialsPanel::CredentialsPanel(QWidget* parent, SecureStore& store, const QS
     m_statusField->setObjectName(QStringLiteral("statusField"));
     m_statusField->setReadOnly(true);
     storeGrid->add(m_statusField, UiKit::gridDataFillOne(LayoutKind::HORIZONTAL));
-    m_editItem = toolItem(m_storePage, s_editImage, s_editToolTip);
+    m_editItem = toolItem(m_storePage, SECRET_EDIT_IMAGE, s_editToolTip);
     storeGrid->add(m_editItem->parentWidget());
     m_stack->addWidget(m_storePage);
 

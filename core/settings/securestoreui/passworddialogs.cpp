@@ -2,6 +2,7 @@
 
 #include "passwordpanel.h"
 #include "secretfield.h"
+#include "securestoreuiconstants.h"
 
 #include <core/services/failures/checks.h>
 #include <core/settings/securestore/closewatch.h>
@@ -24,6 +25,7 @@ namespace Kelvane::Settings {
 
 namespace {
 
+using namespace SecureStoreUiConstants;
 using Ui::LayoutKind;
 using Ui::UiKit;
 
@@ -33,12 +35,10 @@ const QString s_unlockLead = QStringLiteral(
     "S3 accounts, encrypted under a password of yours. Enter it to use them in this run.");
 const QString s_waitingCaption = QStringLiteral("Waiting for the store:");
 const QString s_optionsTitle = QStringLiteral("Password Options");
-const QString s_cancelText = QStringLiteral("Cancel");
 const QString s_setExtra = QStringLiteral(
     "The password protects the secrets kept in the secure store. It is not stored anywhere.");
 const QString s_currentCaption = QStringLiteral("Current password:");
 const QString s_newCaption = QStringLiteral("New password:");
-const QString s_passwordCaption = QStringLiteral("Password:");
 const QString s_confirmCaption = QStringLiteral("Confirm password:");
 const QString s_optionsNote = QStringLiteral(
     "The password is never stored. A forgotten password cannot be recovered: the store can "
@@ -81,7 +81,7 @@ QLabel* wrappingLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-const QString UnlockDialog::IMAGE_KEY = QStringLiteral("secure-store.svg");
+const QString UnlockDialog::IMAGE_KEY = STORE_IMAGE;
 
 void openDialog(Ui::ShellDialog* dialog, std::optional<QPoint> position, QObject* context,
                 std::function<void()> then)
@@ -186,7 +186,7 @@ void PasswordDialog::addButtons()
         addButton(text, [this] { checkCurrentPassword(); });
     else
         addButton(text, [this] { apply(); });
-    addButton(s_cancelText, [this] { close(); });
+    addButton(CANCEL_TEXT, [this] { close(); });
 }
 
 std::optional<QSize> PasswordDialog::getInitialSize() const
@@ -223,7 +223,7 @@ void PasswordDialog::createContents(QWidget* area)
     };
     if (m_mode == PasswordDialogMode::CHANGE)
         m_currentField = addField(s_currentCaption, QStringLiteral("currentField"));
-    m_newField = addField(m_mode == PasswordDialogMode::CHANGE ? s_newCaption : s_passwordCaption,
+    m_newField = addField(m_mode == PasswordDialogMode::CHANGE ? s_newCaption : PASSWORD_CAPTION,
                           QStringLiteral("newField"));
     m_confirmField = addField(s_confirmCaption, QStringLiteral("confirmField"));
     (m_currentField ? m_currentField : m_newField)->setFocus();

@@ -2,6 +2,7 @@
 
 #include "passworddialogs.h"
 #include "secretfield.h"
+#include "securestoreuiconstants.h"
 
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
@@ -21,10 +22,11 @@ namespace Kelvane::Settings {
 
 namespace {
 
+using namespace SecureStoreUiConstants;
+
 const QString s_noPasswordCaption = QStringLiteral("The secure store has no password.");
 const QString s_damagedCaption
     = QStringLiteral("The secure store could not be read. Set a password to start a new one.");
-const QString s_lockedCaption = QStringLiteral("Password:");
 const QString s_unlockedCaption = QStringLiteral("The secure store is unlocked.");
 const QString s_setText = QStringLiteral("Set...");
 const QString s_unlockText = QStringLiteral("Unlock");
@@ -48,7 +50,7 @@ PasswordPanel::PasswordPanel(QWidget* parent, SecureStore& store, std::function<
         ->add(new QLabel(m_noPasswordPage), UiKit::gridDataFillOne(LayoutKind::HORIZONTAL));
     makeButton(m_noPasswordPage, s_setText);
 
-    m_lockedPage = makePage(s_lockedCaption);
+    m_lockedPage = makePage(PASSWORD_CAPTION);
     m_passwordField = new SecretField(m_lockedPage);
     m_passwordField->setObjectName(QStringLiteral("passwordField"));
     // Wide enough to see that something was typed.

@@ -2,6 +2,7 @@
 
 #include "passwordpanel.h"
 #include "secretfield.h"
+#include "securestoreuiconstants.h"
 
 #include <core/services/failures/checks.h>
 #include <core/settings/securestore/securestore.h>
@@ -21,21 +22,17 @@ namespace Kelvane::Settings {
 
 namespace {
 
+using namespace SecureStoreUiConstants;
 using Ui::LayoutKind;
 using Ui::UiKit;
 
 const QString s_requestTitle = QStringLiteral("Secret Needed: ");
-const QString s_editTitle = QStringLiteral("Secret: ");
 const QString s_noteUnlock
     = QStringLiteral("The secret is in the secure store. Enter the store's password to use it.");
 const QString s_noteUnlockAndSecret = QStringLiteral(
     "The secret is not in the secure store yet. Enter the store's password, then the secret.");
 const QString s_editLockedNote
     = QStringLiteral("Enter the secure store's password to see or change the secret.");
-const QString s_nameCaption = QStringLiteral("Name:");
-const QString s_secretCaption = QStringLiteral("Secret:");
-const QString s_saveText = QStringLiteral("Save");
-const QString s_cancelText = QStringLiteral("Cancel");
 const QString s_alreadyStored
     = QStringLiteral("The unlocked secure store holds the secret already: nothing to ask for.");
 constexpr int s_width = 400;
@@ -76,12 +73,12 @@ Ui::GridData secretFieldData()
 SecretField* addSecretRows(QWidget* area, Ui::GridFlowLayout* layout, SecureStore& store,
                            const QString& name)
 {
-    layout->add(new QLabel(s_nameCaption, area));
+    layout->add(new QLabel(NAME_CAPTION, area));
     auto* nameField = new QLineEdit(name, area);
     nameField->setObjectName(QStringLiteral("nameField"));
     nameField->setEnabled(false);
     layout->add(nameField, UiKit::gridDataFillOne(LayoutKind::HORIZONTAL));
-    auto* caption = new QLabel(s_secretCaption, area);
+    auto* caption = new QLabel(SECRET_CAPTION, area);
     Ui::GridData captionData;
     captionData.verticalAlignment = Ui::GridAlignment::Beginning;
     captionData.grabExcessVerticalSpace = true;
@@ -133,8 +130,8 @@ bool asksForSecret(SecretRequestKind kind)
     return kind != SecretRequestKind::UNLOCK;
 }
 
-const QString SecretRequestDialog::IMAGE_KEY = QStringLiteral("secure-store.svg");
-const QString SecretEditDialog::IMAGE_KEY = QStringLiteral("secret-edit.svg");
+const QString SecretRequestDialog::IMAGE_KEY = STORE_IMAGE;
+const QString SecretEditDialog::IMAGE_KEY = SECRET_EDIT_IMAGE;
 
 SecretRequestDialog::SecretRequestDialog(QWidget* parentShell, SecureStore& store,
                                          const QString& name, const QString& prompt)
@@ -169,12 +166,12 @@ void SecretRequestDialog::addButtons()
 {
     if (!asksForSecret(m_kind))
         return;
-    addButton(s_saveText, [this] {
+    addButton(SAVE_TEXT, [this] {
         const QString secret = m_secretField ? m_secretField->text() : QString();
         m_store.putSecret(m_name, secret);
         close();
     });
-    addButton(s_cancelText, [this] { close(); });
+    addButton(CANCEL_TEXT, [this] { close(); });
 }
 
 QIcon SecretRequestDialog::getImage() const
@@ -242,11 +239,11 @@ SecretEditDialog::~SecretEditDialog() = default;
 
 void SecretEditDialog::addButtons()
 {
-    addButton(s_saveText, [this] {
+    addButton(SAVE_TEXT, [this] {
         m_store.putSecret(m_name, m_secretField ? m_secretField->text() : QString());
         close();
     });
-    addButton(s_cancelText, [this] { close(); });
+    addButton(CANCEL_TEXT, [this] { close(); });
 }
 
 QIcon SecretEditDialog::getImage() const
@@ -261,7 +258,7 @@ std::optional<QSize> SecretEditDialog::getInitialSize() const
 
 QString SecretEditDialog::getTitle() const
 {
-    return s_editTitle + m_name;
+    return SECRET_TITLE_LEAD + m_name;
 }
 
 void SecretEditDialog::createContents(QWidget* area)

@@ -2,6 +2,7 @@
 
 #include "passwordpanel.h"
 #include "secretfield.h"
+#include "securestoreuiconstants.h"
 
 #include <core/settings/securestore/securestore.h>
 #include <core/ui/kit/gridflowlayout.h>
@@ -22,6 +23,7 @@ namespace Kelvane::Settings {
 
 namespace {
 
+using namespace SecureStoreUiConstants;
 using Ui::LayoutKind;
 using Ui::UiKit;
 
@@ -33,13 +35,8 @@ const QString s_deleteLead = QStringLiteral("Delete ");
 const QString s_deleteFrom = QStringLiteral(" from the ");
 const QString s_separator = QStringLiteral(", ");
 const QString s_newTitle = QStringLiteral("New Secret");
-const QString s_entryTitle = QStringLiteral("Secret: ");
-const QString s_nameCaption = QStringLiteral("Name:");
-const QString s_secretCaption = QStringLiteral("Secret:");
 const QString s_addButton = QStringLiteral("Add");
-const QString s_cancelButton = QStringLiteral("Cancel");
 const QString s_editButton = QStringLiteral("Edit");
-const QString s_saveButton = QStringLiteral("Save");
 const QString s_closeButton = QStringLiteral("Close");
 const QString s_overwriteTitle = QStringLiteral("Replace Secret");
 const QString s_overwriteLead = QStringLiteral("A secret named '");
@@ -177,7 +174,7 @@ EntryDialog* SecureStorePanel::openEntryDialog(const std::optional<QString>& nam
     return dialog;
 }
 
-const QString EntryDialog::IMAGE_KEY = QStringLiteral("secret-edit.svg");
+const QString EntryDialog::IMAGE_KEY = SECRET_EDIT_IMAGE;
 
 EntryDialog::EntryDialog(SecureStorePanel* panel, const std::optional<QString>& name)
     : ShellDialog(panel->window(), Ui::SHELL_TRIM)
@@ -197,7 +194,7 @@ void EntryDialog::addButtons()
 {
     if (!m_name) {
         addButton(s_addButton, [this] { addEntry(); });
-        addButton(s_cancelButton, [this] { close(); });
+        addButton(CANCEL_TEXT, [this] { close(); });
         return;
     }
     addButton(s_editButton, [this] { editOrSave(); });
@@ -216,20 +213,20 @@ std::optional<QSize> EntryDialog::getInitialSize() const
 
 QString EntryDialog::getTitle() const
 {
-    return m_name ? s_entryTitle + *m_name : s_newTitle;
+    return m_name ? QString(SECRET_TITLE_LEAD + *m_name) : s_newTitle;
 }
 
 void EntryDialog::createContents(QWidget* area)
 {
     auto* layout = new Ui::GridFlowLayout(UiKit::gridLayoutColumns(2), area);
-    layout->add(new QLabel(s_nameCaption, area));
+    layout->add(new QLabel(NAME_CAPTION, area));
     m_nameField = new QLineEdit(area);
     m_nameField->setObjectName(QStringLiteral("nameField"));
     layout->add(m_nameField, UiKit::gridDataFillOne(LayoutKind::HORIZONTAL));
     Ui::GridData captionData;
     captionData.verticalAlignment = Ui::GridAlignment::Beginning;
     captionData.grabExcessVerticalSpace = true;
-    layout->add(new QLabel(s_secretCaption, area), captionData);
+    layout->add(new QLabel(SECRET_CAPTION, area), captionData);
     m_secretField = new SecretField(area);
     m_secretField->setObjectName(QStringLiteral("secretField"));
     layout->add(m_secretField, secretFieldData());
@@ -260,8 +257,8 @@ void EntryDialog::editOrSave()
         m_editing = true;
         m_nameField->setReadOnly(false);
         m_secretField->setReadOnly(false);
-        getButton(0)->setText(s_saveButton);
-        getButton(1)->setText(s_cancelButton);
+        getButton(0)->setText(SAVE_TEXT);
+        getButton(1)->setText(CANCEL_TEXT);
         return;
     }
     const QString newName = m_nameField->text();

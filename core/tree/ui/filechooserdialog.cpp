@@ -4,6 +4,7 @@
 #include "filetablepanel.h"
 #include "itemreply.h"
 #include "locationbar.h"
+#include "treeuiconstants.h"
 
 #include <core/compare/choice/comparisonhostpanel.h>
 #include <core/compare/choice/comparisonpanel.h>
@@ -97,7 +98,7 @@ FileChooserPanel::FileChooserPanel(QWidget* parent, Core::ChooserItemKind itemKi
     grid->addWidget(m_cancel, 0, 3);
     m_message = new QLabel(row);
     m_message->setWordWrap(true);
-    m_message->setStyleSheet(QStringLiteral("color: rgb(220, 0, 0);"));
+    m_message->setStyleSheet(TreeUiConstants::FAILURE_STYLE);
     m_message->hide();
     grid->addWidget(m_message, 1, 0, 1, 4);
     static_cast<QVBoxLayout*>(layout())->addWidget(row);

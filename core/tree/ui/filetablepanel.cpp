@@ -4,6 +4,7 @@
 #include "filebrowserpanel.h"
 #include "itemreply.h"
 #include "selectionmenusource.h"
+#include "treeuiconstants.h"
 
 #include <core/compare/choice/filedraganddrop.h>
 #include <core/compare/choice/itemtransfer.h>
@@ -241,7 +242,7 @@ FileTablePanel::FileTablePanel(Core::ChooserSelection selection, Core::ChooserIt
     m_failureLabel->setWordWrap(true);
     m_failureLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_failureLabel->setMargin(6);
-    m_failureLabel->setStyleSheet(QStringLiteral("color: rgb(220, 0, 0);"));
+    m_failureLabel->setStyleSheet(TreeUiConstants::FAILURE_STYLE);
     m_failureLabel->hide();
     layout->addWidget(m_failureLabel);
 

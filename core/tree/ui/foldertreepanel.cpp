@@ -3,6 +3,7 @@
 #include "filebrowserpanel.h"
 #include "itemreply.h"
 #include "selectionmenusource.h"
+#include "treeuiconstants.h"
 
 #include <core/compare/choice/filedraganddrop.h>
 #include <core/compare/choice/itemtransfer.h>
@@ -71,7 +72,7 @@ public:
         , m_folder(std::move(folder))
     {
         setText(0, rowText(m_folder.path()));
-        setIcon(0, Ui::NamedResource::coreImageDescriptor(QStringLiteral("folder.svg")));
+        setIcon(0, Ui::NamedResource::coreImageDescriptor(TreeUiConstants::FOLDER_IMAGE));
         setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
     ~FolderTreeItem() override

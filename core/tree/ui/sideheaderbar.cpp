@@ -1,5 +1,7 @@
 #include "sideheaderbar.h"
 
+#include "treeuiconstants.h"
+
 #include <core/services/failures/failures.h>
 #include <core/services/plugin/settingsinterface.h>
 #include <core/services/vfs/filesystemdescriptor.h>
@@ -75,7 +77,7 @@ QString FileSystemDialog::getTitle() const
 
 QIcon FileSystemDialog::getImage() const
 {
-    return Ui::NamedResource::coreImageDescriptor(QStringLiteral("folder.svg"));
+    return Ui::NamedResource::coreImageDescriptor(TreeUiConstants::FOLDER_IMAGE);
 }
 
 void FileSystemDialog::createContents(QWidget* area)

@@ -3,6 +3,7 @@
 #include "pairtreewidget.h"
 #include "treecomparefindtarget.h"
 #include "treelabelprovider.h"
+#include "treeviewconstants.h"
 
 #include <core/services/collections/treewalk.h>
 #include <core/ui/actions/keystroke.h>
@@ -269,10 +270,10 @@ QAction* SimpleTreeView::createExpandAllAction(QObject* parent)
 }
 
 SimpleExpandAllAction::SimpleExpandAllAction(SimpleTreeView& view, QObject* parent)
-    : AcceleratedAction(QStringLiteral("Expand All"), Ui::KeyStroke::CTRL | '=', parent)
+    : AcceleratedAction(TreeViewConstants::EXPAND_ALL_TEXT, Ui::KeyStroke::CTRL | '=', parent)
     , m_view(view)
 {
-    setIcon(Ui::NamedResource::coreImageDescriptor(QStringLiteral("tree-expand-all")));
+    setIcon(Ui::NamedResource::coreImageDescriptor(TreeViewConstants::EXPAND_ALL_IMAGE));
     Ui::PanelShortcuts::attach(view, {this});
 }
 
@@ -284,10 +285,10 @@ void SimpleExpandAllAction::run()
 }
 
 SimpleCollapseAllAction::SimpleCollapseAllAction(SimpleTreeView& view, QObject* parent)
-    : AcceleratedAction(QStringLiteral("Collapse All"), Ui::KeyStroke::CTRL | '-', parent)
+    : AcceleratedAction(TreeViewConstants::COLLAPSE_ALL_TEXT, Ui::KeyStroke::CTRL | '-', parent)
     , m_view(view)
 {
-    setIcon(Ui::NamedResource::coreImageDescriptor(QStringLiteral("tree-collapse-all")));
+    setIcon(Ui::NamedResource::coreImageDescriptor(TreeViewConstants::COLLAPSE_ALL_IMAGE));
     Ui::PanelShortcuts::attach(view, {this});
 }
 
@@ -357,7 +358,7 @@ QString SimpleTreeFindTarget::currentText() const
 {
     const int index = currentIndex();
     if (index < 0)
-        return QStringLiteral("(no selection)");
+        return TreeViewConstants::NO_SELECTION_TEXT;
     PairTreeWidget* tree = m_view.tree();
     return TreeWalk::nodeAtPreOrderIndex(tree->invisibleRootItem(), RowAccessor::instance(), index)
         ->text(0);

@@ -1,6 +1,7 @@
 #include "treecompareactions.h"
 
 #include "treecompareview.h"
+#include "treeviewconstants.h"
 
 #include <core/ui/actions/keystroke.h>
 #include <core/ui/kit/panelshortcuts.h>
@@ -34,9 +35,9 @@ void ExpandDifferencesAction::run()
 }
 
 ExpandAllAction::ExpandAllAction(TreeCompareView& view, QObject* parent)
-    : TreeCompareAction(view, QStringLiteral("Expand All"), Style::Push,
-                        KeyStroke::CTRL | KeyStroke::SHIFT | '=', QStringLiteral("tree-expand-all"),
-                        parent)
+    : TreeCompareAction(view, TreeViewConstants::EXPAND_ALL_TEXT, Style::Push,
+                        KeyStroke::CTRL | KeyStroke::SHIFT | '=',
+                        TreeViewConstants::EXPAND_ALL_IMAGE, parent)
 {
     // Shift+= arrives as '+' on most layouts, with or without Shift still set: the same
     // command answers Ctrl++ and Ctrl+Shift++.
@@ -52,8 +53,8 @@ void ExpandAllAction::run()
 }
 
 CollapseAllAction::CollapseAllAction(TreeCompareView& view, QObject* parent)
-    : TreeCompareAction(view, QStringLiteral("Collapse All"), Style::Push, KeyStroke::CTRL | '-',
-                        QStringLiteral("tree-collapse-all"), parent)
+    : TreeCompareAction(view, TreeViewConstants::COLLAPSE_ALL_TEXT, Style::Push,
+                        KeyStroke::CTRL | '-', TreeViewConstants::COLLAPSE_ALL_IMAGE, parent)
 { }
 
 CollapseAllAction::~CollapseAllAction() = default;

@@ -3,6 +3,7 @@
 #include "pairtreewidget.h"
 #include "treecompareview.h"
 #include "treelabelprovider.h"
+#include "treeviewconstants.h"
 
 #include <core/services/collections/treewalk.h>
 #include <core/services/failures/checks.h>
@@ -188,7 +189,7 @@ QString TreeCompareFindTarget::currentText() const
 {
     const int index = currentIndex();
     if (index < 0)
-        return QStringLiteral("(no selection)");
+        return TreeViewConstants::NO_SELECTION_TEXT;
     PairTreeWidget* tree = m_view.focusedTree();
     return TreeWalk::nodeAtPreOrderIndex(tree->invisibleRootItem(), RowAccessor::instance(), index)
         ->text(0);

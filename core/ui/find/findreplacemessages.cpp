@@ -1,5 +1,7 @@
 #include "findreplacemessages.h"
 
+#include <core/ui/uiconstants.h>
+
 namespace Kelvane::Ui {
 
 MessageBundle::MessageBundle(QHash<QString, QString> texts)
@@ -33,12 +35,12 @@ const QString FindReplaceMessages::FIND_BUTTON = QStringLiteral("Fi&nd");
 const QString FindReplaceMessages::REPLACE_FIND_BUTTON = QStringLiteral("Replace/Fin&d");
 const QString FindReplaceMessages::REPLACE_BUTTON = QStringLiteral("&Replace");
 const QString FindReplaceMessages::REPLACE_ALL_BUTTON = QStringLiteral("Replace &All");
-const QString FindReplaceMessages::CLOSE_BUTTON = QStringLiteral("Close");
+const QString FindReplaceMessages::CLOSE_BUTTON = UiConstants::CLOSE_TEXT;
 const QString FindReplaceMessages::WRAPPED = QStringLiteral("Wrapped search");
 const QString FindReplaceMessages::NOT_FOUND = QStringLiteral("String not found");
 const QString FindReplaceMessages::ONE_REPLACEMENT = QStringLiteral("1 match replaced");
 const QString FindReplaceMessages::REPLACEMENTS = QStringLiteral("%1 matches replaced");
-const QString FindReplaceMessages::NOT_EDITABLE = QStringLiteral("The text can't be changed.");
+const QString FindReplaceMessages::NOT_EDITABLE = UiConstants::NOT_EDITABLE_TEXT;
 const QString FindReplaceMessages::ACTION_PREFIX = QStringLiteral("Editor.FindReplace.");
 
 const MessageBundle& FindReplaceMessages::bundle()

@@ -3,6 +3,8 @@
 #include "findactions.h"
 #include "findpattern.h"
 
+#include <core/ui/uiconstants.h>
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -11,7 +13,6 @@ namespace Kelvane::Ui {
 
 namespace {
 
-const QLatin1String s_notEditable("The text can't be changed.");
 const QLatin1String s_notTheMatch("The selection is not the match found last.");
 const QLatin1String s_gone("The text is gone.");
 const char s_targetProperty[] = "kelvane.findTarget";
@@ -159,7 +160,7 @@ void TextFindTarget::replaceSelected(const QString& replaceText, bool regularExp
     if (!m_edit)
         throw FindStateError(s_gone);
     if (!isEditable())
-        throw FindStateError(s_notEditable);
+        throw FindStateError(UiConstants::NOT_EDITABLE_TEXT);
     const FindRange range = selectionRange();
     QString replacement = replaceText;
     if (regularExpression) {
@@ -272,7 +273,7 @@ int TextFindTarget::replaceAll(const QString& findText, const QString& replaceTe
         = FindPattern::compile(findText, caseSensitive, wholeWord, regularExpression);
     const Replacement replacement(replaceText, regularExpression, pattern);
     if (!isEditable())
-        throw FindStateError(s_notEditable);
+        throw FindStateError(UiConstants::NOT_EDITABLE_TEXT);
     const QString& all = text();
     const FindRange bounds = scopeRange();
     QRegularExpressionMatchIterator matches

@@ -5,6 +5,7 @@
 #include "windowloop.h"
 
 #include <core/services/failures/checks.h>
+#include <core/ui/uiconstants.h>
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -14,12 +15,6 @@
 #include <QScreen>
 
 namespace Kelvane::Ui {
-
-namespace {
-
-const QString s_defaultButtonText = QStringLiteral("Close");
-
-} // namespace
 
 ShellDialog::ShellDialog(QWidget* parent, ShellStyles style)
     : QWidget(parent)
@@ -167,7 +162,7 @@ void ShellDialog::waitUntilClosed(QWidget* shell)
 
 QString ShellDialog::defaultButtonText()
 {
-    return s_defaultButtonText;
+    return UiConstants::CLOSE_TEXT;
 }
 
 void ShellDialog::closeEvent(QCloseEvent* event)

@@ -1,9 +1,10 @@
 #include "windowloop.h"
 
+#include <core/ui/uilogging.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QLoggingCategory>
 #include <QThread>
 #include <QWidget>
 
@@ -14,15 +15,13 @@ namespace Kelvane::Ui {
 
 namespace {
 
-Q_LOGGING_CATEGORY(s_log, "kelvane.ui")
-
 std::atomic<int> s_misplacedWaits {0};
 
 void reportMisplacedWait(QWidget* window)
 {
-    qCWarning(s_log) << "A blocking wait for the window"
-                     << (window ? window->windowTitle() : QString())
-                     << "started inside a running event loop.";
+    qCWarning(lcUi) << "A blocking wait for the window"
+                    << (window ? window->windowTitle() : QString())
+                    << "started inside a running event loop.";
     // Only the process that asked for the check ends, not a program it started.
     if (qEnvironmentVariable("KELVANE_CHECK_WAITS")
         == QString::number(QCoreApplication::applicationPid()))

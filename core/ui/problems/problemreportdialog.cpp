@@ -5,6 +5,7 @@
 
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>
+#include <core/ui/uiconstants.h>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -14,7 +15,7 @@ namespace Kelvane::Ui {
 
 const QString ProblemReportDialog::TITLE = QStringLiteral("Report a Problem");
 const QString ProblemReportDialog::SEND_BUTTON = QStringLiteral("Send");
-const QString ProblemReportDialog::CLOSE_BUTTON = QStringLiteral("Close");
+const QString ProblemReportDialog::CLOSE_BUTTON = UiConstants::CLOSE_TEXT;
 const QString ProblemReportDialog::COMMENT_SEPARATOR
     = QStringLiteral("\n\n----- Comment -----\n\n");
 

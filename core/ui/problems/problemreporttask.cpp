@@ -4,6 +4,7 @@
 #include <core/services/failures/enums.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/taskstatus.h>
+#include <core/ui/uiconstants.h>
 
 #include <QUrl>
 
@@ -12,7 +13,7 @@
 namespace Kelvane::Ui {
 
 const QString ProblemReportTask::CONNECTING_TEXT = QStringLiteral("Connecting to the server...");
-const QString ProblemReportTask::SENDING_TEXT = QStringLiteral("Sending the report...");
+const QString ProblemReportTask::SENDING_TEXT = UiConstants::SENDING_REPORT_TEXT;
 const QString ProblemReportTask::READING_TEXT = QStringLiteral("Reading the answer...");
 const QString ProblemReportTask::DONE_TEXT = QStringLiteral("Done.");
 const QString ProblemReportTask::NOT_SENT_TEXT = QStringLiteral("Not sent.");

@@ -1,5 +1,6 @@
 #include "problemtext.h"
 
+#include <core/services/corelogging.h>
 #include <core/services/failures/enums.h>
 #include <core/services/failures/failures.h>
 #include <core/services/plugin/runningversion.h>
@@ -15,7 +16,6 @@
 #include <QSysInfo>
 #include <QThread>
 
-#include <cstdio>
 #include <mutex>
 
 namespace Kelvane::Ui {
@@ -212,7 +212,10 @@ QString failureTrace(const std::exception_ptr& failure)
 
 void printFailureTrace(const std::exception_ptr& failure)
 {
-    std::fprintf(stderr, "%s", failureTrace(failure).toLocal8Bit().constData());
+    QString trace = failureTrace(failure);
+    if (trace.endsWith(s_lineEnd))
+        trace.chop(1); // the log ends the message's line itself
+    qCWarning(Core::lcProblems).noquote() << trace;
 }
 
 QString problemText(const std::exception_ptr& problem)

@@ -27,9 +27,10 @@ KELVANE_CORE_UI_EXPORT QString problemText(const std::exception_ptr& problem);
 KELVANE_CORE_UI_EXPORT void setBundleListing(BundleListing listing);
 
 /// The failure and its causes, one per line ("Caused by: …" before each cause): the text
-/// printed to standard error where a stack trace would be. Any thread.
+/// logged where a stack trace would be printed. Any thread.
 KELVANE_CORE_UI_EXPORT QString failureTrace(const std::exception_ptr& failure);
-/// Writes failureTrace to standard error. Any thread.
+/// Writes failureTrace as a warning of the logging category "kelvane.problems" (standard
+/// error unless the logging rules turn it off). Any thread.
 KELVANE_CORE_UI_EXPORT void printFailureTrace(const std::exception_ptr& failure);
 
 /// The failure's direct cause (a CoreFailure's cause, or a nested exception), or null.

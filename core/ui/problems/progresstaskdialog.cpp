@@ -5,6 +5,7 @@
 
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>
+#include <core/ui/uiconstants.h>
 #include <core/ui/work/progresspanel.h>
 #include <core/ui/work/progressupdater.h>
 
@@ -18,7 +19,7 @@
 namespace Kelvane::Ui {
 
 const QString ProgressTaskDialog::TITLE = QStringLiteral("Sending the Problem Report");
-const QString ProgressTaskDialog::SENDING_STATUS = QStringLiteral("Sending the report...");
+const QString ProgressTaskDialog::SENDING_STATUS = UiConstants::SENDING_REPORT_TEXT;
 const QString ProgressTaskDialog::SENT_STATUS
     = QStringLiteral("The report has been sent. The server answered:");
 const QString ProgressTaskDialog::FAILED_STATUS = QStringLiteral("The report was not sent:");

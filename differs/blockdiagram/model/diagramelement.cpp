@@ -1,5 +1,6 @@
 #include "diagramelement.h"
 
+#include "blockdiagramlogging.h"
 #include "modeldocument.h"
 #include "modelelement.h"
 #include "parametervalue.h"
@@ -10,7 +11,6 @@
 #include <core/services/failures/problemhook.h>
 #include <core/services/text/parseproblem.h>
 
-#include <QLoggingCategory>
 #include <QTextStream>
 
 #include <algorithm>
@@ -18,8 +18,6 @@
 namespace Kelvane::BlockDiagram {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcBinding, "kelvane.blockdiagram.binding")
 
 const QLatin1String s_unbound("A model element is not bound to a section of the model file");
 const QLatin1String s_missingSection("The model file lacks the section \"%1\"");
@@ -186,7 +184,7 @@ void DiagramElement::bindChildren(const ElementBindings& bindings, bool archiveF
             }
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            qCWarning(lcBinding).noquote() << Core::failureText(failure);
+            qCWarning(lcBlockDiagram).noquote() << Core::failureText(failure);
             reportProblem(failure);
         }
     }

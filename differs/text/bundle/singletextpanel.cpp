@@ -1,6 +1,7 @@
 #include "singletextpanel.h"
 
 #include "loadedtext.h"
+#include "textbundleconstants.h"
 #include "textcomparisonpanel.h"
 #include "textdiffersettings.h"
 
@@ -203,7 +204,7 @@ void SingleTextPanel::writeContent(QIODevice& stream, int index)
         throw Core::UncheckedFailure(
             QStringLiteral("A single text has only input 0, not %1.").arg(index));
     if (!m_input)
-        throw Core::CoreFailure(inputs()[0].path().text() + QStringLiteral(" is not loaded."));
+        throw Core::CoreFailure(inputs()[0].path().text() + TextBundleConstants::NOT_LOADED_TAIL);
     m_input->save(stream);
 }
 

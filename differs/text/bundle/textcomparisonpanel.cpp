@@ -1,6 +1,7 @@
 #include "textcomparisonpanel.h"
 
 #include "loadedtext.h"
+#include "textbundleconstants.h"
 #include "textdiffersettings.h"
 
 #include <core/compare/choice/comparisonsteps.h>
@@ -216,7 +217,8 @@ void TextComparisonPanel::writeContent(QIODevice& stream, int index)
         throw Core::Checks::badIndex(index);
     const std::shared_ptr<Text::TextInput>& input = index == 0 ? m_leftInput : m_rightInput;
     if (!input)
-        throw Core::CoreFailure(inputs()[index].path().text() + QStringLiteral(" is not loaded."));
+        throw Core::CoreFailure(inputs()[index].path().text()
+                                + TextBundleConstants::NOT_LOADED_TAIL);
     input->save(stream);
 }
 

@@ -1,6 +1,7 @@
 #include "s3accountpanel.h"
 
 #include <filesystems/s3/s3filesystemtype.h>
+#include <filesystems/s3/s3logging.h>
 
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/filesystemdescriptor.h>
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -55,8 +55,9 @@ public:
                 registeredFileSystem()->checkAccount();
             } catch (const std::exception& failure) {
                 m_failure = Core::failureMessage(failure);
-                std::cerr << "The S3 account check failed: " << m_failure->toStdString()
-                          << std::endl;
+                // The page shows the failure; the log keeps it for whoever asks.
+                qCInfo(lcS3).noquote()
+                    << QStringLiteral("The S3 account check failed: ") + *m_failure;
             }
             QMetaObject::invokeMethod(this, &AccountCheck::finish, Qt::QueuedConnection);
         }).detach();

@@ -9,6 +9,7 @@
 #include <core/settings/settings/settingsaccessor.h>
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTest>
 
@@ -115,6 +116,25 @@ TEST_F(UpdateCheckTest, AnUntrustedOrPlainServerGivesNothing)
     plain.address.replace(QStringLiteral("https:"), QStringLiteral("http:"));
     EXPECT_FALSE(fetchOffUiThread(plain).has_value());
     EXPECT_EQ(UpdateNotifier::start(qApp, UpdateSource {}), nullptr);
+}
+
+TEST_F(UpdateCheckTest, AFailedCheckWritesToTheConsoleOnlyWhenItsLogIsAskedFor)
+{
+    struct Case
+    {
+        const char* rules;
+        bool line;
+    };
+    const Case cases[] = {{"", false}, {"kelvane.update.info=true", true}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.rules);
+        QLoggingCategory::setFilterRules(QString::fromLatin1(each.rules));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(fetchOffUiThread(source("/broken")).has_value());
+        const std::string console = testing::internal::GetCapturedStderr();
+        QLoggingCategory::setFilterRules(QString());
+        EXPECT_EQ(console.find("status 500") != std::string::npos, each.line) << console;
+    }
 }
 
 TEST_F(UpdateCheckTest, TheNoticeShowsThePageInertly)

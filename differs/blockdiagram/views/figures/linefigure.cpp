@@ -4,6 +4,7 @@
 
 #include <differs/blockdiagram/views/elementlabelprovider.h>
 
+#include <differs/blockdiagram/model/blockdiagramlogging.h>
 #include <differs/blockdiagram/model/connectionelement.h>
 #include <differs/blockdiagram/model/defaultselement.h>
 #include <differs/blockdiagram/model/modelelement.h>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace Kelvane::BlockDiagram {
@@ -111,8 +111,8 @@ void LineFigure::setPoints(const QPolygon& points)
     if (padded.size() < 2) {
         if (!m_shortReported) {
             // Once per figure: the points are asked for at every paint.
-            std::fprintf(stderr, "%s: the line has fewer than two points; (0, 0) is added\n",
-                         qPrintable(m_element->path()));
+            qCWarning(lcBlockDiagram).noquote() << m_element->path()
+                    + QStringLiteral(": the line has fewer than two points; (0, 0) is added");
             m_shortReported = true;
         }
         while (padded.size() < 2)

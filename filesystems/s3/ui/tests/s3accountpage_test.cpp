@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -214,6 +215,33 @@ TEST_F(S3AccountPageTest, FailuresEndAsStatusTexts)
             EXPECT_TRUE(status.contains(QLatin1String("SignatureDoesNotMatch")))
                 << status.toStdString();
         EXPECT_EQ(!s_server->requests().isEmpty(), test.requests);
+    }
+}
+
+TEST_F(S3AccountPageTest, AFailedCheckWritesToTheConsoleOnlyWhenItsLogIsAskedFor)
+{
+    struct Case
+    {
+        const char* rules;
+        bool line;
+    };
+    const Case cases[] = {{"", false}, {"kelvane.s3.info=true", true}};
+    const QString wrongSecret(40, u'y');
+    S3AccountPanel& panel = *openPage().accountPanel();
+    m_secrets->put(S3SecretSource::storeKey(S3TestServer::keyId()), wrongSecret);
+    m_type->resetClient();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.rules);
+        QLoggingCategory::setFilterRules(QString::fromLatin1(each.rules));
+        testing::internal::CaptureStderr();
+        panel.checkButton()->click();
+        const bool ended = waitUntil([&] { return idle(panel); });
+        const std::string console = testing::internal::GetCapturedStderr();
+        QLoggingCategory::setFilterRules(QString());
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(panel.statusField()->text().startsWith(S3AccountPanel::FAILURE_PREFIX));
+        EXPECT_EQ(console.find("SignatureDoesNotMatch") != std::string::npos, each.line) << console;
+        EXPECT_EQ(console.find(wrongSecret.toStdString()), std::string::npos) << console;
     }
 }
 

@@ -1,0 +1,7 @@
+#include "linklogging.h"
+
+namespace Kelvane::Link {
+
+Q_LOGGING_CATEGORY(lcClient, "kelvane.link.client", QtWarningMsg)
+
+} // namespace Kelvane::Link

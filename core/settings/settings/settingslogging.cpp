@@ -1,0 +1,7 @@
+#include "settingslogging.h"
+
+namespace Kelvane::Settings {
+
+Q_LOGGING_CATEGORY(lcSettings, "kelvane.settings", QtWarningMsg)
+
+} // namespace Kelvane::Settings

@@ -67,7 +67,9 @@ TEST(Workbench, ThePreferencesActionOpensTheDialogWithoutWaitingForIt)
     // A loop run inside the action's handler would run this timer before trigger() returns.
     bool returned = false;
     bool nested = false;
-    QTimer::singleShot(0, [&] {
+    // Goes with the test: the timer never outlives what it reads.
+    QObject timerOwner;
+    QTimer::singleShot(0, &timerOwner, [&] {
         if (returned)
             return;
         nested = true;

@@ -155,7 +155,9 @@ TEST_P(CloseDirtyEditor, AsksBeforeClosingUnsavedWork)
     // The question does not wait inside the click: a loop run there would run this timer.
     bool returned = false;
     bool nested = false;
-    QTimer::singleShot(0, [&] {
+    // Goes with the test: the timer never outlives what it reads.
+    QObject timerOwner;
+    QTimer::singleShot(0, &timerOwner, [&] {
         if (returned)
             return;
         nested = true;

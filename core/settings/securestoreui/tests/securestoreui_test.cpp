@@ -446,7 +446,9 @@ TEST_F(SecureStoreUiTest, TheManagersQuestionsWaitForTheirAnswerWithoutANestedEv
         // A nested loop would run this timer before the call that asks returns.
         bool returned = false;
         bool nested = false;
-        QTimer::singleShot(0, [&] {
+        // Goes with the test: the timer never outlives what it reads.
+        QObject timerOwner;
+        QTimer::singleShot(0, &timerOwner, [&] {
             if (returned)
                 return;
             nested = true;

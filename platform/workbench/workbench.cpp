@@ -101,22 +101,45 @@ int Workbench::run()
     return result;
 }
 
-bool Workbench::close()
+void Workbench::close(std::function<void(bool closed)> closed)
 {
-    for (WorkbenchWindow* window : getWorkbenchWindows()) {
-        if (!window->closeForWorkbench())
-            return false;
-    }
-    return true;
+    std::vector<QPointer<WorkbenchWindow>> windows;
+    for (WorkbenchWindow* window : getWorkbenchWindows())
+        windows.emplace_back(window);
+    closeEach(std::move(windows), 0, std::move(closed));
 }
 
-bool Workbench::restart()
+void Workbench::closeEach(std::vector<QPointer<WorkbenchWindow>> windows, std::size_t next,
+                          std::function<void(bool closed)> closed)
+{
+    while (next < windows.size() && !windows[next])
+        ++next;
+    if (next == windows.size()) {
+        if (closed)
+            closed(true);
+        return;
+    }
+    WorkbenchWindow& window = *windows[next];
+    window.closeForWorkbench([self = QPointer<Workbench>(this), windows = std::move(windows), next,
+                              closed = std::move(closed)](bool done) mutable {
+        if (!self)
+            return;
+        if (!done) {
+            if (closed)
+                closed(false);
+            return;
+        }
+        self->closeEach(std::move(windows), next + 1, std::move(closed));
+    });
+}
+
+void Workbench::restart()
 {
     m_returnCode = ReturnRestart;
-    if (close())
-        return true;
-    m_returnCode = ReturnOk;
-    return false;
+    close([self = QPointer<Workbench>(this)](bool closed) {
+        if (self && !closed)
+            self->m_returnCode = ReturnOk;
+    });
 }
 
 std::vector<WorkbenchWindow*> Workbench::getWorkbenchWindows() const

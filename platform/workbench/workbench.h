@@ -58,10 +58,12 @@ public:
     /// start(), then runs the event loop until the workbench closes; ReturnOk or
     /// ReturnRestart.
     int run();
-    /// Closes every window (editors still ask to save); false when one stays open.
-    bool close();
-    /// Closes like close() and makes run() return ReturnRestart.
-    bool restart();
+    /// Closes every window, one after the other (editors still ask to save, without
+    /// waiting for the answers); `closed` gets false when one stays open: at once when
+    /// nothing is asked, else once the editors answered.
+    void close(std::function<void(bool closed)> closed = {});
+    /// Closes like close() and makes run() return ReturnRestart once it has closed.
+    void restart();
 
     std::vector<WorkbenchWindow*> getWorkbenchWindows() const;
     /// The window that holds the application's active window, or null.
@@ -75,6 +77,9 @@ public:
 
 private:
     void windowClosed(WorkbenchWindow* window);
+    /// Closes the windows from `next` on, each once the one before has closed.
+    void closeEach(std::vector<QPointer<WorkbenchWindow>> windows, std::size_t next,
+                   std::function<void(bool closed)> closed);
 
     WorkbenchAdvisor& m_advisor;
     std::unique_ptr<PreferenceManager> m_preferences;

@@ -139,14 +139,26 @@ void WorkbenchPage::activate(WorkbenchPart* part)
     part->setFocus();
 }
 
-bool WorkbenchPage::closeEditor(EditorPart* editor, bool save)
+void WorkbenchPage::closeEditor(EditorPart* editor, bool save, Closed closed)
 {
-    if (!entryOf(editor))
-        return true;
-    if (save && editor->isSaveOnCloseNeeded() && !askToSave(*editor))
-        return false;
-    removePart(editor);
-    return true;
+    const auto report = [closed = std::move(closed)](bool ok) {
+        if (closed)
+            closed(ok);
+    };
+    if (!entryOf(editor)) {
+        report(true);
+        return;
+    }
+    if (!save || !editor->isSaveOnCloseNeeded()) {
+        removePart(editor);
+        report(true);
+        return;
+    }
+    askToSave(*editor, [this, editor = QPointer<EditorPart>(editor), report](bool agreed) {
+        if (agreed && editor && entryOf(editor))
+            removePart(editor);
+        report(agreed);
+    });
 }
 
 void WorkbenchPage::hideView(ViewPart* view)
@@ -155,20 +167,48 @@ void WorkbenchPage::hideView(ViewPart* view)
         removePart(view);
 }
 
-bool WorkbenchPage::closeAllParts(bool save)
+void WorkbenchPage::closeAllParts(bool save, Closed closed)
 {
     // Every unsaved part is asked about before any part closes: a Cancel on any of them
     // leaves every tab open, the unchanged ones too.
+    std::vector<QPointer<EditorPart>> asked;
     if (save) {
         for (WorkbenchPart* part : getParts()) {
-            auto* editor = qobject_cast<EditorPart*>(part);
-            if (editor && entryOf(editor) && editor->isSaveOnCloseNeeded() && !askToSave(*editor))
-                return false;
+            if (auto* editor = qobject_cast<EditorPart*>(part))
+                asked.emplace_back(editor);
         }
     }
-    for (WorkbenchPart* part : getParts())
-        removePart(part);
-    return true;
+    askEach(std::move(asked), 0, [this, closed = std::move(closed)](bool agreed) {
+        if (agreed) {
+            for (WorkbenchPart* part : getParts())
+                removePart(part);
+        }
+        if (closed)
+            closed(agreed);
+    });
+}
+
+void WorkbenchPage::askEach(std::vector<QPointer<EditorPart>> editors, std::size_t next,
+                            Closed done)
+{
+    // An editor closed or saved while an earlier one was asked about needs no question.
+    while (next < editors.size()
+           && !(editors[next] && entryOf(editors[next]) && editors[next]->isSaveOnCloseNeeded()))
+        ++next;
+    if (next == editors.size()) {
+        done(true);
+        return;
+    }
+    EditorPart& editor = *editors[next];
+    askToSave(
+        editor,
+        [this, editors = std::move(editors), next, done = std::move(done)](bool agreed) mutable {
+            if (!agreed) {
+                done(false);
+                return;
+            }
+            askEach(std::move(editors), next + 1, std::move(done));
+        });
 }
 
 void WorkbenchPage::addPart(std::unique_ptr<WorkbenchPart> part, QWidget* container, bool activate)
@@ -268,23 +308,37 @@ void WorkbenchPage::removePart(WorkbenchPart* part)
     }
 }
 
-bool WorkbenchPage::askToSave(EditorPart& editor)
+void WorkbenchPage::askToSave(EditorPart& editor, Closed answered)
 {
-    QMessageBox box(QMessageBox::Question, tr("Save Changes"),
-                    tr("\"%1\" has been modified. Save the changes?").arg(editor.getPartName()),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &m_window);
-    box.setDefaultButton(QMessageBox::Save);
-    switch (box.exec()) {
-    case QMessageBox::Save:
-        editor.doSave();
-        // A save that failed or was cancelled leaves the part dirty: keep it open, so that
-        // nothing is lost.
-        return !editor.isDirty();
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
+    // Asked without waiting: a loop run here would let posted work and another close reach
+    // the page while the question is open.
+    auto* box = new QMessageBox(
+        QMessageBox::Question, tr("Save Changes"),
+        tr("\"%1\" has been modified. Save the changes?").arg(editor.getPartName()),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &m_window);
+    box->setDefaultButton(QMessageBox::Save);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this,
+            [this, box, asked = QPointer<EditorPart>(&editor), answered = std::move(answered)] {
+                const QMessageBox::StandardButton button
+                    = box->standardButton(box->clickedButton());
+                // Acted on once the box has gone: a save may show windows of its own.
+                QMetaObject::invokeMethod(
+                    this,
+                    [asked, button, answered] {
+                        bool agreed = button == QMessageBox::Discard;
+                        if (button == QMessageBox::Save) {
+                            if (asked)
+                                asked->doSave();
+                            // A save that failed or was cancelled leaves the part dirty: it
+                            // stays open, so that nothing is lost.
+                            agreed = !asked || !asked->isDirty();
+                        }
+                        answered(agreed);
+                    },
+                    Qt::QueuedConnection);
+            });
+    box->open();
 }
 
 } // namespace Kelvane::Workbench

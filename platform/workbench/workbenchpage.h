@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,13 +60,19 @@ public:
 
     /// Brings the part's tab to the front, makes it the active part and gives it the focus.
     void activate(WorkbenchPart* part);
-    /// Closes the editor; with `save`, a dirty editor asks first (save, discard or cancel).
-    /// False when the editor stays open (cancelled, or still dirty after saving).
-    bool closeEditor(EditorPart* editor, bool save);
+    /// Gets whether what was to close has closed.
+    using Closed = std::function<void(bool closed)>;
+
+    /// Closes the editor; with `save`, a dirty editor asks first (save, discard or cancel)
+    /// and returns without waiting for the answer. `closed` runs with false when the editor
+    /// stays open (cancelled, or still dirty after saving): at once when nothing is asked,
+    /// otherwise from the event loop once the question has gone; never once the page is.
+    void closeEditor(EditorPart* editor, bool save, Closed closed = {});
     /// Closes the view.
     void hideView(ViewPart* view);
-    /// Closes every part, editors asking as closeEditor does; false when one stays open.
-    bool closeAllParts(bool save);
+    /// Closes every part once each dirty editor has been asked as closeEditor asks, one
+    /// after the other; a Cancel leaves every part open. `closed` runs as there.
+    void closeAllParts(bool save, Closed closed = {});
 
 Q_SIGNALS:
     void partActivated(Kelvane::Workbench::WorkbenchPart* part);
@@ -81,7 +88,12 @@ private:
     void updateTab(const WorkbenchPart* part);
     void setActivePart(WorkbenchPart* part);
     void removePart(WorkbenchPart* part);
-    bool askToSave(EditorPart& editor);
+    /// Asks whether to save the editor and returns at once; `answered` gets whether the
+    /// editor may close (saved, or its changes dropped).
+    void askToSave(EditorPart& editor, Closed answered);
+    /// Asks the editors from `next` on that still need it, one after the other; `done` gets
+    /// false at the first that must stay open, true once all may close.
+    void askEach(std::vector<QPointer<EditorPart>> editors, std::size_t next, Closed done);
 
     WorkbenchWindow& m_window;
     QTabWidget& m_editorArea;

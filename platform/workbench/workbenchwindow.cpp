@@ -45,16 +45,21 @@ WorkbenchWindow::~WorkbenchWindow()
 
 void WorkbenchWindow::openPreferenceDialog()
 {
-    PreferenceDialog dialog(this, m_workbench.getPreferenceManager());
-    dialog.exec();
+    // Opened without waiting: the action's handler returns, and OK or Cancel ends the
+    // dialog from the event loop.
+    auto* dialog = new PreferenceDialog(this, m_workbench.getPreferenceManager());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
-bool WorkbenchWindow::closeForWorkbench()
+void WorkbenchWindow::closeForWorkbench(std::function<void(bool closed)> closed)
 {
     // Asked here, before the close request: not inside its handler.
-    if (!m_page->closeAllParts(true))
-        return false;
-    return closeAgreed();
+    m_page->closeAllParts(true, [this, closed = std::move(closed)](bool agreed) {
+        const bool done = agreed && closeAgreed();
+        if (closed)
+            closed(done);
+    });
 }
 
 bool WorkbenchWindow::closeAgreed()
@@ -81,10 +86,16 @@ void WorkbenchWindow::closeEvent(QCloseEvent* event)
 
 void WorkbenchWindow::handleCloseRequest()
 {
-    m_closeRequested = false;
-    if (!m_advisor->preWindowShellClose() || !m_page->closeAllParts(true))
+    if (!m_advisor->preWindowShellClose()) {
+        m_closeRequested = false;
         return;
-    closeAgreed();
+    }
+    // Further close requests wait until the editors have answered.
+    m_page->closeAllParts(true, [this](bool agreed) {
+        m_closeRequested = false;
+        if (agreed)
+            closeAgreed();
+    });
 }
 
 void WorkbenchWindow::changeEvent(QEvent* event)

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -35,7 +36,8 @@ public:
     WindowAdvisor& getWindowAdvisor() const { return *m_advisor; }
     /// The workbench's standard action that opens the preference dialog over this window.
     QAction* getPreferencesAction() const { return m_preferencesAction; }
-    /// Opens the preference dialog with the workbench's pages and returns when it closes.
+    /// Opens the preference dialog with the workbench's pages over this window and returns
+    /// at once; the dialog goes when it closes.
     void openPreferenceDialog();
     /// The tool bar of the active part's own actions: the window's second tool bar, after
     /// the advisor's, empty at first; the parts put their actions there while active.
@@ -44,13 +46,13 @@ public:
     static const QString PANEL_TOOL_BAR;
 
     /// Closes the window for the workbench: the window advisor is not asked, the editors
-    /// still ask to save. False when the window stays open.
+    /// still ask to save, without waiting for the answers. `closed` gets false when the
+    /// window stays open: at once when nothing is asked, else once the editors answered.
     ///
     /// Any other close request (the user's, the window system's, QWidget::close) is refused
     /// at once and handled from the event loop: the window advisor and the editors ask
-    /// there, and the window closes when they agree. No question waits inside the close
-    /// handler.
-    bool closeForWorkbench();
+    /// there, and the window closes when they agree. No question waits inside a handler.
+    void closeForWorkbench(std::function<void(bool closed)> closed = {});
 
 Q_SIGNALS:
     /// The window became the active window.

@@ -499,7 +499,9 @@ void ChangesReviewDialog::resolve(int index, std::optional<ResolveKind> kind)
 void ChangesReviewDialog::takeFileVersion(const QString& message, int index)
 {
     m_takeFile[index] = true;
-    m_content->recordInput(index);
+    // The file's version as the scan read it, the one the user took: no question to its
+    // file system on the UI thread.
+    m_content->recordInput(index, m_scan);
     settle(index, message);
 }
 
@@ -527,7 +529,16 @@ void ChangesReviewDialog::settle(int index, const QString& message)
         if (rows()->currentRow() == index)
             m_preview->setCurrentIndex(index);
     }
-    m_scan = m_panel ? m_panel->scanInputs() : m_scan;
+    // The settled input is as its record now holds it; the others stay as the scan that
+    // opened the dialog read them, without asking their file systems again here.
+    if (m_panel && index < m_scan.changed.size() && index < m_scan.missing.size()
+        && index < m_scan.times.size() && index < m_scan.sizes.size()) {
+        const InputRecord recorded = m_panel->records().value(index);
+        m_scan.changed[index] = false;
+        m_scan.missing[index] = false;
+        m_scan.times[index] = recorded.time;
+        m_scan.sizes[index] = recorded.size;
+    }
     updateApply();
 }
 

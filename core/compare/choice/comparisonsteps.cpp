@@ -26,6 +26,7 @@ const QString s_special = u": the input is not a file (a pipe, a device or a bro
 const QString s_folder = u": the input is a folder"_s;
 const QString s_reading = u"Reading "_s;
 const QString s_read = u"Read "_s;
+const QString s_checking = u"Checking the inputs on disk"_s;
 
 /// Lets the file systems ask the step whether to go on (pause and cancel).
 class StepMonitor : public Core::ProgressMonitor
@@ -200,6 +201,34 @@ void InputLoadStep::work()
     if (m_loaded)
         m_loaded();
     control().report(100, s_read + name);
+}
+
+InputScanStep::InputScanStep(std::shared_ptr<PanelLoadState> state, FileItems inputs)
+    : m_state(std::move(state))
+    , m_inputs(std::move(inputs))
+{ }
+
+InputScanStep::~InputScanStep() = default;
+
+std::shared_ptr<const InputChangeScan> InputScanStep::result() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_result;
+}
+
+void InputScanStep::work()
+{
+    control().report(0, s_checking);
+    StepMonitor monitor(control());
+    auto scan = std::make_shared<const InputChangeScan>(m_state->scan(m_inputs, {}, monitor));
+    // A stopped scan may have taken an input it never reached for a missing one.
+    if (!control().proceed())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_result = std::move(scan);
+    }
+    control().report(100, s_checking);
 }
 
 namespace Steps {

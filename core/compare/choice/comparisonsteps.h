@@ -28,6 +28,7 @@ class StreamEntry;
 
 namespace Kelvane::Compare {
 
+struct InputChangeScan;
 struct PanelLoadState;
 
 /// What the input steps of one load read: per input, the item, its entry and its content,
@@ -90,6 +91,28 @@ private:
     std::shared_ptr<LoadedContents> m_contents;
     int m_index;
     std::function<void()> m_loaded;
+};
+
+/// The step that reads every input's entry anew and compares it with the records, on a
+/// thread of its own: the scan a review opens with. Stopping it ends it without a scan,
+/// also inside a file system's wait.
+class KELVANE_COMPARE_CHOICE_EXPORT InputScanStep : public Core::BackgroundTask
+{
+public:
+    InputScanStep(std::shared_ptr<PanelLoadState> state, FileItems inputs);
+    ~InputScanStep() override;
+
+    /// The scan; null until the step has finished, and for a stopped one.
+    std::shared_ptr<const InputChangeScan> result() const;
+
+protected:
+    void work() override;
+
+private:
+    std::shared_ptr<PanelLoadState> m_state;
+    const FileItems m_inputs;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const InputChangeScan> m_result; // guarded by m_mutex
 };
 
 namespace Steps {

@@ -197,7 +197,9 @@ void ContentComparisonPanel::review()
     // version of the user's to show.
     if (isLoading())
         return;
-    showChangeDialog(QString(), scanInputs());
+    // The files are asked on a worker: an S3 input's question is a request that the window
+    // must not wait for.
+    scanThenShowChangeDialog(QString());
 }
 
 ChangeDialogBase* ContentComparisonPanel::createChangeDialog(const InputChangeScan& scan,

@@ -9,6 +9,7 @@
 #include <core/compare/differdescriptor.h>
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
+#include <core/services/tasks/noprogress.h>
 #include <core/services/tasks/taskbase.h>
 #include <core/services/tasks/tasklistener.h>
 #include <core/services/tasks/taskstatus.h>
@@ -118,6 +119,76 @@ InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems
 InputComparisonPanel::~InputComparisonPanel()
 {
     cancelLoad();
+    cancelScan();
+}
+
+void InputComparisonPanel::cancelScan()
+{
+    if (!m_scanTask)
+        return;
+    if (m_statusPanel && m_statusPanel->task() == m_scanTask)
+        m_statusPanel->clear();
+    try {
+        // Never waits on the UI thread; the step holds what it reads.
+        m_scanTask->cancelTask();
+    } catch (const std::exception&) {
+        // The scan ended in the meantime.
+    }
+    m_scanTask.reset();
+}
+
+void InputComparisonPanel::scanThenShowChangeDialog(const QString& message)
+{
+    if (isLoading() || m_scanTask)
+        return;
+    const auto step = std::make_shared<InputScanStep>(m_state, inputs());
+    m_scanTask = step;
+    step->addTaskListener(std::make_unique<LoadEndListener>(
+        step,
+        [panel = QPointer<InputComparisonPanel>(this), load = m_loadNumber,
+         message](const std::shared_ptr<Core::TaskBase>& ended) {
+            if (panel)
+                panel->scanFinished(ended, load, message);
+        }));
+    if (!m_scanTimer) {
+        m_scanTimer = new QTimer(this);
+        m_scanTimer->setInterval(STATUS_POLL_MS);
+        connect(m_scanTimer, &QTimer::timeout, this, &InputComparisonPanel::showScanStatus);
+    }
+    m_scanStart = m_clock();
+    step->startTask();
+    m_scanTimer->start();
+}
+
+void InputComparisonPanel::showScanStatus()
+{
+    if (!m_scanTask) {
+        m_scanTimer->stop();
+        return;
+    }
+    if (m_clock() - m_scanStart < STATUS_DELAY_MS)
+        return;
+    m_scanTimer->stop();
+    // A load's status has the panel: its own stop button ends the load, not the scan.
+    if (!Core::isTerminal(m_scanTask->taskStatus().state) && !isLoading())
+        m_statusPanel->showTask(m_scanTask);
+}
+
+void InputComparisonPanel::scanFinished(const std::shared_ptr<Core::TaskBase>& task, quint64 load,
+                                        const QString& message)
+{
+    if (task != m_scanTask)
+        return;
+    m_scanTask.reset();
+    m_scanTimer->stop();
+    if (m_statusPanel->task() == task)
+        m_statusPanel->clear();
+    const auto* step = dynamic_cast<const InputScanStep*>(task.get());
+    const std::shared_ptr<const InputChangeScan> scan = step ? step->result() : nullptr;
+    // A load started since the scan began made it stale, even when it has ended by now.
+    if (!scan || isLoading() || m_loadNumber != load)
+        return;
+    showChangeDialog(message, *scan);
 }
 
 void InputComparisonPanel::cancelLoad()
@@ -221,6 +292,8 @@ void InputComparisonPanel::reload(std::function<void()> completion)
     replaceContentArea();
 
     cancelLoad();
+    // A scan under way compares with records this load replaces.
+    cancelScan();
     const auto task = createLoadingTask();
     m_loadingTask = task;
     ++m_loadNumber;
@@ -412,6 +485,12 @@ void PanelLoadState::record(int index, const InputChangeScan& scan)
 
 InputChangeScan PanelLoadState::scan(const FileItems& inputs, const QList<bool>& only) const
 {
+    return scan(inputs, only, Core::NoProgress::instance());
+}
+
+InputChangeScan PanelLoadState::scan(const FileItems& inputs, const QList<bool>& only,
+                                     Core::ProgressMonitor& monitor) const
+{
     QList<InputRecord> recorded;
     {
         std::lock_guard lock(mutex);
@@ -429,7 +508,7 @@ InputChangeScan PanelLoadState::scan(const FileItems& inputs, const QList<bool>&
             continue;
         }
         try {
-            const auto entry = inputs[i].entry();
+            const auto entry = inputs[i].entry(monitor);
             if (entry && entry->exists()) {
                 time = entry->time();
                 size = entry->isFolder() ? -1 : entry->size();
@@ -461,6 +540,11 @@ QList<InputRecord> InputComparisonPanel::records() const
 void InputComparisonPanel::recordInput(int index)
 {
     m_state->record(index, inputs()[index]);
+}
+
+void InputComparisonPanel::recordInput(int index, const InputChangeScan& scan)
+{
+    m_state->record(index, scan);
 }
 
 void InputComparisonPanel::refreshInputList()

@@ -20,6 +20,7 @@ class QTableView;
 namespace Kelvane::Core {
 class FileEntry;
 class FileItem;
+class ProgressMonitor;
 class StreamEntry;
 class TaskBase;
 } // namespace Kelvane::Core
@@ -75,6 +76,9 @@ struct KELVANE_COMPARE_CHOICE_EXPORT PanelLoadState
     /// Compares the inputs' current entries with the records; with `only`, only the inputs
     /// it marks (the others count as unchanged, as recorded).
     InputChangeScan scan(const FileItems& inputs, const QList<bool>& only = {}) const;
+    /// The same; the file systems ask the monitor whether to go on.
+    InputChangeScan scan(const FileItems& inputs, const QList<bool>& only,
+                         Core::ProgressMonitor& monitor) const;
 
     mutable std::mutex mutex;
     QList<InputRecord> records;
@@ -139,6 +143,10 @@ public:
     InputChangeScan scanInputs() const;
     /// Reads input `index`'s entry now and stores it as the input's record.
     void recordInput(int index);
+    /// Stores input `index` as the scan read it as the input's record.
+    void recordInput(int index, const InputChangeScan& scan);
+    /// Whether a scan started by scanThenShowChangeDialog is running.
+    bool isScanning() const { return bool(m_scanTask); }
     /// The change dialog shown now; null when none is.
     ChangeDialogBase* changeDialog() const;
 
@@ -161,6 +169,12 @@ protected:
     /// Opens the change dialog for the scan without waiting (unless one is open already),
     /// `message` above its rows when not empty, and applies its outcome once it has closed.
     virtual void showChangeDialog(const QString& message, const InputChangeScan& scan);
+    /// Scans the inputs on a worker, then opens the change dialog for the scan as
+    /// showChangeDialog does, also when nothing changed. A scan still running after the
+    /// status delay shows on the status panel, whose stop button ends it; a stopped scan,
+    /// or one that a load overtook, opens nothing. Nothing while a load or another scan is
+    /// going on.
+    void scanThenShowChangeDialog(const QString& message);
     /// The dialog for the scan: here the InputsChangedDialog.
     virtual ChangeDialogBase* createChangeDialog(const InputChangeScan& scan, QWidget* parent);
     /// Applies the closed dialog's outcome: Reload, Keep (the changed and missing inputs
@@ -187,6 +201,10 @@ private:
     void showStatus();
     void loadFinished(const std::shared_ptr<Core::TaskBase>& task,
                       const std::function<void()>& completion);
+    void cancelScan();
+    void showScanStatus();
+    void scanFinished(const std::shared_ptr<Core::TaskBase>& task, quint64 load,
+                      const QString& message);
 
     Choice::InputListPanel* m_inputList = nullptr;
     QTableView* m_inputTable = nullptr;
@@ -205,6 +223,11 @@ private:
     bool m_loadPending = false;
     std::shared_ptr<PanelLoadState> m_state;
     QPointer<ChangeDialogBase> m_changeDialog;
+    /// The scan of scanThenShowChangeDialog, from its start until the panel has taken its
+    /// result, and its status step.
+    std::shared_ptr<Core::TaskBase> m_scanTask;
+    QTimer* m_scanTimer = nullptr;
+    qint64 m_scanStart = 0;
 };
 
 } // namespace Kelvane::Compare

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -111,11 +112,16 @@ void EntryTablePanel::deleteSelected()
         return;
     const QString message = s_deleteLead + names.join(s_separator) + s_deleteFrom
         + QLocale().toLower(m_caption) + QLatin1Char('?');
-    if (!UiKit::askYesNo(s_deleteTitle, message, window()))
-        return;
-    for (const QString& name : names)
-        m_store.remove(name);
-    refresh();
+    // Asked without waiting: the answer comes from the event loop, and the names chosen now
+    // are the ones deleted.
+    UiKit::askYesNo(s_deleteTitle, message, window(),
+                    [self = QPointer<EntryTablePanel>(this), names](bool yes) {
+                        if (!yes || !self)
+                            return;
+                        for (const QString& name : names)
+                            self->m_store.remove(name);
+                        self->refresh();
+                    });
 }
 
 SecureStorePanel::SecureStorePanel(QWidget* parent, SecureStore& store)
@@ -245,10 +251,10 @@ void EntryDialog::addEntry()
         flashRed(m_nameField);
         return;
     }
-    if (!validateNewName(name))
-        return;
-    m_store.putSecret(name, m_secretField->text());
-    close();
+    whenNameAllowed(name, [this, name] {
+        m_store.putSecret(name, m_secretField->text());
+        close();
+    });
 }
 
 void EntryDialog::editOrSave()
@@ -266,21 +272,27 @@ void EntryDialog::editOrSave()
         flashRed(m_nameField);
         return;
     }
-    if (validateNewName(newName)) {
+    whenNameAllowed(newName, [this, newName] {
         // The new name first: the old one goes only once the secret is safe under it.
         if (m_store.putSecret(newName, m_secretField->text()) && newName != *m_name)
             m_store.remove(*m_name);
-    }
-    close();
+        close();
+    });
 }
 
-bool EntryDialog::validateNewName(const QString& newName)
+void EntryDialog::whenNameAllowed(const QString& newName, std::function<void()> store)
 {
-    if (!m_store.contains(newName))
-        return true;
-    if (m_name && newName == *m_name)
-        return true;
-    return UiKit::askYesNo(s_overwriteTitle, s_overwriteLead + newName + s_overwriteEnd, this);
+    if (!m_store.contains(newName) || (m_name && newName == *m_name)) {
+        store();
+        return;
+    }
+    UiKit::askYesNo(s_overwriteTitle, s_overwriteLead + newName + s_overwriteEnd, this,
+                    [this, store = std::move(store)](bool yes) {
+                        // A dialog closed meanwhile (the store locked) stores nothing; on No
+                        // it stays open for another name.
+                        if (yes && isVisible())
+                            store();
+                    });
 }
 
 void EntryDialog::hideEvent(QHideEvent* event)

@@ -3,6 +3,7 @@
 #include <core/settings/securestoreui/securestoreui_export.h>
 #include <core/ui/kit/shelldialog.h>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -103,8 +104,10 @@ public:
     /// Existing entry: first makes the fields editable, then saves (a rename stores the new
     /// name first and removes the old one only when that succeeded).
     void editOrSave();
-    /// Whether the name may be stored: free, the entry's own, or the user agrees.
-    bool validateNewName(const QString& newName);
+    /// Runs `store` once the name may be stored: at once when it is free or the entry's
+    /// own, otherwise after the user has agreed to replace the secret stored under it (asked
+    /// without waiting; nothing happens on No or once the dialog has closed).
+    void whenNameAllowed(const QString& newName, std::function<void()> store);
 
     QLineEdit* nameField() const { return m_nameField; }
     SecretField* secretField() const { return m_secretField; }

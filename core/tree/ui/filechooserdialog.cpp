@@ -22,6 +22,7 @@
 #include <core/services/vfs/streamentry.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/actions/picklistpopup.h>
+#include <core/ui/kit/uikit.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/resources/namedresource.h>
 #include <core/ui/work/fileworker.h>
@@ -32,7 +33,6 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QThreadPool>
@@ -66,6 +66,19 @@ QString quoted(const QString& text)
 bool isLocal(const Core::FileItem& item)
 {
     return item.path().typeAt(0) == LocalFileSystemType::ID;
+}
+
+/// Shows that a comparison could not be opened, without waiting for the box: over the
+/// window when there still is one, else over the active window.
+void showOpenFailure(QWidget* parent, const Core::CoreFailure& failure)
+{
+    const QString title = QStringLiteral("Open a comparison");
+    const QString message
+        = QStringLiteral("The comparison could not be opened.\n\n") + Core::failureMessage(failure);
+    if (parent)
+        Ui::UiKit::showError(title, message, parent);
+    else
+        Ui::UiKit::showErrorBox(title, message);
 }
 
 } // namespace
@@ -389,10 +402,7 @@ FileChooserDialog* FileChooserDialog::openCompareChooser(const Core::FileItem& i
                         try {
                             hooks.openComparison(pair);
                         } catch (const Core::CoreFailure& failure) {
-                            QMessageBox::critical(
-                                parent, QStringLiteral("Open a comparison"),
-                                QStringLiteral("The comparison could not be opened.\n\n")
-                                    + Core::failureMessage(failure));
+                            showOpenFailure(parent, failure);
                         }
                     },
                     Qt::QueuedConnection);
@@ -480,9 +490,7 @@ void FileChooserDialog::defaultSelection()
     try {
         hooks.openComparison(items);
     } catch (const Core::CoreFailure& failure) {
-        QMessageBox::critical(this, QStringLiteral("Open a comparison"),
-                              QStringLiteral("The comparison could not be opened.\n\n")
-                                  + Core::failureMessage(failure));
+        showOpenFailure(this, failure);
     }
 }
 

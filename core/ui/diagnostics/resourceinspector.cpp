@@ -120,7 +120,7 @@ void StandaloneWindowRunner::buildWindow()
     show();
 }
 
-void StandaloneWindowRunner::runStandalone()
+void StandaloneWindowRunner::execStandalone()
 {
     QPointer<StandaloneWindowRunner> runner = new StandaloneWindowRunner;
     runner->buildWindow();

@@ -196,11 +196,12 @@ void WidgetDumpView::createPartControl(QWidget* parent)
 
     m_text->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_text, &QWidget::customContextMenuRequested, m_text, [this](const QPoint& at) {
-        // Filled afresh at each showing.
-        QMenu menu(m_text);
-        menu.addAction(m_toggle);
-        menu.addSeparator();
-        menu.exec(m_text->viewport()->mapToGlobal(at));
+        // Filled afresh at each showing; popped up without waiting, it goes once closed.
+        auto* menu = new QMenu(m_text);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(m_toggle);
+        menu->addSeparator();
+        menu->popup(m_text->viewport()->mapToGlobal(at));
     });
 
     // Children of the text: the filter leaves the application when the view goes.

@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include <future>
 #include <memory>
 
 namespace Kelvane::Ui {
@@ -65,20 +66,68 @@ void runBlocking(QObject* context, const UiKit::Task& task)
         throw CoreFailure(QStringLiteral("The user interface closed before the work could run."));
 }
 
+/// Made, filled and shown on the UI thread; a failure of the contents goes to the handler.
+QWidget* openShell(ShellStyles style, const UiKit::ShellContents& contents,
+                   const UiKit::FailureHandler& handler)
+{
+    auto* shell = new QWidget(nullptr);
+    shell->setAttribute(Qt::WA_DeleteOnClose);
+    applyShellStyle(*shell, style);
+    auto* layout = new FillBoxLayout(UiKit::fillLayoutMargins5(), shell);
+    try {
+        contents(*shell);
+        layout->adoptChildren();
+        shell->resize(shell->sizeHint().expandedTo(shell->minimumSizeHint()));
+        fixSizeUnlessResizable(*shell, style);
+        shell->show();
+    } catch (...) {
+        handler(QThread::currentThread(), std::current_exception());
+        // A window that never shows could never be closed, and the caller would wait for
+        // ever: the half-built window is shown for the user to close.
+        layout->adoptChildren();
+        shell->show();
+    }
+    return shell;
+}
+
+/// Fulfils its promise once, when its window closes (a hide the program asked for, not a
+/// minimise by the window system) or goes. A child of the window.
+class ClosePromise : public QObject
+{
+public:
+    ClosePromise(QWidget* window, std::promise<void> closed)
+        : QObject(window)
+        , m_closed(std::move(closed))
+    {
+        window->installEventFilter(this);
+    }
+    ~ClosePromise() override { fulfil(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            fulfil();
+        return false;
+    }
+
+private:
+    void fulfil()
+    {
+        if (m_fulfilled)
+            return;
+        m_fulfilled = true;
+        m_closed.set_value();
+    }
+
+    std::promise<void> m_closed;
+    bool m_fulfilled = false;
+};
+
 void requireText(const QString& text)
 {
     if (text.isNull())
         throw Checks::badNullArgument();
-}
-
-int execMessageBox(QMessageBox::Icon icon, const QString& title, const QString& message,
-                   QMessageBox::StandardButtons buttons, QWidget* parent)
-{
-    QMessageBox box(icon, title, message, buttons, parent);
-    if (!parent)
-        box.setWindowModality(Qt::ApplicationModal);
-    WindowLoop::checkWaitAllowed(&box);
-    return box.exec();
 }
 
 /// A box that goes when closed; open() is modal to its window, or to the application
@@ -345,23 +394,6 @@ void UiKit::askYesNo(const QString& title, const QString& message, QWidget* pare
                      });
 }
 
-bool UiKit::execYesNo(const QString& title, const QString& message, QWidget* parent)
-{
-    return execMessageBox(QMessageBox::Question, title, message, QMessageBox::Yes | QMessageBox::No,
-                          parent)
-        == QMessageBox::Yes;
-}
-
-bool UiKit::execYesNo(const QString& title, const QString& message)
-{
-    return execYesNo(title, message, QApplication::activeWindow());
-}
-
-bool UiKit::askYesNo(const QString& title, const QString& message, QWidget* parent)
-{
-    return execYesNo(title, message, parent);
-}
-
 void UiKit::execOnDisplayCallback(const Task& task)
 {
     runBlocking(QCoreApplication::instance(), task);
@@ -409,39 +441,43 @@ UiKit::Task UiKit::syncOnDisplay(QObject* display, Task task)
     };
 }
 
-void UiKit::runShell(ShellStyles style, const ShellContents& contents,
-                     const FailureHandler& handler)
+void UiKit::execShell(ShellStyles style, const ShellContents& contents,
+                      const FailureHandler& handler)
 {
-    runBlocking(QCoreApplication::instance(), [&] {
-        auto* shell = new QWidget(nullptr);
-        shell->setAttribute(Qt::WA_DeleteOnClose);
-        applyShellStyle(*shell, style);
-        auto* layout = new FillBoxLayout(fillLayoutMargins5(), shell);
-        try {
-            contents(*shell);
-            layout->adoptChildren();
-            shell->resize(shell->sizeHint().expandedTo(shell->minimumSizeHint()));
-            fixSizeUnlessResizable(*shell, style);
-            shell->show();
-        } catch (...) {
-            handler(QThread::currentThread(), std::current_exception());
-            // A window that never shows could never be closed, and the caller would wait
-            // for ever: the half-built window is shown for the user to close.
-            layout->adoptChildren();
-            shell->show();
-        }
-        WindowLoop::runUntilClosed(shell);
-    });
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        throw CoreFailure(QStringLiteral("The user interface is not running."));
+    if (QThread::currentThread() == application->thread()) {
+        WindowLoop::runUntilClosed(openShell(style, contents, handler));
+        return;
+    }
+    // Another thread waits on a promise that the window's close fulfils: the window is built
+    // and run by the UI thread's own loop, never by a loop nested in a blocking hand-off.
+    std::promise<void> closed;
+    std::future<void> done = closed.get_future();
+    QMetaObject::invokeMethod(
+        application,
+        [&contents, &handler, style,
+         closed = std::make_shared<std::promise<void>>(std::move(closed))]() mutable {
+            new ClosePromise(openShell(style, contents, handler), std::move(*closed));
+        },
+        Qt::QueuedConnection);
+    try {
+        done.get();
+    } catch (const std::future_error&) {
+        throw CoreFailure(
+            QStringLiteral("The user interface closed before the window could open."));
+    }
 }
 
-void UiKit::runShell(ShellStyles style, const ShellContents& contents)
+void UiKit::execShell(ShellStyles style, const ShellContents& contents)
 {
-    runShell(style, contents, printingFailureHandler());
+    execShell(style, contents, printingFailureHandler());
 }
 
-void UiKit::runShell(const ShellContents& contents)
+void UiKit::execShell(const ShellContents& contents)
 {
-    runShell(SHELL_TRIM, contents, printingFailureHandler());
+    execShell(SHELL_TRIM, contents, printingFailureHandler());
 }
 
 UiKit::FailureHandler UiKit::printingFailureHandler()

@@ -75,16 +75,6 @@ public:
     /// has closed, from the event loop, unless `parent` is gone by then. UI thread.
     static void askYesNo(const QString& title, const QString& message, QWidget* parent,
                          Answered answered);
-    /// A question box over `parent` that waits until it closes; true only for Yes. Only
-    /// for a caller outside every running event loop (see WindowLoop). UI thread.
-    static bool execYesNo(const QString& title, const QString& message, QWidget* parent);
-    /// The same over the active window, or over no window (application-modal) when none is
-    /// active. UI thread.
-    static bool execYesNo(const QString& title, const QString& message);
-    /// The blocking question under its former name, kept for the callers that still wait;
-    /// new code asks with the form that takes `answered`.
-    static bool askYesNo(const QString& title, const QString& message, QWidget* parent);
-
     /// Runs the task on the UI thread: at once when called there, otherwise the caller
     /// waits until it has run. A failure of the task reaches the caller. Any thread; the
     /// caller must not hold a lock the UI thread needs.
@@ -100,15 +90,18 @@ public:
     /// run there); it does nothing once the display is gone.
     static Task syncOnDisplay(QObject* display, Task task);
 
-    /// Runs a whole top-level window with the style: made and filled on the UI thread, and
-    /// the call returns when the user has closed it. A failure of the contents goes to the
-    /// handler; the window is shown anyway so that the user can close it. Any thread.
-    static void runShell(ShellStyles style, const ShellContents& contents,
-                         const FailureHandler& handler);
-    /// runShell with printingFailureHandler.
-    static void runShell(ShellStyles style, const ShellContents& contents);
-    /// runShell of a normal window (SHELL_TRIM) with printingFailureHandler.
-    static void runShell(const ShellContents& contents);
+    /// Runs a whole top-level window with the style, made and filled on the UI thread, and
+    /// returns when the user has closed it. A failure of the contents goes to the handler;
+    /// the window is shown anyway so that the user can close it. On the UI thread only for
+    /// a caller outside every running event loop (a program's main; see WindowLoop). Another
+    /// thread waits without a loop of its own on the UI thread: the window runs in the UI
+    /// thread's loop, which must be running, and its close releases the caller.
+    static void execShell(ShellStyles style, const ShellContents& contents,
+                          const FailureHandler& handler);
+    /// execShell with printingFailureHandler.
+    static void execShell(ShellStyles style, const ShellContents& contents);
+    /// execShell of a normal window (SHELL_TRIM) with printingFailureHandler.
+    static void execShell(const ShellContents& contents);
     /// Writes the failure to standard error.
     static FailureHandler printingFailureHandler();
 

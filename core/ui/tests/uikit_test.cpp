@@ -2,6 +2,7 @@
 
 #include <core/services/failures/failures.h>
 #include <core/ui/kit/uikit.h>
+#include <core/ui/kit/windowloop.h>
 
 #include <tests/support/qtprinters.h>
 
@@ -26,7 +27,6 @@
 namespace Kelvane::Ui {
 namespace {
 
-using Kelvane::Testing::answerMessageBox;
 using Testing::runOffUiThread;
 
 class UiKitTest : public Testing::UiTest
@@ -67,16 +67,6 @@ TEST_F(UiKitTest, AskYesNoReturnsAtOnceAndAnswersTrueOnlyForYesAfterTheBoxHasGon
         EXPECT_EQ(answers, std::vector<bool>({row.expected}));
         EXPECT_TRUE(boxGoneWhenAnswered);
     }
-}
-
-TEST_F(UiKitTest, ExecYesNoWaitsAndIsTrueOnlyForYes)
-{
-    answerMessageBox(QMessageBox::Yes);
-    EXPECT_TRUE(UiKit::execYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
-    answerMessageBox(QMessageBox::No);
-    EXPECT_FALSE(UiKit::execYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
-    Kelvane::Testing::whenModalShown([](QWidget* box) { box->close(); });
-    EXPECT_FALSE(UiKit::execYesNo(QStringLiteral("Title"), QStringLiteral("Sure?")));
 }
 
 TEST_F(UiKitTest, ShowErrorNeedsAParent)
@@ -143,15 +133,36 @@ TEST_F(UiKitTest, AsyncOnDisplayPostsAndReturnsAndDropsTheTaskOnceTheDisplayIsGo
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(UiKitTest, RunShellReturnsWhenTheUserHasClosedTheWindow)
+TEST_F(UiKitTest, ExecShellReturnsWhenTheUserHasClosedTheWindow)
 {
     QString shownWith;
     Testing::whenWindowShown<QWidget>([&shownWith](QWidget* shell) {
         shownWith = shell->findChild<QLabel*>()->text();
         shell->close();
     });
-    UiKit::runShell([](QWidget& shell) { new QLabel(QStringLiteral("content"), &shell); });
+    UiKit::execShell([](QWidget& shell) { new QLabel(QStringLiteral("content"), &shell); });
     EXPECT_EQ(shownWith, QStringLiteral("content"));
+}
+
+TEST_F(UiKitTest, AnotherThreadWaitsForItsShellWithoutALoopNestedOnTheUiThread)
+{
+    const WindowLoop::MisplacedWaitHandler previous
+        = WindowLoop::setMisplacedWaitHandler([](QWidget*) {});
+    const int before = WindowLoop::misplacedWaits();
+    QString shownWith;
+    QThread* shownOn = nullptr;
+    Testing::whenWindowShown<QWidget>([&](QWidget* shell) {
+        shownWith = shell->findChild<QLabel*>()->text();
+        shownOn = shell->thread();
+        shell->close();
+    });
+    runOffUiThread([] {
+        UiKit::execShell([](QWidget& shell) { new QLabel(QStringLiteral("content"), &shell); });
+    });
+    WindowLoop::setMisplacedWaitHandler(previous);
+    EXPECT_EQ(shownWith, QStringLiteral("content"));
+    EXPECT_EQ(shownOn, qApp->thread());
+    EXPECT_EQ(WindowLoop::misplacedWaits() - before, 0);
 }
 
 TEST_F(UiKitTest, AFailureOfTheShellContentsGoesToTheHandlerAndTheWindowStaysClosable)
@@ -159,7 +170,7 @@ TEST_F(UiKitTest, AFailureOfTheShellContentsGoesToTheHandlerAndTheWindowStaysClo
     std::exception_ptr handled;
     QThread* handledOn = nullptr;
     Testing::whenWindowShown<QWidget>([](QWidget* shell) { shell->close(); });
-    UiKit::runShell(
+    UiKit::execShell(
         SHELL_TRIM, [](QWidget&) { throw std::runtime_error("half built"); },
         [&](QThread* thread, std::exception_ptr failure) {
             handled = failure;

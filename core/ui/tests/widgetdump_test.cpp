@@ -8,7 +8,9 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -188,6 +190,30 @@ TEST_F(WidgetDumpTest, PollingRunsOnlyWhileTheViewIsVisible)
     m_host->show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_view->isPolling());
+}
+
+TEST_F(WidgetDumpTest, TheContextMenuOpensWithoutWaitingAndOffersTheToggle)
+{
+    // A loop run inside the request would run this timer before it returns.
+    bool returned = false;
+    bool nested = false;
+    // Goes with the test: the timer never outlives what it reads.
+    QObject timerOwner;
+    QTimer::singleShot(0, &timerOwner, [&] {
+        if (returned)
+            return;
+        nested = true;
+        for (auto* menu : m_view->text()->findChildren<QMenu*>())
+            menu->close();
+    });
+    Q_EMIT m_view->text()->customContextMenuRequested(QPoint(5, 5));
+    returned = true;
+    EXPECT_FALSE(nested);
+    const QList<QMenu*> menus = m_view->text()->findChildren<QMenu*>();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_TRUE(menus.front()->isVisible());
+    EXPECT_TRUE(menus.front()->actions().contains(m_view->toggle()));
+    menus.front()->close();
 }
 
 TEST_F(WidgetDumpTest, StyleTextNamesTheWindowFlagsAndTheFrame)

@@ -19,12 +19,12 @@
 #include <core/tree/view/treecompareview.h>
 #include <core/ui/actions/menumodelrenderer.h>
 #include <core/ui/find/findactions.h>
+#include <core/ui/kit/uikit.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -93,8 +93,8 @@ void PairOpener::openComparison(const Compare::FileItems& items)
             = associations->chooseDiffer(Core::FileEntry::toFileEntries(items));
         choice.descriptor().differ().openComparisonPart(items, choice);
     } catch (const Core::CoreFailure& failure) {
-        QMessageBox::critical(QApplication::activeWindow(), ERROR_TITLE,
-                              ERROR_PREFIX + QString::fromUtf8(failure.what()));
+        // Shown without waiting: this runs in the handler of the user's open.
+        Ui::UiKit::showErrorBox(ERROR_TITLE, ERROR_PREFIX + QString::fromUtf8(failure.what()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "testparts.h"
 
+#include <platform/workbench/preferencedialog.h>
 #include <platform/workbench/workbench.h>
 #include <platform/workbench/workbenchpage.h>
 #include <platform/workbench/workbenchwindow.h>
@@ -8,6 +9,7 @@
 
 #include <QEventLoop>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -57,6 +59,35 @@ TEST(Workbench, ThePanelToolBarIsTheSecondToolBarAndStartsEmpty)
     EXPECT_EQ(bars.back(), bar);
 }
 
+TEST(Workbench, ThePreferencesActionOpensTheDialogWithoutWaitingForIt)
+{
+    LoggingWorkbenchAdvisor advisor;
+    Workbench workbench(advisor);
+    WorkbenchWindow* window = workbench.start();
+    // A loop run inside the action's handler would run this timer before trigger() returns.
+    bool returned = false;
+    bool nested = false;
+    // Goes with the test: the timer never outlives what it reads.
+    QObject timerOwner;
+    QTimer::singleShot(0, &timerOwner, [&] {
+        if (returned)
+            return;
+        nested = true;
+        for (auto* dialog : window->findChildren<PreferenceDialog*>())
+            dialog->reject();
+    });
+    window->getPreferencesAction()->trigger();
+    returned = true;
+    EXPECT_FALSE(nested);
+    const QList<PreferenceDialog*> dialogs = window->findChildren<PreferenceDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs.front()->isVisible());
+    const QPointer<PreferenceDialog> watched = dialogs.front();
+    watched->reject();
+    // Cancel ends it from the event loop, and it goes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watched; }, 3000));
+}
+
 TEST(Workbench, TheWindowAdvisorCanKeepTheWindowOpenWhenTheUserClosesIt)
 {
     LoggingWorkbenchAdvisor advisor;
@@ -83,7 +114,9 @@ TEST(Workbench, ClosingTheWorkbenchDoesNotAskTheWindowAdvisor)
     Workbench workbench(advisor);
     QPointer<WorkbenchWindow> window = workbench.start();
 
-    EXPECT_TRUE(workbench.close());
+    bool closed = false;
+    workbench.close([&closed](bool done) { closed = done; });
+    EXPECT_TRUE(closed);
     EXPECT_FALSE(advisor.log.contains(QStringLiteral("preWindowShellClose")));
     EXPECT_TRUE(workbench.getWorkbenchWindows().empty());
     EXPECT_FALSE(window->isVisible());

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace Kelvane::Workbench {
 namespace {
 
@@ -53,6 +55,17 @@ protected:
         QWidget* button = bar->tabButton(index, side);
         ASSERT_NE(qobject_cast<QAbstractButton*>(button), nullptr);
         qobject_cast<QAbstractButton*>(button)->click();
+    }
+
+    /// Lets the posted close request ask, answers its question, and lets the answer act;
+    /// deferred deletes stay pending.
+    static void answerQuestion(QMessageBox::StandardButton answer)
+    {
+        QCoreApplication::sendPostedEvents();
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(answer)->click();
+        QCoreApplication::sendPostedEvents();
     }
 
     QStringList tabTexts() const
@@ -139,8 +152,26 @@ TEST_P(CloseDirtyEditor, AsksBeforeClosingUnsavedWork)
     editor->saveSucceeds = GetParam().saveSucceeds;
     editor->setDirty(true);
 
-    Kelvane::Testing::answerMessageBox(GetParam().answer);
+    // The question does not wait inside the click: a loop run there would run this timer.
+    bool returned = false;
+    bool nested = false;
+    // Goes with the test: the timer never outlives what it reads.
+    QObject timerOwner;
+    QTimer::singleShot(0, &timerOwner, [&] {
+        if (returned)
+            return;
+        nested = true;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
     clickCloseButton(0);
+    returned = true;
+    ASSERT_FALSE(nested);
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    box->button(GetParam().answer)->click();
+    // The answer is acted on from the event loop; deferred deletes stay pending here.
+    QCoreApplication::sendPostedEvents();
 
     EXPECT_EQ(m_page->getEditorArea().count(), GetParam().closed ? 0 : 1);
     EXPECT_EQ(editor->saves, GetParam().saves);
@@ -159,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WorkbenchPageTest, ACleanEditorClosesWithoutAsking)
 {
     TestEditor* editor = open(QStringLiteral("A"));
-    EXPECT_TRUE(m_page->closeEditor(editor, true));
+    std::optional<bool> closed;
+    m_page->closeEditor(editor, true, [&closed](bool done) { closed = done; });
+    EXPECT_EQ(closed, std::optional<bool>(true));
     EXPECT_EQ(m_page->getEditorArea().count(), 0);
     EXPECT_EQ(editor->disposals, 1);
 }
@@ -218,14 +251,12 @@ TEST_F(WorkbenchPageTest, ClosingTheWindowAsksForEveryDirtyEditorAfterTheCloseRe
     EXPECT_FALSE(loopRanInside);
     inside.stop();
 
-    Kelvane::Testing::answerMessageBox(QMessageBox::Cancel);
-    QCoreApplication::processEvents();
+    answerQuestion(QMessageBox::Cancel);
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(m_page->getEditorArea().count(), 1);
 
     EXPECT_FALSE(m_window->close());
-    Kelvane::Testing::answerMessageBox(QMessageBox::Discard);
-    QCoreApplication::processEvents();
+    answerQuestion(QMessageBox::Discard);
     EXPECT_EQ(editor->saves, 0);
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isVisible());
@@ -242,8 +273,7 @@ TEST_F(WorkbenchPageTest, CancellingTheWindowCloseLeavesEveryTabOpen)
     const QStringList before = tabTexts();
 
     EXPECT_FALSE(m_window->close());
-    Kelvane::Testing::answerMessageBox(QMessageBox::Cancel);
-    QCoreApplication::processEvents();
+    answerQuestion(QMessageBox::Cancel);
 
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(tabTexts(), before);

@@ -102,6 +102,13 @@ protected:
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10),
                                      QFileDevice::FileModificationTime));
     }
+    /// Ctrl+Shift+S: the review opens once its scan has ended.
+    static ChangesReviewDialog* openReview(ContentComparisonPanel& panel)
+    {
+        panel.reviewAction()->trigger();
+        (void)QTest::qWaitFor([&] { return panel.changeDialog() != nullptr; }, 5000);
+        return dynamic_cast<ChangesReviewDialog*>(panel.changeDialog());
+    }
     static QMessageBox* openBox()
     {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -451,8 +458,7 @@ TEST_F(ComparisonPanelTest, TheReviewShowsEveryColumnAndALongSettledMessageLeave
         choice());
     ASSERT_TRUE(waitLoaded(*panel));
     panel->edit(0, "mine");
-    panel->reviewAction()->trigger();
-    auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+    auto* review = openReview(*panel);
     ASSERT_NE(review, nullptr);
     QTableWidget* rows = review->rows();
     QHeaderView* header = rows->horizontalHeader();
@@ -510,8 +516,7 @@ TEST_F(ComparisonPanelTest, TheReviewSettlesEachInputAndApplyReloadsWithTheChose
         } else {
             QFile::remove(a);
         }
-        panel->reviewAction()->trigger();
-        auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+        auto* review = openReview(*panel);
         ASSERT_NE(review, nullptr);
         EXPECT_EQ(review->applyButton()->isEnabled(), bool(test.kind));
         if (!test.kind) {
@@ -580,8 +585,7 @@ TEST_F(ComparisonPanelTest, SaveAsAndSaveACopyGoThroughTheProgramsSaveChooser)
             askedAt = start;
             done(LocalFileSystemScope::item(chosen));
         });
-        panel->reviewAction()->trigger();
-        auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+        auto* review = openReview(*panel);
         ASSERT_NE(review, nullptr);
         ASSERT_NE(review->saveAsAction(0), nullptr);
         ASSERT_NE(review->saveAsAction(1), nullptr);
@@ -614,8 +618,7 @@ TEST_F(ComparisonPanelTest, ACopyThatFailsResolvesNothing)
         choice());
     ASSERT_TRUE(waitLoaded(*panel));
     panel->edit(0, "mine");
-    panel->reviewAction()->trigger();
-    auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+    auto* review = openReview(*panel);
     ASSERT_NE(review, nullptr);
     // A file in a folder that does not exist cannot take the copy.
     Choice::SaveTargetChooser::install([&](QWidget*, const Core::FileItem&, const Core::FileItem&,
@@ -641,8 +644,7 @@ TEST_F(ComparisonPanelTest, TheReviewOfAMissingInputCanCloseTheComparison)
         choice());
     ASSERT_TRUE(waitLoaded(*panel));
     QFile::remove(a);
-    panel->reviewAction()->trigger();
-    auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+    auto* review = openReview(*panel);
     ASSERT_NE(review, nullptr);
     EXPECT_EQ(review->getTitle(), ChangeDialogBase::MISSING_TITLE);
     EXPECT_EQ(review->statusLabel()->text(), ChangesReviewDialog::MISSING_WARNING);
@@ -937,6 +939,61 @@ TEST(ComparisonPanelRemoteInputs, AnsweringTheChangeDialogAsksNoFileSystemOnTheU
         EXPECT_EQ(panel->records().at(0).time, 5000);
         EXPECT_EQ(panel->records().at(0).size, 7);
         EXPECT_EQ(host.dirty, test.dirty);
+        delete panel;
+    }
+}
+
+TEST(ComparisonPanelRemoteInputs, TheReviewAsksTheFilesOnAWorkerAndItsStopOpensNothing)
+{
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "answered");
+        Testing::RemoteScope scope;
+        Testing::CountingFileSystem& remote = scope.remote();
+        remote.putFile(u"a.txt"_s, "loaded", 1000);
+        remote.putFile(u"b.txt"_s, "b", 1000);
+        TestHost host;
+        host.window.show();
+        auto* panel = new TestContentPanel(
+            host,
+            {Testing::CountingFileSystem::item(u"a.txt"_s),
+             Testing::CountingFileSystem::item(u"b.txt"_s)},
+            DifferChoice(
+                TestDiffers::descriptor(u"test.text"_s, TestDiffers::twoWithExtension(u".txt"_s)),
+                nullptr));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->reloadAction()->isEnabled(); }, 5000));
+        qint64 now = 100'000;
+        panel->setClock([&now] { return now; });
+        remote.putFile(u"a.txt"_s, "theirs", 5000);
+        Core::FileResolver::instance().clear();
+        remote.delayMs = stopped ? 10'000 : 0;
+
+        panel->reviewAction()->trigger();
+        if (stopped) {
+            // Past the status delay the scan shows its progress; its stop button ends it.
+            now += InputComparisonPanel::STATUS_DELAY_MS;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return panel->statusPanel()->progressPanel() != nullptr; }, 3000));
+            panel->statusPanel()->progressPanel()->stopButton()->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isScanning(); }, 3000));
+            QTest::qWait(50);
+            EXPECT_EQ(panel->changeDialog(), nullptr);
+            EXPECT_FALSE(panel->statusPanel()->isVisible());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->changeDialog() != nullptr; }, 5000));
+            auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+            ASSERT_NE(review, nullptr);
+            EXPECT_EQ(review->getTitle(), ChangeDialogBase::CHANGED_TITLE);
+            EXPECT_TRUE(review->rowText(0).contains(u"changed on disk"_s));
+            // Taking the file's version records what the scan read.
+            review->resolve(0, ResolveKind::TAKE_FILE);
+            EXPECT_EQ(review->statusLabel()->text(), ChangesReviewDialog::SETTLED_TEXT);
+            EXPECT_FALSE(review->rowActions(0).front()->isEnabled());
+            EXPECT_EQ(panel->records().at(0).time, 5000);
+            EXPECT_EQ(panel->records().at(0).size, 6);
+            review->close();
+            QTest::qWait(20);
+        }
+        EXPECT_EQ(remote.uiThreadCalls, 0);
         delete panel;
     }
 }

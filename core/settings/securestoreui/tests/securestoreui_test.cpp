@@ -19,11 +19,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -34,7 +36,6 @@
 namespace Kelvane::Settings {
 namespace {
 
-using Kelvane::Testing::answerMessageBox;
 using Kelvane::Testing::whenModalShown;
 
 const QString s_password = QStringLiteral("pässword");
@@ -44,6 +45,16 @@ bool isRed(QWidget* field)
     if (auto* secret = qobject_cast<SecretField*>(field))
         field = secret->lineEdit();
     return field->palette().color(QPalette::Base) == QColor(Qt::red);
+}
+
+/// The question box shown now, if any.
+QMessageBox* openQuestion()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
 }
 
 class SecureStoreUiTest : public ::testing::Test
@@ -384,14 +395,6 @@ TEST_F(SecureStoreUiTest, ManagerAddsRenamesAndDeletesEntries)
         dialog->secretField()->setText(QStringLiteral("value"));
         dialog->addEntry();
     }
-    // An existing name asks; No keeps the dialog open.
-    QPointer<EntryDialog> again = panel->openEntryDialog(std::nullopt);
-    again->nameField()->setText(QStringLiteral("one"));
-    again->secretField()->setText(QStringLiteral("other"));
-    answerMessageBox(QMessageBox::No);
-    again->addEntry();
-    EXPECT_TRUE(again && again->isVisible());
-    again->close();
     // A rename to a free name stores the new name and removes the old one.
     EntryDialog* rename = panel->openEntryDialog(QStringLiteral("two"));
     rename->editOrSave();
@@ -405,17 +408,77 @@ TEST_F(SecureStoreUiTest, ManagerAddsRenamesAndDeletesEntries)
     EXPECT_EQ(panel->tablePanel()->table()->item(0, 0)->text(), QStringLiteral("deux"));
     // Deleting the three asks once and removes all.
     panel->tablePanel()->table()->selectAll();
-    QString question;
-    whenModalShown([&](QWidget* modal) {
-        question = qobject_cast<QMessageBox*>(modal)->text();
-        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
-    });
     QTest::keyClick(panel->tablePanel()->table(), Qt::Key_Delete);
-    EXPECT_TRUE(question.contains(QStringLiteral("deux, one, three"))) << question.toStdString();
-    EXPECT_TRUE(secure.keys().isEmpty());
+    QMessageBox* box = openQuestion();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("deux, one, three")))
+        << box->text().toStdString();
+    box->button(QMessageBox::Yes)->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secure.keys().isEmpty(); }, 5000));
     EXPECT_EQ(panel->tablePanel()->table()->rowCount(), 0);
     SecureStore reread(path());
     EXPECT_TRUE(reread.keys().isEmpty());
+}
+
+TEST_F(SecureStoreUiTest, TheManagersQuestionsWaitForTheirAnswerWithoutANestedEventLoop)
+{
+    const QStringList both {QStringLiteral("one"), QStringLiteral("two")};
+    const struct
+    {
+        const char* name;
+        bool deleting;
+        QMessageBox::StandardButton answer;
+        QStringList keysAfter;
+        QString secretOfOneAfter;
+    } cases[] = {
+        {"delete, yes", true, QMessageBox::Yes, {}, QString()},
+        {"delete, no", true, QMessageBox::No, both, QStringLiteral("one secret")},
+        {"replace, yes", false, QMessageBox::Yes, both, QStringLiteral("other")},
+        {"replace, no", false, QMessageBox::No, both, QStringLiteral("one secret")},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        SecureStore& secure = *store(both);
+        std::unique_ptr<QWidget> manager(SecureStoreWindows::makeWindow(secure));
+        auto* panel = manager->findChild<SecureStorePanel*>();
+        panel->refresh();
+        QPointer<EntryDialog> dialog;
+        // A nested loop would run this timer before the call that asks returns.
+        bool returned = false;
+        bool nested = false;
+        // Goes with the test: the timer never outlives what it reads.
+        QObject timerOwner;
+        QTimer::singleShot(0, &timerOwner, [&] {
+            if (returned)
+                return;
+            nested = true;
+            if (QMessageBox* box = openQuestion())
+                box->reject();
+        });
+        if (test.deleting) {
+            panel->tablePanel()->table()->selectAll();
+            QTest::keyClick(panel->tablePanel()->table(), Qt::Key_Delete);
+        } else {
+            dialog = panel->openEntryDialog(std::nullopt);
+            dialog->nameField()->setText(QStringLiteral("one"));
+            dialog->secretField()->setText(QStringLiteral("other"));
+            dialog->addEntry();
+        }
+        returned = true;
+        ASSERT_FALSE(nested);
+        QMessageBox* box = openQuestion();
+        ASSERT_NE(box, nullptr);
+        box->button(test.answer)->click();
+        QTest::qWait(20);
+        EXPECT_EQ(openQuestion(), nullptr);
+        EXPECT_EQ(secure.keys(), test.keysAfter);
+        EXPECT_EQ(secure.getSecret(QStringLiteral("one")).value_or(QString()),
+                  test.secretOfOneAfter);
+        if (!test.deleting) {
+            // No keeps the dialog open for another name.
+            EXPECT_EQ(dialog && dialog->isVisible(), test.answer == QMessageBox::No);
+        }
+    }
 }
 
 TEST_F(SecureStoreUiTest, CredentialsPanelFollowsTheKeyAcrossModes)

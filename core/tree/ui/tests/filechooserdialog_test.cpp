@@ -20,10 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace Kelvane::Tree {
 namespace {
@@ -246,6 +249,39 @@ TEST_F(FileChooserTest, ADoubleClickedFileAcceptsAnOpenDialogAndOpensAComparison
     BrowserHooks::install({});
     EXPECT_EQ(opened, QList<Core::FileItem> {local(u"old.txt"_s)});
     EXPECT_TRUE(browser->isVisible());
+    browser->close();
+    ASSERT_TRUE(settleChooser([&] { return alive.isNull(); }));
+}
+
+TEST_F(FileChooserTest, AComparisonABrowserCannotOpenIsShownWithoutWaitingForTheBox)
+{
+    BrowserHooks::install(
+        {[](const QList<Core::FileItem>&) { throw Core::CoreFailure(u"no differ"_s); }, nullptr});
+    FileChooserDialog* browser = FileChooserDialog::openBrowserWindow(local(u"old.txt"_s), nullptr);
+    QPointer<FileChooserDialog> alive(browser);
+    ASSERT_TRUE(settleChooser([&] { return !browser->panel()->selectedItems().isEmpty(); }));
+    // A loop run inside the double click would run this timer before it returns.
+    bool returned = false;
+    bool nested = false;
+    // Goes with the test: the timer never outlives what it reads.
+    QObject timerOwner;
+    QTimer::singleShot(0, &timerOwner, [&] {
+        if (returned)
+            return;
+        nested = true;
+        for (auto* box : browser->findChildren<QMessageBox*>())
+            box->close();
+    });
+    Q_EMIT browser->panel()->defaultSelected();
+    returned = true;
+    BrowserHooks::install({});
+    EXPECT_FALSE(nested);
+    const QList<QMessageBox*> boxes = browser->findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.front()->isVisible());
+    EXPECT_TRUE(boxes.front()->text().startsWith(u"The comparison could not be opened."_s));
+    EXPECT_TRUE(boxes.front()->text().contains(u"no differ"_s));
+    boxes.front()->close();
     browser->close();
     ASSERT_TRUE(settleChooser([&] { return alive.isNull(); }));
 }

@@ -7,6 +7,7 @@
 #include <core/compare/choice/tests/testpanels.h>
 #include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/settings/editors/settingsform.h>
@@ -22,15 +23,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -434,6 +438,41 @@ TEST(SingleFolderPanelTest, OpensTheFolderWithItsNameAndTheFixedImage)
     EXPECT_EQ(host.image, u"kelvane.core/icons/localdisk.png"_s);
     BrowserItemListener listener(panel);
     EXPECT_THROW(listener.fileSystemChanged(u"nosuch"_s), Core::IllegalArgument);
+}
+
+TEST(FolderPairOpenerTest, AComparisonThatCannotOpenIsShownWithoutWaitingForTheBox)
+{
+    PairOpener::setComparisonOpener(
+        [](const Compare::FileItems&) { throw Core::CoreFailure(u"no differ"_s); });
+    // A loop run inside the open would run this timer before the open returns.
+    bool returned = false;
+    bool nested = false;
+    const auto shownBox = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                return box;
+        }
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    // Goes with the test: the timer never outlives what it reads.
+    QObject timerOwner;
+    QTimer::singleShot(0, &timerOwner, [&] {
+        if (returned)
+            return;
+        nested = true;
+        if (QMessageBox* box = shownBox())
+            box->close();
+    });
+    PairOpener::openComparison({});
+    returned = true;
+    PairOpener::setComparisonOpener({});
+    EXPECT_FALSE(nested);
+    QMessageBox* box = shownBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), PairOpener::ERROR_TITLE);
+    EXPECT_TRUE(box->text().startsWith(PairOpener::ERROR_PREFIX));
+    EXPECT_TRUE(box->text().contains(u"no differ"_s));
+    box->close();
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QThread>
 
 namespace Kelvane::TextView {
@@ -286,25 +285,19 @@ void DiffSourceViewer::paintEvent(QPaintEvent* event)
     RulerTextEdit::paintEvent(event);
     if (!m_document || !m_document->hasCutLines())
         return;
+    // The mark of a cut line stays at the pane's right edge, wherever the line is scrolled.
     QPainter painter(viewport());
     painter.setPen(QColor(100, 100, 100));
-    const QTextDocument& text = *document();
-    const bool grouped = groupedLines(text);
+    const int width = viewport()->width();
     const QRect dirty = event->rect();
     forEachShownLine(dirty.top(), dirty.bottom(), [&](int line, const QRectF& area) {
         const QString mark = cutMark(line);
         if (mark.isEmpty())
             return;
-        const QTextBlock block
-            = grouped ? text.findBlockByLineNumber(line) : text.findBlockByNumber(line);
-        const QTextLayout* layout = block.layout();
-        const int index = line - block.firstLineNumber();
-        if (!layout || index < 0 || index >= layout->lineCount())
-            return;
-        const QTextLine shown = layout->lineAt(index);
-        const qreal x = contentOffset().x() + shown.x() + shown.naturalTextWidth() + 8;
-        painter.drawText(QRectF(x, area.top(), viewport()->width() + 100000.0, area.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, mark);
+        const int markWidth = fontMetrics().horizontalAdvance(mark) + 8;
+        const QRectF place(width - markWidth, area.top(), markWidth, area.height());
+        painter.fillRect(place, lineBackground(line));
+        painter.drawText(place, Qt::AlignCenter, mark);
     });
 }
 

@@ -79,7 +79,7 @@ std::pair<int, int> RulerTextEdit::lineAt(const QTextDocument& document, int off
 {
     const QTextBlock block = document.findBlock(offset);
     if (!block.isValid())
-        return {0, 0};
+        return {-1, 0};
     if (!groupedLines(document))
         return {block.blockNumber(), block.position()};
     const QString text = block.text().left(offset - block.position());

@@ -180,6 +180,12 @@ void RulerTextEdit::resizeEvent(QResizeEvent* event)
     }
     const QRect area = contentsRect();
     m_ruler->setGeometry(area.left(), area.top(), m_rulerWidth, area.height());
+    // A pane shown its caret while it was still less than a line high scrolled into the
+    // caret's block of several lines, hiding the caret's line; with room, it shows it again.
+    const int twoLines = 2 * lineHeight();
+    if (groupedLines(*document()) && event->oldSize().height() < twoLines
+        && event->size().height() >= twoLines)
+        ensureCursorVisible();
 }
 
 void RulerTextEdit::changeEvent(QEvent* event)

@@ -279,6 +279,11 @@ TEST(TextCompareViewTest, ATextOfVeryManyLinesKeepsFewBlocksAndEachLineInItsRow)
         }
     };
     expectWhole();
+    for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) { // opened on the first line
+        EXPECT_EQ(f.viewer(side)->verticalScrollBar()->value(), 0);
+        EXPECT_TRUE(
+            f.viewer(side)->viewport()->rect().contains(f.viewer(side)->lineRect(0).center()));
+    }
 
     f.key(Qt::Key_Down); // the changed line
     ASSERT_EQ(currentIndex(f), 1);

@@ -17,7 +17,8 @@ class TextStore;
 
 /// A document over a text store whose only line delimiter is LF: every CR LF and every lone
 /// CR inserted through it becomes LF. It can mirror itself into a QTextDocument for the
-/// viewers; the mirror is kept equal to the store through every replace made here.
+/// viewers; the mirror is kept showing the store (see buildTextDocument for lines it groups
+/// or cuts) through every replace made here.
 class KELVANE_DIFFERS_TEXT_EXPORT TextDocument
 {
 public:

@@ -72,30 +72,6 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// Ticks every 10 ms on the UI thread: a tick that comes late shows how long the thread was
-// kept from its events.
-class StallWatch : public QObject
-{
-public:
-    StallWatch()
-    {
-        m_last = Clock::now();
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const Clock::time_point now = Clock::now();
-            m_longest = std::max(m_longest, millisecondsBetween(m_last, now) - 10.0);
-            m_last = now;
-        });
-        m_timer.start(10);
-    }
-    double longest() const { return std::max(0.0, m_longest); }
-
-private:
-    QTimer m_timer;
-    Clock::time_point m_last;
-    double m_longest = 0;
-};
-
 // The processor time of the calling thread: on a busy machine it shows what the UI thread
 // itself spent, apart from the time it waited for a processor.
 double threadCpuMilliseconds()
@@ -104,6 +80,38 @@ double threadCpuMilliseconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
+
+// Ticks every 10 ms on the UI thread: a tick that comes late shows how long the thread was
+// kept from its events; the thread's processor time between two ticks shows how much of that
+// it spent itself, apart from waiting for a processor on a busy machine.
+class StallWatch : public QObject
+{
+public:
+    StallWatch()
+    {
+        m_last = Clock::now();
+        m_lastCpu = threadCpuMilliseconds();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const Clock::time_point now = Clock::now();
+            const double cpu = threadCpuMilliseconds();
+            m_longest = std::max(m_longest, millisecondsBetween(m_last, now) - 10.0);
+            m_cpuLongest = std::max(m_cpuLongest, cpu - m_lastCpu);
+            m_last = now;
+            m_lastCpu = cpu;
+        });
+        m_timer.start(10);
+    }
+    double longest() const { return std::max(0.0, m_longest); }
+    double cpuLongest() const { return m_cpuLongest; }
+
+private:
+    QTimer m_timer;
+    Clock::time_point m_last;
+    double m_lastCpu = 0;
+    double m_longest = 0;
+    double m_cpuLongest = 0;
+};
 
 // Times every event the UI thread handles at the top level, while asked to.
 class TimingApplication : public QApplication
@@ -372,8 +380,10 @@ int main(int argc, char** argv)
                                      millisecondsBetween(loadStart, Clock::now()));
                         exerciseView(window, *view, [&] {
                             std::fprintf(stderr,
-                                         "longest UI-thread stall %.1f ms; peak memory %.1f MB\n",
-                                         watch.longest(), peakMegabytes());
+                                         "longest UI-thread stall %.1f ms (processor time "
+                                         "between two ticks at most %.1f ms); peak memory "
+                                         "%.1f MB\n",
+                                         watch.longest(), watch.cpuLongest(), peakMegabytes());
                             QApplication::exit(status);
                         });
                         return;

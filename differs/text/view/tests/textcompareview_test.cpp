@@ -311,6 +311,19 @@ TEST(TextCompareViewTest, ATextOfVeryManyLinesKeepsFewBlocksAndEachLineInItsRow)
     f.key(Qt::Key_Z);
     EXPECT_EQ(f.linesOf(DiffSide::LEFT), emptyLines);
     expectWhole();
+
+    // The overview bar measures lines, and scrolling through it shows the line it points at.
+    const int lineHeight = f.left()->lineHeight();
+    EXPECT_EQ(f.view->contentHeight(),
+              qint64(f.model->document(DiffSide::LEFT).numberOfLines()) * lineHeight);
+    const int far = count - 100;
+    f.view->scrollBothTo(qint64(far) * lineHeight);
+    QApplication::processEvents();
+    for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) {
+        SCOPED_TRACE(std::string(Core::enumName(side)));
+        EXPECT_TRUE(
+            f.viewer(side)->viewport()->rect().contains(f.viewer(side)->lineRect(far).center()));
+    }
 }
 
 // Laying out a line costs the window in proportion to its length: a line of hundreds of

@@ -1,4 +1,4 @@
-// textview LEFT RIGHT [--screenshot FILE] [--measure] [--next N]
+// textview LEFT RIGHT [--screenshot FILE] [--measure] [--stalls] [--next N]
 //
 // Reads two files as the text comparison does (items of the local file system), builds the
 // comparison model and the panes' documents on a worker thread and shows the comparison view
@@ -7,6 +7,11 @@
 // of the built model until both panes are painted (the longest single stretch and the sum),
 // then the average time of a page scroll that repaints both panes, and exits. --next N runs
 // the next-difference command N times once both panes are painted (before the screenshot).
+// With --stalls it prints the wall time from the start until both panes are painted, then
+// resizes the window, pages to the middle and to the end, runs the next-difference command
+// and drags the horizontal scroll bar, and prints the longest stall of the UI thread over the
+// whole run (the longest late tick of a 10 ms timer, which a busy UI thread delays) and the
+// peak memory (resident set) of the process, and exits.
 // Exit status 0 on success, 1 on a failure.
 
 #include <differs/text/view/diffsourceviewer.h>
@@ -31,11 +36,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -55,6 +64,14 @@ double millisecondsBetween(Clock::time_point start, Clock::time_point end)
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+// The process's peak resident set so far, in MB.
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
 // The processor time of the calling thread: on a busy machine it shows what the UI thread
 // itself spent, apart from the time it waited for a processor.
 double threadCpuMilliseconds()
@@ -63,6 +80,38 @@ double threadCpuMilliseconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
+
+// Ticks every 10 ms on the UI thread: a tick that comes late shows how long the thread was
+// kept from its events; the thread's processor time between two ticks shows how much of that
+// it spent itself, apart from waiting for a processor on a busy machine.
+class StallWatch : public QObject
+{
+public:
+    StallWatch()
+    {
+        m_last = Clock::now();
+        m_lastCpu = threadCpuMilliseconds();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const Clock::time_point now = Clock::now();
+            const double cpu = threadCpuMilliseconds();
+            m_longest = std::max(m_longest, millisecondsBetween(m_last, now) - 10.0);
+            m_cpuLongest = std::max(m_cpuLongest, cpu - m_lastCpu);
+            m_last = now;
+            m_lastCpu = cpu;
+        });
+        m_timer.start(10);
+    }
+    double longest() const { return std::max(0.0, m_longest); }
+    double cpuLongest() const { return m_cpuLongest; }
+
+private:
+    QTimer m_timer;
+    Clock::time_point m_last;
+    double m_lastCpu = 0;
+    double m_longest = 0;
+    double m_cpuLongest = 0;
+};
 
 // Times every event the UI thread handles at the top level, while asked to.
 class TimingApplication : public QApplication
@@ -170,7 +219,8 @@ struct Loaded
 
 int usage()
 {
-    std::fputs("usage: textview LEFT RIGHT [--screenshot FILE] [--measure] [--next N]\n", stderr);
+    std::fputs("usage: textview LEFT RIGHT [--screenshot FILE] [--measure] [--stalls] [--next N]\n",
+               stderr);
     return 1;
 }
 
@@ -197,6 +247,30 @@ std::pair<double, double> measureScrolling(TextCompareView& view, int pages)
     return done == 0 ? std::pair(0.0, 0.0) : std::pair(total / done, cpuTotal / done);
 }
 
+// Uses the shown view as a user would, one step per event so that the watch sees each:
+// a narrower window, a page in the middle and at the end, the next difference, a column far
+// to the right; then `done`.
+void exerciseView(QWidget& window, TextCompareView& view, std::function<void()> done)
+{
+    const auto steps = std::make_shared<std::vector<std::function<void()>>>();
+    QScrollBar* vertical = view.leftViewer()->verticalScrollBar();
+    QScrollBar* horizontal = view.leftViewer()->horizontalScrollBar();
+    steps->push_back([&window] { window.resize(1200, 900); });
+    steps->push_back([vertical] { vertical->setValue(vertical->maximum() / 2); });
+    steps->push_back([vertical] { vertical->setValue(vertical->maximum()); });
+    steps->push_back([&view] { view.actionSet()->action(DiffCommand::NEXT_DIFF)->trigger(); });
+    steps->push_back([horizontal] { horizontal->setValue(horizontal->maximum() / 2); });
+    steps->push_back([&window] { window.resize(1600, 1000); });
+    steps->push_back(std::move(done));
+    const auto next = std::make_shared<std::function<void(std::size_t)>>();
+    *next = [steps, next](std::size_t index) {
+        (*steps)[index]();
+        if (index + 1 < steps->size())
+            QTimer::singleShot(100, [next, index] { (*next)(index + 1); });
+    };
+    QTimer::singleShot(100, [next] { (*next)(0); });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,6 +279,7 @@ int main(int argc, char** argv)
     QStringList arguments = QApplication::arguments().mid(1);
     QString screenshot;
     bool measure = false;
+    bool stalls = false;
     int nextCount = 0;
     QStringList paths;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -214,6 +289,8 @@ int main(int argc, char** argv)
             nextCount = arguments[++i].toInt();
         else if (arguments[i] == QLatin1String("--measure"))
             measure = true;
+        else if (arguments[i] == QLatin1String("--stalls"))
+            stalls = true;
         else if (arguments[i].startsWith(QLatin1String("--")))
             return usage();
         else
@@ -243,6 +320,7 @@ int main(int argc, char** argv)
 
     QThread* const uiThread = QThread::currentThread();
     const Clock::time_point loadStart = Clock::now();
+    const StallWatch watch;
     QThread* worker = QThread::create([&] {
         auto loaded = std::make_shared<Loaded>();
         try {
@@ -296,6 +374,19 @@ int main(int argc, char** argv)
                                      "page scroll of both panes: %.2f ms (processor time "
                                      "%.2f ms)\n",
                                      wall, cpu);
+                    }
+                    if (stalls) {
+                        std::fprintf(stderr, "both panes painted %.1f ms after the start\n",
+                                     millisecondsBetween(loadStart, Clock::now()));
+                        exerciseView(window, *view, [&] {
+                            std::fprintf(stderr,
+                                         "longest UI-thread stall %.1f ms (processor time "
+                                         "between two ticks at most %.1f ms); peak memory "
+                                         "%.1f MB\n",
+                                         watch.longest(), watch.cpuLongest(), peakMegabytes());
+                            QApplication::exit(status);
+                        });
+                        return;
                     }
                     for (int i = 0; i < nextCount; ++i)
                         view->actionSet()->action(DiffCommand::NEXT_DIFF)->trigger();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTextDocument;
 class QThread;
@@ -16,7 +17,8 @@ class TextStore;
 
 /// A document over a text store whose only line delimiter is LF: every CR LF and every lone
 /// CR inserted through it becomes LF. It can mirror itself into a QTextDocument for the
-/// viewers; the mirror is kept equal to the store through every replace made here.
+/// viewers; the mirror is kept showing the store (see buildTextDocument for lines it groups
+/// or cuts) through every replace made here.
 class KELVANE_DIFFERS_TEXT_EXPORT TextDocument
 {
 public:
@@ -55,8 +57,37 @@ public:
     /// text goes in, `finish` may then do more of the work that showing it will need. After
     /// both, the document is handed to `target` (the thread that will show it). Replaces a
     /// mirror made before.
+    ///
+    /// With `linesPerBlock` above one, that many lines share one block of the mirror: the
+    /// line breaks inside a block are line separators (U+2028), which a plain-text layout
+    /// also breaks at, so the mirror shows the same lines at the same offsets while holding
+    /// a fraction of the blocks (each block costs the mirror and its views far more than a
+    /// character). Its plain text (`toPlainText`) is the text.
+    ///
+    /// With `maxLineLength` above zero, a longer line shows only its first `maxLineLength`
+    /// characters in the mirror: laying out and painting a line costs in proportion to its
+    /// length, and a line of a million characters would hold the window for seconds. The
+    /// mirror's offsets then differ from the text's after such a line (mirrorOffset,
+    /// textOffset), edits keep the mirror cut the same way, and hiddenLength tells which
+    /// lines are cut.
     void buildTextDocument(const std::function<void(QTextDocument&)>& prepare,
-                           const std::function<void(QTextDocument&)>& finish, QThread* target);
+                           const std::function<void(QTextDocument&)>& finish, QThread* target,
+                           int linesPerBlock = 1, int maxLineLength = 0);
+
+    /// The mirror's offset of an offset of the text; an offset in the hidden part of a cut
+    /// line gives the end of what the mirror shows of it.
+    int mirrorOffset(int offset) const;
+    /// The text's offset of an offset of the mirror; the end of a cut line gives the end of
+    /// the whole line.
+    int textOffset(int mirrorOffset) const;
+    /// How many characters of a line the mirror leaves out (0 for a line shown whole).
+    int hiddenLength(int line) const;
+    /// Whether the mirror leaves out part of any line.
+    bool hasCutLines() const { return !m_cuts.empty(); }
+
+    /// `text` as a mirror shows it: every LF but each `linesPerBlock`-th turned into a line
+    /// separator (U+2028), and, with `maxLineLength` above zero, each line cut to that length.
+    static QString mirrorText(const QString& text, int linesPerBlock, int maxLineLength = 0);
 
     /// Every CR LF and then every lone CR becomes LF.
     static QString normalizeLineBreaks(const QString& text);
@@ -66,7 +97,23 @@ protected:
     void mirrorReplace(int offset, int length, const QString& text);
 
 private:
+    /// A line the mirror cuts: its number, its offset and length in the text, and how many
+    /// characters the mirror leaves out of the lines before it.
+    struct Cut
+    {
+        int line;
+        int offset;
+        int length;
+        int hiddenBefore;
+    };
+    void findCuts();
+    /// The index of the last cut whose line starts at or before `offset` of the text
+    /// (`inMirror`: of the mirror); -1 for none.
+    int cutBefore(int offset, bool inMirror) const;
+
     std::unique_ptr<QTextDocument> m_mirror;
+    int m_maxLineLength = 0;
+    std::vector<Cut> m_cuts;
 };
 
 } // namespace Kelvane::Text

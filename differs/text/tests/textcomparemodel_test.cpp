@@ -400,5 +400,57 @@ TEST(TextCompareModelTest, RandomCopiesReplacesUndosAndRedosKeepTheAlignment)
     EXPECT_GT(replaced, 50);
 }
 
+// A mirror that groups lines and cuts long ones shows the text, cut the same way, after
+// every copy between the sides, and its offsets map to the text's and back.
+TEST(TextCompareModelTest, AMirrorWithCutLinesFollowsEveryCopy)
+{
+    constexpr int cutAt = 10;
+    const QString longA(25, u'a');
+    const QString longB(14, u'b');
+    TextCompareModel model(
+        false,
+        input(QStringList {longA, QStringLiteral("x"), QStringLiteral("short"), longB,
+                           QStringLiteral("y"), QStringLiteral("z")}),
+        input(QStringList {QStringLiteral("a"), QStringLiteral("x"), longB + u'!',
+                           QStringLiteral("w"), longA, QStringLiteral("z")}));
+    for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT})
+        model.document(side).buildTextDocument({}, {}, nullptr, 2, cutAt);
+    const auto expectMirrored = [&model] {
+        for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) {
+            SCOPED_TRACE(std::string(Core::enumName(side)));
+            PaddedDocument& document = model.document(side);
+            const QString shown = TextDocument::mirrorText(document.text(), 1, cutAt);
+            ASSERT_EQ(document.textDocument()->toPlainText(), shown);
+            for (int offset = 0; offset <= int(shown.size()); ++offset)
+                ASSERT_EQ(document.mirrorOffset(document.textOffset(offset)), offset) << offset;
+            for (int line = 0; line < document.numberOfLines(); ++line) {
+                const int start = document.lineOffset(line);
+                const int end = line + 1 < document.numberOfLines()
+                    ? document.lineOffset(line + 1) - 1
+                    : document.length();
+                ASSERT_EQ(document.hiddenLength(line), std::max(0, end - start - cutAt)) << line;
+                ASSERT_EQ(document.textOffset(document.mirrorOffset(start)), start) << line;
+                ASSERT_EQ(document.textOffset(document.mirrorOffset(end)), end) << line;
+            }
+        }
+    };
+    expectMirrored();
+    std::mt19937 random(7);
+    for (int step = 0; step < 30; ++step) {
+        SCOPED_TRACE(step);
+        std::vector<int> differences;
+        for (std::size_t i = 0; i < model.blocks().size(); ++i) {
+            if (Compare::isDifference(model.blocks()[i].kind()))
+                differences.push_back(int(i));
+        }
+        if (differences.empty())
+            break;
+        const int index = differences[random() % differences.size()];
+        const DiffSide side = random() % 2 ? DiffSide::LEFT : DiffSide::RIGHT;
+        model.document(side).copyFromPartner(index, model.blocks()[std::size_t(index)].side());
+        expectMirrored();
+    }
+}
+
 } // namespace
 } // namespace Kelvane::Text

@@ -70,8 +70,8 @@ std::pair<int, int> DifferenceNavigator::selectedBlockRange() const
     int last = 0;
     if (const DiffSourceViewer* viewer = m_view.viewerOf(side)) {
         const QTextCursor cursor = viewer->textCursor();
-        first = cursor.selectionStart();
-        last = std::max(first, cursor.selectionEnd() - 1);
+        first = viewer->documentOffset(cursor.selectionStart());
+        last = std::max(first, viewer->documentOffset(cursor.selectionEnd()) - 1);
     }
     const int lastSegment = store.segmentCount() - 1;
     return {std::min(store.segmentIndexAt(first), lastSegment),

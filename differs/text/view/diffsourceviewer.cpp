@@ -11,6 +11,8 @@
 #include <differs/text/textinput.h>
 
 #include <QKeyEvent>
+#include <QLocale>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
@@ -31,7 +33,7 @@ DiffSourceViewer::DiffSourceViewer(Text::TextCompareModel& model, DiffSide side,
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         // Only the old and the new caret line change colour.
-        const int line = textCursor().blockNumber();
+        const int line = lineAt(*document(), textCursor().position()).first;
         if (line == m_caretLine)
             return;
         for (const int changed : {m_caretLine, line}) {
@@ -60,6 +62,7 @@ void DiffSourceViewer::setDocument(Text::PaddedDocument& document)
         || !qobject_cast<QPlainTextDocumentLayout*>(document.textDocument()->documentLayout()))
         prepareMirror(document, nullptr, QThread::currentThread());
     QPlainTextEdit::setDocument(document.textDocument());
+    refreshLineCounts();
     // A mirror prepared before the font setting changed takes the pane's font.
     PaneFont::fitDocument(*this);
     m_caretLine = -1;
@@ -71,15 +74,22 @@ void DiffSourceViewer::prepareMirror(Text::TextDocument& document,
                                      QThread* target)
 {
     const QFont font = paneFont();
+    // Each block of a Qt document, and each line layout a view keeps for it, costs hundreds of
+    // bytes: an aligned document of very many lines keeps its lines in shared blocks, and is
+    // shown without highlighting, whose rules go by blocks.
+    const bool comparison = dynamic_cast<const Text::PaddedDocument*>(&document) != nullptr;
+    const bool grouped = comparison && document.numberOfLines() > GROUPED_LINES_FROM;
     document.buildTextDocument(
-        [&font, &language](QTextDocument& mirror) {
+        [&font, &language, grouped](QTextDocument& mirror) {
             mirror.setDocumentLayout(new QPlainTextDocumentLayout(&mirror));
+            if (grouped)
+                mirror.setProperty(LINES_PER_BLOCK, LINES_PER_GROUP);
             mirror.setDefaultFont(font);
             QTextOption option = mirror.defaultTextOption();
             option.setTabStopDistance(Language::tabStopDistance(font));
             mirror.setDefaultTextOption(option);
             // Attached to the empty document, it highlights the text as it goes in.
-            LanguageHighlighter::attach(mirror, language);
+            LanguageHighlighter::attach(mirror, grouped ? nullptr : language);
         },
         [](QTextDocument& mirror) {
             // Every relayout of a pane visits each line's layout object, and makes the ones
@@ -88,7 +98,7 @@ void DiffSourceViewer::prepareMirror(Text::TextDocument& document,
             for (QTextBlock block = mirror.firstBlock(); block.isValid(); block = block.next())
                 block.layout();
         },
-        target);
+        target, grouped ? LINES_PER_GROUP : 1, comparison ? SHOWN_LINE_LENGTH : 0);
 }
 
 QFont DiffSourceViewer::paneFont()
@@ -128,13 +138,12 @@ void DiffSourceViewer::setCurrentBlock(const Text::TextBlock* block)
 bool DiffSourceViewer::isCaretLine(int line) const
 {
     const QTextCursor cursor = textCursor();
-    if (cursor.blockNumber() != line)
+    const QTextDocument& text = *document();
+    if (lineAt(text, cursor.position()).first != line)
         return false;
     if (!cursor.hasSelection())
         return true;
-    const QTextDocument* text = document();
-    return text->findBlock(cursor.selectionStart()).blockNumber()
-        == text->findBlock(cursor.selectionEnd()).blockNumber();
+    return lineAt(text, cursor.selectionStart()).first == lineAt(text, cursor.selectionEnd()).first;
 }
 
 QColor DiffSourceViewer::lineBackground(int line) const
@@ -170,15 +179,34 @@ QString DiffSourceViewer::widestRulerText() const
 void DiffSourceViewer::repaintRange(int, int)
 {
     // Lines may have come or gone: everything below the range moves.
+    refreshLineCounts();
     viewport()->update();
     refreshRuler();
+}
+
+int DiffSourceViewer::paneOffset(int offset) const
+{
+    return m_document ? m_document->mirrorOffset(offset) : offset;
+}
+
+int DiffSourceViewer::documentOffset(int paneOffset) const
+{
+    return m_document ? m_document->textOffset(paneOffset) : paneOffset;
+}
+
+QString DiffSourceViewer::cutMark(int line) const
+{
+    const int hidden = m_document ? m_document->hiddenLength(line) : 0;
+    return hidden > 0
+        ? QStringLiteral("\u2026 %1 more characters not shown").arg(QLocale().toString(hidden))
+        : QString();
 }
 
 void DiffSourceViewer::selectRange(int offset, int length, bool reveal)
 {
     QTextCursor cursor = textCursor();
-    cursor.setPosition(offset);
-    cursor.setPosition(offset + length, QTextCursor::KeepAnchor);
+    cursor.setPosition(paneOffset(offset));
+    cursor.setPosition(paneOffset(offset + length), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     if (reveal)
         ensureCursorVisible();
@@ -187,11 +215,11 @@ void DiffSourceViewer::selectRange(int offset, int length, bool reveal)
 void DiffSourceViewer::revealRange(int offset, int length)
 {
     QTextCursor cursor = textCursor();
-    cursor.setPosition(offset);
+    cursor.setPosition(paneOffset(offset));
     setTextCursor(cursor);
-    const QTextDocument* text = document();
-    const int first = text->findBlock(offset).blockNumber();
-    const int last = text->findBlock(offset + std::max(0, length - 1)).blockNumber();
+    const QTextDocument& text = *document();
+    const int first = lineAt(text, paneOffset(offset)).first;
+    const int last = lineAt(text, paneOffset(offset + std::max(0, length - 1))).first;
     // Whole lines only: a line cut by the pane's lower edge does not count as shown.
     const int margin = 2 * int(document()->documentMargin());
     const int shown = std::max(1, (viewport()->height() - margin) / std::max(1, lineHeight()));
@@ -249,20 +277,40 @@ void DiffSourceViewer::paintEvent(QPaintEvent* event)
         QPainter painter(viewport());
         const QRect dirty = event->rect();
         const int width = viewport()->width();
-        const QPointF offset = contentOffset();
-        QTextBlock block = firstVisibleBlock();
-        while (block.isValid()) {
-            const QRectF area = blockBoundingGeometry(block).translated(offset);
-            if (area.top() > dirty.bottom())
-                break;
-            if (area.bottom() >= dirty.top())
-                painter.fillRect(QRectF(0, area.top(), width, area.height()),
-                                 lineBackground(block.blockNumber()));
-            block = block.next();
-        }
+        forEachShownLine(dirty.top(), dirty.bottom(), [&](int line, const QRectF& area) {
+            painter.fillRect(QRectF(0, area.top(), width, area.height()), lineBackground(line));
+        });
         // Below the last line: the empty area of a short text stays white.
     }
     RulerTextEdit::paintEvent(event);
+    if (!m_document || !m_document->hasCutLines())
+        return;
+    // The mark of a cut line stays at the pane's right edge, wherever the line is scrolled.
+    QPainter painter(viewport());
+    painter.setPen(QColor(100, 100, 100));
+    const int width = viewport()->width();
+    const QRect dirty = event->rect();
+    forEachShownLine(dirty.top(), dirty.bottom(), [&](int line, const QRectF& area) {
+        const QString mark = cutMark(line);
+        if (mark.isEmpty())
+            return;
+        const int markWidth = fontMetrics().horizontalAdvance(mark) + 8;
+        const QRectF place(width - markWidth, area.top(), markWidth, area.height());
+        painter.fillRect(place, lineBackground(line));
+        painter.drawText(place, Qt::AlignCenter, mark);
+    });
+}
+
+QMimeData* DiffSourceViewer::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!m_document || !m_document->hasCutLines() || !cursor.hasSelection())
+        return RulerTextEdit::createMimeDataFromSelection();
+    const int start = documentOffset(cursor.selectionStart());
+    const int end = documentOffset(cursor.selectionEnd());
+    auto* copied = new QMimeData;
+    copied->setText(m_document->text(start, end - start));
+    return copied;
 }
 
 } // namespace Kelvane::TextView

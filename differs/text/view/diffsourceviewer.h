@@ -44,6 +44,12 @@ public:
     /// Shows the document through its Qt mirror and tells it its viewer. A mirror not made
     /// by prepareMirror is made again here.
     void setDocument(Text::PaddedDocument& document);
+    /// An aligned document of more lines than this keeps LINES_PER_GROUP lines in each block
+    /// of its mirror, and is not highlighted.
+    static constexpr int GROUPED_LINES_FROM = 100'000;
+    static constexpr int LINES_PER_GROUP = 64;
+    /// A longer line shows this many characters, and a mark that tells how many more it has.
+    static constexpr int SHOWN_LINE_LENGTH = 10'000;
     /// Makes the document's mirror as the panes need it (plain-text layout, the pane font,
     /// highlighted by `language` when given) on the calling thread, a loading thread, and
     /// hands it to `target`.
@@ -74,6 +80,13 @@ public:
     /// its start first.
     void revealRange(int offset, int length);
 
+    /// The offset in the pane of an offset of the document, and back (they differ after a
+    /// line the pane shows cut).
+    int paneOffset(int offset) const;
+    int documentOffset(int paneOffset) const;
+    /// The mark after a line shown cut ("" for a whole line).
+    QString cutMark(int line) const;
+
     /// The six difference keys are the view's: the pane neither claims them before the
     /// view's actions nor acts on them itself.
     static bool isDifferenceKey(const QKeyEvent& event);
@@ -82,6 +95,8 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    /// The document's text of the selection: a line shown cut is copied whole.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     Text::TextCompareModel& m_model;

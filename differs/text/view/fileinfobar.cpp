@@ -1,5 +1,7 @@
 #include "fileinfobar.h"
 
+#include "rulertextedit.h"
+
 #include <algorithm>
 
 #include <differs/text/textinput.h>
@@ -98,9 +100,8 @@ void FileInfoBar::postUpdate()
                 return;
             const QTextCursor cursor = m_viewer->textCursor();
             const int offset = cursor.selectionStart();
-            const QTextBlock line = m_viewer->document()->findBlock(offset);
-            const int row = line.blockNumber();
-            showCaret((m_fileLine ? m_fileLine(row) : row) + 1, offset - line.position() + 1,
+            const auto [row, start] = RulerTextEdit::lineAt(*m_viewer->document(), offset);
+            showCaret((m_fileLine ? m_fileLine(row) : row) + 1, offset - start + 1,
                       cursor.selectionEnd() - cursor.selectionStart());
         },
         Qt::QueuedConnection);

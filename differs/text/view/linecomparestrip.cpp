@@ -1,5 +1,6 @@
 #include "linecomparestrip.h"
 
+#include "diffsourceviewer.h"
 #include "panefont.h"
 #include "rulertextedit.h"
 #include "textdiffcolors.h"
@@ -7,12 +8,32 @@
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 
+#include <QLocale>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
 namespace Kelvane::TextView {
 
 using Compare::DiffSide;
+
+namespace {
+
+/// What the strip compares and shows of a line: no more than a pane shows.
+QString comparedPart(const QString& text)
+{
+    return text.left(DiffSourceViewer::SHOWN_LINE_LENGTH);
+}
+
+/// The mark after a line the strip shows cut ("" for a whole line).
+QString stripCutMark(const QString& text)
+{
+    const qsizetype hidden = text.size() - DiffSourceViewer::SHOWN_LINE_LENGTH;
+    return hidden > 0 ? QStringLiteral(" \u2026 %1 more characters not shown")
+                            .arg(QLocale().toString(qlonglong(hidden)))
+                      : QString();
+}
+
+} // namespace
 
 /// The strip's two-line text with the two labels in its ruler.
 class StripViewer : public RulerTextEdit
@@ -112,26 +133,36 @@ QColor LineCompareStrip::backgroundAt(int offset) const
         if (range.start <= offset && offset < range.start + range.length)
             return range.background;
     }
-    const int leftEnd = int(m_texts[0].size());
+    const int leftEnd = int(comparedPart(m_texts[0]).size() + stripCutMark(m_texts[0]).size());
     const QColor row = rowBackground(offset <= leftEnd ? DiffSide::LEFT : DiffSide::RIGHT);
     return row.isValid() ? row : textBackground();
 }
 
 void LineCompareStrip::refresh()
 {
-    const QString& left = m_texts[0];
-    const QString& right = m_texts[1];
-    m_viewer->setPlainText(left + u'\n' + right);
+    // A line of a million characters would take seconds to lay out and to compare.
+    const QString left = comparedPart(m_texts[0]);
+    const QString right = comparedPart(m_texts[1]);
+    const QString leftMark = stripCutMark(m_texts[0]);
+    m_viewer->setPlainText(left + leftMark + u'\n' + right + stripCutMark(m_texts[1]));
     m_ranges.clear();
     m_rowBackgrounds[0] = m_rowBackgrounds[1] = QColor();
     QColor background = TextDiffColors::white();
     const bool hasLeft = m_labels[0].has_value();
     const bool hasRight = m_labels[1].has_value();
     if (hasLeft && hasRight) {
-        if (left == right)
+        if (m_texts[0] == m_texts[1]) {
             background = TextDiffColors::sameCurrent();
-        else
+        } else {
             m_ranges = m_highlighter.computeStyles(left, right);
+            // The right ranges follow the left line's mark.
+            for (StyleRange& range : m_ranges) {
+                if (range.start > left.size())
+                    range.start += int(leftMark.size());
+                else if (range.start + range.length > left.size())
+                    range.length += int(leftMark.size());
+            }
+        }
     } else {
         m_rowBackgrounds[0]
             = hasLeft ? TextDiffColors::differenceCurrent() : TextDiffColors::padding();

@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QVariant>
 
 namespace Kelvane::TextView {
 
@@ -66,19 +68,124 @@ int RulerTextEdit::lineHeight() const
     return fontMetrics().lineSpacing();
 }
 
+const char* const RulerTextEdit::LINES_PER_BLOCK = "kelvane-lines-per-block";
+
+bool RulerTextEdit::groupedLines(const QTextDocument& document)
+{
+    return document.property(LINES_PER_BLOCK).toInt() > 1;
+}
+
+std::pair<int, int> RulerTextEdit::lineAt(const QTextDocument& document, int offset)
+{
+    const QTextBlock block = document.findBlock(offset);
+    if (!block.isValid())
+        return {-1, 0};
+    if (!groupedLines(document))
+        return {block.blockNumber(), block.position()};
+    const QString text = block.text().left(offset - block.position());
+    return {block.firstLineNumber() + int(text.count(QChar::LineSeparator)),
+            block.position() + int(text.lastIndexOf(QChar::LineSeparator)) + 1};
+}
+
+namespace {
+
+/// The area of the line with the index `index` in a block whose area is `block`.
+QRectF lineArea(const QTextBlock& textBlock, const QRectF& block, int index)
+{
+    const QTextLayout* layout = textBlock.layout();
+    if (!layout || layout->lineCount() <= 1)
+        return block;
+    if (index < 0 || index >= layout->lineCount())
+        return {};
+    const QTextLine line = layout->lineAt(index);
+    // The last line reaches the block's end, as a one-line block does (the document's
+    // margin below the last line).
+    const qreal bottom = index + 1 == layout->lineCount() ? block.bottom()
+                                                          : block.top() + line.y() + line.height();
+    return QRectF(block.left(), block.top() + line.y(), block.width(),
+                  bottom - block.top() - line.y());
+}
+
+} // namespace
+
 QRect RulerTextEdit::lineRect(int line) const
 {
-    const QTextBlock block = document()->findBlockByNumber(line);
-    if (!block.isValid())
+    const QTextDocument& text = *document();
+    const QTextBlock block
+        = groupedLines(text) ? text.findBlockByLineNumber(line) : text.findBlockByNumber(line);
+    if (!block.isValid() || line < 0)
         return {};
-    return blockBoundingGeometry(block).translated(contentOffset()).toAlignedRect();
+    const QRectF area = blockBoundingGeometry(block).translated(contentOffset());
+    return lineArea(block, area, line - block.firstLineNumber()).toAlignedRect();
+}
+
+void RulerTextEdit::forEachShownLine(int top, int bottom,
+                                     const std::function<void(int, const QRectF&)>& paint) const
+{
+    const bool grouped = groupedLines(*document());
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF area = blockBoundingGeometry(block).translated(offset);
+        if (area.top() > bottom)
+            break;
+        if (area.bottom() < top)
+            continue;
+        if (!grouped) {
+            paint(block.blockNumber(), area);
+            continue;
+        }
+        const int first = block.firstLineNumber();
+        const int count = std::max(1, block.layout()->lineCount());
+        for (int index = 0; index < count; ++index) {
+            const QRectF line = lineArea(block, area, index);
+            if (line.top() > bottom)
+                break;
+            if (line.bottom() >= top)
+                paint(first + index, line);
+        }
+    }
+}
+
+void RulerTextEdit::refreshLineCounts()
+{
+    QTextDocument& text = *document();
+    if (!groupedLines(text))
+        return;
+    bool changed = false;
+    for (QTextBlock block = text.firstBlock(); block.isValid(); block = block.next()) {
+        const int lines = int(block.text().count(QChar::LineSeparator)) + 1;
+        if (block.isVisible() && block.lineCount() != lines) {
+            block.setLineCount(lines);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    // The scroll bars follow the new count: a resize to the same size fits them without
+    // laying anything out.
+    QResizeEvent same(viewport()->size(), viewport()->size());
+    QPlainTextEdit::resizeEvent(&same);
 }
 
 void RulerTextEdit::resizeEvent(QResizeEvent* event)
 {
-    QPlainTextEdit::resizeEvent(event);
+    if (groupedLines(*document()) && event->oldSize().width() != event->size().width()) {
+        // Lines never wrap, so a new width changes no line; laying every block out again
+        // would only forget how many lines each holds.
+        QResizeEvent sameWidth(event->size(),
+                               QSize(event->size().width(), event->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&sameWidth);
+    } else {
+        QPlainTextEdit::resizeEvent(event);
+    }
     const QRect area = contentsRect();
     m_ruler->setGeometry(area.left(), area.top(), m_rulerWidth, area.height());
+    // A pane shown its caret while it was still less than a line high scrolled into the
+    // caret's block of several lines, hiding the caret's line; with room, it shows it again.
+    const int twoLines = 2 * lineHeight();
+    if (groupedLines(*document()) && event->oldSize().height() < twoLines
+        && event->size().height() >= twoLines)
+        ensureCursorVisible();
 }
 
 void RulerTextEdit::changeEvent(QEvent* event)
@@ -96,19 +203,12 @@ void RulerTextEdit::paintRuler(QPaintEvent* event)
     painter.fillRect(event->rect(), rulerBackground());
     painter.setPen(rulerForeground());
     painter.setFont(font());
-    QTextBlock block = firstVisibleBlock();
-    const QPointF offset = contentOffset();
     const int right = m_ruler->width() - 4;
-    while (block.isValid()) {
-        const QRectF area = blockBoundingGeometry(block).translated(offset);
-        if (area.top() > event->rect().bottom())
-            break;
-        if (area.bottom() >= event->rect().top()) {
-            painter.drawText(QRectF(0, area.top(), right, area.height()),
-                             Qt::AlignRight | Qt::AlignVCenter, rulerText(block.blockNumber()));
-        }
-        block = block.next();
-    }
+    forEachShownLine(event->rect().top(), event->rect().bottom(),
+                     [&](int line, const QRectF& area) {
+                         painter.drawText(QRectF(0, area.top(), right, area.height()),
+                                          Qt::AlignRight | Qt::AlignVCenter, rulerText(line));
+                     });
 }
 
 } // namespace Kelvane::TextView

@@ -7,6 +7,7 @@
 #include "linecomparestrip.h"
 #include "overviewbar.h"
 #include "panefont.h"
+#include "rulertextedit.h"
 
 #include "languages/language.h"
 
@@ -167,7 +168,10 @@ void TextCompareView::setStrip(LineCompareStrip* strip)
     if (!strip)
         return;
     const DiffSourceViewer* viewer = viewerOf(m_activeSide);
-    strip->setLines(viewer ? viewer->textCursor().blockNumber() : 0, *m_model);
+    strip->setLines(
+        viewer ? RulerTextEdit::lineAt(*viewer->document(), viewer->textCursor().position()).first
+               : 0,
+        *m_model);
 }
 
 void TextCompareView::setOverviewBar(OverviewBar* bar)
@@ -275,7 +279,7 @@ void TextCompareView::caretMoved(DiffSide side)
     DiffSourceViewer* partner = m_viewers[at(Compare::other(side))];
     if (!viewer || !m_navigator)
         return;
-    const int offset = viewer->textCursor().position();
+    const int offset = viewer->documentOffset(viewer->textCursor().position());
     Text::PaddedDocument& document = m_model->document(side);
     const Text::SideTextStore& store = document.sideStore();
     const int segment = std::min(store.segmentIndexAt(offset), store.segmentCount() - 1);
@@ -295,7 +299,7 @@ void TextCompareView::caretMoved(DiffSide side)
             const int column = std::min(end - start, offset - document.lineOffset(line));
             if (start + column >= 0) {
                 QTextCursor cursor = partner->textCursor();
-                cursor.setPosition(start + column);
+                cursor.setPosition(partner->paneOffset(start + column));
                 partner->setTextCursor(cursor);
                 // Moving its caret scrolls the partner by as little as shows the caret, not
                 // as the key scrolled this pane (Page Down, Space): it shows the same rows.
@@ -446,7 +450,11 @@ qint64 TextCompareView::topPixel() const
 qint64 TextCompareView::contentHeight() const
 {
     const DiffSourceViewer* viewer = leftViewer();
-    return viewer ? qint64(viewer->document()->blockCount()) * viewer->lineHeight() : 0;
+    if (!viewer)
+        return 0;
+    const QTextDocument& text = *viewer->document();
+    const int lines = RulerTextEdit::groupedLines(text) ? text.lineCount() : text.blockCount();
+    return qint64(lines) * viewer->lineHeight();
 }
 
 int TextCompareView::visibleHeight() const

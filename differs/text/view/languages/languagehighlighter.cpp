@@ -1,5 +1,7 @@
 #include "languagehighlighter.h"
 
+#include <differs/text/view/rulertextedit.h>
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -87,7 +89,8 @@ void LanguageHighlighter::attach(QTextDocument& document,
     if (existing && language && existing->language() == language)
         return;
     delete existing;
-    if (language && !language->rules().empty())
+    // Rules go by blocks: a document whose blocks hold several lines is not highlighted.
+    if (language && !language->rules().empty() && !RulerTextEdit::groupedLines(document))
         new LanguageHighlighter(language, document);
 }
 

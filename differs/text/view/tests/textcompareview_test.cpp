@@ -10,6 +10,7 @@
 
 #include <differs/text/paddeddocument.h>
 #include <differs/text/sidetextstore.h>
+#include <differs/text/textdocument.h>
 
 #include <core/compare/ui/comparisonactionset.h>
 #include <core/settings/settings/coresettings.h>
@@ -17,6 +18,7 @@
 #include <core/ui/actions/historyactions.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -254,6 +256,130 @@ TEST(TextCompareViewTest, CopyKeysReplaceTheBlockAndUndoRestoresIt)
     f.key(Qt::Key_Y);
     EXPECT_EQ(f.linesOf(DiffSide::RIGHT), lines({"one", "two", "three", "extra", "four", "seven"}));
     expectConsistent(f);
+}
+
+// A million short lines cost a pane hundreds of bytes each as blocks of its own: such a text
+// keeps its lines in far fewer blocks, and rows, rulers, colours, navigation and copies still
+// go by its lines.
+TEST(TextCompareViewTest, ATextOfVeryManyLinesKeepsFewBlocksAndEachLineInItsRow)
+{
+    constexpr int count = DiffSourceViewer::GROUPED_LINES_FROM + 5000;
+    constexpr int changed = count / 2 + 7; // inside a block of several lines
+    const QStringList emptyLines(count, QString());
+    QStringList withChange = emptyLines;
+    withChange[changed] = QStringLiteral("changed");
+    ViewFixture f(emptyLines, withChange, true);
+    const auto expectWhole = [&f] {
+        for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) {
+            SCOPED_TRACE(std::string(Core::enumName(side)));
+            const QTextDocument& text = *f.viewer(side)->document();
+            EXPECT_LE(text.blockCount(), count / DiffSourceViewer::LINES_PER_GROUP + 4);
+            EXPECT_EQ(text.lineCount(), f.model->document(side).numberOfLines());
+            EXPECT_EQ(text.toPlainText(), f.model->document(side).text());
+        }
+    };
+    expectWhole();
+    for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) { // opened on the first line
+        EXPECT_EQ(f.viewer(side)->verticalScrollBar()->value(), 0);
+        EXPECT_TRUE(
+            f.viewer(side)->viewport()->rect().contains(f.viewer(side)->lineRect(0).center()));
+    }
+
+    f.key(Qt::Key_Down); // the changed line
+    ASSERT_EQ(currentIndex(f), 1);
+    EXPECT_EQ(f.left()->verticalScrollBar()->value(), f.right()->verticalScrollBar()->value());
+    EXPECT_EQ(f.right()->rulerText(changed), QString::number(changed + 1));
+    for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) {
+        SCOPED_TRACE(std::string(Core::enumName(side)));
+        DiffSourceViewer& viewer = *f.viewer(side);
+        EXPECT_EQ(RulerTextEdit::lineAt(*viewer.document(), viewer.textCursor().position()).first,
+                  changed);
+        viewer.viewport()->repaint();
+        const QImage image = viewer.viewport()->grab().toImage();
+        for (const int line : {changed - 1, changed, changed + 1}) {
+            SCOPED_TRACE(line);
+            const QRect area = viewer.lineRect(line);
+            ASSERT_TRUE(viewer.viewport()->rect().contains(area.center()));
+            EXPECT_EQ(QColor(image.pixel(image.width() - 5, area.center().y())),
+                      viewer.lineBackground(line));
+        }
+    }
+
+    f.key(Qt::Key_Left); // the right line into the left side
+    EXPECT_EQ(f.linesOf(DiffSide::LEFT)[changed], QStringLiteral("changed"));
+    expectWhole();
+    f.key(Qt::Key_Z);
+    EXPECT_EQ(f.linesOf(DiffSide::LEFT), emptyLines);
+    expectWhole();
+
+    // The overview bar measures lines, and scrolling through it shows the line it points at.
+    const int lineHeight = f.left()->lineHeight();
+    EXPECT_EQ(f.view->contentHeight(),
+              qint64(f.model->document(DiffSide::LEFT).numberOfLines()) * lineHeight);
+    const int far = count - 100;
+    f.view->scrollBothTo(qint64(far) * lineHeight);
+    QApplication::processEvents();
+    for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) {
+        SCOPED_TRACE(std::string(Core::enumName(side)));
+        EXPECT_TRUE(
+            f.viewer(side)->viewport()->rect().contains(f.viewer(side)->lineRect(far).center()));
+    }
+}
+
+// Laying out a line costs the window in proportion to its length: a line of hundreds of
+// thousands of characters is shown cut, with a mark, in the panes and in the strip, while
+// navigation, carets, the clipboard and block copies still take the whole line.
+TEST(TextCompareViewTest, AnOverLongLineIsShownCutAndStillTakenWhole)
+{
+    constexpr int length = 300'000;
+    QString longLine;
+    longLine.reserve(length);
+    for (int i = 0; i < length; ++i)
+        longLine.append(QChar(u'a' + i % 26));
+    QString changedLine = longLine;
+    changedLine[length - 10] = u'#';
+    ViewFixture f({longLine, QStringLiteral("after")}, {changedLine, QStringLiteral("after")},
+                  true);
+    const auto expectCut = [&f] {
+        for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) {
+            SCOPED_TRACE(std::string(Core::enumName(side)));
+            const QTextDocument& text = *f.viewer(side)->document();
+            for (QTextBlock block = text.firstBlock(); block.isValid(); block = block.next())
+                EXPECT_LE(block.length(), DiffSourceViewer::SHOWN_LINE_LENGTH + 1);
+            EXPECT_EQ(text.toPlainText(),
+                      Text::TextDocument::mirrorText(f.model->document(side).text(), 1,
+                                                     DiffSourceViewer::SHOWN_LINE_LENGTH));
+            EXPECT_TRUE(f.viewer(side)->cutMark(0).contains(u"more characters not shown"));
+            EXPECT_TRUE(f.viewer(side)->cutMark(1).isEmpty());
+        }
+    };
+    expectCut();
+
+    putCaret(*f.left(), 1);
+    putCaret(*f.left(), 0); // the changed line: its block is current, the strip shows it cut
+    ASSERT_EQ(currentIndex(f), 0);
+    const QTextDocument& strip = *f.view->strip()->findChild<QPlainTextEdit*>()->document();
+    EXPECT_LE(strip.firstBlock().length(), DiffSourceViewer::SHOWN_LINE_LENGTH + 100);
+    EXPECT_EQ(f.view->strip()->text(DiffSide::RIGHT), changedLine);
+
+    f.left()->selectAll();
+    f.left()->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), f.model->document(DiffSide::LEFT).text());
+
+    f.right()->setFocus();
+    putCaret(*f.right(), 1); // after the cut line: the left caret follows to the same place
+    EXPECT_EQ(f.left()->textCursor().position(),
+              f.left()->document()->findBlockByNumber(1).position());
+    EXPECT_EQ(f.view->strip()->text(DiffSide::LEFT), QStringLiteral("after"));
+
+    f.left()->setFocus();
+    putCaret(*f.left(), 0);
+    f.key(Qt::Key_Left); // the right line into the left side
+    EXPECT_EQ(f.linesOf(DiffSide::LEFT), QStringList({changedLine, QStringLiteral("after")}));
+    expectCut();
+    f.key(Qt::Key_Z);
+    EXPECT_EQ(f.linesOf(DiffSide::LEFT), QStringList({longLine, QStringLiteral("after")}));
+    expectCut();
 }
 
 TEST(TextCompareViewTest, CopyLeftOfALoneRightBlockInsertsItsLines)

@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
 """Runs clang-tidy with the repository's .clang-tidy over the product code of a build tree.
 
-A Qt header set costs clang-tidy several seconds per translation unit, far more than the code
-it is checked for, so each target's sources are checked together: one generated translation
-unit per target includes the headers once and then each source. Names a source keeps to
-itself (in an unnamed namespace or static) are renamed per source there, so that two sources
-may use the same one. Should a target still not compile that way, its sources are checked
-one by one.
+The Qt and standard headers cost clang-tidy several seconds per translation unit, far more
+than the code it is there for, so the sources are checked together: the targets are put in a
+few groups, and one generated translation unit per group includes the headers once and then
+each source. Names that two sources keep to themselves (in an unnamed namespace or static)
+are renamed per source there; sources whose such names cannot be renamed go to units of their
+own. Should a unit still not compile, its sources are checked one by one.
 
 Tests and benchmarks are left out. Every finding is an error; the exit status is 1 when there
 is any.
 
-    scripts/tidy.py BUILD_DIR [--jobs N] [--only REGEX]
+    scripts/tidy.py BUILD_DIR [--jobs N] [--units N] [--only REGEX]
 """
 
 import argparse
@@ -101,6 +101,10 @@ def product_sources(build_dir):
             elif argument in ("-o", "-c"):
                 skip = True
             elif argument == entry["file"] or argument.startswith("-Werror"):
+                pass
+            elif argument.startswith("-W"):
+                # The compiler's warnings are its own business, and some of its options are
+                # unknown to clang.
                 pass
             else:
                 arguments.append(argument)
@@ -236,8 +240,8 @@ def unity_texts(sources):
             parts += ["#define %s %s_kelvane_unity_%d" % (name, name, index) for name in shared]
             parts.append('#include "%s" // NOLINT(bugprone-suspicious-include)' % source)
             parts += ["#undef %s" % name for name in shared]
-        texts.append((["".join("#include %s\n" % include for include in includes)
-                       + "\n".join(parts) + "\n"], [item[0] for item in unit["items"]]))
+        texts.append(("".join("#include %s\n" % include for include in includes)
+                      + "\n".join(parts) + "\n", [item[0] for item in unit["items"]]))
     return texts
 
 
@@ -271,12 +275,15 @@ def check_target(name, target, config, folder):
     for index, (text, sources) in enumerate(unity_texts(target["sources"])):
         unity = os.path.join(folder, "%s_%d.cpp" % (re.sub(r"\W+", "_", name), index))
         with open(unity, "w", encoding="utf-8") as file:
-            file.write(text[0])
+            file.write(text)
         status, output = run_tidy(unity, target["arguments"], config)
         found = findings(output)
         if status != 0 and (not found or any("clang-diagnostic-error" in f for f in found)):
             # Not a finding: the sources do not compile as one; each is checked alone.
             one_by_one += sources
+            reason = next((f for f in found if "clang-diagnostic-error" in f), output)
+            print("tidy: checking %d sources one at a time, as together they meet\n%s"
+                  % (len(sources), reason.splitlines()[0] if reason else "a crash"), flush=True)
             for source in sources:
                 status, output = run_tidy(source, target["arguments"], config)
                 result += findings(output) or ([output] if status != 0 else [])

@@ -10,6 +10,8 @@ packages=(
     libzip-dev libeigen3-dev libicu-dev libssl-dev libcrypt-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    # The clang_tidy test checks the product code with them.
+    clang-tidy-14 python3
     # The HTTPS tests make their certificates with the openssl program; the remote items
     # benchmark measures itself against the curl program.
     openssl curl

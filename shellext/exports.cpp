@@ -19,6 +19,7 @@ namespace {
 
 /// The one class factory of the module; it lives as long as the module and counts its
 /// references as module locks.
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): static, never deleted
 class ClassFactory final : public IClassFactory
 {
 public:

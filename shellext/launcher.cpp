@@ -61,7 +61,7 @@ void Launcher::buildAndLaunch(const std::vector<std::u16string>& options,
     job->arguments = buildArguments(options, files, command);
     // Each start has its own copy of what it runs, so two starts share nothing.
     if (Thread::start(&launchJob, job.get()))
-        job.release();
+        static_cast<void>(job.release()); // the thread owns the job now
 }
 
 std::vector<std::string> Launcher::buildArguments(const std::vector<std::u16string>& options,

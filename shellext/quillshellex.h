@@ -34,6 +34,7 @@ inline constexpr GUID LIBID_QuillDllLib {
 /// Made through createInstance with a reference count of 0 and freed by the last Release;
 /// aggregated, it hands its outer object's identity out and gives the outer object an inner
 /// IUnknown.
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): only its Release deletes it
 class CQuillShellEx final : public IShellExtInit, public IContextMenu3
 {
 public:
@@ -64,6 +65,7 @@ public:
 
 private:
     /// The IUnknown that an aggregating object holds: it owns the handler's lifetime.
+    // NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): deleted by its Release
     class Inner final : public IUnknown
     {
     public:

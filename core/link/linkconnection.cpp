@@ -36,7 +36,7 @@ LinkConnection::LinkConnection(LinkServer& server, LineSocket socket)
     , m_handshakeDeadline(std::chrono::steady_clock::now()
                           + std::chrono::milliseconds(server.limits().handshakeTimeoutMs))
 {
-    if (std::shared_ptr<StreamTap> tap = server.tap()) {
+    if (const std::shared_ptr<StreamTap>& tap = server.tap()) {
         m_socket.setTap([tap](bool incoming, std::u16string_view line) {
             tap->traffic(
                 incoming,

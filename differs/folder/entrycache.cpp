@@ -95,7 +95,7 @@ EntryCache::FileSystemRecord& EntryCache::fileSystemRecord(const QString& id)
         FileSystemRecord fresh;
         fresh.fileSystem = Core::FileSystemDescriptor::find(id)->fileSystem();
         fresh.isLocal = dynamic_cast<Tree::LocalFileSystemType*>(fresh.fileSystem.get()) != nullptr;
-        found = m_fileSystems.insert(id, std::move(fresh));
+        found = m_fileSystems.insert(id, fresh);
     }
     return *found;
 }

@@ -24,6 +24,7 @@ namespace Kelvane::Choice {
 /// than PROGRESS_DELAY_MS shows a progress window that names the item and can cancel it;
 /// a cancelled opening opens nothing. A failure is shown in a message box that names the
 /// item, after which nothing opens. Deletes itself when it has ended. UI thread.
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): only it deletes itself
 class KELVANE_COMPARE_CHOICE_EXPORT ItemOpening : public QObject
 {
     Q_OBJECT

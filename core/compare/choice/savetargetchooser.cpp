@@ -61,7 +61,7 @@ void SaveTargetChooser::saveCopy(QWidget* parent, const Core::FileItem& input,
                    return;
                }
                // A copy may wait for a remote file system: not on the UI thread.
-               const Core::FileItem copy = *target;
+               const Core::FileItem& copy = *target;
                QThreadPool::globalInstance()->start([owner, version, copy, done, failed] {
                    std::exception_ptr failure;
                    try {

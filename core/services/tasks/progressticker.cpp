@@ -24,7 +24,7 @@ const QLatin1String s_close("'");
 
 } // namespace
 
-// What the ticker and its threads share; a stopped thread may outlive the ticker.
+// What the ticker and its threads share; a thread stopped mid-action may outlive the ticker.
 struct ProgressTicker::Shared
 {
     explicit Shared(Action tickAction)
@@ -41,7 +41,7 @@ public:
     explicit TickerThread(std::shared_ptr<Shared> shared)
         : m_state(std::make_shared<State>())
     {
-        std::thread(&TickerThread::run, m_state, std::move(shared)).detach();
+        m_state->thread = std::thread(&TickerThread::run, m_state, std::move(shared));
     }
 
     ~TickerThread() { halt(); }
@@ -49,12 +49,19 @@ public:
     TickerThread(const TickerThread&) = delete;
     TickerThread& operator=(const TickerThread&) = delete;
 
-    /// Clears the running flag and wakes the thread.
+    /// Clears the running flag and wakes the thread. An idle thread is joined, as it ends
+    /// without another tick; one that is running the action is left to end after it.
     void halt()
     {
-        const std::lock_guard lock(m_state->mutex);
-        m_state->running = false;
-        m_state->wake.notify_all();
+        bool idle = false;
+        {
+            const std::lock_guard lock(m_state->mutex);
+            m_state->running = false;
+            m_state->wake.notify_all();
+            idle = !m_state->busy;
+        }
+        if (idle)
+            releaseThread(m_state->thread);
     }
 
     /// Wakes the thread from its sleep, so that it looks at the period again.
@@ -66,12 +73,22 @@ public:
     }
 
 private:
+    // Owned by the ticker and by its thread: whichever lets go last releases the thread,
+    // which joins it, or hands it on when that is the thread itself.
     struct State
     {
+        State() = default;
+        State(const State&) = delete;
+        State& operator=(const State&) = delete;
+        ~State() { releaseThread(thread); }
+
         std::mutex mutex;
         std::condition_variable wake;
         bool running = true; // guarded by mutex
+        // Whether the thread is in the action or reporting its failure; guarded by mutex.
+        bool busy = false;
         quint64 interrupts = 0; // guarded by mutex
+        std::thread thread;
     };
 
     static void run(std::shared_ptr<State> state, std::shared_ptr<Shared> shared) noexcept
@@ -87,9 +104,13 @@ private:
                 const milliseconds elapsed
                     = std::chrono::duration_cast<milliseconds>(Clock::now() - lastTick);
                 if (elapsed.count() >= period) {
+                    // Stays set when the action fails: the report may wait for the owner's
+                    // thread, which must not wait for this one then.
+                    state->busy = true;
                     lock.unlock();
                     shared->action();
                     lock.lock();
+                    state->busy = false;
                     // The action's own duration counts toward the next period.
                     lastTick += elapsed;
                     continue;
@@ -161,9 +182,6 @@ void ProgressTicker::startTicking()
 
 void ProgressTicker::stopTicking()
 {
-    if (!m_thread)
-        return;
-    m_thread->halt();
     m_thread.reset();
 }
 

@@ -11,11 +11,12 @@ namespace Kelvane::Core {
 
 /// Calls an action periodically on a thread of its own. The operations belong to the
 /// owner's thread (the UI thread in practice); the action runs on the ticker thread and
-/// hands any widget work to the UI thread itself. Stopping never waits for the thread, so
-/// an action that waits for the UI thread cannot block the owner: a stopped thread ends
-/// after the action in progress, keeping the action alive until then. A failure of the
-/// action ends its thread and is reported through the ProblemHook; the ticker still counts
-/// as ticking until stopTicking.
+/// hands any widget work to the UI thread itself. Stopping joins a thread that waits for its
+/// next tick, and never waits for an action in progress, so an action that waits for the UI
+/// thread cannot block the owner: such a thread ends after the action, keeping the action
+/// alive until then, and is released by Core::releaseThread. A failure of the action ends
+/// its thread and is reported through the ProblemHook; the ticker still counts as ticking
+/// until stopTicking.
 class KELVANE_CORE_SERVICES_EXPORT ProgressTicker
 {
 public:
@@ -23,7 +24,7 @@ public:
 
     /// Stopped, with a period of 0.
     explicit ProgressTicker(Action action);
-    /// Stops ticking, without waiting for the thread.
+    /// Stops ticking (see stopTicking).
     virtual ~ProgressTicker();
 
     ProgressTicker(const ProgressTicker&) = delete;
@@ -40,7 +41,8 @@ public:
     virtual void setTicking(bool ticking);
     /// Starts a new ticker thread; an UncheckedFailure when one exists already.
     virtual void startTicking();
-    /// Stops the ticker thread and forgets it; nothing when there is none.
+    /// Stops the ticker thread and forgets it: an idle thread has ended on return, one in the
+    /// action ends after it. Nothing when there is none.
     virtual void stopTicking();
 
     /// The period in milliseconds; 0 calls the action continuously.

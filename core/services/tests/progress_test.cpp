@@ -10,10 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace Kelvane::Core {
@@ -193,6 +203,70 @@ TEST(ProgressTickerTest, StoppedThreadEndsAndReleasesTheAction)
     ticker->stopTicking();
     ticker.reset();
     EXPECT_TRUE(released.waitOpen());
+}
+
+// Set by the end of the thread that last ticked a TickEndLog, a little late, so that a
+// thread left to end on its own has not ended yet when the test looks.
+struct TickEndLog
+{
+    ~TickEndLog()
+    {
+        if (ended == nullptr)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ended->store(true);
+    }
+    std::atomic<bool>* ended = nullptr;
+};
+thread_local TickEndLog t_tickEnd;
+
+// The state letter of a thread of this process ('S' while it sleeps in a wait).
+char threadState(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
+    const size_t name = text.rfind(')');
+    return name == std::string::npos || name + 2 >= text.size() ? '?' : text[name + 2];
+}
+
+TEST(ProgressTickerTest, AStoppedThreadWaitingForItsTickHasEndedOnReturn)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(std::unique_ptr<ProgressTicker>&)> stop;
+    } cases[] = {
+        {"stopTicking",
+         [](auto& ticker) {
+             ticker->stopTicking();
+         }},
+        {"destroyed",
+         [](auto& ticker) {
+             ticker.reset();
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::atomic<bool> ended {false};
+        std::atomic<pid_t> tickThread {0};
+        std::unique_ptr<ProgressTicker> ticker;
+        ticker = std::make_unique<ProgressTicker>([&] {
+            t_tickEnd.ended = &ended;
+            // Sleeps after this tick until stopped.
+            ticker->setPeriod(3600);
+            tickThread.store(gettid());
+        });
+        ticker->startTicking();
+        const QDeadlineTimer deadline(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Testing::s_hangDeadline));
+        while (tickThread.load() == 0 || threadState(tickThread.load()) != 'S') {
+            ASSERT_FALSE(deadline.hasExpired());
+            std::this_thread::yield();
+        }
+        test.stop(ticker);
+        EXPECT_TRUE(ended.load());
+    }
 }
 
 TEST(ProgressTickerTest, FailingActionEndsItsThreadAndIsReported)

@@ -289,7 +289,7 @@ void FileChooserPanel::chooseItems(Done done)
     }
     const bool wantFolder = itemKind() == Core::ChooserItemKind::FOLDER_KIND;
     const Core::FileItem target(folder->path().child(typed));
-    const Core::FileItem where = *folder;
+    const Core::FileItem& where = *folder;
     runFileWork(
         where,
         [where, typed, wantFolder] {

@@ -39,7 +39,7 @@ public:
 
 QVariant wrap(CompletionElement element)
 {
-    return QVariant::fromValue(std::move(element));
+    return QVariant::fromValue(element);
 }
 
 /// A folder text without a file system is a plain path on the local disk, as the field

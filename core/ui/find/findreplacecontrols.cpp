@@ -223,8 +223,9 @@ void FindReplaceDialog::createContents()
                                  std::pair {m_replaceField.data(), m_replaceAssist}}) {
         assist->setWidget(field->lineEdit());
         assist->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-        connect(assist, qOverload<const QString&>(&QCompleter::activated), this,
-                [field](const QString& construct) { field->lineEdit()->insert(construct); });
+        connect(
+            assist, qOverload<const QString&>(&QCompleter::activated), this,
+            [target = field](const QString& construct) { target->lineEdit()->insert(construct); });
     }
     setContentAssistEnabled(isRegExSearch());
 

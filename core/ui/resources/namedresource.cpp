@@ -200,7 +200,7 @@ QFont NamedResource::boldSystemFont(std::source_location site)
 {
     // The application font is kept behind Qt's own lock and may be read on any thread.
     const QFont system = QGuiApplication::font();
-    const auto height = static_cast<int>(system.pointSizeF() + 0.5);
+    const int height = qRound(system.pointSizeF());
     return coreFont(system.family(), height, BOLD, site);
 }
 

@@ -6,10 +6,6 @@
 
 class QWidget;
 
-namespace Kelvane::Settings {
-class SettingsForm;
-}
-
 namespace Kelvane::BlockDiagram {
 
 class DiagramDifferSettings;

@@ -593,7 +593,7 @@ void DiagramComparison::compareChartTexts()
             auto parameters = std::make_shared<ParameterComparison>(left, right);
             if (node->state() == DiffKind::SAME && parameters->root()->state() != DiffKind::SAME)
                 node->setState(DiffKind::CHANGED);
-            m_parameterComparisons.insert(node, std::move(parameters));
+            m_parameterComparisons.insert(node, parameters);
         }
         const ChartLookup* leftText = ChartLookup::chartTextOf(left);
         const ChartLookup* rightText = ChartLookup::chartTextOf(right);
@@ -604,7 +604,7 @@ void DiagramComparison::compareChartTexts()
             if (!model->isIdentical() && node->state() == DiffKind::SAME)
                 node->setState(DiffKind::CHANGED);
             m_textModels.insert(leftText, model);
-            m_textModels.insert(rightText, std::move(model));
+            m_textModels.insert(rightText, model);
         }
         if (left)
             m_pairNodes.insert(left, node);

@@ -272,7 +272,7 @@ std::unique_ptr<BlockHandler> BlockHandlerRegistry::lookup(BlockElement& block,
 void BlockHandlerRegistry::registerHandler(const QString& blockType, BlockHandlerFactory factory)
 {
     const std::unique_lock lock(m_mutex);
-    m_factories.insert(blockType, std::move(factory));
+    m_factories.insert(blockType, factory);
 }
 
 void BlockHandlerRegistry::removeHandler(const QString& blockType)

@@ -12,6 +12,7 @@ namespace {
 // The part num / den of a length, in 64 bits: the products of a huge block would overflow.
 int part(int length, int num, int den)
 {
+    // NOLINTNEXTLINE(bugprone-integer-division): whole pixels, truncated on purpose
     return checkedInt(double(qint64(length) * num / den));
 }
 
@@ -125,7 +126,10 @@ void TerminalDotsPainter::paint(Graphics& graphics, const QRect& bounds) const
         if (m_glyph[i]->empty())
             continue;
         const QPoint p = m_glyph[i]->front();
+        // Whole pixels, truncated on purpose; the double only carries the range check.
+        // NOLINTNEXTLINE(bugprone-integer-division)
         const int left = checkedInt(double(qint64(w) * p.x() / 100) - r);
+        // NOLINTNEXTLINE(bugprone-integer-division)
         const int top = checkedInt(double(qint64(h) * p.y() / 100) - r);
         graphics.fillOval(left, top, d, d);
         graphics.drawOval(left, top, d, d);

@@ -246,7 +246,7 @@ void ImageComparisonPanel::buildContents(QWidget& parent)
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({SIDE_WIDTH, std::max(1, width() - SIDE_WIDTH)});
 
-    const QImage a = images.size() > 0 ? images[0]->image() : QImage();
+    const QImage a = !images.empty() ? images[0]->image() : QImage();
     const QImage b = images.size() > 1 ? images[1]->image() : QImage();
     const auto readable = [&images](std::size_t side) {
         return side >= images.size() || !images[side]->isSubstitute();

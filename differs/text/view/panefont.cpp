@@ -110,7 +110,7 @@ void PaneFont::fitDocument(QPlainTextEdit& pane)
     QTextDocument* text = pane.document();
     if (!text)
         return;
-    const QFont font = pane.font();
+    const QFont& font = pane.font();
     if (text->defaultFont() != font)
         text->setDefaultFont(font);
     const qreal tabStop = Language::tabStopDistance(font);

@@ -4,6 +4,7 @@
 #include <filesystems/s3/s3logging.h>
 
 #include <core/services/failures/failures.h>
+#include <core/services/tasks/threads.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 
 #include <QGridLayout>
@@ -39,8 +40,11 @@ std::shared_ptr<S3FileSystemType> registeredFileSystem()
 }
 
 /// One check: it lives on the UI thread, holds the panel through a QPointer and runs the
-/// question on a thread of its own. The outcome is written before the update is posted and
-/// read only by the update, which finds the panel gone when it was closed meanwhile.
+/// question on a thread of its own, which it owns. The outcome is written before the update
+/// is posted and read only by the update, which finds the panel gone when it was closed
+/// meanwhile. The check outlives a closed panel, as the question may wait for the UI thread
+/// (a secret asked for), and goes once its update has run: its thread has nothing left to do
+/// by then and is joined.
 class AccountCheck : public QObject
 {
 public:
@@ -48,9 +52,11 @@ public:
         : m_panel(panel)
     { }
 
+    ~AccountCheck() override { Core::releaseThread(m_thread); }
+
     void start()
     {
-        std::thread([this] {
+        m_thread = std::thread([this] {
             try {
                 registeredFileSystem()->checkAccount();
             } catch (const std::exception& failure) {
@@ -60,7 +66,7 @@ public:
                     << QStringLiteral("The S3 account check failed: ") + *m_failure;
             }
             QMetaObject::invokeMethod(this, &AccountCheck::finish, Qt::QueuedConnection);
-        }).detach();
+        });
     }
 
 private:
@@ -73,6 +79,7 @@ private:
 
     QPointer<S3AccountPanel> m_panel;
     std::optional<QString> m_failure;
+    std::thread m_thread;
 };
 
 } // namespace

@@ -109,7 +109,7 @@ ComparisonViewer::~ComparisonViewer()
 
 const ModelDocument* ComparisonViewer::leftDocument() const
 {
-    return documents().size() > 0 ? documents()[0].get() : nullptr;
+    return !documents().empty() ? documents()[0].get() : nullptr;
 }
 
 const ModelDocument* ComparisonViewer::rightDocument() const

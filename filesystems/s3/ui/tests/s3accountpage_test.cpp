@@ -36,7 +36,11 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
+#include <thread>
 
 namespace Kelvane::S3 {
 namespace {
@@ -81,6 +85,33 @@ public:
 private:
     std::promise<void> m_asked;
     std::promise<void> m_release;
+};
+
+// Set by the end of the thread that asked for a secret, a little late, so that a thread left
+// to end on its own has not ended yet when the test looks.
+struct AskingThreadEnd
+{
+    ~AskingThreadEnd()
+    {
+        if (!ended)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ended->store(true);
+    }
+    std::shared_ptr<std::atomic<bool>> ended;
+};
+thread_local AskingThreadEnd t_askingThreadEnd;
+
+/// The store's secrets, marking the thread that asks for one.
+class MarkingSecrets : public SecretSourceDouble
+{
+public:
+    QString getSecretOrAsk(const QString& key, const QString& prompt) override
+    {
+        t_askingThreadEnd.ended = ended;
+        return SecretSourceDouble::getSecretOrAsk(key, prompt);
+    }
+    const std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
 };
 
 class S3AccountPageTest : public ::testing::Test
@@ -177,6 +208,18 @@ TEST_F(S3AccountPageTest, TheButtonIsDisabledWhileTheCheckRuns)
     ASSERT_TRUE(waitUntil([&] { return idle(panel); }));
     EXPECT_EQ(panel.statusField()->text(), S3AccountPanel::SUCCESS_STATUS);
     EXPECT_FALSE(s_server->requests().isEmpty());
+}
+
+TEST_F(S3AccountPageTest, TheCheckLeavesNoThreadOnceItsOutcomeIsShown)
+{
+    auto marking = std::make_shared<MarkingSecrets>();
+    useSecrets(marking);
+    S3AccountPanel& panel = *openPage().accountPanel();
+    panel.checkButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return idle(panel); }));
+    EXPECT_EQ(panel.statusField()->text(), S3AccountPanel::SUCCESS_STATUS);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(marking->ended->load());
 }
 
 TEST_F(S3AccountPageTest, FailuresEndAsStatusTexts)

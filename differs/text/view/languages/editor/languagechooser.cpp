@@ -48,7 +48,8 @@ protected:
         style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
 
         const QRect content = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        QStyleOption arrow = option;
+        // Only the base options are drawn with.
+        QStyleOption arrow = option; // NOLINT(cppcoreguidelines-slicing)
         arrow.rect = QRect(content.right() - s_arrowWidth + 1, content.top(), s_arrowWidth,
                            content.height());
         style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);

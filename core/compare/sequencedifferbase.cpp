@@ -91,9 +91,12 @@ private:
 
     static bool sameKey(QStringView a, QStringView b)
     {
+        // An empty key may have no storage at all: memcmp must not see its null pointer.
         return a.size() == b.size()
-            && std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.size()) * sizeof(QChar))
-            == 0;
+            && (a.isEmpty()
+                || std::memcmp(a.data(), b.data(),
+                               static_cast<std::size_t>(a.size()) * sizeof(QChar))
+                    == 0);
     }
 
     const std::size_t m_seed = QHashSeed::globalSeed();

@@ -198,20 +198,32 @@ void PickListPopup::addItem(const QVariant& element)
 
 void PickListPopup::addItems(const QVariantList& elements)
 {
-    if (!isDisposed())
-        m_source->append(elements);
+    if (isDisposed())
+        return;
+    m_source->append(elements);
+    // Candidates that arrive while the user types (a listing on its way) open the list.
+    if (m_wanted && !m_popup->isVisible() && m_anchor && m_anchor->hasFocus())
+        showPopup();
 }
 
 void PickListPopup::clearItems()
 {
-    if (!isDisposed())
-        m_source->clear();
+    if (isDisposed())
+        return;
+    m_source->clear();
+    m_popup->hide();
 }
 
 void PickListPopup::hide()
 {
+    m_wanted = false;
     if (!isDisposed())
         m_popup->hide();
+}
+
+void PickListPopup::setEnterActs(bool acts)
+{
+    m_enterActs = acts;
 }
 
 void PickListPopup::dispose()
@@ -308,7 +320,13 @@ void PickListPopup::updateFilter()
         return;
     showIfTextChanged();
     m_filtered->setFilterText(filterTextFor(m_anchor->text()));
-    if (!isDisposed() && selectedRow() < 0 && rowCount() > 0)
+    if (isDisposed())
+        return;
+    if (rowCount() == 0)
+        m_popup->hide();
+    else if (m_wanted && !m_popup->isVisible() && m_anchor->hasFocus())
+        showPopup();
+    if (selectedRow() < 0 && rowCount() > 0)
         selectRow(0);
 }
 
@@ -316,6 +334,11 @@ void PickListPopup::showPopup()
 {
     if (isDisposed() || !m_anchor)
         return;
+    // A list with nothing to offer stays closed; it opens once candidates come.
+    if (rowCount() == 0) {
+        m_popup->hide();
+        return;
+    }
     const QPoint topLeft = m_anchor->mapToGlobal(QPoint(0, 0));
     m_popup->setGeometry(topLeft.x(), topLeft.y() + m_anchor->height(), m_anchor->width(),
                          POPUP_HEIGHT);
@@ -327,8 +350,10 @@ void PickListPopup::showPopup()
 
 void PickListPopup::showIfTextChanged()
 {
-    if (!isDisposed() && !m_popup->isVisible() && m_anchor && m_anchor->text() != m_lastText)
+    if (!isDisposed() && !m_popup->isVisible() && m_anchor && m_anchor->text() != m_lastText) {
+        m_wanted = true;
         showPopup();
+    }
 }
 
 void PickListPopup::applySelection()
@@ -341,15 +366,21 @@ void PickListPopup::applySelection()
     m_anchor->setText(text);
     m_anchor->setCursorPosition(static_cast<int>(text.size()));
     m_lastText = m_anchor->text();
-    if (!isDisposed())
-        m_popup->setVisible(keepOpenAfter(element));
+    m_wanted = keepOpenAfter(element);
+    if (isDisposed())
+        return;
+    if (m_wanted)
+        showPopup();
+    else
+        m_popup->hide();
 }
 
 void PickListPopup::acceptAndNotify()
 {
     applySelection();
     updateFilter();
-    if (isShowing())
+    // A folder-like pick keeps the list open, waiting for its candidates.
+    if (isShowing() || m_wanted)
         return;
     Event event;
     event.type = DEFAULT_SELECTION;
@@ -362,6 +393,8 @@ bool PickListPopup::handleKey(QKeyEvent& key)
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
     bool consumed = false;
     if (enter && (!isShowing() || rowCount() == 0)) {
+        // The user is done typing: candidates still on their way no longer open the list.
+        m_wanted = false;
         Event event;
         event.type = DEFAULT_SELECTION;
         event.widget = m_anchor.data();
@@ -371,8 +404,8 @@ bool PickListPopup::handleKey(QKeyEvent& key)
         consumed = !event.doit;
     }
     // Escape closes the list even when it has nothing to offer.
-    if (key.key() == Qt::Key_Escape && isShowing()) {
-        m_popup->hide();
+    if (key.key() == Qt::Key_Escape && (isShowing() || m_wanted)) {
+        hide();
         return consumed;
     }
     const int rows = rowCount();
@@ -390,8 +423,19 @@ bool PickListPopup::handleKey(QKeyEvent& key)
     switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (isShowing())
-            applySelection();
+        if (!isShowing())
+            return consumed;
+        applySelection();
+        if (m_enterActs) {
+            hide();
+            Event event;
+            event.type = DEFAULT_SELECTION;
+            event.widget = m_anchor.data();
+            event.detail = key.key();
+            event.data = key.text();
+            m_listeners.sendEvent(event);
+            consumed = !event.doit;
+        }
         return consumed;
     case Qt::Key_Up:
         selectRow(selected <= 0 ? rows - 1 : selected - 1);
@@ -420,7 +464,7 @@ void PickListPopup::checkFocus()
         return;
     const QWidget* focus = QApplication::focusWidget();
     if (focus != m_anchorObject.data() && focus != m_tableObject.data())
-        m_popup->hide();
+        hide();
 }
 
 } // namespace Kelvane::Ui

@@ -90,12 +90,16 @@ public:
         setSourceModel(&source);
     }
 
-    void setFilterText(const QString& text)
+    QString filterText() const { return m_matcher.filter(); }
+
+    /// False when the filter is the same.
+    bool setFilterText(const QString& text)
     {
         if (text == m_matcher.filter())
-            return;
+            return false;
         m_matcher = PickMatcher(m_matcher.mode(), text);
         invalidateFilter();
+        return true;
     }
 
 protected:
@@ -201,6 +205,8 @@ void PickListPopup::addItems(const QVariantList& elements)
     if (isDisposed())
         return;
     m_source->append(elements);
+    if (selectedRow() < 0)
+        selectTyped();
     // Candidates that arrive while the user types (a listing on its way) open the list.
     if (m_wanted && !m_popup->isVisible() && m_anchor && m_anchor->hasFocus())
         showPopup();
@@ -254,6 +260,24 @@ QString PickListPopup::acceptedText(const QString&, const QVariant& element) con
 QString PickListPopup::filterTextFor(const QString& currentText) const
 {
     return currentText;
+}
+
+void PickListPopup::selectTyped()
+{
+    // The candidate that is just what the user typed is selected, ahead of longer ones that
+    // the list happens to hold before it.
+    const QString filter = m_filtered->filterText();
+    for (int row = 0; row < rowCount(); ++row) {
+        if (namesTyped(filter, elementAt(row))) {
+            selectRow(row);
+            return;
+        }
+    }
+}
+
+bool PickListPopup::namesTyped(const QString& filter, const QVariant& element) const
+{
+    return !filter.isEmpty() && labelOf(element) == filter;
 }
 
 QString PickListPopup::labelOf(const QVariant& element) const
@@ -319,9 +343,11 @@ void PickListPopup::updateFilter()
     if (!m_anchor)
         return;
     showIfTextChanged();
-    m_filtered->setFilterText(filterTextFor(m_anchor->text()));
+    const bool narrowed = m_filtered->setFilterText(filterTextFor(m_anchor->text()));
     if (isDisposed())
         return;
+    if (narrowed)
+        selectTyped();
     if (rowCount() == 0)
         m_popup->hide();
     else if (m_wanted && !m_popup->isVisible() && m_anchor->hasFocus())

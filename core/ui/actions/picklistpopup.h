@@ -92,6 +92,9 @@ public:
     virtual QString acceptedText(const QString& currentText, const QVariant& element) const;
     /// The text the candidates are matched against for the field's text: the text itself.
     virtual QString filterTextFor(const QString& currentText) const;
+    /// Whether the element is just the filter text typed, so that it is selected ahead of
+    /// the others: by default its label equals the text.
+    virtual bool namesTyped(const QString& filter, const QVariant& element) const;
 
     /// The element's label.
     QString labelOf(const QVariant& element) const;
@@ -117,6 +120,7 @@ private:
     void showPopup();
     void showIfTextChanged();
     void applySelection();
+    void selectTyped();
     void acceptAndNotify();
     bool handleKey(QKeyEvent& key);
     void selectRow(int row);

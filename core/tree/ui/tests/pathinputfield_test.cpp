@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -126,6 +127,9 @@ protected:
     PathFieldTyping()
     {
         QDir(m_local.path()).mkdir(u"alpha"_s);
+        // A name listed after a longer one that starts with it.
+        QDir(m_local.path()).mkpath(u"names/alphabet"_s);
+        QFile(m_local.path() + u"/names/alpha"_s).open(QIODevice::WriteOnly);
         Choice::FileMenuSource::setProvider(
             {[this](Choice::MenuContext, const QList<Core::FileItem>& items) {
                  m_menuAsked.append(items);
@@ -206,6 +210,9 @@ TEST_F(PathFieldTyping, EnterOffersTheFileMenuWhetherOrNotTheListHasCome)
         {"the listing on its way", 2000, u"test|a"_s, u"test|a"_s, u"test|a"_s},
         {"the list shows the typed folder", 0, local(u"/alpha"_s),
          LocalFileSystemType::localItemPath(local(u"/alpha"_s)).text(), local(u"/alpha/"_s)},
+        {"the list shows a longer name first", 0, local(u"/names/alpha"_s),
+         LocalFileSystemType::localItemPath(local(u"/names/alpha"_s)).text(),
+         local(u"/names/alpha"_s)},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

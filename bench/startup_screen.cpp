@@ -29,8 +29,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <csignal>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -167,6 +169,9 @@ bool run(ScreenGrabber& screen, const Program& program, int settleMs, Timing& ti
 
     QProcess process;
     process.setProcessEnvironment(environment);
+    // A group of its own, so that what the program starts ends with it (meld leaves a
+    // process of its own behind).
+    process.setChildProcessModifier([] { ::setsid(); });
     process.setStandardOutputFile(QProcess::nullDevice());
     const qint64 started = nowNs();
     process.start(program.executable, program.arguments);
@@ -191,13 +196,16 @@ bool run(ScreenGrabber& screen, const Program& program, int settleMs, Timing& ti
         }
     }
     QString errors;
-    if (process.state() != QProcess::NotRunning) {
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
+    const pid_t group = pid_t(process.processId());
+    if (group > 0)
+        ::kill(-group, SIGTERM);
+    if (!process.waitForFinished(5000) && group > 0) {
+        ::kill(-group, SIGKILL);
+        process.waitForFinished(5000);
     }
+    // What the program left behind in its group.
+    if (group > 0)
+        ::kill(-group, SIGKILL);
     errors = QString::fromLocal8Bit(process.readAllStandardError());
     if (!ok) {
         std::fprintf(stderr, "startup_screen: %s never settled:\n%s\n", qPrintable(program.name),

@@ -281,6 +281,13 @@ QString PathCompletionPopup::acceptedText(const QString& currentText, const QVar
     throw Core::Checks::unhandledNullValue();
 }
 
+bool PathCompletionPopup::namesTyped(const QString& filter, const QVariant& element) const
+{
+    // A folder's label ends in its separator, which the user has not typed yet.
+    const QString label = labelOf(element);
+    return !filter.isEmpty() && (label == filter || label == filter + u'/');
+}
+
 bool PathCompletionPopup::keepOpenAfter(const QVariant& element) const
 {
     if (!element.canConvert<CompletionElement>())

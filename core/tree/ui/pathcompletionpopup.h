@@ -68,6 +68,7 @@ public:
     QString filterTextFor(const QString& currentText) const override;
     QString acceptedText(const QString& currentText, const QVariant& element) const override;
     bool keepOpenAfter(const QVariant& element) const override;
+    bool namesTyped(const QString& filter, const QVariant& element) const override;
 
 private:
     QString scan(const QString& text);

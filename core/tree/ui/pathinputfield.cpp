@@ -150,6 +150,8 @@ PathInputField::PathInputField(QWidget* parent)
 
     m_loader = std::make_unique<Core::ItemNotifier>(this, Ui::FileWorker::create(this));
     m_completion = new PathCompletionPopup(m_field, *m_loader, Core::ChooserItemKind::ANY_KIND);
+    // Enter offers the file menu whether or not the completion's list has come yet.
+    m_completion->setEnterActs(true);
     m_menuSource = std::make_unique<SelectionMenuSource>([this] {
         const auto item = typedItem();
         return item ? QList<Core::FileItem> {*item} : QList<Core::FileItem>();
@@ -222,8 +224,8 @@ void PathInputField::textChanged()
     m_typingPause->stop();
     m_menuAction->setIcon(Ui::NamedResource::coreImageDescriptor(s_pendingImage));
     m_menuAction->setEnabled(false);
-    const QString text = m_field->text();
-    if (text.contains(Core::ItemPath::SEPARATOR) && itemOf(text))
+    // A plain local path is looked up as an item path is: the field takes both.
+    if (itemOf(m_field->text()))
         m_typingPause->start();
 }
 

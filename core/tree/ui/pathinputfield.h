@@ -34,8 +34,9 @@ class SelectionMenuSource;
 
 /// A one-line field for the path of an item: a local path or any item path text, typed,
 /// pasted, completed or dropped. It does nothing with the item itself; it offers the
-/// application's file menu for it (enabled once an item path is found), a browse button that
-/// opens a browser window at it, and dragging it out. UI thread.
+/// application's file menu for it (enabled once the item is found; Enter opens it at the
+/// caret), a browse button that opens a browser window at it, and dragging it out. UI
+/// thread.
 class KELVANE_CORE_TREE_UI_EXPORT PathInputField : public QWidget
 {
     Q_OBJECT

@@ -90,12 +90,16 @@ public:
         setSourceModel(&source);
     }
 
-    void setFilterText(const QString& text)
+    QString filterText() const { return m_matcher.filter(); }
+
+    /// False when the filter is the same.
+    bool setFilterText(const QString& text)
     {
         if (text == m_matcher.filter())
-            return;
+            return false;
         m_matcher = PickMatcher(m_matcher.mode(), text);
         invalidateFilter();
+        return true;
     }
 
 protected:
@@ -198,20 +202,34 @@ void PickListPopup::addItem(const QVariant& element)
 
 void PickListPopup::addItems(const QVariantList& elements)
 {
-    if (!isDisposed())
-        m_source->append(elements);
+    if (isDisposed())
+        return;
+    m_source->append(elements);
+    if (selectedRow() < 0)
+        selectTyped();
+    // Candidates that arrive while the user types (a listing on its way) open the list.
+    if (m_wanted && !m_popup->isVisible() && m_anchor && m_anchor->hasFocus())
+        showPopup();
 }
 
 void PickListPopup::clearItems()
 {
-    if (!isDisposed())
-        m_source->clear();
+    if (isDisposed())
+        return;
+    m_source->clear();
+    m_popup->hide();
 }
 
 void PickListPopup::hide()
 {
+    m_wanted = false;
     if (!isDisposed())
         m_popup->hide();
+}
+
+void PickListPopup::setEnterActs(bool acts)
+{
+    m_enterActs = acts;
 }
 
 void PickListPopup::dispose()
@@ -242,6 +260,24 @@ QString PickListPopup::acceptedText(const QString&, const QVariant& element) con
 QString PickListPopup::filterTextFor(const QString& currentText) const
 {
     return currentText;
+}
+
+void PickListPopup::selectTyped()
+{
+    // The candidate that is just what the user typed is selected, ahead of longer ones that
+    // the list happens to hold before it.
+    const QString filter = m_filtered->filterText();
+    for (int row = 0; row < rowCount(); ++row) {
+        if (namesTyped(filter, elementAt(row))) {
+            selectRow(row);
+            return;
+        }
+    }
+}
+
+bool PickListPopup::namesTyped(const QString& filter, const QVariant& element) const
+{
+    return !filter.isEmpty() && labelOf(element) == filter;
 }
 
 QString PickListPopup::labelOf(const QVariant& element) const
@@ -307,8 +343,16 @@ void PickListPopup::updateFilter()
     if (!m_anchor)
         return;
     showIfTextChanged();
-    m_filtered->setFilterText(filterTextFor(m_anchor->text()));
-    if (!isDisposed() && selectedRow() < 0 && rowCount() > 0)
+    const bool narrowed = m_filtered->setFilterText(filterTextFor(m_anchor->text()));
+    if (isDisposed())
+        return;
+    if (narrowed)
+        selectTyped();
+    if (rowCount() == 0)
+        m_popup->hide();
+    else if (m_wanted && !m_popup->isVisible() && m_anchor->hasFocus())
+        showPopup();
+    if (selectedRow() < 0 && rowCount() > 0)
         selectRow(0);
 }
 
@@ -316,6 +360,11 @@ void PickListPopup::showPopup()
 {
     if (isDisposed() || !m_anchor)
         return;
+    // A list with nothing to offer stays closed; it opens once candidates come.
+    if (rowCount() == 0) {
+        m_popup->hide();
+        return;
+    }
     const QPoint topLeft = m_anchor->mapToGlobal(QPoint(0, 0));
     m_popup->setGeometry(topLeft.x(), topLeft.y() + m_anchor->height(), m_anchor->width(),
                          POPUP_HEIGHT);
@@ -327,8 +376,10 @@ void PickListPopup::showPopup()
 
 void PickListPopup::showIfTextChanged()
 {
-    if (!isDisposed() && !m_popup->isVisible() && m_anchor && m_anchor->text() != m_lastText)
+    if (!isDisposed() && !m_popup->isVisible() && m_anchor && m_anchor->text() != m_lastText) {
+        m_wanted = true;
         showPopup();
+    }
 }
 
 void PickListPopup::applySelection()
@@ -341,15 +392,21 @@ void PickListPopup::applySelection()
     m_anchor->setText(text);
     m_anchor->setCursorPosition(static_cast<int>(text.size()));
     m_lastText = m_anchor->text();
-    if (!isDisposed())
-        m_popup->setVisible(keepOpenAfter(element));
+    m_wanted = keepOpenAfter(element);
+    if (isDisposed())
+        return;
+    if (m_wanted)
+        showPopup();
+    else
+        m_popup->hide();
 }
 
 void PickListPopup::acceptAndNotify()
 {
     applySelection();
     updateFilter();
-    if (isShowing())
+    // A folder-like pick keeps the list open, waiting for its candidates.
+    if (isShowing() || m_wanted)
         return;
     Event event;
     event.type = DEFAULT_SELECTION;
@@ -362,6 +419,8 @@ bool PickListPopup::handleKey(QKeyEvent& key)
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
     bool consumed = false;
     if (enter && (!isShowing() || rowCount() == 0)) {
+        // The user is done typing: candidates still on their way no longer open the list.
+        m_wanted = false;
         Event event;
         event.type = DEFAULT_SELECTION;
         event.widget = m_anchor.data();
@@ -371,8 +430,8 @@ bool PickListPopup::handleKey(QKeyEvent& key)
         consumed = !event.doit;
     }
     // Escape closes the list even when it has nothing to offer.
-    if (key.key() == Qt::Key_Escape && isShowing()) {
-        m_popup->hide();
+    if (key.key() == Qt::Key_Escape && (isShowing() || m_wanted)) {
+        hide();
         return consumed;
     }
     const int rows = rowCount();
@@ -390,8 +449,19 @@ bool PickListPopup::handleKey(QKeyEvent& key)
     switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (isShowing())
-            applySelection();
+        if (!isShowing())
+            return consumed;
+        applySelection();
+        if (m_enterActs) {
+            hide();
+            Event event;
+            event.type = DEFAULT_SELECTION;
+            event.widget = m_anchor.data();
+            event.detail = key.key();
+            event.data = key.text();
+            m_listeners.sendEvent(event);
+            consumed = !event.doit;
+        }
         return consumed;
     case Qt::Key_Up:
         selectRow(selected <= 0 ? rows - 1 : selected - 1);
@@ -420,7 +490,7 @@ void PickListPopup::checkFocus()
         return;
     const QWidget* focus = QApplication::focusWidget();
     if (focus != m_anchorObject.data() && focus != m_tableObject.data())
-        m_popup->hide();
+        hide();
 }
 
 } // namespace Kelvane::Ui

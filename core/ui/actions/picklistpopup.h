@@ -34,7 +34,8 @@ class PickListModel;
 /// hidden), Enter or a click puts the chosen candidate's text into the field, Escape closes
 /// the list; so does focus leaving both the field and the list. The list opens when the
 /// field's text differs from the text of the last accept, as the text changes or the field
-/// gains the focus.
+/// gains the focus; a list with nothing to offer stays closed until candidates come (a
+/// listing on its way) and closes when the filter leaves none.
 ///
 /// Listeners added with addPickListener get a default-selection event (DEFAULT_SELECTION)
 /// when the user accepts a candidate with the mouse and the list closes, and when Enter is
@@ -72,6 +73,9 @@ public:
 
     /// The popup does not own the listener.
     virtual void addPickListener(Listener* listener);
+    /// Whether Enter on a shown list, after accepting the selected candidate, also closes
+    /// the list and raises the default-selection event, so that Enter always acts; false.
+    void setEnterActs(bool acts);
     /// Change the candidates; ignored once the popup is disposed.
     virtual void addItem(const QVariant& element);
     virtual void addItems(const QVariantList& elements);
@@ -88,6 +92,9 @@ public:
     virtual QString acceptedText(const QString& currentText, const QVariant& element) const;
     /// The text the candidates are matched against for the field's text: the text itself.
     virtual QString filterTextFor(const QString& currentText) const;
+    /// Whether the element is just the filter text typed, so that it is selected ahead of
+    /// the others: by default its label equals the text.
+    virtual bool namesTyped(const QString& filter, const QVariant& element) const;
 
     /// The element's label.
     QString labelOf(const QVariant& element) const;
@@ -113,6 +120,7 @@ private:
     void showPopup();
     void showIfTextChanged();
     void applySelection();
+    void selectTyped();
     void acceptAndNotify();
     bool handleKey(QKeyEvent& key);
     void selectRow(int row);
@@ -133,6 +141,10 @@ private:
     QPointer<QWidget> m_anchorWindow;
     ListenerList m_listeners;
     QString m_lastText;
+    /// The user has the list open (typed since the last accept, no Escape): it shows
+    /// whenever it has candidates.
+    bool m_wanted = false;
+    bool m_enterActs = false;
     bool m_disposed = false;
 };
 

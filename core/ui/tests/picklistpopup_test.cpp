@@ -249,14 +249,20 @@ TEST_F(PickListTest, EscapeAndFocusElsewhereCloseTheList)
     EXPECT_TRUE(popup->isShowing()) << "the field's text still differs from the last accept";
 }
 
-TEST_F(PickListTest, EscapeClosesAListWithNothingToOffer)
+TEST_F(PickListTest, AListWithNothingToOfferStaysClosedUntilCandidatesCome)
 {
     makePopup();
     QTest::keyClicks(anchor, QStringLiteral("zz"));
     ASSERT_EQ(popup->rowCount(), 0);
-    ASSERT_TRUE(popup->isShowing());
-    QTest::keyClick(anchor, Qt::Key_Escape);
     EXPECT_FALSE(popup->isShowing());
+    popup->addItems({QStringLiteral("zzz")});
+    EXPECT_TRUE(popup->isShowing()) << "candidates came while the user types";
+    popup->clearItems();
+    EXPECT_FALSE(popup->isShowing());
+
+    QTest::keyClick(anchor, Qt::Key_Escape);
+    popup->addItems({QStringLiteral("zzz")});
+    EXPECT_FALSE(popup->isShowing()) << "Escape closed the list for good";
     EXPECT_EQ(anchor->text(), QStringLiteral("zz"));
 }
 

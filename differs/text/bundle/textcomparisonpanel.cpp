@@ -21,6 +21,7 @@
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 #include <differs/text/view/diffsourceviewer.h>
+#include <differs/text/view/panefont.h>
 #include <differs/text/view/textcompareview.h>
 
 #include <QAction>
@@ -96,6 +97,9 @@ std::shared_ptr<Core::TaskBase> TextComparisonPanel::createLoader()
     const bool ignoreWhitespace = settings.ignoreWhitespace();
     const std::shared_ptr<const TextView::Language> language = settings.language();
     QThread* const uiThread = thread();
+    // The loading thread lays the text out in the panes' font as last read; read the setting
+    // now, so that the panes do not lay it all out again, on the UI thread, in another one.
+    TextView::PaneFont::refresh();
     return std::make_shared<Core::LoadingTask>([result, contents, items, ignoreWhitespace, language,
                                                 uiThread] {
         auto left = readLoadedText(items.at(0), contents->content(0));

@@ -13,6 +13,9 @@
 //                                  have painted, and the longest
 //                                  lateness of a 10 ms timer until then
 //   KELVANE_PROBE_EXIT_ON_PAINT=1  with PAINTED: ends the event loop right after
+//   KELVANE_PROBE_STALLS=1         from the main window's first showing on, reports each new
+//                                  longest lateness of a 10 ms timer on the UI thread
+//                                  ("probe: stall <ms> <ns>", CLOCK_REALTIME when it ended)
 //   KELVANE_PROBE_BUNDLES=1        once the main window shows, reports each line that the
 //                                  problem text gives under its bundle header
 //                                  ("probe: bundle <line>")
@@ -175,6 +178,36 @@ private:
 };
 
 PaintWatch* s_paintWatch = nullptr;
+
+/// Reports each new longest lateness of a 10 ms timer as it ends.
+class StallWatch : public QObject
+{
+public:
+    StallWatch()
+        : QObject(qApp)
+    {
+        m_sinceTick.start();
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 late = m_sinceTick.restart() - 10;
+            if (late <= m_longest)
+                return;
+            m_longest = late;
+            timespec now {};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::fprintf(stderr, "probe: stall %lld %lld\n", static_cast<long long>(late),
+                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stderr);
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
 
 /// Reports when the main window is hidden and shown again.
 class VisibilityWatch : public QObject
@@ -397,6 +430,8 @@ void whenWindowShown(int attemptsLeft)
     std::fprintf(stderr, "probe: window shown\n");
     std::fflush(stderr);
     window->installEventFilter(new VisibilityWatch(window));
+    if (envFlag("KELVANE_PROBE_STALLS"))
+        new StallWatch;
     if (const int list = envNumber("KELVANE_PROBE_LIST_MS"); list >= 0) {
         QTimer::singleShot(list, qApp, [] {
             for (QWidget* top : QApplication::topLevelWidgets()) {

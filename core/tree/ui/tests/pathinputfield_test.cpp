@@ -1,6 +1,7 @@
 #include "testfilesystem.h"
 
 #include <core/tree/ui/filechooserdialog.h>
+#include <core/tree/ui/pathcompletionpopup.h>
 #include <core/tree/ui/pathinputfield.h>
 #include <core/tree/ui/sideheaderbar.h>
 
@@ -18,9 +19,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -103,7 +106,7 @@ TEST_F(PathInputFieldTest, OnlyAnItemPathThatIsFoundEnablesTheMenuButton)
 {
     QAction* menu = m_field->menuAction();
     EXPECT_FALSE(menu->isEnabled());
-    m_field->field()->setText(u"/tmp"_s);
+    m_field->field()->setText(u"tmp"_s);
     QTest::qWait(50);
     EXPECT_FALSE(menu->isEnabled());
     EXPECT_FALSE(m_field->isResolving());
@@ -112,8 +115,124 @@ TEST_F(PathInputFieldTest, OnlyAnItemPathThatIsFoundEnablesTheMenuButton)
     for (const QString& text : {u"test|"_s, u"test|a"_s, u"local|/tmp"_s, u"test|a"_s})
         m_field->field()->setText(text);
     ASSERT_TRUE(settle([&] { return menu->isEnabled(); }));
-    m_field->field()->setText(u"/tmp"_s);
+    m_field->field()->setText(u"tmp"_s);
     EXPECT_FALSE(menu->isEnabled());
+}
+
+/// The path field as the user types into it: a local folder with one sub-folder, and the
+/// items the file menu was asked for.
+class PathFieldTyping : public PathInputFieldTest
+{
+protected:
+    PathFieldTyping()
+    {
+        QDir(m_local.path()).mkdir(u"alpha"_s);
+        // A name listed after a longer one that starts with it.
+        QDir(m_local.path()).mkpath(u"names/alphabet"_s);
+        QFile(m_local.path() + u"/names/alpha"_s).open(QIODevice::WriteOnly);
+        Choice::FileMenuSource::setProvider(
+            {[this](Choice::MenuContext, const QList<Core::FileItem>& items) {
+                 m_menuAsked.append(items);
+                 return std::vector<std::unique_ptr<Link::MenuModel>>();
+             },
+             {}});
+        QApplication::setActiveWindow(&m_window);
+        m_field->field()->setFocus();
+        QCoreApplication::processEvents(); // the focus's selecting of the empty text
+    }
+    ~PathFieldTyping() override
+    {
+        Choice::FileMenuSource::setProvider({});
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(top))
+                top->close();
+    }
+
+    QString local(const QString& rest) const { return m_local.path() + rest; }
+    PathCompletionPopup& popup() const { return *m_field->completion(); }
+    bool offers(const QString& label) const
+    {
+        return popup().isShowing() && popup().selectedRow() >= 0
+            && popup().labelOf(popup().elementAt(popup().selectedRow())) == label;
+    }
+
+    QTemporaryDir m_local;
+    QList<QList<Core::FileItem>> m_menuAsked;
+};
+
+TEST_F(PathFieldTyping, APlainLocalPathCompletesInTheFormItWasTyped)
+{
+    QTest::keyClicks(m_field->field(), local(u"/al"_s));
+    ASSERT_TRUE(settle([&] { return offers(u"alpha/"_s); }));
+    QTest::keyClick(m_field->field(), Qt::Key_Return);
+    EXPECT_EQ(m_field->field()->text(), local(u"/alpha/"_s));
+}
+
+TEST_F(PathFieldTyping, AListWithNothingToOfferStaysClosed)
+{
+    QTest::keyClicks(m_field->field(), local(u"/"_s));
+    ASSERT_TRUE(settle([&] { return offers(u"alpha/"_s); }));
+    QTest::keyClicks(m_field->field(), u"zz"_s);
+    EXPECT_EQ(popup().rowCount(), 0);
+    EXPECT_FALSE(popup().isShowing()) << "no candidate matches";
+
+    // A folder whose listing is on its way has nothing to offer yet.
+    m_test->putFile(u"a/b.txt"_s);
+    m_test->delayMs = 300;
+    m_field->field()->clear();
+    QTest::keyClicks(m_field->field(), u"test|a/"_s);
+    EXPECT_FALSE(popup().isShowing()) << "the listing is on its way";
+    ASSERT_TRUE(settle([&] { return offers(u"b.txt"_s); }));
+}
+
+TEST_F(PathFieldTyping, EscapeClosesTheListAndKeepsTheMenuButton)
+{
+    QTest::keyClicks(m_field->field(), local(u"/alpha"_s));
+    ASSERT_TRUE(settle([&] { return offers(u"alpha/"_s); }));
+    ASSERT_TRUE(settle([&] { return m_field->menuAction()->isEnabled(); }))
+        << "a plain local path is looked up as an item path is";
+    QTest::keyClick(m_field->field(), Qt::Key_Escape);
+    EXPECT_FALSE(popup().isShowing());
+    EXPECT_TRUE(m_field->menuAction()->isEnabled());
+    EXPECT_EQ(m_field->field()->text(), local(u"/alpha"_s));
+}
+
+TEST_F(PathFieldTyping, EnterOffersTheFileMenuWhetherOrNotTheListHasCome)
+{
+    const struct
+    {
+        const char* name;
+        int listingDelayMs;
+        QString typed;
+        QString item;
+        QString completed; // the field's text after Enter
+    } cases[] = {
+        {"the listing on its way", 2000, u"test|a"_s, u"test|a"_s, u"test|a"_s},
+        {"the list shows the typed folder", 0, local(u"/alpha"_s),
+         LocalFileSystemType::localItemPath(local(u"/alpha"_s)).text(), local(u"/alpha/"_s)},
+        {"the list shows a longer name first", 0, local(u"/names/alpha"_s),
+         LocalFileSystemType::localItemPath(local(u"/names/alpha"_s)).text(),
+         local(u"/names/alpha"_s)},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        m_test->delayMs = test.listingDelayMs;
+        m_menuAsked.clear();
+        m_field->field()->clear();
+        QTest::keyClicks(m_field->field(), test.typed);
+        if (test.listingDelayMs == 0) {
+            ASSERT_TRUE(settle([&] { return popup().isShowing(); }));
+        }
+        QTest::keyClick(m_field->field(), Qt::Key_Return);
+        ASSERT_TRUE(settle([&] { return !m_menuAsked.isEmpty(); }));
+        EXPECT_EQ(m_menuAsked.front(),
+                  QList<Core::FileItem> {Core::FileItem(Core::ItemPath(test.item))});
+        EXPECT_EQ(m_field->field()->text(), test.completed);
+        EXPECT_FALSE(popup().isShowing());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(top))
+                top->close();
+    }
 }
 
 TEST_F(PathInputFieldTest, TheTypedItemIsLookedUpOnceTypingPauses)

@@ -11,9 +11,13 @@
 #include <core/compare/differdescriptor.h>
 #include <core/compare/ui/comparisonactionset.h>
 #include <core/services/failures/failures.h>
+#include <core/settings/settings/coresettings.h>
+#include <core/settings/settings/settingsaccessor.h>
 #include <core/ui/actions/historyactions.h>
 #include <differs/text/textinput.h>
+#include <differs/text/view/diffsourceviewer.h>
 #include <differs/text/view/fileinfobar.h>
+#include <differs/text/view/panefont.h>
 #include <differs/text/view/textcompareview.h>
 #include <differs/text/view/textpanel.h>
 #include <tests/support/localfilesystem.h>
@@ -178,6 +182,40 @@ TEST_F(TextPanelsTest, OneFileOpensEditableAndEachKeyIsOneStepThatSavingKeepsInI
         panel.reset();
         m_host.window.hide();
     }
+}
+
+TEST_F(TextPanelsTest, TheLoadingThreadLaysTheTextOutInTheFontThePanesShow)
+{
+    // The setting as read last, then changed before the first comparison opens: the panes
+    // show the new font, and the loading thread, which lays the text out for them, must use
+    // it too or the window lays it all out again when it shows.
+    QTemporaryDir folder;
+    Settings::CoreSettings settings(folder.filePath(QStringLiteral("core.settings")));
+    settings.table().setValue(Settings::CoreSettings::FONT_NAME_KEY, QStringLiteral("Courier"));
+    settings.table().setValue(Settings::CoreSettings::FONT_HEIGHT_KEY, 13);
+    TextView::PaneFont::setSource([&settings] { return &settings; });
+    settings.table().setValue(Settings::CoreSettings::FONT_HEIGHT_KEY, 17);
+    bool readOnceLoaded = false;
+    const QMetaObject::Connection read = QObject::connect(
+        &TextView::PaneFont::instance(), &TextView::PaneFont::changed, [this, &readOnceLoaded] {
+            const auto* panel = m_host.content.findChild<TextComparisonPanel*>();
+            readOnceLoaded = readOnceLoaded || (panel && panel->leftInput());
+        });
+
+    // Opened with the window in the background: no focus change reads the setting.
+    auto panel = std::make_unique<TextComparisonPanel>(
+        m_host,
+        Compare::FileItems {write(QStringLiteral("left.txt"), "one\ntwo\n"),
+                            write(QStringLiteral("right.txt"), "one\n")},
+        choice());
+    QSignalSpy loaded(panel.get(), &Compare::InputComparisonPanel::loadEnded);
+    ASSERT_TRUE(loaded.wait(10000));
+    QObject::disconnect(read);
+    ASSERT_NE(panel->view(), nullptr);
+    EXPECT_EQ(panel->view()->leftViewer()->font().pointSize(), 17);
+    EXPECT_FALSE(readOnceLoaded) << "the setting was read only after the text was laid out";
+    panel.reset();
+    TextView::PaneFont::setSource({});
 }
 
 TEST_F(TextPanelsTest, ACopiedBlockIsTheOnlyChangeASaveMakesToTheFile)

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include <array>
+
 namespace Kelvane::TextView {
 
 namespace {
@@ -94,7 +96,9 @@ void LanguageHighlighter::attach(QTextDocument& document,
         new LanguageHighlighter(language, document);
 }
 
-bool LanguageHighlighter::isIdentifierPart(QChar c)
+namespace {
+
+bool isIdentifierPartOfCategory(QChar c)
 {
     switch (c.category()) {
     case QChar::Letter_Uppercase:
@@ -117,6 +121,32 @@ bool LanguageHighlighter::isIdentifierPart(QChar c)
     return code <= 0x08 || (code >= 0x0E && code <= 0x1B) || (code >= 0x7F && code <= 0x9F);
 }
 
+/// The answers for ASCII, where nearly all source text is: the character's category is
+/// looked up once, not at every position of every line.
+const std::array<bool, 128> s_asciiIdentifierParts = [] {
+    std::array<bool, 128> parts {};
+    for (char16_t code = 0; code < parts.size(); ++code)
+        parts[code] = isIdentifierPartOfCategory(QChar(code));
+    return parts;
+}();
+
+/// Whether the text holds the sequence at the position; the first character is compared
+/// before the rest, as it tells nearly every position apart.
+bool startsAt(const QString& text, int pos, const QString& sequence)
+{
+    return !sequence.isEmpty() && pos < text.size() && text[pos] == sequence.front()
+        && QStringView(text).mid(pos).startsWith(sequence);
+}
+
+} // namespace
+
+bool LanguageHighlighter::isIdentifierPart(QChar c)
+{
+    const char16_t code = c.unicode();
+    return code < s_asciiIdentifierParts.size() ? s_asciiIdentifierParts[code]
+                                                : isIdentifierPartOfCategory(c);
+}
+
 int LanguageHighlighter::findEnd(const QString& text, int from, const Rule& rule)
 {
     for (int i = from; i < text.size();) {
@@ -124,39 +154,50 @@ int LanguageHighlighter::findEnd(const QString& text, int from, const Rule& rule
             i += 2;
             continue;
         }
-        if (QStringView(text).mid(i).startsWith(rule.end))
+        if (startsAt(text, i, rule.end))
             return i + int(rule.end.size());
         ++i;
     }
     return -1;
 }
 
-int LanguageHighlighter::match(const Rule& rule, const QString& text, int pos, bool& opens) const
+int LanguageHighlighter::match(const Rule& rule, const QString& text, int pos, Word& word,
+                               bool& opens) const
 {
     opens = false;
     const int length = int(text.size());
     switch (rule.kind) {
     case RuleKind::Keywords: {
-        // Keywords start a word: never in the middle of an identifier.
-        if (pos > 0 && isIdentifierPart(text[pos - 1]))
+        // The word at the position, found once for all the keyword rules.
+        if (word.at != pos) {
+            word.at = pos;
+            word.text.clear();
+            word.folded.clear();
+            // Keywords start a word: never in the middle of an identifier.
+            if (pos == 0 || !isIdentifierPart(text[pos - 1])) {
+                int end = pos;
+                while (end < length && isIdentifierPart(text[end]))
+                    ++end;
+                word.text = text.mid(pos, end - pos);
+            }
+        }
+        if (word.text.isEmpty())
             return 0;
-        int end = pos;
-        while (end < length && isIdentifierPart(text[end]))
-            ++end;
-        if (end == pos)
-            return 0;
-        const QString word = text.mid(pos, end - pos);
-        return rule.words.contains(rule.ignoreCase ? word.toCaseFolded() : word) ? end - pos : 0;
+        if (rule.ignoreCase && word.folded.isEmpty())
+            word.folded = word.text.toCaseFolded();
+        return rule.words.contains(rule.ignoreCase ? word.folded : word.text)
+            ? int(word.text.size())
+            : 0;
     }
     case RuleKind::EndOfLine:
-        if (rule.start.isEmpty() || !QStringView(text).mid(pos).startsWith(rule.start))
+        if (!startsAt(text, pos, rule.start))
             return 0;
         // An escaped line end carries the rule on.
         opens = !rule.escape.isNull() && text.endsWith(rule.escape);
         return length - pos;
     case RuleKind::SingleLine:
     case RuleKind::MultiLine: {
-        if (rule.start.isEmpty() || !QStringView(text).mid(pos).startsWith(rule.start))
+        if (!startsAt(text, pos, rule.start))
             return 0;
         const int end = findEnd(text, pos + int(rule.start.size()), rule);
         if (end >= 0)
@@ -191,11 +232,12 @@ void LanguageHighlighter::highlightBlock(const QString& text)
         setFormat(0, end, rule.format);
         pos = end;
     }
+    Word word;
     while (pos < length) {
         int taken = 0;
         for (std::size_t i = 0; i < m_rules.size() && taken == 0; ++i) {
             bool opens = false;
-            taken = match(m_rules[i], text, pos, opens);
+            taken = match(m_rules[i], text, pos, word, opens);
             if (taken > 0) {
                 setFormat(pos, taken, m_rules[i].format);
                 if (opens)

@@ -49,11 +49,20 @@ private:
         QTextCharFormat format;
     };
 
+    /// The word that starts at a position (empty inside an identifier or at a non-word
+    /// character), shared by the keyword rules tried there.
+    struct Word
+    {
+        int at = -1;
+        QString text;
+        QString folded; // made on first need
+    };
+
     /// The offset just after the end sequence found from `from`, or -1.
     static int findEnd(const QString& text, int from, const Rule& rule);
     /// The length of the match of the rule at `pos`, or 0; `opens` tells whether the rule
     /// carries on into the next line.
-    int match(const Rule& rule, const QString& text, int pos, bool& opens) const;
+    int match(const Rule& rule, const QString& text, int pos, Word& word, bool& opens) const;
 
     std::shared_ptr<const Language> m_language;
     std::vector<Rule> m_rules;

@@ -24,6 +24,7 @@ namespace Kelvane::ShellEx {
 /// One deadline, DEADLINE_MS after construction, bounds everything until the menus: the
 /// connection, every read up to the menu lines, and the file manager's wait for them. When
 /// it passes, the error tree stands in.
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): only the last release deletes it
 class ClientExchange : private Link::ClientConversation::Owner
 {
 public:

@@ -16,6 +16,7 @@ class MenuModel;
 
 namespace Kelvane::ShellEx {
 
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): only the last release deletes it
 class ClientExchange;
 
 /// The class of the context-menu handler.

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 
 #include <array>
+#include <cstddef>
 
 namespace Kelvane::TextView {
 
@@ -125,8 +126,8 @@ bool isIdentifierPartOfCategory(QChar c)
 /// looked up once, not at every position of every line.
 const std::array<bool, 128> s_asciiIdentifierParts = [] {
     std::array<bool, 128> parts {};
-    for (char16_t code = 0; code < parts.size(); ++code)
-        parts[code] = isIdentifierPartOfCategory(QChar(code));
+    for (std::size_t code = 0; code < parts.size(); ++code)
+        parts[code] = isIdentifierPartOfCategory(QChar(static_cast<char16_t>(code)));
     return parts;
 }();
 

@@ -416,9 +416,24 @@ void TransitionEnd::afterBind()
 
 // --- TransitionElement -------------------------------------------------------------------------
 
+TransitionKindValue::TransitionKindValue()
+    : ExactEnumValue<TransitionKind>(transitionKindText)
+{ }
+
+QString TransitionKindValue::normalise(const QString& text) const
+{
+    if (text.endsWith(ModelFormat::TRANSITION_KIND_SUFFIX))
+        return text;
+    const QString whole = text + ModelFormat::TRANSITION_KIND_SUFFIX;
+    for (TransitionKind kind : Core::enumValues<TransitionKind>()) {
+        if (transitionKindText(kind) == whole)
+            return whole;
+    }
+    return text;
+}
+
 TransitionElement::TransitionElement(ChartSection& section)
     : ChartObject(section)
-    , m_kindParameter(transitionKindText)
     , m_sourceEnd(std::make_unique<TransitionEnd>(*this))
     , m_destinationEnd(std::make_unique<TransitionEnd>(*this))
 { }

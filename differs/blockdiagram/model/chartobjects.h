@@ -282,6 +282,17 @@ private:
     SixNumberValue m_geometryParameter;
 };
 
+/// A transition's kind, named by the format's word or by that word without its ending, as
+/// recent releases' archive files write it.
+class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT TransitionKindValue : public ExactEnumValue<TransitionKind>
+{
+public:
+    TransitionKindValue();
+
+protected:
+    QString normalise(const QString& text) const override;
+};
+
 /// A transition between two nodes of a chart (it is no node itself). Invisible when its
 /// rectangle lies at (0, 0).
 class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT TransitionElement : public ChartObject
@@ -328,7 +339,7 @@ private:
     RealBoundsValue m_boundsParameter;
     IntegerValue m_parentIdParameter;
     ScaledSizeValue m_chartFontSizeParameter;
-    ExactEnumValue<TransitionKind> m_kindParameter;
+    TransitionKindValue m_kindParameter;
     IntTripleValue m_flagsParameter;
     RealPointValue m_labelPositionParameter;
     std::unique_ptr<TransitionEnd> m_sourceEnd;

@@ -111,8 +111,13 @@ inline constexpr QLatin1StringView NAME_SHOWN_DEFAULT("on");
 /// Which side of the block its name label takes; also a required key of the block defaults.
 inline constexpr QLatin1StringView PLACEMENT_KEY("NamePlacement");
 inline constexpr QLatin1StringView PLACEMENT_DEFAULT("normal");
-/// Recent releases' key of the block defaults' name placement.
+/// Recent releases' key of the block defaults' name placement; on a block, the side its name
+/// is drawn on, whatever its turn.
 inline constexpr QLatin1StringView PLACEMENT_LOCATION_KEY("NameLocation");
+/// The four sides a name is drawn on, the names of NameSide's constants in the format.
+inline constexpr QLatin1StringView NAME_SIDE_TEXTS[]
+    = {QLatin1StringView("bottom"), QLatin1StringView("left"), QLatin1StringView("top"),
+       QLatin1StringView("right")};
 /// The two placement words, the names of LabelPlacement's constants in the format.
 inline constexpr QLatin1StringView PLACEMENT_NORMAL_TEXT("normal");
 inline constexpr QLatin1StringView PLACEMENT_OPPOSITE_TEXT("alternate");
@@ -229,6 +234,8 @@ inline constexpr QLatin1StringView POINT_NODE_KIND_TEXT("CONNECTIVE_JUNCTION");
 inline constexpr QLatin1StringView TRANSITION_KIND_TEXTS[]
     = {QLatin1StringView("SIMPLE_TRANSITION"), QLatin1StringView("SUPER_TRANSITION"),
        QLatin1StringView("SUB_TRANSITION")};
+/// Recent releases' archive files name the kinds without this ending ("SUB").
+inline constexpr QLatin1StringView TRANSITION_KIND_SUFFIX("_TRANSITION");
 inline constexpr QLatin1StringView CHART_FONT_SIZE_KEY("fontSize");
 inline constexpr QLatin1StringView ELEMENT_FONT_SIZE_DEFAULT("12");
 inline constexpr QLatin1StringView TRANSITION_FONT_SIZE_DEFAULT("12");

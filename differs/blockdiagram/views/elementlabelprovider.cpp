@@ -185,7 +185,13 @@ QIcon ElementLabelProvider::image(const DiagramElement* element) const
 
 QIcon ElementLabelProvider::iconNamed(const QString& name) const
 {
-    return name.isNull() ? QIcon() : m_images->imageDescriptor(name);
+    if (name.isNull())
+        return QIcon();
+    const std::lock_guard guard(m_iconsLock);
+    auto found = m_icons.constFind(name);
+    if (found == m_icons.constEnd())
+        found = m_icons.insert(name, m_images->imageDescriptor(name));
+    return *found;
 }
 
 ElementLabelProvider& ElementLabelProvider::shared()

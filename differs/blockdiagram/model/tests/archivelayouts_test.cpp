@@ -524,5 +524,42 @@ TEST(ArchiveLayoutTest, PhysicalConnectionEndsAreNoPorts)
     EXPECT_EQ(lines.front()->branches().size(), 1u);
 }
 
+// Recent releases name a transition's kind by a short word; older files by the whole word or
+// not at all.
+TEST(ArchiveLayoutTest, TransitionKindsInEveryWordingFilesUse)
+{
+    struct KindCase
+    {
+        const char* name;
+        QByteArray typeEntry;
+        TransitionKind kind;
+    };
+    const std::vector<KindCase> cases = {
+        {"no kind", "", TransitionKind::FIRST},
+        {"the short inner word", "<P Name=\"type\">SUB</P>", TransitionKind::THIRD},
+        {"the short outer word", "<P Name=\"type\">SUPER</P>", TransitionKind::SECOND},
+        {"the short plain word", "<P Name=\"type\">SIMPLE</P>", TransitionKind::FIRST},
+        {"the whole inner word", "<P Name=\"type\">SUB_TRANSITION</P>", TransitionKind::THIRD},
+    };
+    ModelFiles files;
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts parts = package(layoutModel(), true, false, ChartForm::ONE_PART);
+        QByteArray& charts = parts[QStringLiteral("simulink/stateflow.xml")];
+        const QByteArray labelled("<P Name=\"labelString\">go</P>");
+        ASSERT_TRUE(charts.contains(labelled));
+        charts.replace(labelled, QByteArray(labelled + c.typeEntry));
+        const auto document = openPackage(files, QStringLiteral("kinds.slx"), parts);
+        EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+        const TransitionElement* go = nullptr;
+        for (const auto& transition : document->chart().transitions()) {
+            if (transition->label() == QLatin1String("go"))
+                go = transition.get();
+        }
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->kind(), c.kind);
+    }
+}
+
 } // namespace
 } // namespace Kelvane::BlockDiagram

@@ -208,6 +208,46 @@ TEST_F(DiagramFiguresTest, OppositePlacementTurnsTheNameHalfWay)
     EXPECT_EQ(turned.nameLabel().bounds().left(), 0);
 }
 
+// Recent files state the side of the name outright, whatever the turn and the placement.
+TEST(NameSideTest, AStatedSideWins)
+{
+    struct SideCase
+    {
+        const char* name;
+        QByteArray side;
+        int angle;
+    };
+    const std::vector<SideCase> cases = {
+        {"none: the turn and the placement", QByteArray(), 90},
+        {"below", "bottom", 0},
+        {"left", "left", 90},
+        {"above", "top", 180},
+        {"right", "right", 270},
+    };
+    for (const SideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = fixtureBytes();
+        if (!c.side.isEmpty()) {
+            const QByteArray placement("NamePlacement\t\t  \"alternate\"\n");
+            ASSERT_TRUE(bytes.contains(placement));
+            bytes.replace(placement,
+                          QByteArray(placement + "      NameLocation\t\t  \"" + c.side + "\"\n"));
+        }
+        ModelFiles files;
+        const auto document = files.openText(QStringLiteral("sides.mdl"), bytes);
+        ASSERT_EQ(Testing::problemText(*document), QString());
+        DiagramViewer viewer;
+        viewer.setContents(document->model().rootSystem());
+        BlockElement* block
+            = document->model().rootSystem().findBlockByName(QStringLiteral("turned 270"));
+        ASSERT_NE(block, nullptr);
+        const BlockFigure& figure = dynamic_cast<BlockPart&>(*viewer.part(block)).blockFigure();
+        const BlockGeometry expected = BlockFigure::geometry(
+            block->position().size(), figure.nameLabel().preferredSize(), c.angle);
+        EXPECT_EQ(figure.nameLabel().bounds(), expected.name);
+    }
+}
+
 // --- Ports ---------------------------------------------------------------------------------
 
 TEST_F(DiagramFiguresTest, SidePortPlaces)

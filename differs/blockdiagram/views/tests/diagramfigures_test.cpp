@@ -596,6 +596,88 @@ TEST(LineRoutingTest, OffsetsFromTheSourceAndAbsoluteStartsWithout)
     EXPECT_EQ(free.sourceDecoration()->scale(), QPointF(-3, 3));
 }
 
+// A subsystem whose inside another file keeps: its lines end on the ports it counts.
+TEST(LineRoutingTest, ASubsystemKeptElsewhereHasThePortsItCounts)
+{
+    const QByteArray model = R"(Model {
+  Name "outside"
+  Version 7.9
+  BlockDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+    NamePlacement "normal"
+  }
+  AnnotationDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  LineDefaults {
+    FontName "Helvetica"
+    FontSize 9
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  System {
+    Name "outside"
+    Block {
+      BlockType Terminator
+      Name "from"
+      Position [65, 35, 95, 65]
+      Ports [0, 1]
+    }
+    Block {
+      BlockType SubSystem
+      Name "plant"
+      Position [200, 20, 300, 80]
+      Ports [2, 1]
+      ReferencedSubsystem "plant"
+    }
+    Block {
+      BlockType Terminator
+      Name "to"
+      Position [400, 35, 430, 65]
+    }
+    Line {
+      SrcBlock "from"
+      SrcPort 1
+      DstBlock "plant"
+      DstPort 2
+    }
+    Line {
+      SrcBlock "plant"
+      SrcPort 1
+      Points [20, 0]
+      DstBlock "to"
+      DstPort 1
+    }
+  }
+}
+)";
+    ModelFiles files;
+    const auto document = files.openText(QStringLiteral("outside.mdl"), model);
+    ASSERT_EQ(Testing::problemText(*document), QString());
+    DiagramViewer viewer;
+    viewer.setContents(document->model().rootSystem());
+    BlockElement* plant = document->model().rootSystem().findBlockByName(QStringLiteral("plant"));
+    ASSERT_NE(plant, nullptr);
+    const BlockFigure& figure = dynamic_cast<BlockPart&>(*viewer.part(plant)).blockFigure();
+    EXPECT_EQ(figure.arranger().inputs().size(), 2u);
+    ASSERT_EQ(figure.arranger().outputs().size(), 1u);
+    const auto& lines = document->model().rootSystem().lines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line->name().toStdString());
+        EXPECT_TRUE(dynamic_cast<LinePart&>(*viewer.part(line.get())).lineFigure().isConnected());
+    }
+    const QPoint start = figure.arranger().outputs().at(0)->anchor().location();
+    EXPECT_EQ(dynamic_cast<LinePart&>(*viewer.part(lines[1].get())).lineFigure().points().first(),
+              start);
+}
+
 TEST_F(DiagramFiguresTest, BranchesStartAtTheLastPoint)
 {
     LineElement& line = lineFrom("fan");

@@ -130,6 +130,9 @@ inline constexpr QLatin1StringView EXTRA_TEXT_KEY("AttributesFormatString");
 inline constexpr QLatin1StringView BLOCK_KEY_KEY("SID");
 /// An annotation with this text shows nothing and is left out.
 inline constexpr QLatin1StringView EMPTY_ANNOTATION_NAME("");
+/// How a note's text is read; with the rich word the text is markup.
+inline constexpr QLatin1StringView TEXT_INTERPRETER_KEY("Interpreter");
+inline constexpr QLatin1StringView RICH_TEXT_INTERPRETER("rich");
 /// The name of a port made by its number.
 inline constexpr QLatin1StringView DEFAULT_PORT_NAME("");
 /// Splits a port name into its two names; as a catalogue label, marks an empty position.

@@ -137,8 +137,8 @@ ElementLabelProvider::Label ElementLabelProvider::labelOfElement(const DiagramEl
     }
     if (dynamic_cast<const ConnectionElement*>(element))
         return {LINE_ICON, element->name()};
-    if (dynamic_cast<const AnnotationElement*>(element))
-        return {ANNOTATION_ICON, element->name()};
+    if (const auto* annotation = dynamic_cast<const AnnotationElement*>(element))
+        return {ANNOTATION_ICON, annotation->displayText()};
     if (const auto* chartElement = dynamic_cast<const ChartElement*>(element))
         return {chartElementIcon(*chartElement), chartElement->label()};
     if (const auto* pointNode = dynamic_cast<const ChartPointNode*>(element))

@@ -1,3 +1,4 @@
+#include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/figures/annotationfigure.h>
 #include <differs/blockdiagram/views/figures/blockfigure.h>
 #include <differs/blockdiagram/views/figures/linefigure.h>
@@ -892,6 +893,69 @@ TEST_F(DiagramFiguresTest, AnAnnotationIsPlacedTheSameOnEveryRefresh)
     EXPECT_TRUE(m_viewer.handleRectangles().empty());
     blockPart("g1").pressed();
     EXPECT_FALSE(part.annotationFigure().isSelected());
+}
+
+// Notes written as markup are shown as the text they make, not as their markup.
+TEST(AnnotationTextTest, RichNotesShowTheirText)
+{
+    const QByteArray model = R"(Model {
+  Name "notes"
+  Version 7.9
+  BlockDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+    NamePlacement "normal"
+  }
+  AnnotationDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  LineDefaults {
+    FontName "Helvetica"
+    FontSize 9
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  System {
+    Name "notes"
+    Annotation {
+      Name "plain note"
+      Position [100, 40]
+    }
+    Annotation {
+      Name "<html><head><style>p { margin: 0; }</style></head><body><p>First &amp; one</p><p>Second</p></body></html>"
+      Position [100, 140]
+      Interpreter "rich"
+    }
+    Annotation {
+      Name "<b>not markup</b>"
+      Position [100, 240]
+      Interpreter "off"
+    }
+  }
+}
+)";
+    ModelFiles files;
+    const auto document = files.openText(QStringLiteral("notes.mdl"), model);
+    ASSERT_EQ(Testing::problemText(*document), QString());
+    DiagramViewer viewer;
+    viewer.setContents(document->model().rootSystem());
+    const auto& notes = document->model().rootSystem().annotations();
+    const QStringList expected {QStringLiteral("plain note"), QStringLiteral("First & one\nSecond"),
+                                QStringLiteral("<b>not markup</b>")};
+    ASSERT_EQ(notes.size(), std::size_t(expected.size()));
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(expected[qsizetype(i)].toStdString());
+        auto& part = dynamic_cast<AnnotationPart&>(*viewer.part(notes[i].get()));
+        EXPECT_EQ(part.annotationFigure().text().text(), expected[qsizetype(i)]);
+        // The tree shows it on one line.
+        EXPECT_EQ(ElementLabelProvider::labelOf(notes[i].get()).text,
+                  ElementLabelProvider::oneLine(expected[qsizetype(i)]));
+    }
 }
 
 TEST_F(DiagramFiguresTest, TheSmallestFigureUnderAPointAnswers)

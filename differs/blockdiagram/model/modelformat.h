@@ -222,6 +222,8 @@ inline constexpr QLatin1StringView LABEL_KEY("labelString");
 inline constexpr QLatin1StringView CHART_POSITION_KEY("position");
 /// The id of the node an element, point node or transition belongs to.
 inline constexpr QLatin1StringView PARENT_ID_KEY("chart");
+/// The node whose view draws a transition (the chart, or a closed element it lies in).
+inline constexpr QLatin1StringView TRANSITION_VIEW_KEY("subviewer");
 /// The kind of a chart element, point node or transition.
 inline constexpr QLatin1StringView KIND_KEY("type");
 /// Whether a chart element is drawn closed (its inside shown elsewhere) or open.

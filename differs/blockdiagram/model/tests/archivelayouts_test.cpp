@@ -302,9 +302,10 @@ QString chartShape(const ChartSection& section)
     for (const auto& node : section.pointNodes())
         lines << QStringLiteral("junction in %1").arg(labelOf(node->parentNode()));
     for (const auto& transition : section.transitions()) {
-        lines << QStringLiteral("transition %1 from %2 to %3 on %4")
+        lines << QStringLiteral("transition %1 from %2 to %3 on %4 in view %5")
                      .arg(transition->label(), labelOf(transition->sourceNode()),
-                          labelOf(transition->destinationNode()), labelOf(transition->owner()));
+                          labelOf(transition->destinationNode()), labelOf(transition->owner()))
+                     .arg(transition->parentId());
     }
     lines << QStringLiteral("data %1").arg(section.itemsA().size());
     return lines.join(QLatin1Char('\n'));
@@ -317,8 +318,9 @@ const QString s_chartShape = QStringLiteral("chart Chart block Chart\n"
                                             "state Fast in On\n"
                                             "state eML_blk_kernel() in Fn\n"
                                             "junction in Chart\n"
-                                            "transition go from Off to On on Chart\n"
-                                            "transition <transition 5> from - to Fast on On\n"
+                                            "transition go from Off to On on Chart in view 2\n"
+                                            "transition <transition 5> from - to Fast on On "
+                                            "in view 2\n"
                                             "data 1");
 
 struct LayoutCase
@@ -522,6 +524,40 @@ TEST(ArchiveLayoutTest, PhysicalConnectionEndsAreNoPorts)
     EXPECT_EQ(lines.front()->sourcePort(), nullptr);
     EXPECT_EQ(lines.front()->destinationPort(), nullptr);
     EXPECT_EQ(lines.front()->branches().size(), 1u);
+}
+
+// A transition nested in a state is drawn in the chart's view, unless it names the view of a
+// closed state it lies in.
+TEST(ArchiveLayoutTest, ATransitionIsDrawnInTheViewItNames)
+{
+    struct ViewCase
+    {
+        const char* name;
+        QByteArray viewer;
+        int view;
+    };
+    const std::vector<ViewCase> cases = {
+        {"nested, no viewer named", "", 2},
+        {"a viewer named", "<P Name=\"subviewer\">4</P>", 4},
+    };
+    ModelFiles files;
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts parts = package(layoutModel(), true, false, ChartForm::ONE_PART);
+        QByteArray& charts = parts[QStringLiteral("simulink/stateflow.xml")];
+        const QByteArray nested("<transition SSID=\"5\">");
+        ASSERT_TRUE(charts.contains(nested));
+        charts.replace(nested, QByteArray(nested + c.viewer));
+        const auto document = openPackage(files, QStringLiteral("views.slx"), parts);
+        EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+        const TransitionElement* found = nullptr;
+        for (const auto& transition : document->chart().transitions()) {
+            if (transition->id() == 5)
+                found = transition.get();
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->parentId(), c.view);
+    }
 }
 
 // Recent releases name a transition's kind by a short word; older files by the whole word or

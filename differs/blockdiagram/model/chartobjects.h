@@ -117,10 +117,12 @@ public:
     explicit ChartElement(ChartSection& section);
     ~ChartElement() override;
 
-    /// The name part of the label.
+    /// The name part of the label; for a note written as markup, the text it makes.
     QString label() const override;
-    /// The whole label on one line.
-    QString displayLabel() const { return m_labelParameter.cleanedText(); }
+    /// The whole label on one line; for a note written as markup, the text it makes.
+    QString displayLabel() const;
+    /// Whether the element is a note whose label is markup.
+    bool isRichNote() const;
     QRect bounds() const { return m_boundsParameter.value(); }
     QRect frameBounds() const;
     ChartElementMode mode() const { return m_modeParameter.value(); }

@@ -246,6 +246,10 @@ inline constexpr QLatin1StringView ELEMENT_FONT_SIZE_DEFAULT("12");
 inline constexpr QLatin1StringView TRANSITION_FONT_SIZE_DEFAULT("12");
 /// The chart text of a chart element: a section with one text entry, whose key may also be
 /// any key that ends with the suffix.
+/// A chart note's settings; with the rich mode its label is markup.
+inline constexpr QLatin1StringView NOTE_SECTION("noteBox");
+inline constexpr QLatin1StringView NOTE_MODE_KEY("interpretMode");
+inline constexpr QLatin1StringView RICH_NOTE_MODE("RICH_NOTE");
 inline constexpr QLatin1StringView CHART_TEXT_SECTION("eml");
 inline constexpr QLatin1StringView CHART_TEXT_KEY("script");
 inline constexpr QLatin1StringView CHART_TEXT_KEY_SUFFIX("Script");

@@ -560,6 +560,47 @@ TEST(ArchiveLayoutTest, ATransitionIsDrawnInTheViewItNames)
     }
 }
 
+// A chart note written as markup shows the text it makes; a plain one its own text.
+TEST(ArchiveLayoutTest, ARichChartNoteShowsItsText)
+{
+    struct NoteCase
+    {
+        const char* name;
+        QByteArray mode;
+        QString shown;
+    };
+    const std::vector<NoteCase> cases = {
+        {"rich", "RICH_NOTE", QStringLiteral("Keep & check\nthis")},
+        {"plain", "TEX_NOTE", QStringLiteral("<p>Keep &amp; check</p><p>this</p>")},
+    };
+    ModelFiles files;
+    for (const NoteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts parts = package(layoutModel(), true, false, ChartForm::ONE_PART);
+        QByteArray& charts = parts[QStringLiteral("simulink/stateflow.xml")];
+        const QByteArray before("<junction SSID=\"6\">");
+        ASSERT_TRUE(charts.contains(before));
+        charts.replace(
+            before,
+            QByteArray("<state SSID=\"30\"><P Name=\"labelString\">&lt;p&gt;Keep &amp;amp; "
+                       "check&lt;/p&gt;&lt;p&gt;this&lt;/p&gt;</P>"
+                       "<P Name=\"position\">[300 10 100 30]</P>"
+                       "<P Name=\"superState\">GROUPED</P><P Name=\"isNoteBox\">1</P>"
+                       "<noteBox><P Name=\"interpretMode\">"
+                       + c.mode + "</P></noteBox><P Name=\"type\">GROUP_STATE</P></state>\n"
+                       + before));
+        const auto document = openPackage(files, QStringLiteral("notes.slx"), parts);
+        EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+        const ChartElement* note = nullptr;
+        for (const auto& element : document->chart().elements()) {
+            if (element->id() == 30)
+                note = element.get();
+        }
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->displayLabel(), c.shown);
+    }
+}
+
 // Recent releases name a transition's kind by a short word; older files by the whole word or
 // not at all.
 TEST(ArchiveLayoutTest, TransitionKindsInEveryWordingFilesUse)

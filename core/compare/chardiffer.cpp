@@ -199,6 +199,88 @@ int CharDiffer::multiWordLength(const char16_t* rows, int rowCount, const char16
     return length;
 }
 
+CommonLengthPattern::CommonLengthPattern(QStringView text, int capacity)
+    : m_capacity(std::max(capacity, 0))
+    , m_length(int(std::min<qsizetype>(text.size(), m_capacity)))
+    , m_words((m_length + 63) / 64)
+    , m_asciiMasks(std::size_t(128) * std::size_t(m_words), 0)
+    , m_row(std::size_t(m_words), 0)
+{
+    const auto words = std::size_t(m_words);
+    std::vector<std::pair<char16_t, int>> others;
+    for (int k = 0; k < m_length; ++k) {
+        const char16_t c = text.utf16()[k];
+        if (c < 128)
+            m_asciiMasks[c * words + std::size_t(k / 64)] |= Word(1) << (k % 64);
+        else
+            others.emplace_back(c, k);
+    }
+    std::sort(others.begin(), others.end());
+    for (const auto& [c, k] : others) {
+        if (m_otherKeys.empty() || m_otherKeys.back() != c) {
+            m_otherKeys.push_back(c);
+            m_otherMasks.resize(m_otherMasks.size() + words, 0);
+        }
+        m_otherMasks[(m_otherKeys.size() - 1) * words + std::size_t(k / 64)] |= Word(1) << (k % 64);
+    }
+}
+
+const std::uint64_t* CommonLengthPattern::masksOf(char16_t c) const
+{
+    const auto words = std::size_t(m_words);
+    if (c < 128)
+        return m_asciiMasks.data() + c * words;
+    const auto found = std::lower_bound(m_otherKeys.begin(), m_otherKeys.end(), c);
+    if (found == m_otherKeys.end() || *found != c)
+        return nullptr;
+    return m_otherMasks.data() + std::size_t(found - m_otherKeys.begin()) * words;
+}
+
+int CommonLengthPattern::commonLength(QStringView other)
+{
+    if (m_length == 0)
+        return 0;
+    const int count = int(std::min<qsizetype>(other.size(), m_capacity));
+    const char16_t* text = other.utf16();
+    if (m_words == 1) {
+        Word v = ~Word(0);
+        for (int i = 0; i < count; ++i) {
+            const char16_t c = text[i];
+            Word mask = 0;
+            if (c < 128)
+                mask = m_asciiMasks[c];
+            else if (const Word* masks = masksOf(c))
+                mask = *masks;
+            v = (v + (v & mask)) | (v & ~mask);
+        }
+        const Word valid = m_length == 64 ? ~Word(0) : (Word(1) << m_length) - 1;
+        return std::popcount(~v & valid);
+    }
+    std::fill(m_row.begin(), m_row.end(), ~Word(0));
+    Word* v = m_row.data();
+    for (int i = 0; i < count; ++i) {
+        const Word* mask = masksOf(text[i]);
+        if (!mask)
+            continue; // no match in this row: it equals the row above
+        Word carry = 0;
+        for (int w = 0; w < m_words; ++w) {
+            const Word x = v[w];
+            const Word u = x & mask[w];
+            const Word partial = x + u;
+            const Word sum = partial + carry;
+            carry = Word(partial < x) | Word(sum < partial);
+            v[w] = sum | (x & ~mask[w]);
+        }
+    }
+    int length = 0;
+    for (int w = 0; w < m_words; ++w) {
+        const int used = std::min(64, m_length - w * 64);
+        const Word valid = used == 64 ? ~Word(0) : (Word(1) << used) - 1;
+        length += std::popcount(~v[w] & valid);
+    }
+    return length;
+}
+
 void CharDiffer::onChanged(int, int) { }
 
 void CharDiffer::onMatch(int indexA, int)

@@ -61,4 +61,28 @@ private:
     std::vector<std::uint64_t> m_row;
 };
 
+/// One text made ready for its common length with many others: commonLength gives what
+/// CharDiffer::commonLength gives for this text and another, both cut to the capacity,
+/// without building this text's character masks again for every other text.
+class KELVANE_CORE_COMPARE_EXPORT CommonLengthPattern
+{
+public:
+    CommonLengthPattern(QStringView text, int capacity);
+
+    /// The length of the longest common character subsequence of the two cut texts.
+    int commonLength(QStringView other);
+
+private:
+    /// The masks of a character (one per word), null when the text does not hold it.
+    const std::uint64_t* masksOf(char16_t c) const;
+
+    int m_capacity;
+    int m_length;
+    int m_words;
+    std::vector<std::uint64_t> m_asciiMasks; // 128 characters, m_words each
+    std::vector<char16_t> m_otherKeys; // the other characters, ascending
+    std::vector<std::uint64_t> m_otherMasks; // m_words for each of them
+    std::vector<std::uint64_t> m_row;
+};
+
 } // namespace Kelvane::Compare

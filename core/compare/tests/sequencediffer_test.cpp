@@ -410,6 +410,9 @@ TEST(CharDifferTest, CommonLengthEqualsTheTableOnRandomTexts)
         ASSERT_EQ(differ.commonLength(a, b), tableLength(a, b));
         EXPECT_EQ(differ.lcsLength(), tableLength(a, b));
         ASSERT_EQ(cut.commonLength(a, b), tableLength(a.left(70), b.left(70)));
+        // A text made ready once gives the same lengths, whole and cut.
+        ASSERT_EQ(CommonLengthPattern(a, 256).commonLength(b), tableLength(a, b));
+        ASSERT_EQ(CommonLengthPattern(a, 70).commonLength(b), tableLength(a.left(70), b.left(70)));
         if (round % 50 == 0) {
             // The pairs after a length-only computation are those of a full one.
             differ.events.clear();

@@ -213,6 +213,130 @@ ScoreCell ScoreMatrixMatcher::takeBest()
     return ScoreCell(entry.left, entry.right, scoreOfKey(entry.key));
 }
 
+std::vector<ScoreCell> ScoreMatrixMatcher::takeAll(int leftCount, int rightCount,
+                                                   std::span<const double> scores)
+{
+    if (leftCount < 0)
+        throw Core::Checks::badIndex(leftCount);
+    if (rightCount < 0)
+        throw Core::Checks::badIndex(rightCount);
+    const auto rows = static_cast<std::size_t>(leftCount);
+    const auto columns = static_cast<std::size_t>(rightCount);
+    if (scores.size() != rows * columns)
+        throw Core::IllegalArgument(QStringLiteral("%1 scores do not fill a matrix of %2 by %3.")
+                                        .arg(scores.size())
+                                        .arg(leftCount)
+                                        .arg(rightCount));
+    std::vector<ScoreCell> taken;
+    if (rows == 0 || columns == 0)
+        return taken;
+    std::vector<std::uint64_t> keys(scores.size());
+    for (std::size_t i = 0; i < scores.size(); ++i)
+        keys[i] = ScoreCell::scoreKey(scores[i]);
+
+    // The columns of each row, best first (highest score, then highest column) as far as
+    // `sorted` says; the rest of the row is unordered.
+    std::vector<std::uint32_t> order(scores.size());
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t column = 0; column < columns; ++column)
+            order[row * columns + column] = static_cast<std::uint32_t>(column);
+    }
+    std::vector<std::size_t> sorted(rows, 0);
+    std::vector<std::size_t> next(rows, 0);
+    // Orders the row far enough that its position `at` holds its best remaining column;
+    // each step orders twice as many as the one before.
+    const auto orderUpTo = [&](std::size_t row, std::size_t at) {
+        if (at < sorted[row])
+            return;
+        const std::uint64_t* rowKeys = keys.data() + row * columns;
+        const auto first = order.begin() + std::ptrdiff_t(row * columns);
+        const std::size_t end = std::min(columns, at + std::max<std::size_t>(16, sorted[row]));
+        std::partial_sort(first + std::ptrdiff_t(at), first + std::ptrdiff_t(end),
+                          first + std::ptrdiff_t(columns),
+                          [rowKeys](std::uint32_t a, std::uint32_t b) {
+                              return rowKeys[a] != rowKeys[b] ? rowKeys[a] > rowKeys[b] : a > b;
+                          });
+        sorted[row] = end;
+    };
+
+    // One candidate per row that is still free: its best column, which may have been taken
+    // since it was filed. Candidates are ordered as the cells are (score, then row); a row
+    // holds one candidate, so the column never decides.
+    struct Candidate
+    {
+        std::uint64_t key;
+        std::uint32_t row;
+        std::uint32_t column;
+    };
+    const auto lower = [](const Candidate& a, const Candidate& b) {
+        return a.key != b.key ? a.key < b.key : a.row < b.row;
+    };
+    std::vector<Candidate> heap;
+    heap.reserve(rows);
+    const auto file = [&](std::size_t row) {
+        orderUpTo(row, next[row]);
+        const std::uint32_t column = order[row * columns + next[row]];
+        heap.push_back(
+            Candidate {keys[row * columns + column], static_cast<std::uint32_t>(row), column});
+        std::push_heap(heap.begin(), heap.end(), lower);
+    };
+    for (std::size_t row = 0; row < rows; ++row)
+        file(row);
+    std::vector<bool> columnTaken(columns, false);
+    taken.reserve(std::min(rows, columns));
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), lower);
+        const Candidate best = heap.back();
+        heap.pop_back();
+        const std::size_t row = best.row;
+        if (!columnTaken[best.column]) {
+            columnTaken[best.column] = true;
+            taken.emplace_back(int(row), int(best.column), scores[row * columns + best.column]);
+            continue;
+        }
+        // Its column went to a better cell: the row's next free column stands for it.
+        while (++next[row] < columns) {
+            orderUpTo(row, next[row]);
+            if (!columnTaken[order[row * columns + next[row]]])
+                break;
+        }
+        if (next[row] < columns)
+            file(row);
+    }
+    return taken;
+}
+
+void ScoreMatrixMatcher::emitTaken(std::span<const ScoreCell> taken, PairNode& parent,
+                                   PairExpander& expander, std::span<const Element> left,
+                                   std::span<const Element> right)
+{
+    std::vector<bool> leftTaken(left.size(), false);
+    std::vector<bool> rightTaken(right.size(), false);
+    for (const ScoreCell& cell : taken) {
+        const auto row = static_cast<std::size_t>(cell.left());
+        const auto column = static_cast<std::size_t>(cell.right());
+        if (row >= left.size() || column >= right.size())
+            throw Core::IllegalArgument(QStringLiteral("The element lists are shorter than the "
+                                                       "score matrix."));
+        leftTaken[row] = true;
+        rightTaken[column] = true;
+        if (cell.score() > 0) {
+            expander.expand(parent.addChild(DiffKind::SAME, left[row], right[column]));
+        } else {
+            parent.addChild(DiffKind::ONE_SIDED, left[row], Element());
+            parent.addChild(DiffKind::ONE_SIDED, Element(), right[column]);
+        }
+    }
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (!leftTaken[i])
+            parent.addChild(DiffKind::ONE_SIDED, left[i], Element());
+    }
+    for (std::size_t j = 0; j < right.size(); ++j) {
+        if (!rightTaken[j])
+            parent.addChild(DiffKind::ONE_SIDED, Element(), right[j]);
+    }
+}
+
 void ScoreMatrixMatcher::emitPairs(PairNode& parent, PairExpander& expander,
                                    std::span<const Element> left, std::span<const Element> right)
 {

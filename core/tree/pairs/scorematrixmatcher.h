@@ -70,6 +70,22 @@ public:
     virtual void emitPairs(PairNode& parent, PairExpander& expander, std::span<const Element> left,
                            std::span<const Element> right);
 
+    /// The cells that a matcher given every cell of a full matrix (scores row by row: all of
+    /// the first left index's scores first) takes before its first take, in the order
+    /// takeBest gives them. Each row's cells are ordered only as far as the takes reach them,
+    /// so a matrix whose rows mostly get their best column costs little more than reading
+    /// it. A score count other than leftCount × rightCount is an illegal argument.
+    static std::vector<ScoreCell> takeAll(int leftCount, int rightCount,
+                                          std::span<const double> scores);
+
+    /// Appends nodes for cells taken in the given order as emitPairs does: a score above 0
+    /// pairs and expands, any other score gives a left-only and a right-only node; then a
+    /// one-sided node for every left index and every right index that no cell names, each in
+    /// ascending order.
+    static void emitTaken(std::span<const ScoreCell> taken, PairNode& parent,
+                          PairExpander& expander, std::span<const Element> left,
+                          std::span<const Element> right);
+
     int leftCount() const { return static_cast<int>(m_leftAssigned.size()); }
     int rightCount() const { return static_cast<int>(m_rightAssigned.size()); }
     bool isLeftAssigned(int left) const;

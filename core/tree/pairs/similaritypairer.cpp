@@ -21,6 +21,81 @@ double ratioOfCounts(qint64 a, qint64 b)
     return std::isnan(r) ? 0.0 : r;
 }
 
+/// What a visitor bound to one element tells, with the centre of its bounds.
+struct Description
+{
+    QString name;
+    bool hasBounds = false;
+    qint64 centreX = 0;
+    qint64 centreY = 0;
+    int first = 0;
+    int second = 0;
+
+    static Description of(const PairVisitor& visitor)
+    {
+        Description description;
+        description.name = visitor.name();
+        if (const std::optional<QRect> bounds = visitor.bounds()) {
+            description.hasBounds = true;
+            description.centreX = qint64(bounds->x()) + bounds->width() / 2;
+            description.centreY = qint64(bounds->y()) + bounds->height() / 2;
+        }
+        description.first = visitor.firstCount();
+        description.second = visitor.secondCount();
+        return description;
+    }
+};
+
+std::vector<Description> describeAll(PairVisitor& visitor, std::span<const Element> elements)
+{
+    std::vector<Description> result;
+    result.reserve(elements.size());
+    for (const Element& element : elements) {
+        visitor.bind(element);
+        result.push_back(Description::of(visitor));
+    }
+    return result;
+}
+
+/// The distance of the two centres; -1 when either has no bounds.
+double centreDistance(const Description& left, const Description& right)
+{
+    if (!left.hasBounds || !right.hasBounds)
+        return -1;
+    const double dx = double(left.centreX - right.centreX);
+    const double dy = double(left.centreY - right.centreY);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double sizeSimilarity(const Description& left, const Description& right)
+{
+    const double first = ratioOfCounts(left.first, right.first);
+    const double second = ratioOfCounts(left.second, right.second);
+    return ((1 - first) + (1 - second)) / 2;
+}
+
+/// The common length of two present names over the longer one's length.
+double nameSimilarity(const QString& left, const QString& right, int commonLength)
+{
+    const qsizetype longer = std::max(left.size(), right.size());
+    // Two present but empty names are as alike as names can be.
+    return longer == 0 ? 1.0 : double(commonLength) / double(longer);
+}
+
+/// The measure of two described elements, without the kind; the names are compared only
+/// when a differ is given (else their similarity is 0).
+SimilarityMeasure measureOf(const Description& left, const Description& right,
+                            Compare::CharDiffer* differ)
+{
+    SimilarityMeasure measure;
+    if (differ && !left.name.isNull() && !right.name.isNull())
+        measure.nameSimilarity
+            = nameSimilarity(left.name, right.name, differ->commonLength(left.name, right.name));
+    measure.centreDistance = centreDistance(left, right);
+    measure.sizeSimilarity = sizeSimilarity(left, right);
+    return measure;
+}
+
 } // namespace
 
 PairVisitor::PairVisitor() = default;
@@ -55,36 +130,9 @@ SimilarityPairer::~SimilarityPairer() = default;
 
 SimilarityMeasure SimilarityPairer::measureBound()
 {
-    SimilarityMeasure measure;
+    SimilarityMeasure measure
+        = measureOf(Description::of(*m_left), Description::of(*m_right), m_differ.get());
     measure.sameKind = m_left->kind() == m_right->kind();
-
-    const QString leftName = m_left->name();
-    const QString rightName = m_right->name();
-    if (!leftName.isNull() && !rightName.isNull()) {
-        const qsizetype longer = std::max(leftName.size(), rightName.size());
-        // Two present but empty names are as alike as names can be.
-        measure.nameSimilarity = longer == 0
-            ? 1.0
-            : double(m_differ->commonLength(leftName, rightName)) / double(longer);
-    }
-
-    const std::optional<QRect> leftBounds = m_left->bounds();
-    const std::optional<QRect> rightBounds = m_right->bounds();
-    if (leftBounds && rightBounds) {
-        const auto centre = [](const QRect& r) {
-            return std::pair<qint64, qint64>(qint64(r.x()) + r.width() / 2,
-                                             qint64(r.y()) + r.height() / 2);
-        };
-        const auto [x1, y1] = centre(*leftBounds);
-        const auto [x2, y2] = centre(*rightBounds);
-        const double dx = double(x1 - x2);
-        const double dy = double(y1 - y2);
-        measure.centreDistance = std::sqrt(dx * dx + dy * dy);
-    }
-
-    const double first = ratioOfCounts(m_left->firstCount(), m_right->firstCount());
-    const double second = ratioOfCounts(m_left->secondCount(), m_right->secondCount());
-    measure.sizeSimilarity = ((1 - first) + (1 - second)) / 2;
     return measure;
 }
 
@@ -106,30 +154,43 @@ double SimilarityPairer::score(double minimumDistance, double maximumDistance,
 std::vector<double> SimilarityPairer::scores(std::span<const Element> left,
                                              std::span<const Element> right)
 {
-    std::vector<SimilarityMeasure> measures;
-    measures.reserve(left.size() * right.size());
+    // Each element is described once. The first pass keeps the names' similarity and the
+    // distance of every pair; the second, once the distances' range is known, the score.
+    const std::vector<Description> lefts = describeAll(*m_left, left);
+    const std::vector<Description> rights = describeAll(*m_right, right);
+    std::vector<double> result(left.size() * right.size(), 0.0);
+    std::vector<double> distances(result.size());
     double minimum = 0;
     double maximum = 0;
     bool anyBounds = false;
-    for (const Element& leftElement : left) {
-        m_left->bind(leftElement);
-        for (const Element& rightElement : right) {
-            m_right->bind(rightElement);
-            const SimilarityMeasure measure = measureBound();
-            if (measure.centreDistance >= 0) {
-                minimum = anyBounds ? std::min(minimum, measure.centreDistance)
-                                    : measure.centreDistance;
-                maximum = anyBounds ? std::max(maximum, measure.centreDistance)
-                                    : measure.centreDistance;
+    std::size_t next = 0;
+    for (const Description& l : lefts) {
+        // The left name's character masks are made once for all the right names.
+        std::optional<Compare::CommonLengthPattern> pattern;
+        if (!l.name.isNull())
+            pattern.emplace(l.name, nameCapacity);
+        for (const Description& r : rights) {
+            if (pattern && !r.name.isNull())
+                result[next] = nameSimilarity(l.name, r.name, pattern->commonLength(r.name));
+            const double distance = centreDistance(l, r);
+            if (distance >= 0) {
+                minimum = anyBounds ? std::min(minimum, distance) : distance;
+                maximum = anyBounds ? std::max(maximum, distance) : distance;
                 anyBounds = true;
             }
-            measures.push_back(measure);
+            distances[next++] = distance;
         }
     }
-    std::vector<double> result;
-    result.reserve(measures.size());
-    for (const SimilarityMeasure& measure : measures)
-        result.push_back(score(minimum, maximum, m_weights, measure));
+    next = 0;
+    for (const Description& l : lefts) {
+        for (const Description& r : rights) {
+            SimilarityMeasure measure;
+            measure.nameSimilarity = result[next];
+            measure.centreDistance = distances[next];
+            measure.sizeSimilarity = sizeSimilarity(l, r);
+            result[next++] = score(minimum, maximum, m_weights, measure);
+        }
+    }
     return result;
 }
 
@@ -139,13 +200,9 @@ void SimilarityPairer::run(PairNode& parent, PairExpander& expander, std::span<c
     if (left.empty() || right.empty())
         return;
     const std::vector<double> all = scores(left, right);
-    ScoreMatrixMatcher matcher(static_cast<int>(left.size()), static_cast<int>(right.size()));
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        for (std::size_t j = 0; j < right.size(); ++j)
-            matcher.setScore(static_cast<int>(i), static_cast<int>(j), all[next++]);
-    }
-    matcher.emitPairs(parent, expander, left, right);
+    const std::vector<ScoreCell> taken
+        = ScoreMatrixMatcher::takeAll(int(left.size()), int(right.size()), all);
+    ScoreMatrixMatcher::emitTaken(taken, parent, expander, left, right);
 }
 
 } // namespace Kelvane::Tree

@@ -119,6 +119,43 @@ TEST(ScoreMatrixMatcher, TakesWhatTheOrderedSetTakes)
     }
 }
 
+// Full matrices of random sizes and scores with many ties, NaN and both zeros: taking all
+// cells at once gives the cells, in the order, that the ordered set gives.
+TEST(ScoreMatrixMatcher, TakingAFullMatrixAtOnceTakesWhatTheOrderedSetTakes)
+{
+    std::mt19937 random(20261218);
+    const double scores[] = {0.0, -0.0, 1.0, 2.0, 0.5, 1.5, nan};
+    for (int round = 0; round < 3000; ++round) {
+        const int leftCount = int(random() % 40);
+        const int rightCount = int(random() % 40);
+        // Few distinct scores in some rounds (ties everywhere), many in others.
+        const bool fine = round % 2 == 0;
+        std::vector<double> matrix;
+        LiteralMatcher literal;
+        for (int left = 0; left < leftCount; ++left) {
+            for (int right = 0; right < rightCount; ++right) {
+                const double score
+                    = fine ? double(random() % 1000) / 7 : scores[random() % std::size(scores)];
+                matrix.push_back(score);
+                literal.setScore(left, right, score);
+            }
+        }
+        const std::vector<ScoreCell> taken
+            = ScoreMatrixMatcher::takeAll(leftCount, rightCount, matrix);
+        std::size_t index = 0;
+        while (literal.hasNext()) {
+            const ScoreCell expected = literal.takeBest();
+            ASSERT_LT(index, taken.size()) << round;
+            ASSERT_TRUE(sameCell(taken[index], expected))
+                << round << ": " << text(taken[index]) << " instead of " << text(expected);
+            ++index;
+        }
+        EXPECT_EQ(index, taken.size()) << round;
+    }
+    const std::vector<double> three(3, 1.0);
+    EXPECT_THROW(ScoreMatrixMatcher::takeAll(2, 2, three), Core::IllegalArgument);
+}
+
 TEST(ScoreMatrixMatcher, ScoreOrder)
 {
     struct Case

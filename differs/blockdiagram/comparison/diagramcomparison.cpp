@@ -209,33 +209,6 @@ public:
         return m_matcher.isRightAssigned(m_columns - 1 - column);
     }
 
-    /// Nodes for every cell in the order taken (a score above 0 pairs the two elements,
-    /// anything else gives a left-only and a right-only node), then the rows and columns
-    /// never taken, each in ascending order.
-    void emitPairs(PairNode& parent, Tree::PairExpander& expander, std::span<const Element> left,
-                   std::span<const Element> right)
-    {
-        while (hasNext()) {
-            const Tree::ScoreCell cell = takeBest();
-            const Element l = left[std::size_t(cell.left())];
-            const Element r = right[std::size_t(cell.right())];
-            if (cell.score() > 0) {
-                expander.expand(parent.addChild(DiffKind::SAME, l, r));
-            } else {
-                parent.addChild(DiffKind::ONE_SIDED, l, Element());
-                parent.addChild(DiffKind::ONE_SIDED, Element(), r);
-            }
-        }
-        for (std::size_t i = 0; i < left.size(); ++i) {
-            if (!isLeftAssigned(int(i)))
-                parent.addChild(DiffKind::ONE_SIDED, left[i], Element());
-        }
-        for (std::size_t j = 0; j < right.size(); ++j) {
-            if (!isRightAssigned(int(j)))
-                parent.addChild(DiffKind::ONE_SIDED, Element(), right[j]);
-        }
-    }
-
 private:
     int m_rows;
     int m_columns;
@@ -253,19 +226,23 @@ public:
     {
         if (left.empty() || right.empty())
             return;
-        const std::vector<double> all = scores(left, right);
-        FileOrderMatcher matcher(int(left.size()), int(right.size()));
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < left.size(); ++i) {
-            for (std::size_t j = 0; j < right.size(); ++j)
-                matcher.setScore(int(i), int(j), all[next++]);
-        }
-        matcher.emitPairs(parent, expander, left, right);
+        // Held mirrored, as FileOrderMatcher holds its cells: the reversed list puts cell
+        // (i, j) on (rows - 1 - i, columns - 1 - j).
+        std::vector<double> mirrored = scores(left, right);
+        std::reverse(mirrored.begin(), mirrored.end());
+        const int rows = int(left.size());
+        const int columns = int(right.size());
+        std::vector<Tree::ScoreCell> taken
+            = Tree::ScoreMatrixMatcher::takeAll(rows, columns, mirrored);
+        for (Tree::ScoreCell& cell : taken)
+            cell
+                = Tree::ScoreCell(rows - 1 - cell.left(), columns - 1 - cell.right(), cell.score());
+        Tree::ScoreMatrixMatcher::emitTaken(taken, parent, expander, left, right);
     }
 };
 
-/// Describes elements from features computed once per element: the pairer binds the right
-/// visitor once per cell.
+/// Describes elements from features computed once per element and kept for the whole
+/// comparison.
 class FeatureVisitor : public Tree::PairVisitorAdapter<DiagramElement>
 {
 protected:
@@ -305,10 +282,20 @@ protected:
     virtual PairNode& contextOf(PairNode& parent) { return parent; }
 
 private:
+    /// One end of a connection as scoring needs it, worked out once per connection: for a
+    /// left connection the right block paired with the end's block (null when that block
+    /// has no pair), for a right one the end's own block (null without a port); and the
+    /// end's position among its block's output (source) or input (destination) ports.
+    struct End
+    {
+        const DiagramElement* block = nullptr;
+        int position = -1;
+    };
     struct Ends
     {
-        Port* source = nullptr;
-        std::vector<Port*> destinations;
+        bool hasSource = false;
+        End source;
+        std::vector<End> destinations;
     };
 
     void pairChildren(PairNode& context, PairNode& parent, Tree::PairExpander& expander,
@@ -325,8 +312,8 @@ private:
             if (const DiagramElement* rightBlock = elementOf(child->right()))
                 m_blockPairs.insert(rightBlock, child.get());
         }
-        const std::vector<Ends> leftEnds = endsOf(left);
-        const std::vector<Ends> rightEnds = endsOf(right);
+        const std::vector<Ends> leftEnds = endsOf(left, true);
+        const std::vector<Ends> rightEnds = endsOf(right, false);
         // Only cells above 0 are held: scores are never negative, so the cells of 0 would be
         // taken last, lowest row and column first, each giving two one-sided nodes; they
         // are emitted so below, as the full matrix would, without a cell per pair of
@@ -377,59 +364,75 @@ private:
         }
     }
 
-    static std::vector<Ends> endsOf(std::span<const Element> connections)
+    std::vector<Ends> endsOf(std::span<const Element> connections, bool leftSide) const
     {
+        const auto endOf = [&](const Port* port, bool input) {
+            End end;
+            if (!port)
+                return end;
+            end.block = leftSide ? pairedBlock(port) : &port->block();
+            end.position = positionOf(port, input);
+            return end;
+        };
         std::vector<Ends> result;
         result.reserve(connections.size());
         for (const Element& element : connections) {
             const auto* connection = dynamic_cast<const ConnectionElement*>(elementOf(element));
             if (!connection)
                 throw Core::Checks::badArgument(elementOf(element));
-            result.push_back({connection->sourcePort(), connection->destinationPorts()});
+            Ends ends;
+            ends.hasSource = connection->sourcePort() != nullptr;
+            ends.source = endOf(connection->sourcePort(), false);
+            for (const Port* port : connection->destinationPorts())
+                ends.destinations.push_back(endOf(port, true));
+            result.push_back(std::move(ends));
         }
         return result;
     }
 
-    bool blocksPaired(const Port* p, const Port* q) const
+    /// The right block paired with a left port's block; null when it has no pair.
+    const DiagramElement* pairedBlock(const Port* port) const
     {
-        const PairNode* node = m_blockPairs.value(&p->block());
-        return node && elementOf(node->right()) == &q->block();
+        const PairNode* node = m_blockPairs.value(&port->block());
+        return node ? elementOf(node->right()) : nullptr;
     }
 
-    double score(const Ends& l, const Ends& r) const
+    /// 1 when the left end's block is paired with the right end's and the ends have the same
+    /// position, 0.5 when only the blocks are paired, else 0.
+    static double endScore(const End& l, const End& r)
+    {
+        if (!l.block || l.block != r.block)
+            return 0;
+        return l.position == r.position ? 1.0 : 0.5;
+    }
+
+    static double score(const Ends& l, const Ends& r)
     {
         double source = 0;
-        if (!l.source && !r.source)
+        if (!l.hasSource && !r.hasSource)
             source = 0.5;
-        else if (l.source && r.source && blocksPaired(l.source, r.source))
-            source = samePosition(l.source, r.source, false) ? 1.0 : 0.5;
+        else if (l.hasSource && r.hasSource)
+            source = endScore(l.source, r.source);
         return source + destinationTerm(l.destinations, r.destinations);
     }
 
-    double cell(const Port* p, const Port* q) const
-    {
-        if (!p || !q || !blocksPaired(p, q))
-            return 0;
-        return samePosition(p, q, true) ? 1.0 : 0.5;
-    }
-
-    double destinationTerm(const std::vector<Port*>& l, const std::vector<Port*>& r) const
+    static double destinationTerm(const std::vector<End>& l, const std::vector<End>& r)
     {
         if (l.empty() || r.empty())
             return 0;
         if (l.size() == 1 || r.size() == 1) {
             // One row or column: the greedy pick is the best cell.
             double best = 0;
-            for (const Port* p : l) {
-                for (const Port* q : r)
-                    best = std::max(best, cell(p, q));
+            for (const End& p : l) {
+                for (const End& q : r)
+                    best = std::max(best, endScore(p, q));
             }
             return best;
         }
         Tree::ScoreMatrixMatcher matrix(int(l.size()), int(r.size()));
         for (std::size_t i = 0; i < l.size(); ++i) {
             for (std::size_t j = 0; j < r.size(); ++j)
-                matrix.setScore(int(i), int(j), cell(l[i], r[j]));
+                matrix.setScore(int(i), int(j), endScore(l[i], r[j]));
         }
         double sum = 0;
         while (matrix.hasNext())
@@ -437,13 +440,8 @@ private:
         return sum;
     }
 
-public:
-    /// Whether two ports have the same position among their blocks' input (output) ports;
-    /// two ports found in neither count as alike.
-    static bool samePosition(const Port* p, const Port* q, bool inputs)
-    {
-        return positionOf(p, inputs) == positionOf(q, inputs);
-    }
+    /// The position of a port among its block's input (output) ports; -1 when it is not
+    /// found there, so that two such ports count as alike.
     static int positionOf(const Port* port, bool inputs)
     {
         auto& block = port->block();

@@ -3,6 +3,10 @@
 #include "modelformat.h"
 #include "systemelement.h"
 
+#include <core/services/collections/keyvalueleaf.h>
+
+#include <QTextDocumentFragment>
+
 namespace Kelvane::BlockDiagram {
 
 AnnotationElement::AnnotationElement(SystemElement& system)
@@ -10,6 +14,20 @@ AnnotationElement::AnnotationElement(SystemElement& system)
 { }
 
 AnnotationElement::~AnnotationElement() = default;
+
+QString AnnotationElement::displayText() const
+{
+    const QString text = name();
+    const Core::KeyValueLeaf* interpreter = parameters().find(ModelFormat::TEXT_INTERPRETER_KEY);
+    if (!interpreter)
+        return text;
+    QString how = interpreter->value().trimmed();
+    if (how.size() >= 2 && how.startsWith(QLatin1Char('"')) && how.endsWith(QLatin1Char('"')))
+        how = how.mid(1, how.size() - 2);
+    if (how != ModelFormat::RICH_TEXT_INTERPRETER)
+        return text;
+    return QTextDocumentFragment::fromHtml(text).toPlainText();
+}
 
 DiagramElement* AnnotationElement::parent() const
 {

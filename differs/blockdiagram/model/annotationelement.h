@@ -18,8 +18,10 @@ public:
 
     SystemElement& system() const { return m_system; }
     QPoint position() const { return m_positionParameter.value(); }
-    /// The note's text.
+    /// The note's text, as the file holds it (compared as it is).
     QString name() const override { return m_nameParameter.value(); }
+    /// The text to show: the name, or for a note written as markup the plain text of it.
+    QString displayText() const;
     DiagramElement* parent() const override;
 
 protected:

@@ -35,9 +35,15 @@ QString labelPlacementText(LabelPlacement placement)
     throw Core::Checks::unhandledValue(placement);
 }
 
+QString nameSideText(NameSide side)
+{
+    return ModelFormat::NAME_SIDE_TEXTS[static_cast<int>(side)];
+}
+
 BlockElement::BlockElement(SystemElement& system)
     : m_system(system)
     , m_placementParameter(labelPlacementText)
+    , m_nameSideParameter(nameSideText)
     , m_nestedSystem(std::make_unique<SystemElement>(system.model(), this))
     , m_inputs(*this, true)
     , m_outputs(*this, false)
@@ -105,6 +111,13 @@ bool BlockElement::isPlacementOpposite() const
     return m_placementParameter.value() == LabelPlacement::OPPOSITE;
 }
 
+int BlockElement::nameAngle() const
+{
+    if (!m_nameSideParameter.isUnbound())
+        return 90 * static_cast<int>(m_nameSideParameter.value());
+    return (angle() + (isPlacementOpposite() ? 180 : 0)) % 360;
+}
+
 const std::vector<Port*>& BlockElement::inputPorts()
 {
     refreshCache(m_inputPortCache, m_inputs, m_inputSide);
@@ -130,6 +143,7 @@ void BlockElement::declareBindings(ElementBindings& bindings)
     bindings.parameters.insert(ModelFormat::ANGLE_KEY, &m_angleParameter);
     bindings.parameters.insert(ModelFormat::NAME_SHOWN_KEY, &m_nameShownParameter);
     bindings.parameters.insert(ModelFormat::PLACEMENT_KEY, &m_placementParameter);
+    bindings.parameters.insert(ModelFormat::PLACEMENT_LOCATION_KEY, &m_nameSideParameter);
     bindings.parameters.insert(ModelFormat::OPTION_KEY, &m_optionParameter);
     bindings.parameters.insert(ModelFormat::EXTRA_TEXT_KEY, &m_extraTextParameter);
     bindings.parameters.insert(ModelFormat::BLOCK_KEY_KEY, &m_keyParameter);
@@ -163,7 +177,8 @@ void BlockElement::afterBind()
     // Values with a default are settled first, so that a block that lacks a required value
     // still reads them; one that does not parse is a problem and takes the default.
     for (ParameterValue* value : std::initializer_list<ParameterValue*> {
-             &m_nameShownParameter, &m_angleParameter, &m_optionParameter, &m_placementParameter})
+             &m_nameShownParameter, &m_angleParameter, &m_optionParameter, &m_placementParameter,
+             &m_nameSideParameter})
         parseOrDrop(*value);
     m_nameShownParameter.setDefault(ModelFormat::NAME_SHOWN_DEFAULT);
     m_angleParameter.setDefault(ModelFormat::ANGLE_DEFAULT);

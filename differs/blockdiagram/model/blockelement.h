@@ -26,6 +26,13 @@ KELVANE_ENUM(LabelPlacement, NORMAL, OPPOSITE)
 /// The format's word for a placement.
 KELVANE_BLOCKDIAGRAM_MODEL_EXPORT QString labelPlacementText(LabelPlacement placement);
 
+/// The side of a block that its name label takes, as recent files state it: the side of the
+/// drawing, whatever the block's turn.
+KELVANE_ENUM(NameSide, BOTTOM, LEFT, TOP, RIGHT)
+
+/// The format's word for a side.
+KELVANE_BLOCKDIAGRAM_MODEL_EXPORT QString nameSideText(NameSide side);
+
 /// A block of a system: its parameters, its nested system, its ports and, once the whole
 /// document is bound, its appearance.
 class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT BlockElement : public DiagramElement
@@ -38,6 +45,10 @@ public:
     /// problem of the block, which then looks plain.
     void resolveAppearance();
     bool isPlacementOpposite() const;
+    /// Where the name label goes, as the angle that places it: 0 below the block, 90 on its
+    /// left, 180 above, 270 on its right. A side the block states gives its angle; else the
+    /// block's turn, half a turn more when the placement is opposite.
+    int nameAngle() const;
     /// The numbered input ports in number order, then the named ones.
     const std::vector<Port*>& inputPorts();
     const std::vector<Port*>& outputPorts();
@@ -91,6 +102,7 @@ private:
     IntegerValue m_angleParameter;
     BooleanValue m_nameShownParameter;
     EnumValue<LabelPlacement> m_placementParameter;
+    EnumValue<NameSide> m_nameSideParameter;
     BooleanValue m_optionParameter;
     TextValue m_extraTextParameter;
     TextValue m_keyParameter;

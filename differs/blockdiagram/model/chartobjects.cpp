@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 
 #include <mutex>
 #include <unordered_set>
@@ -210,7 +211,29 @@ void ChartElement::afterBindMore()
 
 QString ChartElement::label() const
 {
-    return m_labelParameter.lastPart();
+    return isRichNote() ? displayLabel() : m_labelParameter.lastPart();
+}
+
+QString ChartElement::displayLabel() const
+{
+    if (isRichNote())
+        return QTextDocumentFragment::fromHtml(m_labelParameter.value()).toPlainText();
+    return m_labelParameter.cleanedText();
+}
+
+bool ChartElement::isRichNote() const
+{
+    const Core::TreeNode* note = node() ? node()->child(ModelFormat::NOTE_SECTION) : nullptr;
+    if (!note || dynamic_cast<const Core::KeyValueLeaf*>(note))
+        return false;
+    const auto* mode
+        = dynamic_cast<const Core::KeyValueLeaf*>(note->child(ModelFormat::NOTE_MODE_KEY));
+    if (!mode)
+        return false;
+    QString text = mode->value().trimmed();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.mid(1, text.size() - 2);
+    return text == ModelFormat::RICH_NOTE_MODE;
 }
 
 QRect ChartElement::frameBounds() const
@@ -416,9 +439,24 @@ void TransitionEnd::afterBind()
 
 // --- TransitionElement -------------------------------------------------------------------------
 
+TransitionKindValue::TransitionKindValue()
+    : ExactEnumValue<TransitionKind>(transitionKindText)
+{ }
+
+QString TransitionKindValue::normalise(const QString& text) const
+{
+    if (text.endsWith(ModelFormat::TRANSITION_KIND_SUFFIX))
+        return text;
+    const QString whole = text + ModelFormat::TRANSITION_KIND_SUFFIX;
+    for (TransitionKind kind : Core::enumValues<TransitionKind>()) {
+        if (transitionKindText(kind) == whole)
+            return whole;
+    }
+    return text;
+}
+
 TransitionElement::TransitionElement(ChartSection& section)
     : ChartObject(section)
-    , m_kindParameter(transitionKindText)
     , m_sourceEnd(std::make_unique<TransitionEnd>(*this))
     , m_destinationEnd(std::make_unique<TransitionEnd>(*this))
 { }

@@ -117,10 +117,12 @@ public:
     explicit ChartElement(ChartSection& section);
     ~ChartElement() override;
 
-    /// The name part of the label.
+    /// The name part of the label; for a note written as markup, the text it makes.
     QString label() const override;
-    /// The whole label on one line.
-    QString displayLabel() const { return m_labelParameter.cleanedText(); }
+    /// The whole label on one line; for a note written as markup, the text it makes.
+    QString displayLabel() const;
+    /// Whether the element is a note whose label is markup.
+    bool isRichNote() const;
     QRect bounds() const { return m_boundsParameter.value(); }
     QRect frameBounds() const;
     ChartElementMode mode() const { return m_modeParameter.value(); }
@@ -282,6 +284,17 @@ private:
     SixNumberValue m_geometryParameter;
 };
 
+/// A transition's kind, named by the format's word or by that word without its ending, as
+/// recent releases' archive files write it.
+class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT TransitionKindValue : public ExactEnumValue<TransitionKind>
+{
+public:
+    TransitionKindValue();
+
+protected:
+    QString normalise(const QString& text) const override;
+};
+
 /// A transition between two nodes of a chart (it is no node itself). Invisible when its
 /// rectangle lies at (0, 0).
 class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT TransitionElement : public ChartObject
@@ -328,7 +341,7 @@ private:
     RealBoundsValue m_boundsParameter;
     IntegerValue m_parentIdParameter;
     ScaledSizeValue m_chartFontSizeParameter;
-    ExactEnumValue<TransitionKind> m_kindParameter;
+    TransitionKindValue m_kindParameter;
     IntTripleValue m_flagsParameter;
     RealPointValue m_labelPositionParameter;
     std::unique_ptr<TransitionEnd> m_sourceEnd;

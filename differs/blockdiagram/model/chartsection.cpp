@@ -45,24 +45,43 @@ std::vector<TreeNode*> containerChildren(TreeNode* node)
     return result;
 }
 
-// Archive form: a state, junction or transition belongs to the object whose container
-// holds it, which the file says by nesting alone. The text form says it by the parent id,
-// which linking reads, so the nesting is written as that id where the object has none.
+// Archive form: a state or junction belongs to the object whose container holds it, which
+// the file says by nesting alone. The text form says it by the parent id, which linking
+// reads, so the nesting is written as that id where the object has none. A transition's id
+// there is the node whose view draws it: the one it names as its viewer, else the chart,
+// wherever it is nested.
 void addEnclosingIds(TreeNode* chartSection)
 {
-    std::vector<TreeNode*> pending {chartSection};
+    struct Pending
+    {
+        TreeNode* node;
+        QString chartId;
+    };
+    std::vector<Pending> pending {{chartSection, QString()}};
     while (!pending.empty()) {
-        TreeNode* enclosing = pending.back();
+        const Pending enclosing = pending.back();
         pending.pop_back();
-        const auto* id = dynamic_cast<const KeyValueLeaf*>(enclosing->child(ModelFormat::ID_KEY));
-        for (TreeNode* inner : containerChildren(enclosing)) {
+        const auto* id
+            = dynamic_cast<const KeyValueLeaf*>(enclosing.node->child(ModelFormat::ID_KEY));
+        const QString chartId = id && enclosing.node->name() == ModelFormat::CHART_ENTRY_SECTION
+            ? id->value()
+            : enclosing.chartId;
+        for (TreeNode* inner : containerChildren(enclosing.node)) {
             const QString kind = inner->name();
-            const bool hasParent = kind == ModelFormat::CHART_ELEMENT_SECTION
-                || kind == ModelFormat::POINT_NODE_SECTION
-                || kind == ModelFormat::TRANSITION_SECTION;
-            if (hasParent && id && !inner->child(ModelFormat::PARENT_ID_KEY))
-                new KeyValueLeaf(inner, ModelFormat::PARENT_ID_KEY, id->value()); // owned by inner
-            pending.push_back(inner);
+            const bool isTransition = kind == ModelFormat::TRANSITION_SECTION;
+            const bool hasParent = isTransition || kind == ModelFormat::CHART_ELEMENT_SECTION
+                || kind == ModelFormat::POINT_NODE_SECTION;
+            if (hasParent && !inner->child(ModelFormat::PARENT_ID_KEY)) {
+                const auto* viewer = dynamic_cast<const KeyValueLeaf*>(
+                    inner->child(ModelFormat::TRANSITION_VIEW_KEY));
+                if (isTransition && viewer)
+                    new KeyValueLeaf(inner, ModelFormat::PARENT_ID_KEY, viewer->value());
+                else if (isTransition && !chartId.isNull())
+                    new KeyValueLeaf(inner, ModelFormat::PARENT_ID_KEY, chartId); // owned by inner
+                else if (id)
+                    new KeyValueLeaf(inner, ModelFormat::PARENT_ID_KEY, id->value());
+            }
+            pending.push_back({inner, chartId});
         }
     }
 }

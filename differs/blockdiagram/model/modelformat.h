@@ -111,8 +111,13 @@ inline constexpr QLatin1StringView NAME_SHOWN_DEFAULT("on");
 /// Which side of the block its name label takes; also a required key of the block defaults.
 inline constexpr QLatin1StringView PLACEMENT_KEY("NamePlacement");
 inline constexpr QLatin1StringView PLACEMENT_DEFAULT("normal");
-/// Recent releases' key of the block defaults' name placement.
+/// Recent releases' key of the block defaults' name placement; on a block, the side its name
+/// is drawn on, whatever its turn.
 inline constexpr QLatin1StringView PLACEMENT_LOCATION_KEY("NameLocation");
+/// The four sides a name is drawn on, the names of NameSide's constants in the format.
+inline constexpr QLatin1StringView NAME_SIDE_TEXTS[]
+    = {QLatin1StringView("bottom"), QLatin1StringView("left"), QLatin1StringView("top"),
+       QLatin1StringView("right")};
 /// The two placement words, the names of LabelPlacement's constants in the format.
 inline constexpr QLatin1StringView PLACEMENT_NORMAL_TEXT("normal");
 inline constexpr QLatin1StringView PLACEMENT_OPPOSITE_TEXT("alternate");
@@ -125,6 +130,9 @@ inline constexpr QLatin1StringView EXTRA_TEXT_KEY("AttributesFormatString");
 inline constexpr QLatin1StringView BLOCK_KEY_KEY("SID");
 /// An annotation with this text shows nothing and is left out.
 inline constexpr QLatin1StringView EMPTY_ANNOTATION_NAME("");
+/// How a note's text is read; with the rich word the text is markup.
+inline constexpr QLatin1StringView TEXT_INTERPRETER_KEY("Interpreter");
+inline constexpr QLatin1StringView RICH_TEXT_INTERPRETER("rich");
 /// The name of a port made by its number.
 inline constexpr QLatin1StringView DEFAULT_PORT_NAME("");
 /// Splits a port name into its two names; as a catalogue label, marks an empty position.
@@ -214,6 +222,8 @@ inline constexpr QLatin1StringView LABEL_KEY("labelString");
 inline constexpr QLatin1StringView CHART_POSITION_KEY("position");
 /// The id of the node an element, point node or transition belongs to.
 inline constexpr QLatin1StringView PARENT_ID_KEY("chart");
+/// The node whose view draws a transition (the chart, or a closed element it lies in).
+inline constexpr QLatin1StringView TRANSITION_VIEW_KEY("subviewer");
 /// The kind of a chart element, point node or transition.
 inline constexpr QLatin1StringView KIND_KEY("type");
 /// Whether a chart element is drawn closed (its inside shown elsewhere) or open.
@@ -229,11 +239,17 @@ inline constexpr QLatin1StringView POINT_NODE_KIND_TEXT("CONNECTIVE_JUNCTION");
 inline constexpr QLatin1StringView TRANSITION_KIND_TEXTS[]
     = {QLatin1StringView("SIMPLE_TRANSITION"), QLatin1StringView("SUPER_TRANSITION"),
        QLatin1StringView("SUB_TRANSITION")};
+/// Recent releases' archive files name the kinds without this ending ("SUB").
+inline constexpr QLatin1StringView TRANSITION_KIND_SUFFIX("_TRANSITION");
 inline constexpr QLatin1StringView CHART_FONT_SIZE_KEY("fontSize");
 inline constexpr QLatin1StringView ELEMENT_FONT_SIZE_DEFAULT("12");
 inline constexpr QLatin1StringView TRANSITION_FONT_SIZE_DEFAULT("12");
 /// The chart text of a chart element: a section with one text entry, whose key may also be
 /// any key that ends with the suffix.
+/// A chart note's settings; with the rich mode its label is markup.
+inline constexpr QLatin1StringView NOTE_SECTION("noteBox");
+inline constexpr QLatin1StringView NOTE_MODE_KEY("interpretMode");
+inline constexpr QLatin1StringView RICH_NOTE_MODE("RICH_NOTE");
 inline constexpr QLatin1StringView CHART_TEXT_SECTION("eml");
 inline constexpr QLatin1StringView CHART_TEXT_KEY("script");
 inline constexpr QLatin1StringView CHART_TEXT_KEY_SUFFIX("Script");

@@ -219,8 +219,15 @@ public:
         const QList<int> counts = portCounts(block);
         hasEnable = hasEnable || (counts.size() > 2 && counts[2] > 0);
         const bool plainTrigger = !edgeKind && counts.size() > 3 && counts[3] > 0;
-        m_inputLabels = portLabels(inputs);
-        m_outputLabels = portLabels(outputs);
+        if (block.nestedSystem().isUnbound()) {
+            // The inside is kept in another file: the block has the ports it counts, without
+            // the names that only the inner port blocks give.
+            m_inputLabels = unlabelled(counts, 0);
+            m_outputLabels = unlabelled(counts, 1);
+        } else {
+            m_inputLabels = portLabels(inputs);
+            m_outputLabels = portLabels(outputs);
+        }
         m_sideNames.clear();
         if (hasEnable)
             m_sideNames.append(BlockTexts::ENABLE_PORT_NAME);
@@ -264,6 +271,16 @@ private:
         return counts;
     }
 
+    /// As many unlabelled ports as the count at the index gives; none when the block gives
+    /// no count, so that its lines make the ports they need.
+    static std::optional<QStringList> unlabelled(const QList<int>& counts, qsizetype index)
+    {
+        if (counts.size() <= index)
+            return std::nullopt;
+        const int n = Internal::checkedCount(qint64(counts[index]));
+        return QStringList(n, QString(ModelFormat::DEFAULT_PORT_NAME));
+    }
+
     /// The inner blocks' names in the order of their port numbers.
     static QStringList portLabels(const std::vector<BlockElement*>& blocks)
     {
@@ -293,8 +310,8 @@ private:
 
     EdgePortBlockHandler m_edgeReader;
     KindPortBlockHandler m_kindReader;
-    QStringList m_inputLabels;
-    QStringList m_outputLabels;
+    std::optional<QStringList> m_inputLabels;
+    std::optional<QStringList> m_outputLabels;
     QStringList m_sideNames;
     bool m_hasChartLink = false;
     std::optional<QString> m_chartCaption;

@@ -137,8 +137,8 @@ ElementLabelProvider::Label ElementLabelProvider::labelOfElement(const DiagramEl
     }
     if (dynamic_cast<const ConnectionElement*>(element))
         return {LINE_ICON, element->name()};
-    if (dynamic_cast<const AnnotationElement*>(element))
-        return {ANNOTATION_ICON, element->name()};
+    if (const auto* annotation = dynamic_cast<const AnnotationElement*>(element))
+        return {ANNOTATION_ICON, annotation->displayText()};
     if (const auto* chartElement = dynamic_cast<const ChartElement*>(element))
         return {chartElementIcon(*chartElement), chartElement->label()};
     if (const auto* pointNode = dynamic_cast<const ChartPointNode*>(element))
@@ -185,7 +185,13 @@ QIcon ElementLabelProvider::image(const DiagramElement* element) const
 
 QIcon ElementLabelProvider::iconNamed(const QString& name) const
 {
-    return name.isNull() ? QIcon() : m_images->imageDescriptor(name);
+    if (name.isNull())
+        return QIcon();
+    const std::lock_guard guard(m_iconsLock);
+    auto found = m_icons.constFind(name);
+    if (found == m_icons.constEnd())
+        found = m_icons.insert(name, m_images->imageDescriptor(name));
+    return *found;
 }
 
 ElementLabelProvider& ElementLabelProvider::shared()

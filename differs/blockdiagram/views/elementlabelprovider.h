@@ -4,10 +4,12 @@
 
 #include <core/tree/view/treelabelprovider.h>
 
+#include <QHash>
 #include <QIcon>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 namespace Kelvane::Core {
 class TreeNode;
@@ -71,6 +73,7 @@ public:
     QString text(const DiagramElement* element) const { return labelOf(element).text; }
     /// The icon of the name from the bundle's images; none for a null name.
     QIcon image(const DiagramElement* element) const;
+    /// Each name's icon is made once and shared: making one reads and parses its picture.
     QIcon iconNamed(const QString& name) const;
 
     /// The class-wide instance.
@@ -87,6 +90,8 @@ private:
     static Label labelOfElement(const DiagramElement* element);
 
     std::unique_ptr<Ui::NamedResource> m_images;
+    mutable std::mutex m_iconsLock;
+    mutable QHash<QString, QIcon> m_icons;
 };
 
 } // namespace Kelvane::BlockDiagram

@@ -302,9 +302,10 @@ QString chartShape(const ChartSection& section)
     for (const auto& node : section.pointNodes())
         lines << QStringLiteral("junction in %1").arg(labelOf(node->parentNode()));
     for (const auto& transition : section.transitions()) {
-        lines << QStringLiteral("transition %1 from %2 to %3 on %4")
+        lines << QStringLiteral("transition %1 from %2 to %3 on %4 in view %5")
                      .arg(transition->label(), labelOf(transition->sourceNode()),
-                          labelOf(transition->destinationNode()), labelOf(transition->owner()));
+                          labelOf(transition->destinationNode()), labelOf(transition->owner()))
+                     .arg(transition->parentId());
     }
     lines << QStringLiteral("data %1").arg(section.itemsA().size());
     return lines.join(QLatin1Char('\n'));
@@ -317,8 +318,9 @@ const QString s_chartShape = QStringLiteral("chart Chart block Chart\n"
                                             "state Fast in On\n"
                                             "state eML_blk_kernel() in Fn\n"
                                             "junction in Chart\n"
-                                            "transition go from Off to On on Chart\n"
-                                            "transition <transition 5> from - to Fast on On\n"
+                                            "transition go from Off to On on Chart in view 2\n"
+                                            "transition <transition 5> from - to Fast on On "
+                                            "in view 2\n"
                                             "data 1");
 
 struct LayoutCase
@@ -522,6 +524,118 @@ TEST(ArchiveLayoutTest, PhysicalConnectionEndsAreNoPorts)
     EXPECT_EQ(lines.front()->sourcePort(), nullptr);
     EXPECT_EQ(lines.front()->destinationPort(), nullptr);
     EXPECT_EQ(lines.front()->branches().size(), 1u);
+}
+
+// A transition nested in a state is drawn in the chart's view, unless it names the view of a
+// closed state it lies in.
+TEST(ArchiveLayoutTest, ATransitionIsDrawnInTheViewItNames)
+{
+    struct ViewCase
+    {
+        const char* name;
+        QByteArray viewer;
+        int view;
+    };
+    const std::vector<ViewCase> cases = {
+        {"nested, no viewer named", "", 2},
+        {"a viewer named", "<P Name=\"subviewer\">4</P>", 4},
+    };
+    ModelFiles files;
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts parts = package(layoutModel(), true, false, ChartForm::ONE_PART);
+        QByteArray& charts = parts[QStringLiteral("simulink/stateflow.xml")];
+        const QByteArray nested("<transition SSID=\"5\">");
+        ASSERT_TRUE(charts.contains(nested));
+        charts.replace(nested, QByteArray(nested + c.viewer));
+        const auto document = openPackage(files, QStringLiteral("views.slx"), parts);
+        EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+        const TransitionElement* found = nullptr;
+        for (const auto& transition : document->chart().transitions()) {
+            if (transition->id() == 5)
+                found = transition.get();
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->parentId(), c.view);
+    }
+}
+
+// A chart note written as markup shows the text it makes; a plain one its own text.
+TEST(ArchiveLayoutTest, ARichChartNoteShowsItsText)
+{
+    struct NoteCase
+    {
+        const char* name;
+        QByteArray mode;
+        QString shown;
+    };
+    const std::vector<NoteCase> cases = {
+        {"rich", "RICH_NOTE", QStringLiteral("Keep & check\nthis")},
+        {"plain", "TEX_NOTE", QStringLiteral("<p>Keep &amp; check</p><p>this</p>")},
+    };
+    ModelFiles files;
+    for (const NoteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts parts = package(layoutModel(), true, false, ChartForm::ONE_PART);
+        QByteArray& charts = parts[QStringLiteral("simulink/stateflow.xml")];
+        const QByteArray before("<junction SSID=\"6\">");
+        ASSERT_TRUE(charts.contains(before));
+        charts.replace(
+            before,
+            QByteArray("<state SSID=\"30\"><P Name=\"labelString\">&lt;p&gt;Keep &amp;amp; "
+                       "check&lt;/p&gt;&lt;p&gt;this&lt;/p&gt;</P>"
+                       "<P Name=\"position\">[300 10 100 30]</P>"
+                       "<P Name=\"superState\">GROUPED</P><P Name=\"isNoteBox\">1</P>"
+                       "<noteBox><P Name=\"interpretMode\">"
+                       + c.mode + "</P></noteBox><P Name=\"type\">GROUP_STATE</P></state>\n"
+                       + before));
+        const auto document = openPackage(files, QStringLiteral("notes.slx"), parts);
+        EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+        const ChartElement* note = nullptr;
+        for (const auto& element : document->chart().elements()) {
+            if (element->id() == 30)
+                note = element.get();
+        }
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->displayLabel(), c.shown);
+    }
+}
+
+// Recent releases name a transition's kind by a short word; older files by the whole word or
+// not at all.
+TEST(ArchiveLayoutTest, TransitionKindsInEveryWordingFilesUse)
+{
+    struct KindCase
+    {
+        const char* name;
+        QByteArray typeEntry;
+        TransitionKind kind;
+    };
+    const std::vector<KindCase> cases = {
+        {"no kind", "", TransitionKind::FIRST},
+        {"the short inner word", "<P Name=\"type\">SUB</P>", TransitionKind::THIRD},
+        {"the short outer word", "<P Name=\"type\">SUPER</P>", TransitionKind::SECOND},
+        {"the short plain word", "<P Name=\"type\">SIMPLE</P>", TransitionKind::FIRST},
+        {"the whole inner word", "<P Name=\"type\">SUB_TRANSITION</P>", TransitionKind::THIRD},
+    };
+    ModelFiles files;
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts parts = package(layoutModel(), true, false, ChartForm::ONE_PART);
+        QByteArray& charts = parts[QStringLiteral("simulink/stateflow.xml")];
+        const QByteArray labelled("<P Name=\"labelString\">go</P>");
+        ASSERT_TRUE(charts.contains(labelled));
+        charts.replace(labelled, QByteArray(labelled + c.typeEntry));
+        const auto document = openPackage(files, QStringLiteral("kinds.slx"), parts);
+        EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+        const TransitionElement* go = nullptr;
+        for (const auto& transition : document->chart().transitions()) {
+            if (transition->label() == QLatin1String("go"))
+                go = transition.get();
+        }
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->kind(), c.kind);
+    }
 }
 
 } // namespace

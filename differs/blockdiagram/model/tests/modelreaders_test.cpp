@@ -87,12 +87,29 @@ const Core::ParseProblem& problemOf(const ModelRead& read, Core::ParseProblem& h
     return holder;
 }
 
-// Unused in a build with the address sanitizer, where the figure means nothing.
+// The peak resident memory since the last forgetPeakMemory, where the system can forget it
+// (else since the start). Unused in a build with the address sanitizer, where the figure
+// means nothing.
 [[maybe_unused]] long peakMemoryKilobytes()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// Earlier tests of the same process may have used more memory than the one measured.
+[[maybe_unused]] void forgetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 // --- Text form ---------------------------------------------------------------------------------
@@ -393,6 +410,9 @@ QByteArray inflatingArchive(const QByteArray& head, const QByteArray& block, int
 
 TEST(ArchiveModelReaderTest, AnEntryInflatingToTwoGigabytesStopsAtTheCap)
 {
+#if !defined(__SANITIZE_ADDRESS__)
+    forgetPeakMemory();
+#endif
     // Elements that make no node, with long runs of blanks between them.
     const QByteArray element("<ModelInformation/>" + QByteArray(16 * 1024 - 19, ' '));
     QByteArray block = element.repeated(qsizetype(1 << 20) / element.size());

@@ -24,7 +24,7 @@ void AnnotationFigure::refresh(AnnotationElement& annotation)
     // Stored texts carry their line breaks as escapes, and tabs that would draw as boxes.
     static const QRegularExpression escapedBreak(QStringLiteral("\\\\n"));
     static const QRegularExpression tab(QStringLiteral("\t"));
-    QString text = annotation.name();
+    QString text = annotation.displayText();
     text.replace(escapedBreak, QStringLiteral("\n"));
     text.replace(tab, QStringLiteral("    "));
     m_text.setText(text);

@@ -65,8 +65,8 @@ void BlockFigure::refresh(BlockElement& block)
     // Names drawn on their lines, however the file writes the breaks.
     m_nameLabel.setText(ElementLabelProvider::multiLine(block.name()));
     m_nameLabel.setVisible(block.nameShown());
-    const int angle = (block.angle() + (block.isPlacementOpposite() ? 180 : 0)) % 360;
-    const BlockGeometry layout = geometry(QSize(w, h), m_nameLabel.preferredSize(), angle);
+    const BlockGeometry layout
+        = geometry(QSize(w, h), m_nameLabel.preferredSize(), block.nameAngle());
     prepareGeometryChange();
     m_padX = layout.padX;
     m_padY = layout.padY;

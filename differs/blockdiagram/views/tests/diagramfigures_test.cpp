@@ -1,3 +1,4 @@
+#include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/figures/annotationfigure.h>
 #include <differs/blockdiagram/views/figures/blockfigure.h>
 #include <differs/blockdiagram/views/figures/linefigure.h>
@@ -206,6 +207,46 @@ TEST_F(DiagramFiguresTest, OppositePlacementTurnsTheNameHalfWay)
                                                          turned.nameLabel().preferredSize(), 90);
     EXPECT_EQ(turned.nameLabel().bounds(), expected.name);
     EXPECT_EQ(turned.nameLabel().bounds().left(), 0);
+}
+
+// Recent files state the side of the name outright, whatever the turn and the placement.
+TEST(NameSideTest, AStatedSideWins)
+{
+    struct SideCase
+    {
+        const char* name;
+        QByteArray side;
+        int angle;
+    };
+    const std::vector<SideCase> cases = {
+        {"none: the turn and the placement", QByteArray(), 90},
+        {"below", "bottom", 0},
+        {"left", "left", 90},
+        {"above", "top", 180},
+        {"right", "right", 270},
+    };
+    for (const SideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = fixtureBytes();
+        if (!c.side.isEmpty()) {
+            const QByteArray placement("NamePlacement\t\t  \"alternate\"\n");
+            ASSERT_TRUE(bytes.contains(placement));
+            bytes.replace(placement,
+                          QByteArray(placement + "      NameLocation\t\t  \"" + c.side + "\"\n"));
+        }
+        ModelFiles files;
+        const auto document = files.openText(QStringLiteral("sides.mdl"), bytes);
+        ASSERT_EQ(Testing::problemText(*document), QString());
+        DiagramViewer viewer;
+        viewer.setContents(document->model().rootSystem());
+        BlockElement* block
+            = document->model().rootSystem().findBlockByName(QStringLiteral("turned 270"));
+        ASSERT_NE(block, nullptr);
+        const BlockFigure& figure = dynamic_cast<BlockPart&>(*viewer.part(block)).blockFigure();
+        const BlockGeometry expected = BlockFigure::geometry(
+            block->position().size(), figure.nameLabel().preferredSize(), c.angle);
+        EXPECT_EQ(figure.nameLabel().bounds(), expected.name);
+    }
 }
 
 // --- Ports ---------------------------------------------------------------------------------
@@ -556,6 +597,88 @@ TEST(LineRoutingTest, OffsetsFromTheSourceAndAbsoluteStartsWithout)
     EXPECT_EQ(free.sourceDecoration()->scale(), QPointF(-3, 3));
 }
 
+// A subsystem whose inside another file keeps: its lines end on the ports it counts.
+TEST(LineRoutingTest, ASubsystemKeptElsewhereHasThePortsItCounts)
+{
+    const QByteArray model = R"(Model {
+  Name "outside"
+  Version 7.9
+  BlockDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+    NamePlacement "normal"
+  }
+  AnnotationDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  LineDefaults {
+    FontName "Helvetica"
+    FontSize 9
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  System {
+    Name "outside"
+    Block {
+      BlockType Terminator
+      Name "from"
+      Position [65, 35, 95, 65]
+      Ports [0, 1]
+    }
+    Block {
+      BlockType SubSystem
+      Name "plant"
+      Position [200, 20, 300, 80]
+      Ports [2, 1]
+      ReferencedSubsystem "plant"
+    }
+    Block {
+      BlockType Terminator
+      Name "to"
+      Position [400, 35, 430, 65]
+    }
+    Line {
+      SrcBlock "from"
+      SrcPort 1
+      DstBlock "plant"
+      DstPort 2
+    }
+    Line {
+      SrcBlock "plant"
+      SrcPort 1
+      Points [20, 0]
+      DstBlock "to"
+      DstPort 1
+    }
+  }
+}
+)";
+    ModelFiles files;
+    const auto document = files.openText(QStringLiteral("outside.mdl"), model);
+    ASSERT_EQ(Testing::problemText(*document), QString());
+    DiagramViewer viewer;
+    viewer.setContents(document->model().rootSystem());
+    BlockElement* plant = document->model().rootSystem().findBlockByName(QStringLiteral("plant"));
+    ASSERT_NE(plant, nullptr);
+    const BlockFigure& figure = dynamic_cast<BlockPart&>(*viewer.part(plant)).blockFigure();
+    EXPECT_EQ(figure.arranger().inputs().size(), 2u);
+    ASSERT_EQ(figure.arranger().outputs().size(), 1u);
+    const auto& lines = document->model().rootSystem().lines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line->name().toStdString());
+        EXPECT_TRUE(dynamic_cast<LinePart&>(*viewer.part(line.get())).lineFigure().isConnected());
+    }
+    const QPoint start = figure.arranger().outputs().at(0)->anchor().location();
+    EXPECT_EQ(dynamic_cast<LinePart&>(*viewer.part(lines[1].get())).lineFigure().points().first(),
+              start);
+}
+
 TEST_F(DiagramFiguresTest, BranchesStartAtTheLastPoint)
 {
     LineElement& line = lineFrom("fan");
@@ -770,6 +893,69 @@ TEST_F(DiagramFiguresTest, AnAnnotationIsPlacedTheSameOnEveryRefresh)
     EXPECT_TRUE(m_viewer.handleRectangles().empty());
     blockPart("g1").pressed();
     EXPECT_FALSE(part.annotationFigure().isSelected());
+}
+
+// Notes written as markup are shown as the text they make, not as their markup.
+TEST(AnnotationTextTest, RichNotesShowTheirText)
+{
+    const QByteArray model = R"(Model {
+  Name "notes"
+  Version 7.9
+  BlockDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+    NamePlacement "normal"
+  }
+  AnnotationDefaults {
+    FontName "Helvetica"
+    FontSize 10
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  LineDefaults {
+    FontName "Helvetica"
+    FontSize 9
+    FontWeight "normal"
+    FontAngle "normal"
+  }
+  System {
+    Name "notes"
+    Annotation {
+      Name "plain note"
+      Position [100, 40]
+    }
+    Annotation {
+      Name "<html><head><style>p { margin: 0; }</style></head><body><p>First &amp; one</p><p>Second</p></body></html>"
+      Position [100, 140]
+      Interpreter "rich"
+    }
+    Annotation {
+      Name "<b>not markup</b>"
+      Position [100, 240]
+      Interpreter "off"
+    }
+  }
+}
+)";
+    ModelFiles files;
+    const auto document = files.openText(QStringLiteral("notes.mdl"), model);
+    ASSERT_EQ(Testing::problemText(*document), QString());
+    DiagramViewer viewer;
+    viewer.setContents(document->model().rootSystem());
+    const auto& notes = document->model().rootSystem().annotations();
+    const QStringList expected {QStringLiteral("plain note"), QStringLiteral("First & one\nSecond"),
+                                QStringLiteral("<b>not markup</b>")};
+    ASSERT_EQ(notes.size(), std::size_t(expected.size()));
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(expected[qsizetype(i)].toStdString());
+        auto& part = dynamic_cast<AnnotationPart&>(*viewer.part(notes[i].get()));
+        EXPECT_EQ(part.annotationFigure().text().text(), expected[qsizetype(i)]);
+        // The tree shows it on one line.
+        EXPECT_EQ(ElementLabelProvider::labelOf(notes[i].get()).text,
+                  ElementLabelProvider::oneLine(expected[qsizetype(i)]));
+    }
 }
 
 TEST_F(DiagramFiguresTest, TheSmallestFigureUnderAPointAnswers)

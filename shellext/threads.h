@@ -35,8 +35,9 @@ private:
     std::condition_variable_any m_condition;
 };
 
-/// Threads that run on their own and are not waited for. While one runs the module counts
-/// as in use (ModuleLock), so that the library is not unloaded under it.
+/// Threads that run on their own; nobody waits for their work. Until one has ended and been
+/// joined (by the next start or ModuleLock::count) the module counts as in use, so that the
+/// library is not unloaded while the thread still runs its code.
 class Thread
 {
 public:

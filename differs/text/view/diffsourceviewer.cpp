@@ -304,7 +304,10 @@ void DiffSourceViewer::paintEvent(QPaintEvent* event)
 QMimeData* DiffSourceViewer::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
-    if (!m_document || !m_document->hasCutLines() || !cursor.hasSelection())
+    // From the text itself, never from the pane's document: Qt's plain text of a selection
+    // turns no-break spaces into spaces and line separators (the pane's own, which group
+    // lines, and the text's) into line feeds.
+    if (!m_document || !cursor.hasSelection())
         return RulerTextEdit::createMimeDataFromSelection();
     const int start = documentOffset(cursor.selectionStart());
     const int end = documentOffset(cursor.selectionEnd());

@@ -95,7 +95,8 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    /// The document's text of the selection: a line shown cut is copied whole.
+    /// The document's text of the selection, character for character: a line shown cut is
+    /// copied whole.
     QMimeData* createMimeDataFromSelection() const override;
 
 private:

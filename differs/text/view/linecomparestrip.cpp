@@ -9,6 +9,7 @@
 #include <differs/text/textinput.h>
 
 #include <QLocale>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -31,6 +32,18 @@ QString stripCutMark(const QString& text)
     return hidden > 0 ? QStringLiteral(" \u2026 %1 more characters not shown")
                             .arg(QLocale().toString(qlonglong(hidden)))
                       : QString();
+}
+
+/// The offset in `left` + LF + `right` of an offset of the strip's text, which shows each
+/// line cut and marked: a place in a line's mark, or at its cut, is that line's end.
+qsizetype wholeOffset(const QString& left, const QString& right, qsizetype offset)
+{
+    const qsizetype leftShown = comparedPart(left).size();
+    const qsizetype leftRow = leftShown + stripCutMark(left).size();
+    if (offset <= leftRow)
+        return offset < leftShown ? offset : left.size();
+    const qsizetype column = offset - leftRow - 1;
+    return left.size() + 1 + (column < comparedPart(right).size() ? column : right.size());
 }
 
 } // namespace
@@ -62,6 +75,23 @@ public:
         const QString left = rulerText(0);
         const QString right = rulerText(1);
         return left.size() >= right.size() ? left : right;
+    }
+
+protected:
+    /// The lines' own text of the selection: a line shown cut is copied whole, without its
+    /// mark.
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const QTextCursor cursor = textCursor();
+        if (!cursor.hasSelection())
+            return RulerTextEdit::createMimeDataFromSelection();
+        const QString left = m_strip.text(DiffSide::LEFT);
+        const QString right = m_strip.text(DiffSide::RIGHT);
+        const qsizetype start = wholeOffset(left, right, cursor.selectionStart());
+        const qsizetype end = wholeOffset(left, right, cursor.selectionEnd());
+        auto* copied = new QMimeData;
+        copied->setText(QString(left + u'\n' + right).mid(start, end - start));
+        return copied;
     }
 
 private:

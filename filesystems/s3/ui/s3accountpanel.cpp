@@ -56,17 +56,21 @@ public:
 
     void start()
     {
-        m_thread = std::thread([this] {
-            try {
-                registeredFileSystem()->checkAccount();
-            } catch (const std::exception& failure) {
-                m_failure = Core::failureMessage(failure);
-                // The page shows the failure; the log keeps it for whoever asks.
-                qCInfo(lcS3).noquote()
-                    << QStringLiteral("The S3 account check failed: ") + *m_failure;
-            }
-            QMetaObject::invokeMethod(this, &AccountCheck::finish, Qt::QueuedConnection);
-        });
+        // Counted as running work, so that the application's end waits for the question
+        // before Qt goes, as for every task.
+        m_thread
+            = std::thread([this, running = std::make_unique<Core::RunningThreadBody>()]() mutable {
+                  try {
+                      registeredFileSystem()->checkAccount();
+                  } catch (const std::exception& failure) {
+                      m_failure = Core::failureMessage(failure);
+                      // The page shows the failure; the log keeps it for whoever asks.
+                      qCInfo(lcS3).noquote()
+                          << QStringLiteral("The S3 account check failed: ") + *m_failure;
+                  }
+                  QMetaObject::invokeMethod(this, &AccountCheck::finish, Qt::QueuedConnection);
+                  running.reset();
+              });
     }
 
 private:

@@ -1,9 +1,16 @@
+#include <differs/text/view/diffsourceviewer.h>
 #include <differs/text/view/intralinehighlighter.h>
 #include <differs/text/view/linecomparestrip.h>
 #include <differs/text/view/textdiffcolors.h>
 
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +114,32 @@ TEST(LineCompareStripTest, RowsFollowWhichSidesHaveALine)
     strip.setLine(DiffSide::RIGHT, std::nullopt, QString());
     strip.refresh();
     EXPECT_EQ(strip.rowBackground(DiffSide::RIGHT), grey);
+}
+
+// The strip shows an over-long line cut and marked; a copy from it takes the line itself.
+TEST(LineCompareStripTest, ACopyTakesACutLineWholeWithoutItsMark)
+{
+    QString longLine(DiffSourceViewer::SHOWN_LINE_LENGTH + 50, u'a');
+    longLine.back() = u'z';
+    LineCompareStrip strip;
+    strip.setLine(DiffSide::LEFT, QStringLiteral("1"), longLine);
+    strip.setLine(DiffSide::RIGHT, QStringLiteral("1"), QStringLiteral("short"));
+    strip.refresh();
+    auto* viewer = strip.findChild<QPlainTextEdit*>();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->toPlainText().contains(u"more characters not shown"));
+
+    const auto copyRows = [viewer](int last) {
+        QTextCursor cursor(viewer->document());
+        cursor.setPosition(viewer->document()->findBlockByNumber(last).position()
+                               + viewer->document()->findBlockByNumber(last).length() - 1,
+                           QTextCursor::KeepAnchor);
+        viewer->setTextCursor(cursor);
+        viewer->copy();
+        return QApplication::clipboard()->text();
+    };
+    EXPECT_EQ(copyRows(0), longLine);
+    EXPECT_EQ(copyRows(1), longLine + u'\n' + QStringLiteral("short"));
 }
 
 TEST(LineCompareStripTest, UncomparedTailShowsAsNotCompared)

@@ -326,6 +326,22 @@ TEST(TextCompareViewTest, ATextOfVeryManyLinesKeepsFewBlocksAndEachLineInItsRow)
     }
 }
 
+// A copy from a pane takes the characters of the text as they are: a no-break space stays
+// one, and the lines of a text of very many lines end in line feeds.
+TEST(TextCompareViewTest, ACopyFromAPaneTakesTheTextsOwnCharacters)
+{
+    const QString special = QStringLiteral("a\u00a0b\u2028c");
+    for (const int count : {3, DiffSourceViewer::GROUPED_LINES_FROM + 10}) {
+        SCOPED_TRACE(count);
+        QStringList lines(count, QStringLiteral("x"));
+        lines[1] = special;
+        ViewFixture f(lines, lines, true);
+        f.left()->selectAll();
+        f.left()->copy();
+        EXPECT_TRUE(QApplication::clipboard()->text() == f.model->document(DiffSide::LEFT).text());
+    }
+}
+
 // Laying out a line costs the window in proportion to its length: a line of hundreds of
 // thousands of characters is shown cut, with a mark, in the panes and in the strip, while
 // navigation, carets, the clipboard and block copies still take the whole line.

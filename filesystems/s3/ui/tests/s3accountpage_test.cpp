@@ -10,6 +10,7 @@
 #include <filesystems/s3/ui/s3accountssettingeditor.h>
 
 #include <core/services/failures/failures.h>
+#include <core/services/tasks/threads.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/settings/editors/settingsform.h>
 #include <core/settings/securestore/securestore.h>
@@ -208,6 +209,20 @@ TEST_F(S3AccountPageTest, TheButtonIsDisabledWhileTheCheckRuns)
     ASSERT_TRUE(waitUntil([&] { return idle(panel); }));
     EXPECT_EQ(panel.statusField()->text(), S3AccountPanel::SUCCESS_STATUS);
     EXPECT_FALSE(s_server->requests().isEmpty());
+}
+
+TEST_F(S3AccountPageTest, TheApplicationsEndWaitsForACheckUnderWay)
+{
+    auto held = std::make_shared<HeldSecrets>();
+    useSecrets(held);
+    S3AccountPanel& panel = *openPage().accountPanel();
+    panel.checkButton()->click();
+    held->waitUntilAsked();
+    EXPECT_FALSE(Core::finishThreads(std::chrono::milliseconds(50))) << "the check still runs";
+    held->release();
+    EXPECT_TRUE(Core::finishThreads(std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return idle(panel); }));
+    EXPECT_EQ(panel.statusField()->text(), S3AccountPanel::SUCCESS_STATUS);
 }
 
 TEST_F(S3AccountPageTest, TheCheckLeavesNoThreadOnceItsOutcomeIsShown)

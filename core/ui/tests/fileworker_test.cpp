@@ -6,6 +6,7 @@
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/plugin/settingsinterface.h>
+#include <core/services/tasks/threads.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/fileoperation.h>
@@ -464,6 +465,8 @@ TEST_F(FileWorkerTest, DestroyingTheNotifierDoesNotWaitForASlowQuery)
     ASSERT_TRUE(m_fileSystem->waitEntered(u"x"_s));
     m_notifier.reset(); // returns while the query still waits at the gate
     EXPECT_FALSE(m_worker->waitForEnd(std::chrono::milliseconds(0)));
+    // The application's end would wait for it: the query may still reach the file system.
+    EXPECT_FALSE(Core::finishThreads(std::chrono::milliseconds(50)));
     m_fileSystem->release(u"x"_s);
     EXPECT_TRUE(m_worker->waitForEnd(s_hangDeadline));
     EXPECT_TRUE(m_log.answers().isEmpty());

@@ -71,6 +71,10 @@ void WorkerThread::run() noexcept
                     break;
                 request = takeNext();
             }
+            // Counted while it works, not while it waits: the application's end waits for
+            // a request under way (it may still reach a file system), never for an idle
+            // worker.
+            const Core::RunningThreadBody busy;
             process(std::move(request));
         }
     } catch (...) {

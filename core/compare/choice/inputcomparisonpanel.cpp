@@ -323,14 +323,30 @@ void InputComparisonPanel::loadFinished(const std::shared_ptr<Core::TaskBase>& t
             m_statusPanel->clear();
             m_contentArea->hide();
             createContents(*m_contentArea);
-            m_contentArea->show();
-            contentShown();
-        } else {
-            // A failure stays on the status panel: the panel shows it already when it
-            // showed the progress, else the status step shows it once the delay has passed.
-            showStatus();
+            // Showing lays the new content out and sizes its panes: in an event of its own,
+            // so that neither half holds the window for long. The load counts as ended once
+            // its content is shown.
+            QMetaObject::invokeMethod(
+                this,
+                [this, task, completion] {
+                    if (task == m_loadingTask) {
+                        m_contentArea->show();
+                        contentShown();
+                    }
+                    endLoad(completion, true);
+                },
+                Qt::QueuedConnection);
+            return;
         }
+        // A failure stays on the status panel: the panel shows it already when it showed
+        // the progress, else the status step shows it once the delay has passed.
+        showStatus();
     }
+    endLoad(completion, ok);
+}
+
+void InputComparisonPanel::endLoad(const std::function<void()>& completion, bool ok)
+{
     if (completion)
         completion();
     m_reloadAction->setEnabled(true);

@@ -201,6 +201,7 @@ private:
     void showStatus();
     void loadFinished(const std::shared_ptr<Core::TaskBase>& task,
                       const std::function<void()>& completion);
+    void endLoad(const std::function<void()>& completion, bool ok);
     void cancelScan();
     void showScanStatus();
     void scanFinished(const std::shared_ptr<Core::TaskBase>& task, quint64 load,

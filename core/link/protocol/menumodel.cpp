@@ -17,7 +17,7 @@ struct LineFields
     bool enabled = true;
 };
 
-std::u16string quoted(std::u16string_view text)
+std::u16string quotedText(std::u16string_view text)
 {
     return u"'" + std::u16string(text) + u"'";
 }
@@ -48,8 +48,8 @@ LineFields parseLine(std::u16string_view line)
     const std::vector<std::u16string_view> fields = cutAtSeparators(line);
     if (fields.size() != 3) {
         const std::u16string separator(MenuVocabulary::SEPARATOR);
-        throw IllegalArgument(u"Unable to parse " + quoted(line) + u".  Should be 'text" + separator
-                              + u"imagepath" + separator + u"enabled/disabled'");
+        throw IllegalArgument(u"Unable to parse " + quotedText(line) + u".  Should be 'text"
+                              + separator + u"imagepath" + separator + u"enabled/disabled'");
     }
     LineFields parsed;
     parsed.text = std::u16string(fields[0]);
@@ -61,7 +61,7 @@ LineFields parseLine(std::u16string_view line)
         parsed.enabled = true;
     else
         throw IllegalArgument(u"Must be either 'enabled' or 'disabled', this is "
-                              + quoted(fields[2]));
+                              + quotedText(fields[2]));
     return parsed;
 }
 
@@ -73,7 +73,7 @@ std::u16string decimal(std::size_t value)
 
 IllegalArgument malformedLine(std::u16string_view line)
 {
-    return IllegalArgument(u"Malformed menu line: " + quoted(line));
+    return IllegalArgument(u"Malformed menu line: " + quotedText(line));
 }
 
 } // namespace
@@ -92,17 +92,18 @@ void MenuModel::check(const MenuModel* parent, const std::u16string& text,
 {
     const std::u16string separator(MenuVocabulary::SEPARATOR);
     if (parent && !parent->isEnabled())
-        throw IllegalArgument(u"The parent menu, " + quoted(parent->text()) + u", is disabled.");
+        throw IllegalArgument(u"The parent menu, " + quotedText(parent->text())
+                              + u", is disabled.");
     if (text.empty())
         throw IllegalArgument(u"A MenuModel must always have text.");
     if (text.front() == MenuVocabulary::DEPTH_MARK)
         throw IllegalArgument(u"Text can't start with an asterisk: " + text);
     if (text.find(separator) != std::u16string::npos)
-        throw IllegalArgument(u"Text can't contain the " + quoted(separator) + u" character: "
+        throw IllegalArgument(u"Text can't contain the " + quotedText(separator) + u" character: "
                               + text);
     if (imagePath && imagePath->find(separator) != std::u16string::npos)
-        throw IllegalArgument(u"ImagePath can't contain the " + quoted(separator) + u" character: "
-                              + *imagePath);
+        throw IllegalArgument(u"ImagePath can't contain the " + quotedText(separator)
+                              + u" character: " + *imagePath);
 }
 
 std::unique_ptr<MenuModel> MenuModel::create(std::u16string text, ImagePath imagePath, bool enabled)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -36,6 +37,23 @@ constexpr std::chrono::seconds s_finishLimit {10};
 
 std::atomic<bool> s_routineAdded {false};
 
+std::atomic<bool> s_exitJoinAdded {false};
+
+void joinAll(std::vector<std::thread> threads);
+
+/// A thread that let itself go is about to return; the process's exit waits for it, so that
+/// no thread is still being torn down while the runtime's exit checks walk every thread.
+void joinReleasedAtExit()
+{
+    std::vector<std::thread> threads;
+    {
+        Released& process = released();
+        const std::lock_guard lock(process.mutex);
+        threads.swap(process.threads);
+    }
+    joinAll(std::move(threads));
+}
+
 void finishAtApplicationEnd()
 {
     s_routineAdded = false;
@@ -45,8 +63,11 @@ void finishAtApplicationEnd()
 void joinAll(std::vector<std::thread> threads)
 {
     for (std::thread& thread : threads) {
-        if (thread.joinable())
+        // A thread never joins itself: the one that ends the process may be on the list.
+        if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
             thread.join();
+        else if (thread.joinable())
+            thread.detach();
     }
 }
 
@@ -77,6 +98,8 @@ void releaseThread(std::thread& thread)
         process.threads.push_back(std::move(thread));
         process.changed.notify_all();
     }
+    if (!s_exitJoinAdded.exchange(true))
+        std::atexit(&joinReleasedAtExit);
     joinAll(std::move(earlier));
 }
 

@@ -71,6 +71,33 @@ int singleWordLength(const char16_t* rows, int rowCount, const char16_t* columns
     return std::popcount(~v & valid);
 }
 
+/// One row of the bit-parallel common-subsequence count: the row's match mask moves the
+/// carries through every word of the column bits.
+void advanceRow(Word* v, const Word* mask, int words)
+{
+    Word carry = 0;
+    for (int w = 0; w < words; ++w) {
+        const Word x = v[w];
+        const Word u = x & mask[w];
+        const Word partial = x + u;
+        const Word sum = partial + carry;
+        carry = Word(partial < x) | Word(sum < partial);
+        v[w] = sum | (x & ~mask[w]);
+    }
+}
+
+/// The common length the column bits hold after the last row: their cleared bits.
+int unmatchedColumns(const Word* v, int words, int columnCount)
+{
+    int length = 0;
+    for (int w = 0; w < words; ++w) {
+        const int used = std::min(64, columnCount - w * 64);
+        const Word valid = used == 64 ? ~Word(0) : (Word(1) << used) - 1;
+        length += std::popcount(~v[w] & valid);
+    }
+    return length;
+}
+
 } // namespace
 
 CharMatcher::~CharMatcher() = default;
@@ -180,23 +207,9 @@ int CharDiffer::multiWordLength(const char16_t* rows, int rowCount, const char16
             continue; // no match in this row: it equals the row above
         const Word* mask = m_masks.data()
             + static_cast<std::size_t>(m_slots[slot]) * static_cast<std::size_t>(words);
-        Word carry = 0;
-        for (int w = 0; w < words; ++w) {
-            const Word x = v[w];
-            const Word u = x & mask[w];
-            const Word partial = x + u;
-            const Word sum = partial + carry;
-            carry = Word(partial < x) | Word(sum < partial);
-            v[w] = sum | (x & ~mask[w]);
-        }
+        advanceRow(v, mask, words);
     }
-    int length = 0;
-    for (int w = 0; w < words; ++w) {
-        const int used = std::min(64, columnCount - w * 64);
-        const Word valid = used == 64 ? ~Word(0) : (Word(1) << used) - 1;
-        length += std::popcount(~v[w] & valid);
-    }
-    return length;
+    return unmatchedColumns(v, words, columnCount);
 }
 
 CommonLengthPattern::CommonLengthPattern(QStringView text, int capacity)
@@ -262,23 +275,9 @@ int CommonLengthPattern::commonLength(QStringView other)
         const Word* mask = masksOf(text[i]);
         if (!mask)
             continue; // no match in this row: it equals the row above
-        Word carry = 0;
-        for (int w = 0; w < m_words; ++w) {
-            const Word x = v[w];
-            const Word u = x & mask[w];
-            const Word partial = x + u;
-            const Word sum = partial + carry;
-            carry = Word(partial < x) | Word(sum < partial);
-            v[w] = sum | (x & ~mask[w]);
-        }
+        advanceRow(v, mask, m_words);
     }
-    int length = 0;
-    for (int w = 0; w < m_words; ++w) {
-        const int used = std::min(64, m_length - w * 64);
-        const Word valid = used == 64 ? ~Word(0) : (Word(1) << used) - 1;
-        length += std::popcount(~v[w] & valid);
-    }
-    return length;
+    return unmatchedColumns(v, m_words, m_length);
 }
 
 void CharDiffer::onChanged(int, int) { }

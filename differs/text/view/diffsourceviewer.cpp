@@ -87,6 +87,9 @@ void DiffSourceViewer::prepareMirror(Text::TextDocument& document,
             mirror.setDefaultFont(font);
             QTextOption option = mirror.defaultTextOption();
             option.setTabStopDistance(Language::tabStopDistance(font));
+            // As the panes show it: a pane given a document that wraps sets its option
+            // again, which lays every line out anew on the UI thread.
+            option.setWrapMode(QTextOption::NoWrap);
             mirror.setDefaultTextOption(option);
             // Attached to the empty document, it highlights the text as it goes in.
             LanguageHighlighter::attach(mirror, grouped ? nullptr : language);

@@ -75,6 +75,27 @@ bool RulerTextEdit::groupedLines(const QTextDocument& document)
     return document.property(LINES_PER_BLOCK).toInt() > 1;
 }
 
+bool RulerTextEdit::keepsLayoutThrough(const QResizeEvent& event) const
+{
+    const QTextDocument& text = *document();
+    // Lines never wrap, so a new width changes no line; laying every block out again would
+    // only forget how many lines each holds.
+    if (groupedLines(text))
+        return true;
+    // Aligned to the left, lines keep their places at any width (the plain text layout aligns
+    // right-to-left lines by the document's option as well). What a width still sets is the
+    // least the horizontal scroll bar offers, which must not pass the viewport: that width
+    // was the viewport's when the lines were last laid out, so a viewport that has grown
+    // since, or that holds everything laid out, leaves no scroll range over nothing.
+    constexpr Qt::Alignment followsWidth = Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify;
+    if (text.defaultTextOption().alignment() & followsWidth)
+        return false;
+    const int before = event.oldSize().width();
+    const int after = event.size().width();
+    return (before >= 0 && after > before)
+        || after >= text.documentLayout()->documentSize().width();
+}
+
 std::pair<int, int> RulerTextEdit::lineAt(const QTextDocument& document, int offset)
 {
     const QTextBlock block = document.findBlock(offset);
@@ -169,9 +190,7 @@ void RulerTextEdit::refreshLineCounts()
 
 void RulerTextEdit::resizeEvent(QResizeEvent* event)
 {
-    if (groupedLines(*document()) && event->oldSize().width() != event->size().width()) {
-        // Lines never wrap, so a new width changes no line; laying every block out again
-        // would only forget how many lines each holds.
+    if (event->oldSize().width() != event->size().width() && keepsLayoutThrough(*event)) {
         QResizeEvent sameWidth(event->size(),
                                QSize(event->size().width(), event->oldSize().height()));
         QPlainTextEdit::resizeEvent(&sameWidth);

@@ -61,6 +61,9 @@ protected:
 private:
     friend class RulerWidget;
     void paintRuler(QPaintEvent* event);
+    /// Whether the lines can stay as they are laid out through a change of the viewport's
+    /// width.
+    bool keepsLayoutThrough(const QResizeEvent& event) const;
 
     QWidget* m_ruler;
     int m_rulerWidth = 0;

@@ -31,6 +31,8 @@
 #include <QTextDocument>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include <unistd.h>
@@ -663,6 +665,52 @@ TEST(TextCompareViewTest, PanesRulersAndStripFollowTheTextFontSettingAtOnce)
         EXPECT_EQ(f.left()->lineHeight(), QFontMetrics(fontsOf().front()).lineSpacing());
     }
     PaneFont::setSource({});
+}
+
+TEST(TextCompareViewTest, APaneGrowingWiderKeepsItsLinesLaidOutAndItsScrollRangeTrue)
+{
+    // A line far below the shown ones: only a new layout of every line forgets it.
+    QStringList ltr;
+    for (int i = 0; i < 300; ++i)
+        ltr.append(QStringLiteral("line %1").arg(i));
+    const int far = 250;
+    QStringList rightToLeft = ltr;
+    rightToLeft[far] = QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd");
+    QStringList longLine = ltr;
+    longLine[far] = QString(400, u'w');
+    struct Case
+    {
+        const char* name;
+        QStringList left;
+    };
+    const Case cases[] = {{"left-to-right lines", ltr},
+                          {"a right-to-left line, aligned like the others", rightToLeft},
+                          {"a line wider than the narrowed pane", longLine}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f(c.left, RIGHT_TEXT);
+        DiffSourceViewer& pane = *f.left();
+        const QTextBlock line = pane.document()->findBlockByNumber(far);
+        pane.document()->documentLayout()->blockBoundingRect(line);
+        ASSERT_GT(line.layout()->lineCount(), 0);
+        const qreal x = line.layout()->lineAt(0).x();
+        const int before = pane.viewport()->width();
+
+        f.window.resize(2000, 500);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_GT(pane.viewport()->width(), before + 100);
+        ASSERT_GT(line.layout()->lineCount(), 0);
+        EXPECT_EQ(line.layout()->lineAt(0).x(), x);
+
+        // Narrower again: a scroll range exactly as far as the widest line reaches.
+        f.window.resize(700, 500);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        pane.document()->documentLayout()->blockBoundingRect(line);
+        const qreal reach
+            = line.layout()->lineAt(0).naturalTextWidth() + 2 * pane.document()->documentMargin();
+        const int range = std::max(0, int(std::ceil(reach)) - pane.viewport()->width());
+        EXPECT_NEAR(pane.horizontalScrollBar()->maximum(), range, 9);
+    }
 }
 
 TEST(TextCompareViewTest, CtrlASelectsAllAndTheLinkActionSwitchesLinkedScrolling)

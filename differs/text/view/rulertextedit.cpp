@@ -213,6 +213,13 @@ void RulerTextEdit::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         m_rulerWidth = -1;
         refreshRuler();
+        // The new font clears every line's layout but not the widest width laid out, which the
+        // horizontal scroll bar would go on offering; laying the lines out for the viewport
+        // forgets it. Blocks of several lines would forget their counts of lines as well.
+        if (!groupedLines(*document())) {
+            QResizeEvent relayout(viewport()->size(), QSize(-1, viewport()->height()));
+            QPlainTextEdit::resizeEvent(&relayout);
+        }
     }
 }
 

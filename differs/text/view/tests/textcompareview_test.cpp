@@ -667,7 +667,7 @@ TEST(TextCompareViewTest, PanesRulersAndStripFollowTheTextFontSettingAtOnce)
     PaneFont::setSource({});
 }
 
-TEST(TextCompareViewTest, APaneGrowingWiderKeepsItsLinesLaidOutAndItsScrollRangeTrue)
+TEST(TextCompareViewTest, APaneGrowingWiderKeepsItsLinesLaidOut)
 {
     // A line far below the shown ones: only a new layout of every line forgets it.
     QStringList ltr;
@@ -693,23 +693,65 @@ TEST(TextCompareViewTest, APaneGrowingWiderKeepsItsLinesLaidOutAndItsScrollRange
         const QTextBlock line = pane.document()->findBlockByNumber(far);
         pane.document()->documentLayout()->blockBoundingRect(line);
         ASSERT_GT(line.layout()->lineCount(), 0);
-        const qreal x = line.layout()->lineAt(0).x();
+        const qreal x = line.layout()->lineAt(0).naturalTextRect().left();
         const int before = pane.viewport()->width();
 
         f.window.resize(2000, 500);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         ASSERT_GT(pane.viewport()->width(), before + 100);
         ASSERT_GT(line.layout()->lineCount(), 0);
-        EXPECT_EQ(line.layout()->lineAt(0).x(), x);
+        EXPECT_EQ(line.layout()->lineAt(0).naturalTextRect().left(), x);
+    }
+}
 
-        // Narrower again: a scroll range exactly as far as the widest line reaches.
+TEST(TextCompareViewTest, TheScrollRangeReachesTheWidestLineAfterASmallerFontOrANarrowerPane)
+{
+    QStringList shortLines;
+    for (int i = 0; i < 300; ++i)
+        shortLines.append(QStringLiteral("line %1").arg(i));
+    const int far = 250;
+    QStringList longLine = shortLines;
+    longLine[far] = QString(400, u'w');
+    struct Case
+    {
+        const char* name;
+        QStringList left;
+    };
+    const Case cases[]
+        = {{"short lines", shortLines}, {"a line far below, wider than the pane", longLine}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f(c.left, RIGHT_TEXT);
+        DiffSourceViewer& pane = *f.left();
+        const QTextBlock line = pane.document()->findBlockByNumber(far);
+        // The widest line laid out sets the range; the far line is laid out only when asked.
+        const auto expectRange = [&pane, &line](bool farLaidOut) {
+            qreal reach = 0;
+            if (farLaidOut) {
+                pane.document()->documentLayout()->blockBoundingRect(line);
+                reach = line.layout()->lineAt(0).naturalTextWidth()
+                    + 2 * pane.document()->documentMargin();
+            }
+            EXPECT_NEAR(pane.horizontalScrollBar()->maximum(),
+                        std::max(0, int(std::ceil(reach)) - pane.viewport()->width()), 9);
+        };
+        f.window.resize(2000, 500);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QFont font = pane.font();
+        font.setPointSize(24);
+        pane.setFont(font);
+        pane.document()->documentLayout()->blockBoundingRect(line);
+        // Smaller, the far line is not laid out again until it is shown.
+        font.setPointSize(8);
+        pane.setFont(font);
+        expectRange(false);
+        expectRange(true);
+
         f.window.resize(700, 500);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        pane.document()->documentLayout()->blockBoundingRect(line);
-        const qreal reach
-            = line.layout()->lineAt(0).naturalTextWidth() + 2 * pane.document()->documentMargin();
-        const int range = std::max(0, int(std::ceil(reach)) - pane.viewport()->width());
-        EXPECT_NEAR(pane.horizontalScrollBar()->maximum(), range, 9);
+        SCOPED_TRACE("narrower");
+        expectRange(false);
+        expectRange(true);
     }
 }
 

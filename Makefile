@@ -12,8 +12,11 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 # Qt and the font libraries keep caches until exit that the leak checker would report. The
 # tests that run the real program preload a probe ahead of the sanitizer's runtime, which is
-# loaded right after it with the program.
-export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1:verify_asan_link_order=0
+# loaded right after it with the program. The runtime's own record of dynamic thread-local
+# blocks guesses their bounds from a header this C library no longer writes, and a wrong
+# guess crashes the leak check at exit now and then ("Tracer caught signal 11"); without
+# that record the blocks are still reached, as the heap blocks they are.
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1:verify_asan_link_order=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 

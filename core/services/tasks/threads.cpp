@@ -34,6 +34,9 @@ Released& released()
 /// How long the application's end waits for bodies that are still running. A load that is
 /// cancelled ends within it; a body stuck beyond it is left, as nothing better can be done.
 constexpr std::chrono::seconds s_finishLimit {10};
+/// How long the process's exit waits likewise, for bodies that ended their hold only after
+/// the application had gone.
+constexpr std::chrono::seconds s_exitLimit {2};
 
 std::atomic<bool> s_routineAdded {false};
 
@@ -41,17 +44,18 @@ std::atomic<bool> s_exitJoinAdded {false};
 
 void joinAll(std::vector<std::thread> threads);
 
-/// A thread that let itself go is about to return; the process's exit waits for it, so that
-/// no thread is still being torn down while the runtime's exit checks walk every thread.
-void joinReleasedAtExit()
+/// A thread that let itself go is about to return, and a counted body is about to let
+/// itself go; the process's exit waits for them, so that no thread is still being torn down
+/// while the runtime's exit checks walk every thread.
+void joinAtExit()
 {
-    std::vector<std::thread> threads;
-    {
-        Released& process = released();
-        const std::lock_guard lock(process.mutex);
-        threads.swap(process.threads);
-    }
-    joinAll(std::move(threads));
+    finishThreads(s_exitLimit);
+}
+
+void joinAtExitOnce()
+{
+    if (!s_exitJoinAdded.exchange(true))
+        std::atexit(&joinAtExit);
 }
 
 void finishAtApplicationEnd()
@@ -98,8 +102,7 @@ void releaseThread(std::thread& thread)
         process.threads.push_back(std::move(thread));
         process.changed.notify_all();
     }
-    if (!s_exitJoinAdded.exchange(true))
-        std::atexit(&joinReleasedAtExit);
+    joinAtExitOnce();
     joinAll(std::move(earlier));
 }
 
@@ -112,6 +115,7 @@ RunningThreadBody::RunningThreadBody()
     }
     if (!s_routineAdded.exchange(true))
         qAddPostRoutine(&finishAtApplicationEnd);
+    joinAtExitOnce();
 }
 
 RunningThreadBody::~RunningThreadBody()

@@ -33,7 +33,8 @@ public:
 
 /// Waits up to `limit` until no counted thread body runs, then joins every thread handed to
 /// the process. Returns whether every body had ended. Runs by itself when the application
-/// object is destroyed, before Qt goes, once any counted body has run.
+/// object is destroyed, before Qt goes, once any counted body has run, and again, with a
+/// shorter limit, at the process's exit.
 KELVANE_CORE_SERVICES_EXPORT bool finishThreads(std::chrono::milliseconds limit);
 
 } // namespace Kelvane::Core

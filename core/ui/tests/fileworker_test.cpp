@@ -2,6 +2,7 @@
 
 #include <core/ui/work/fileworker.h>
 #include <core/ui/work/uicallback.h>
+#include <core/ui/work/workerthread.h>
 
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
@@ -30,11 +31,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace Kelvane::Ui {
 namespace {
@@ -470,6 +473,48 @@ TEST_F(FileWorkerTest, DestroyingTheNotifierDoesNotWaitForASlowQuery)
     m_fileSystem->release(u"x"_s);
     EXPECT_TRUE(m_worker->waitForEnd(s_hangDeadline));
     EXPECT_TRUE(m_log.answers().isEmpty());
+}
+
+/// A worker that takes a while to go once its thread lets go of it, as one holding files or
+/// connections may.
+class SlowToGoWorker : public WorkerThread
+{
+public:
+    static std::shared_ptr<SlowToGoWorker> create(QObject* owner, std::atomic<bool>& gone)
+    {
+        std::shared_ptr<SlowToGoWorker> worker(new SlowToGoWorker(owner, gone));
+        worker->startThread();
+        return worker;
+    }
+    ~SlowToGoWorker() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m_gone = true;
+    }
+
+protected:
+    std::any takeNext() override { return {}; }
+    bool isIdle() const override { return true; }
+    void process(std::any) override { }
+
+private:
+    SlowToGoWorker(QObject* owner, std::atomic<bool>& gone)
+        : WorkerThread(owner)
+        , m_gone(gone)
+    { }
+
+    std::atomic<bool>& m_gone;
+};
+
+TEST_F(FileWorkerTest, TheApplicationsEndWaitsForAnIdleWorkerStoppedAsItsOwnerWent)
+{
+    std::atomic<bool> gone {false};
+    auto owner = std::make_unique<QObject>();
+    // Held by its thread only, which lets go of it once stopped.
+    SlowToGoWorker::create(owner.get(), gone);
+    owner.reset();
+    EXPECT_TRUE(Core::finishThreads(s_hangDeadline));
+    EXPECT_TRUE(gone) << "the worker's thread was still letting go of it";
 }
 
 TEST_F(FileWorkerTest, RequestsForOneItemAndKindShareOneQuery)

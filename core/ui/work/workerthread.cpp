@@ -22,6 +22,8 @@ void WorkerThread::stopWorker()
 {
     const std::lock_guard lock(m_mutex);
     m_running = false;
+    if (m_started && !m_ended && !m_stopping)
+        m_stopping = std::make_unique<Core::RunningThreadBody>();
     m_wake.notify_all();
 }
 
@@ -46,10 +48,19 @@ void WorkerThread::startThread()
                 worker->stopWorker();
         });
     }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = true;
+    }
     m_thread = std::thread([self = shared_from_this()]() mutable {
         self->run();
+        std::unique_ptr<Core::RunningThreadBody> stopping;
+        {
+            const std::lock_guard lock(self->m_mutex);
+            stopping = std::move(self->m_stopping);
+        }
         // Let go here, so that a worker that nobody else holds any more goes on this
-        // thread, which has nothing left to do.
+        // thread, which has nothing left to do; only then has the stopped thread ended.
         self.reset();
     });
 }

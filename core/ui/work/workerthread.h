@@ -15,6 +15,10 @@
 
 class QObject;
 
+namespace Kelvane::Core {
+class RunningThreadBody;
+} // namespace Kelvane::Core
+
 namespace Kelvane::Ui {
 
 /// Base of the background threads that serve one widget on request: the thread sleeps while
@@ -73,7 +77,11 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     mutable std::condition_variable m_endChanged;
+    bool m_started = false; // guarded by m_mutex
     bool m_ended = false; // guarded by m_mutex
+    /// Counts the thread as running from the stop until it has let go of the worker, so that
+    /// the application's end waits for a thread told to stop as its owner went.
+    std::unique_ptr<Core::RunningThreadBody> m_stopping; // guarded by m_mutex
     std::thread m_thread;
 };
 

@@ -49,7 +49,17 @@ void joinAll(std::vector<std::thread> threads);
 /// while the runtime's exit checks walk every thread.
 void joinAtExit()
 {
-    finishThreads(s_exitLimit);
+    if (finishThreads(s_exitLimit))
+        return;
+    // A body still runs; the threads that let themselves go have at most their last
+    // destructors left, so they are joined all the same.
+    std::vector<std::thread> threads;
+    {
+        Released& process = released();
+        const std::lock_guard lock(process.mutex);
+        threads.swap(process.threads);
+    }
+    joinAll(std::move(threads));
 }
 
 void joinAtExitOnce()

@@ -480,16 +480,17 @@ TEST_F(FileWorkerTest, DestroyingTheNotifierDoesNotWaitForASlowQuery)
 class SlowToGoWorker : public WorkerThread
 {
 public:
-    static std::shared_ptr<SlowToGoWorker> create(QObject* owner, std::atomic<bool>& gone)
+    static std::shared_ptr<SlowToGoWorker> create(QObject* owner,
+                                                  std::shared_ptr<std::atomic<bool>> gone)
     {
-        std::shared_ptr<SlowToGoWorker> worker(new SlowToGoWorker(owner, gone));
+        std::shared_ptr<SlowToGoWorker> worker(new SlowToGoWorker(owner, std::move(gone)));
         worker->startThread();
         return worker;
     }
     ~SlowToGoWorker() override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        m_gone = true;
+        *m_gone = true;
     }
 
 protected:
@@ -498,23 +499,24 @@ protected:
     void process(std::any) override { }
 
 private:
-    SlowToGoWorker(QObject* owner, std::atomic<bool>& gone)
+    SlowToGoWorker(QObject* owner, std::shared_ptr<std::atomic<bool>> gone)
         : WorkerThread(owner)
-        , m_gone(gone)
+        , m_gone(std::move(gone))
     { }
 
-    std::atomic<bool>& m_gone;
+    // Shared, so that a worker outliving the test never writes to its frame.
+    const std::shared_ptr<std::atomic<bool>> m_gone;
 };
 
 TEST_F(FileWorkerTest, TheApplicationsEndWaitsForAnIdleWorkerStoppedAsItsOwnerWent)
 {
-    std::atomic<bool> gone {false};
+    const auto gone = std::make_shared<std::atomic<bool>>(false);
     auto owner = std::make_unique<QObject>();
     // Held by its thread only, which lets go of it once stopped.
     SlowToGoWorker::create(owner.get(), gone);
     owner.reset();
     EXPECT_TRUE(Core::finishThreads(s_hangDeadline));
-    EXPECT_TRUE(gone) << "the worker's thread was still letting go of it";
+    EXPECT_TRUE(*gone) << "the worker's thread was still letting go of it";
 }
 
 TEST_F(FileWorkerTest, RequestsForOneItemAndKindShareOneQuery)

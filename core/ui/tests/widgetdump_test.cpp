@@ -2,6 +2,8 @@
 
 #include <core/ui/diagnostics/widgetdumpview.h>
 
+#include <tests/support/nestedloopprobe.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
@@ -195,20 +197,13 @@ TEST_F(WidgetDumpTest, PollingRunsOnlyWhileTheViewIsVisible)
 TEST_F(WidgetDumpTest, TheContextMenuOpensWithoutWaitingAndOffersTheToggle)
 {
     // A loop run inside the request would run this timer before it returns.
-    bool returned = false;
-    bool nested = false;
-    // Goes with the test: the timer never outlives what it reads.
-    QObject timerOwner;
-    QTimer::singleShot(0, &timerOwner, [&] {
-        if (returned)
-            return;
-        nested = true;
+    Kelvane::Testing::NestedLoopProbe probe([&] {
         for (auto* menu : m_view->text()->findChildren<QMenu*>())
             menu->close();
     });
     Q_EMIT m_view->text()->customContextMenuRequested(QPoint(5, 5));
-    returned = true;
-    EXPECT_FALSE(nested);
+    probe.callReturned();
+    EXPECT_FALSE(probe.ranNested());
     const QList<QMenu*> menus = m_view->text()->findChildren<QMenu*>();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_TRUE(menus.front()->isVisible());

@@ -5,6 +5,7 @@
 #include <platform/workbench/workbenchpage.h>
 #include <platform/workbench/workbenchwindow.h>
 
+#include <tests/support/nestedloopprobe.h>
 #include <tests/support/qtprinters.h>
 
 #include <QEventLoop>
@@ -65,20 +66,13 @@ TEST(Workbench, ThePreferencesActionOpensTheDialogWithoutWaitingForIt)
     Workbench workbench(advisor);
     WorkbenchWindow* window = workbench.start();
     // A loop run inside the action's handler would run this timer before trigger() returns.
-    bool returned = false;
-    bool nested = false;
-    // Goes with the test: the timer never outlives what it reads.
-    QObject timerOwner;
-    QTimer::singleShot(0, &timerOwner, [&] {
-        if (returned)
-            return;
-        nested = true;
+    Kelvane::Testing::NestedLoopProbe probe([&] {
         for (auto* dialog : window->findChildren<PreferenceDialog*>())
             dialog->reject();
     });
     window->getPreferencesAction()->trigger();
-    returned = true;
-    EXPECT_FALSE(nested);
+    probe.callReturned();
+    EXPECT_FALSE(probe.ranNested());
     const QList<PreferenceDialog*> dialogs = window->findChildren<PreferenceDialog*>();
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_TRUE(dialogs.front()->isVisible());

@@ -6,6 +6,7 @@
 #include <platform/workbench/workbenchwindow.h>
 
 #include <tests/support/modalanswerer.h>
+#include <tests/support/nestedloopprobe.h>
 #include <tests/support/qtprinters.h>
 
 #include <QAbstractButton>
@@ -153,20 +154,13 @@ TEST_P(CloseDirtyEditor, AsksBeforeClosingUnsavedWork)
     editor->setDirty(true);
 
     // The question does not wait inside the click: a loop run there would run this timer.
-    bool returned = false;
-    bool nested = false;
-    // Goes with the test: the timer never outlives what it reads.
-    QObject timerOwner;
-    QTimer::singleShot(0, &timerOwner, [&] {
-        if (returned)
-            return;
-        nested = true;
+    Kelvane::Testing::NestedLoopProbe probe([&] {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
     clickCloseButton(0);
-    returned = true;
-    ASSERT_FALSE(nested);
+    probe.callReturned();
+    ASSERT_FALSE(probe.ranNested());
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     box->button(GetParam().answer)->click();

@@ -21,6 +21,7 @@
 
 #include <tests/support/countingfilesystem.h>
 #include <tests/support/localfilesystem.h>
+#include <tests/support/nestedloopprobe.h>
 #include <tests/support/qtprinters.h>
 
 #include <gtest/gtest.h>
@@ -344,18 +345,13 @@ TEST_F(ComparisonPanelTest, TheDiscardQuestionWaitsForItsAnswerWithoutANestedEve
         panel->edit(0, "edited");
 
         // A nested loop would run this timer before trigger() returns.
-        bool returned = false;
-        bool nested = false;
-        QTimer::singleShot(0, [&] {
-            if (returned)
-                return;
-            nested = true;
+        Kelvane::Testing::NestedLoopProbe probe([&] {
             if (QMessageBox* box = openBox())
                 box->reject();
         });
         panel->reloadAction()->trigger();
-        returned = true;
-        ASSERT_FALSE(nested);
+        probe.callReturned();
+        ASSERT_FALSE(probe.ranNested());
         QMessageBox* box = openBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), u"The comparison has unsaved changes. Discard them?"_s);

@@ -12,6 +12,7 @@
 #include <core/ui/actions/menumodelrenderer.h>
 
 #include <tests/support/modalanswerer.h>
+#include <tests/support/nestedloopprobe.h>
 #include <tests/support/qtprinters.h>
 #include <tests/support/testsync.h>
 
@@ -444,14 +445,7 @@ TEST_F(SecureStoreUiTest, TheManagersQuestionsWaitForTheirAnswerWithoutANestedEv
         panel->refresh();
         QPointer<EntryDialog> dialog;
         // A nested loop would run this timer before the call that asks returns.
-        bool returned = false;
-        bool nested = false;
-        // Goes with the test: the timer never outlives what it reads.
-        QObject timerOwner;
-        QTimer::singleShot(0, &timerOwner, [&] {
-            if (returned)
-                return;
-            nested = true;
+        Kelvane::Testing::NestedLoopProbe probe([&] {
             if (QMessageBox* box = openQuestion())
                 box->reject();
         });
@@ -464,8 +458,8 @@ TEST_F(SecureStoreUiTest, TheManagersQuestionsWaitForTheirAnswerWithoutANestedEv
             dialog->secretField()->setText(QStringLiteral("other"));
             dialog->addEntry();
         }
-        returned = true;
-        ASSERT_FALSE(nested);
+        probe.callReturned();
+        ASSERT_FALSE(probe.ranNested());
         QMessageBox* box = openQuestion();
         ASSERT_NE(box, nullptr);
         box->button(test.answer)->click();

@@ -12,6 +12,7 @@
 #include <core/services/vfs/itempath.h>
 #include <core/tree/local/localfilesystemtype.h>
 
+#include <tests/support/nestedloopprobe.h>
 #include <tests/support/qtprinters.h>
 
 #include <gtest/gtest.h>
@@ -261,21 +262,14 @@ TEST_F(FileChooserTest, AComparisonABrowserCannotOpenIsShownWithoutWaitingForThe
     QPointer<FileChooserDialog> alive(browser);
     ASSERT_TRUE(settleChooser([&] { return !browser->panel()->selectedItems().isEmpty(); }));
     // A loop run inside the double click would run this timer before it returns.
-    bool returned = false;
-    bool nested = false;
-    // Goes with the test: the timer never outlives what it reads.
-    QObject timerOwner;
-    QTimer::singleShot(0, &timerOwner, [&] {
-        if (returned)
-            return;
-        nested = true;
+    Kelvane::Testing::NestedLoopProbe probe([&] {
         for (auto* box : browser->findChildren<QMessageBox*>())
             box->close();
     });
     Q_EMIT browser->panel()->defaultSelected();
-    returned = true;
+    probe.callReturned();
     BrowserHooks::install({});
-    EXPECT_FALSE(nested);
+    EXPECT_FALSE(probe.ranNested());
     const QList<QMessageBox*> boxes = browser->findChildren<QMessageBox*>();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.front()->isVisible());

@@ -19,6 +19,7 @@
 #include <core/ui/resources/namedresource.h>
 
 #include <tests/support/localfilesystem.h>
+#include <tests/support/nestedloopprobe.h>
 #include <tests/support/qtprinters.h>
 
 #include <gtest/gtest.h>
@@ -444,9 +445,6 @@ TEST(FolderPairOpenerTest, AComparisonThatCannotOpenIsShownWithoutWaitingForTheB
 {
     PairOpener::setComparisonOpener(
         [](const Compare::FileItems&) { throw Core::CoreFailure(u"no differ"_s); });
-    // A loop run inside the open would run this timer before the open returns.
-    bool returned = false;
-    bool nested = false;
     const auto shownBox = [] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
@@ -454,19 +452,15 @@ TEST(FolderPairOpenerTest, AComparisonThatCannotOpenIsShownWithoutWaitingForTheB
         }
         return static_cast<QMessageBox*>(nullptr);
     };
-    // Goes with the test: the timer never outlives what it reads.
-    QObject timerOwner;
-    QTimer::singleShot(0, &timerOwner, [&] {
-        if (returned)
-            return;
-        nested = true;
+    // A loop run inside the open would run this timer before the open returns.
+    Kelvane::Testing::NestedLoopProbe probe([&] {
         if (QMessageBox* box = shownBox())
             box->close();
     });
     PairOpener::openComparison({});
-    returned = true;
+    probe.callReturned();
     PairOpener::setComparisonOpener({});
-    EXPECT_FALSE(nested);
+    EXPECT_FALSE(probe.ranNested());
     QMessageBox* box = shownBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), PairOpener::ERROR_TITLE);

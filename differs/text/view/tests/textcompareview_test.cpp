@@ -667,17 +667,27 @@ TEST(TextCompareViewTest, PanesRulersAndStripFollowTheTextFontSettingAtOnce)
     PaneFont::setSource({});
 }
 
+// 300 short lines, and the line `far` below the shown ones as `farLine` gives it (kept short
+// when empty): only a new layout of every line forgets how that line was laid out.
+constexpr int FAR_LINE = 250;
+
+QStringList linesWithFarLine(const QString& farLine = QString())
+{
+    QStringList texts;
+    for (int i = 0; i < 300; ++i)
+        texts.append(QStringLiteral("line %1").arg(i));
+    if (!farLine.isEmpty())
+        texts[FAR_LINE] = farLine;
+    return texts;
+}
+
 TEST(TextCompareViewTest, APaneGrowingWiderKeepsItsLinesLaidOut)
 {
-    // A line far below the shown ones: only a new layout of every line forgets it.
-    QStringList ltr;
-    for (int i = 0; i < 300; ++i)
-        ltr.append(QStringLiteral("line %1").arg(i));
-    const int far = 250;
-    QStringList rightToLeft = ltr;
-    rightToLeft[far] = QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd");
-    QStringList longLine = ltr;
-    longLine[far] = QString(400, u'w');
+    const int far = FAR_LINE;
+    const QStringList ltr = linesWithFarLine();
+    const QStringList rightToLeft
+        = linesWithFarLine(QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"));
+    const QStringList longLine = linesWithFarLine(QString(400, u'w'));
     struct Case
     {
         const char* name;
@@ -706,12 +716,9 @@ TEST(TextCompareViewTest, APaneGrowingWiderKeepsItsLinesLaidOut)
 
 TEST(TextCompareViewTest, TheScrollRangeReachesTheWidestLineAfterASmallerFontOrANarrowerPane)
 {
-    QStringList shortLines;
-    for (int i = 0; i < 300; ++i)
-        shortLines.append(QStringLiteral("line %1").arg(i));
-    const int far = 250;
-    QStringList longLine = shortLines;
-    longLine[far] = QString(400, u'w');
+    const int far = FAR_LINE;
+    const QStringList shortLines = linesWithFarLine();
+    const QStringList longLine = linesWithFarLine(QString(400, u'w'));
     struct Case
     {
         const char* name;

@@ -49,10 +49,9 @@ void joinAll(std::vector<std::thread> threads);
 /// while the runtime's exit checks walk every thread.
 void joinAtExit()
 {
-    if (finishThreads(s_exitLimit))
-        return;
-    // A body still runs; the threads that let themselves go have at most their last
-    // destructors left, so they are joined all the same.
+    finishThreads(s_exitLimit);
+    // Had a body not ended in time, the threads that let themselves go are still on the list;
+    // they have at most their last destructors left, so they are joined all the same.
     std::vector<std::thread> threads;
     {
         Released& process = released();

@@ -71,12 +71,38 @@ void LineListTextStore::replace(int offset, int length, const QString& text)
     QList<TextLine>& lines = m_input.lines();
     const int first = lineOfOffset(offset);
     const int last = lineOfOffset(offset + length);
+    const QString removed = this->text(offset, length);
+    // The edit history of the pane knows only characters: it puts back removed lines as
+    // text. The endings they had are remembered here, so that they come back with them.
+    std::optional<Removal> putBack;
+    for (auto it = m_removals.rbegin(); it != m_removals.rend(); ++it) {
+        if (it->offset == offset && it->removed == text && it->inserted == removed) {
+            putBack = std::move(*it);
+            m_removals.erase(std::next(it).base());
+            break;
+        }
+    }
+    if (removed.contains(u'\n')) {
+        Removal removal {offset, removed, text, {}};
+        removal.endings.reserve(static_cast<std::size_t>(last - first + 1));
+        for (int line = first; line <= last; ++line)
+            removal.endings.push_back(lines[line].ending());
+        m_removals.push_back(std::move(removal));
+        if (m_removals.size() > REMEMBERED_REMOVALS)
+            m_removals.pop_front();
+    }
     const QString prefix
         = lines[first].text().left(offset - m_lineOffsets[static_cast<std::size_t>(first)]);
     const QString suffix
         = lines[last].text().mid(offset + length - m_lineOffsets[static_cast<std::size_t>(last)]);
     const QStringList pieces = QString(prefix + text + suffix).split(u'\n');
     Internal::LineRun::replaceLines(lines, first, last - first + 1, pieces);
+    if (putBack && putBack->endings.size() == static_cast<std::size_t>(pieces.size())) {
+        for (std::size_t i = 0; i < putBack->endings.size(); ++i) {
+            TextLine& line = lines[first + static_cast<int>(i)];
+            line = TextLine(line.text(), putBack->endings[i]);
+        }
+    }
     recomputeFrom(first);
 }
 

@@ -14,6 +14,7 @@
 #include <core/settings/settings/coresettings.h>
 #include <core/settings/settings/settingsaccessor.h>
 #include <core/ui/actions/historyactions.h>
+#include <core/ui/find/textfindtarget.h>
 #include <differs/text/textinput.h>
 #include <differs/text/view/diffsourceviewer.h>
 #include <differs/text/view/fileinfobar.h>
@@ -24,8 +25,10 @@
 #include <tests/support/qtprinters.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -406,6 +409,159 @@ TEST_F(TextPanelsTest, RemovingALineBreakKeepsTheEndingsOfTheLinesThatStay)
         m_host.window.hide();
     }
 }
+
+// Edits, undone and redone, in the single-file pane of a file whose first lines end with
+// CR LF and the others with LF: each line keeps its own ending, whatever the history did.
+struct HistoryCase
+{
+    const char* name;
+    std::function<void(QPlainTextEdit&)> edit;
+    QByteArray saved;
+};
+
+void historyKey(QPlainTextEdit& pane, Qt::Key key, Qt::KeyboardModifiers modifiers = {},
+                int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::keyClick(&pane, key, modifiers);
+}
+
+// The caret to the start of a line (counted from 0), then `column` characters on.
+void caretTo(QPlainTextEdit& pane, int line, int column = 0)
+{
+    historyKey(pane, Qt::Key_Home, Qt::ControlModifier);
+    historyKey(pane, Qt::Key_Down, {}, line);
+    historyKey(pane, Qt::Key_Right, {}, column);
+}
+
+// Types X at the start of the second line, then selects from the middle of the third line
+// (CR LF) to the middle of the seventh (LF) and deletes it.
+void typeThenDeleteAcrossEndings(QPlainTextEdit& pane)
+{
+    caretTo(pane, 1);
+    QTest::keyClicks(&pane, QStringLiteral("X"));
+    caretTo(pane, 2, 1);
+    historyKey(pane, Qt::Key_Down, Qt::ShiftModifier, 4);
+    historyKey(pane, Qt::Key_Delete);
+}
+
+void undoKey(QPlainTextEdit& pane)
+{
+    historyKey(pane, Qt::Key_Z, Qt::ControlModifier);
+}
+
+void redoKey(QPlainTextEdit& pane)
+{
+    historyKey(pane, Qt::Key_Y, Qt::ControlModifier);
+}
+
+const QByteArray s_mixedEndings = "a0\r\na1\r\na2\r\na3\r\na4\r\nb5\nb6\nb7\n";
+const QByteArray s_withX = "a0\r\nXa1\r\na2\r\na3\r\na4\r\nb5\nb6\nb7\n";
+
+class TextHistoryTest : public TextPanelsTest, public ::testing::WithParamInterface<HistoryCase>
+{ };
+
+TEST_P(TextHistoryTest, SavingAfterTheStepsChangesOnlyWhatTheUserChanged)
+{
+    const HistoryCase& c = GetParam();
+    const Core::FileItem item = write(QStringLiteral("f.py"), s_mixedEndings);
+    auto panel = open<SingleTextPanel>({item});
+    ASSERT_NE(panel->textPanel(), nullptr);
+    QPlainTextEdit& pane = *panel->textPanel()->viewer();
+    pane.setFocus();
+    c.edit(pane);
+    ASSERT_TRUE(panel->input()->isDirty());
+    panel->saveAction()->trigger();
+    EXPECT_EQ(read(item), c.saved);
+    panel.reset();
+    m_host.window.hide();
+}
+
+const HistoryCase s_historyCases[] = {
+    {"a delete across endings undone",
+     [](QPlainTextEdit& pane) {
+         typeThenDeleteAcrossEndings(pane);
+         undoKey(pane);
+     },
+     s_withX},
+    {"the undone delete redone",
+     [](QPlainTextEdit& pane) {
+         typeThenDeleteAcrossEndings(pane);
+         undoKey(pane);
+         redoKey(pane);
+     },
+     "a0\r\nXa1\r\na6\nb7\n"},
+    {"the delete undone, redone and undone again",
+     [](QPlainTextEdit& pane) {
+         typeThenDeleteAcrossEndings(pane);
+         undoKey(pane);
+         redoKey(pane);
+         undoKey(pane);
+     },
+     s_withX},
+    {"a join of a CR LF line with an LF line undone",
+     [](QPlainTextEdit& pane) {
+         caretTo(pane, 0);
+         QTest::keyClicks(&pane, QStringLiteral("X"));
+         caretTo(pane, 4);
+         historyKey(pane, Qt::Key_End);
+         historyKey(pane, Qt::Key_Delete);
+         undoKey(pane);
+     },
+     "Xa0\r\na1\r\na2\r\na3\r\na4\r\nb5\nb6\nb7\n"},
+    {"whole lines cut and undone",
+     [](QPlainTextEdit& pane) {
+         caretTo(pane, 1);
+         QTest::keyClicks(&pane, QStringLiteral("X"));
+         caretTo(pane, 3);
+         historyKey(pane, Qt::Key_Down, Qt::ShiftModifier, 4);
+         historyKey(pane, Qt::Key_X, Qt::ControlModifier);
+         undoKey(pane);
+     },
+     s_withX},
+    {"lines pasted over a selection across endings, undone",
+     [](QPlainTextEdit& pane) {
+         QApplication::clipboard()->setText(QStringLiteral("p\nq\nr"));
+         caretTo(pane, 1);
+         QTest::keyClicks(&pane, QStringLiteral("X"));
+         caretTo(pane, 3, 1);
+         historyKey(pane, Qt::Key_Down, Qt::ShiftModifier, 3);
+         historyKey(pane, Qt::Key_V, Qt::ControlModifier);
+         undoKey(pane);
+     },
+     s_withX},
+    {"the paste redone",
+     [](QPlainTextEdit& pane) {
+         QApplication::clipboard()->setText(QStringLiteral("p\nq\nr"));
+         caretTo(pane, 1);
+         QTest::keyClicks(&pane, QStringLiteral("X"));
+         caretTo(pane, 3, 1);
+         historyKey(pane, Qt::Key_Down, Qt::ShiftModifier, 3);
+         historyKey(pane, Qt::Key_V, Qt::ControlModifier);
+         undoKey(pane);
+         redoKey(pane);
+     },
+     "a0\r\nXa1\r\na2\r\nap\r\nq\r\nr6\nb7\n"},
+    {"a replace-all over lines of both endings, undone",
+     [](QPlainTextEdit& pane) {
+         caretTo(pane, 1);
+         QTest::keyClicks(&pane, QStringLiteral("X"));
+         Ui::TextFindTarget* target = Ui::TextFindTarget::attach(pane);
+         EXPECT_GT(target->replaceAll(QStringLiteral("\\d\\n."), QStringLiteral("-"), true,
+                                      false, true),
+                   1);
+         undoKey(pane);
+     },
+     s_withX},
+};
+
+INSTANTIATE_TEST_SUITE_P(SingleText, TextHistoryTest, ::testing::ValuesIn(s_historyCases),
+                         [](const ::testing::TestParamInfo<HistoryCase>& param) {
+                             QString name = QString::fromLatin1(param.param.name);
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")),
+                                          QString());
+                             return name.toStdString();
+                         });
 
 TEST_F(TextPanelsTest, MixedLineEndingsAreNamedInTheInformationBar)
 {

@@ -23,6 +23,14 @@ public:
     static std::optional<QString> detect(QIODevice& input);
     /// The charset whose mark begins the bytes, or none.
     static std::optional<QString> detect(QByteArrayView bytes);
+    /// The UTF-16 charset ("UTF-16LE" or "UTF-16BE") of bytes without a mark that hold NUL
+    /// bytes in the pattern of UTF-16 text, or none: more than half of the byte pairs have a
+    /// NUL on the same side (text mostly in the Latin range), and the pairs read that way are
+    /// UTF-16 text (no NUL character, no
+    /// control character other than tab and line breaks, no lone surrogate). `whole` tells
+    /// that the bytes are all the file's: then an odd count or a cut-off pair at the end is
+    /// not UTF-16; for a start of the file, they are ignored.
+    static std::optional<QString> detectUnmarkedUtf16(QByteArrayView bytes, bool whole);
     /// The charset of a file without a mark (when its bytes are valid UTF-8) and of texts
     /// held in memory: "UTF-8".
     static QString defaultCharset();

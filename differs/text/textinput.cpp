@@ -146,6 +146,9 @@ void TextInput::decode(QByteArray bytes)
     const std::optional<QString> marked = CharsetSniffer::detect(bytes);
     m_hasByteOrderMark = marked.has_value();
     m_charset = marked.value_or(CharsetSniffer::defaultCharset());
+    // UTF-16 is often written without a mark; its NUL bytes tell it.
+    if (!marked && bytes.contains('\0'))
+        m_charset = CharsetSniffer::detectUnmarkedUtf16(bytes, true).value_or(m_charset);
     if (m_hasByteOrderMark)
         bytes.remove(0, CharsetSniffer::byteOrderMark(m_charset).size());
     QStringDecoder decoder(m_charset.toLatin1().constData(), s_exactFlags);

@@ -65,6 +65,10 @@ bool holdsNulByte(const Core::FileEntry& entry)
                 const std::optional<QString> marked = Text::CharsetSniffer::detect(read);
                 if (marked && !marked->startsWith(QLatin1String("UTF-8")))
                     return false;
+                // A text in UTF-16 without a mark: the NUL bytes are half of its characters.
+                if (!marked && read.contains('\0')
+                    && Text::CharsetSniffer::detectUnmarkedUtf16(read, count == entry.size()))
+                    return false;
             }
             if (read.contains('\0'))
                 return true;

@@ -112,6 +112,11 @@ TEST_F(TextDifferTypeFilesTest, AFileHoldingNulBytesIsLeftToTheDifferChoice)
                     "a\0\n\0",
                     6),
          true},
+        {"UTF-16LE without a mark", QByteArray("a\0\xe9\0\r\0\n\0b\0", 10), true},
+        {"UTF-16BE without a mark", QByteArray("\0a\0\xe9\0\n\0b", 8), true},
+        {"16-bit numbers", QByteArray("\x01\0\x02\0\x03\0\x7f\0", 8), false},
+        {"an image", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20), false},
+        {"UTF-16LE text cut off after an odd byte", QByteArray("a\0b\0c", 5), false},
         {"UTF-8 mark and a NUL",
          QByteArray("\xef\xbb\xbf"
                     "a\0",

@@ -92,8 +92,22 @@ struct Fixture
     const char* lineEnding;
 };
 
+QByteArray utf16LittleEndian(const QString& text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16LE);
+    return encoder(text);
+}
+
+QByteArray utf16BigEndian(const QString& text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16BE);
+    return encoder(text);
+}
+
 const Fixture s_fixtures[] = {
     {"UTF-16LE with a mark and CR LF", &utf16WithMark, "\r\n"},
+    {"UTF-16LE without a mark and CR LF", &utf16LittleEndian, "\r\n"},
+    {"UTF-16BE without a mark and LF", &utf16BigEndian, "\n"},
     {"Latin-1 without a mark and LF", &latin1, "\n"},
 };
 

@@ -10,6 +10,8 @@
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMimeData>
@@ -314,8 +316,22 @@ QMimeData* DiffSourceViewer::createMimeDataFromSelection() const
         return RulerTextEdit::createMimeDataFromSelection();
     const int start = documentOffset(cursor.selectionStart());
     const int end = documentOffset(cursor.selectionEnd());
+    // A padding row stands for lines of the other side: it is in neither file, so it is left
+    // out, with its line break.
+    QString text;
+    const int lastLine = m_document->lineOfOffset(end);
+    for (int line = m_document->lineOfOffset(start); line <= lastLine; ++line) {
+        const int lineStart = m_document->lineOffset(line);
+        const int lineEnd = line + 1 < m_document->numberOfLines()
+            ? m_document->lineOffset(line + 1)
+            : m_document->length();
+        const int from = std::max(start, lineStart);
+        const int to = std::min(end, lineEnd);
+        if (to > from && m_model.lineNumberAt(m_side, line) >= 0)
+            text += m_document->text(from, to - from);
+    }
     auto* copied = new QMimeData;
-    copied->setText(m_document->text(start, end - start));
+    copied->setText(text);
     return copied;
 }
 

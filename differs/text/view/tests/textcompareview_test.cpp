@@ -344,6 +344,41 @@ TEST(TextCompareViewTest, ACopyFromAPaneTakesTheTextsOwnCharacters)
     }
 }
 
+// A padding row stands for the other side's lines: a copy across it takes only the lines of
+// the side's own file.
+TEST(TextCompareViewTest, ACopyAcrossPaddingRowsTakesOnlyTheFilesLines)
+{
+    ViewFixture f(LEFT_TEXT, RIGHT_TEXT);
+    struct Case
+    {
+        const char* name;
+        DiffSide side;
+        int fromRow;
+        int rows;
+        const char* copied;
+    };
+    // Rows: one, two|2, three, (pad)|extra, four, five|(pad), six|(pad), seven.
+    const Case cases[] = {
+        {"left, over the padding for the right's extra line", DiffSide::LEFT, 2, 3,
+         "three\nfour\n"},
+        {"right, into two padding rows and out of them", DiffSide::RIGHT, 4, 4,
+         "four\nseven\n"},
+        {"right, from a padding row", DiffSide::RIGHT, 5, 3, "seven\n"},
+        {"right, padding rows only", DiffSide::RIGHT, 5, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiffSourceViewer& viewer = *f.viewer(c.side);
+        viewer.setFocus();
+        putCaret(viewer, c.fromRow);
+        for (int i = 0; i < c.rows; ++i)
+            QTest::keyClick(&viewer, Qt::Key_Down, Qt::ShiftModifier);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(c.copied));
+    }
+}
+
 // Laying out a line costs the window in proportion to its length: a line of hundreds of
 // thousands of characters is shown cut, with a mark, in the panes and in the strip, while
 // navigation, carets, the clipboard and block copies still take the whole line.

@@ -6,9 +6,13 @@
 
 #include <differs/text/textinput.h>
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextBlock>
 
 namespace Kelvane::TextView {
@@ -16,6 +20,55 @@ namespace Kelvane::TextView {
 const QString FileInfoBar::BOM_PRESENT = QStringLiteral("BOM");
 const QString FileInfoBar::BOM_ABSENT = QStringLiteral("no BOM");
 const QString FileInfoBar::MIXED_LINE_ENDINGS = QStringLiteral("mixed line endings");
+
+namespace {
+
+/// A value of the bar: as wide as its text when there is room, cut with an ellipsis when
+/// there is not; `reserved` keeps short values from shifting the bar.
+class ValueLabel : public QLabel
+{
+public:
+    ValueLabel(int reserved, QWidget* parent)
+        : QLabel(parent)
+        , m_reserved(reserved)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize size = QLabel::sizeHint();
+        size.setWidth(std::max(m_reserved, size.width()));
+        return size;
+    }
+
+    /// A short value (a number, a charset's name) stays whole; a longer one may be cut to
+    /// about as wide.
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QLabel::minimumSizeHint();
+        const QFontMetrics metrics = fontMetrics();
+        size.setWidth(std::min(metrics.horizontalAdvance(text()) + 1,
+                               metrics.horizontalAdvance(QStringLiteral("UTF-16LE"))));
+        return size;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        Q_UNUSED(event);
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown,
+                              foregroundRole());
+    }
+
+private:
+    int m_reserved;
+};
+
+} // namespace
 
 FileInfoBar::FileInfoBar(QWidget* parent)
     : QWidget(parent)
@@ -26,12 +79,14 @@ FileInfoBar::FileInfoBar(QWidget* parent)
     const QStringList titles {QStringLiteral("Line:"),      QStringLiteral("Column:"),
                               QStringLiteral("Selection:"), QStringLiteral("Line ending:"),
                               QStringLiteral("Charset:"),   QString()};
-    m_reserved = {20, 20, 20, 30, 60, 20};
+    const QList<int> reserved {20, 20, 20, 30, 60, 20};
     for (int i = 0; i < titles.size(); ++i) {
-        layout->addWidget(new QLabel(titles[i], this), 0, 2 * i);
-        auto* value = new QLabel(this);
-        value->setMinimumWidth(m_reserved[i]);
-        value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* title = new QLabel(titles[i], this);
+        // A title is shown whole or not at all; the values give way first.
+        title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        layout->addWidget(title, 0, 2 * i);
+        m_titles.append(title);
+        auto* value = new ValueLabel(reserved[i], this);
         layout->addWidget(value, 0, 2 * i + 1);
         m_values.append(value);
     }
@@ -72,11 +127,54 @@ void FileInfoBar::showCaret(int line, int column, int selectionLength)
 
 void FileInfoBar::showValue(int index, const QString& text)
 {
-    // The reserved width keeps short values from shifting the bar; a longer text widens its
-    // label instead of being cut off.
     QLabel* value = m_values[index];
+    if (value->text() == text)
+        return;
     value->setText(text);
-    value->setMinimumWidth(std::max(m_reserved[index], value->sizeHint().width()));
+    fitPairs(width());
+}
+
+int FileInfoBar::neededWidth(int pairs) const
+{
+    const int spacing = std::max(0, static_cast<QGridLayout*>(layout())->horizontalSpacing());
+    int width = 0;
+    for (int i = 0; i < pairs; ++i) {
+        if (i > 0)
+            width += spacing;
+        width += m_titles[i]->sizeHint().width() + spacing + m_values[i]->minimumSizeHint().width();
+    }
+    return width;
+}
+
+void FileInfoBar::fitPairs(int width)
+{
+    int fitting = 1;
+    while (fitting < m_values.size() && neededWidth(fitting + 1) <= width)
+        ++fitting;
+    for (int i = 0; i < m_values.size(); ++i) {
+        m_titles[i]->setHidden(i >= fitting);
+        m_values[i]->setHidden(i >= fitting);
+    }
+}
+
+QSize FileInfoBar::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    size.setWidth(neededWidth(1));
+    return size;
+}
+
+void FileInfoBar::resizeEvent(QResizeEvent* event)
+{
+    fitPairs(width());
+    QWidget::resizeEvent(event);
+}
+
+void FileInfoBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitPairs(width());
+    QWidget::changeEvent(event);
 }
 
 QStringList FileInfoBar::values() const

@@ -43,13 +43,25 @@ public:
 
     /// The six value texts, in order: line, column, selection, line ending, charset, mark.
     QStringList values() const;
+    /// The width of the first pair, its value cut short: a narrow pane shows fewer pairs
+    /// (those whose titles fit whole beside their values cut short), never a title cut
+    /// short, and the bar never makes the window wider.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void postUpdate();
     void showValue(int index, const QString& text);
+    /// The width the first `pairs` pairs need at least.
+    int neededWidth(int pairs) const;
+    /// Shows as many pairs as fit in `width`.
+    void fitPairs(int width);
 
+    QList<QLabel*> m_titles;
     QList<QLabel*> m_values;
-    QList<int> m_reserved;
     QPointer<QPlainTextEdit> m_viewer;
     FileLineOfRow m_fileLine;
     bool m_updatePosted = false;

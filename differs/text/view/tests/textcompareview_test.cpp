@@ -540,16 +540,40 @@ TEST(TextCompareViewTest, AReadOnlyFileIsNotWritable)
     EXPECT_FALSE(TextCompareView::probeWritable(input));
 }
 
-TEST(TextCompareViewTest, TheInfoBarNeverCutsItsTextsShort)
+// The bars under the panes fit any width the window is given: their titles stay whole (a
+// pair that has no room goes as a whole), values give way, and the window can be narrow.
+TEST(TextCompareViewTest, TheInfoBarsKeepTheirTitlesWholeAndLetTheWindowBeNarrow)
 {
-    FileInfoBar bar;
-    const Text::TextInput input(QStringLiteral("one\r\ntwo\nthree"));
-    bar.setInput(input);
-    bar.showCaret(123456, 7890, 12345);
-    int needed = 0;
-    for (const QLabel* label : bar.findChildren<QLabel*>())
-        needed += label->fontMetrics().horizontalAdvance(label->text());
-    EXPECT_GE(bar.minimumSizeHint().width(), needed) << bar.values().join(u'|').toStdString();
+    ViewFixture f(LEFT_TEXT, RIGHT_TEXT, true);
+    struct Case
+    {
+        int width;
+        int leastTitles;
+    };
+    for (const Case c : {Case {1000, 5}, Case {600, 1}, Case {1400, 5}}) {
+        SCOPED_TRACE(c.width);
+        f.window.resize(c.width, 400);
+        QApplication::processEvents();
+        EXPECT_EQ(f.window.width(), c.width);
+        for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT}) {
+            SCOPED_TRACE(std::string(Core::enumName(side)));
+            FileInfoBar& bar = *f.view->infoBarOf(side);
+            EXPECT_LE(bar.geometry().right(), bar.parentWidget()->width());
+            int titles = 0;
+            for (const QLabel* label : bar.findChildren<QLabel*>()) {
+                if (label->isHidden() || label->text().isEmpty())
+                    continue;
+                const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+                if (label->text().endsWith(u':')) {
+                    ++titles;
+                    EXPECT_GE(label->width(), textWidth) << label->text().toStdString();
+                } else {
+                    EXPECT_GT(label->width(), 0) << label->text().toStdString();
+                }
+            }
+            EXPECT_GE(titles, c.leastTitles);
+        }
+    }
 }
 
 TEST(TextCompareViewTest, PanesScrollTogetherOnlyWhileLinked)

@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -432,6 +433,11 @@ struct HistoryCase
     std::function<void(QPlainTextEdit&)> edit;
     QByteArray saved;
 };
+
+void PrintTo(const HistoryCase& historyCase, std::ostream* out)
+{
+    *out << historyCase.name;
+}
 
 void historyKey(QPlainTextEdit& pane, Qt::Key key, Qt::KeyboardModifiers modifiers = {},
                 int times = 1)

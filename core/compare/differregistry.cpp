@@ -5,17 +5,14 @@
 #include "differdescriptor.h"
 
 #include <core/services/failures/failures.h>
-#include <core/services/failures/problemhook.h>
+#include <core/services/plugin/contributionlist.h>
 #include <core/services/plugin/corebundleactivator.h>
 
 #include <platform/bundlecontext.h>
 #include <platform/contribution.h>
 #include <platform/extensionregistry.h>
 
-#include <QSet>
-
 #include <algorithm>
-#include <mutex>
 
 namespace Kelvane::Compare {
 
@@ -34,44 +31,20 @@ const QLatin1String s_badElementLeadIn("A differ contribution has the element '"
 const QLatin1String s_badElementTail("' instead of 'differ'.");
 const QLatin1String s_noBundleLeadIn("The bundle '");
 const QLatin1String s_noBundleTail("' that contributes a differ is not installed.");
-const QLatin1String s_leftOutLeadIn("The differ '");
-const QLatin1String s_leftOutBundle("' of the bundle '");
-const QLatin1String s_leftOutTail("' is left out: ");
 
 using List = DifferRegistry::List;
 
-struct Registry
+Core::ContributionList<DifferDescriptor>& registry()
 {
-    std::mutex mutex;
-    List descriptors; // guarded by mutex; without the built-in default
-    bool loaded = false; // guarded by mutex
-    QSet<QString> reported; // guarded by mutex
-    std::mutex loading; // held while the list is made, so that it is made once
-};
-
-Registry& registry()
-{
-    static Registry instance;
+    // Without the built-in default, in the order of the ids.
+    static Core::ContributionList<DifferDescriptor> instance(
+        QStringLiteral("differ"), [](List& descriptors) {
+            std::stable_sort(
+                descriptors.begin(), descriptors.end(), [](const auto& left, const auto& right) {
+                    return QString::compare(left->id(), right->id(), Qt::CaseSensitive) < 0;
+                });
+        });
     return instance;
-}
-
-// Set while this thread makes the list: a type whose constructor asks for the differs sees
-// the list as it was instead of waiting for itself.
-thread_local bool t_loading = false;
-
-void reportOnce(const Platform::Contribution& contribution, std::exception_ptr failure)
-{
-    const QString key = contribution.contributorName() + u'\n' + contribution.id() + u'\n'
-        + contribution.className();
-    {
-        const std::lock_guard lock(registry().mutex);
-        if (registry().reported.contains(key))
-            return;
-        registry().reported.insert(key);
-    }
-    Core::ProblemHook::report(std::make_exception_ptr(Core::CoreFailure(
-        s_leftOutLeadIn + contribution.id() + s_leftOutBundle + contribution.contributorName()
-        + s_leftOutTail + Core::failureText(failure))));
 }
 
 List withDefault(const List& contributed)
@@ -81,32 +54,6 @@ List withDefault(const List& contributed)
     all.append(DifferRegistry::builtInDefault());
     all.append(contributed);
     return all;
-}
-
-// The caller holds the loading lock.
-List makeList(const QList<Platform::Contribution>& contributions, const DifferRegistry::Maker& make)
-{
-    t_loading = true;
-    struct Reset
-    {
-        ~Reset() { t_loading = false; }
-    } reset;
-    List descriptors;
-    for (const Platform::Contribution& contribution : contributions) {
-        try {
-            descriptors.append(make(contribution));
-        } catch (...) {
-            reportOnce(contribution, std::current_exception());
-        }
-    }
-    std::stable_sort(descriptors.begin(), descriptors.end(),
-                     [](const auto& left, const auto& right) {
-                         return QString::compare(left->id(), right->id(), Qt::CaseSensitive) < 0;
-                     });
-    const std::lock_guard lock(registry().mutex);
-    registry().descriptors = descriptors;
-    registry().loaded = true;
-    return withDefault(descriptors);
 }
 
 } // namespace
@@ -120,27 +67,17 @@ std::shared_ptr<const DifferDescriptor> DifferRegistry::builtInDefault()
 
 List DifferRegistry::allDiffers()
 {
-    {
-        const std::lock_guard lock(registry().mutex);
-        if (registry().loaded || t_loading)
-            return withDefault(registry().descriptors);
-    }
     const Platform::BundleContext* context = Core::CoreBundleActivator::bundleContext();
     if (!context)
-        return {builtInDefault()};
-    const std::lock_guard loading(registry().loading);
-    {
-        const std::lock_guard lock(registry().mutex);
-        if (registry().loaded)
-            return withDefault(registry().descriptors);
-    }
-    return makeList(context->extensionRegistry().contributions(EXTENSION_POINT), differFromElement);
+        return withDefault(registry().current());
+    return withDefault(registry().all(
+        [context] { return context->extensionRegistry().contributions(EXTENSION_POINT); },
+        differFromElement));
 }
 
 List DifferRegistry::loadedDiffers()
 {
-    const std::lock_guard lock(registry().mutex);
-    return registry().loaded ? withDefault(registry().descriptors) : List();
+    return registry().isLoaded() ? withDefault(registry().current()) : List();
 }
 
 std::shared_ptr<const DifferDescriptor> DifferRegistry::findDiffer(const QString& id)
@@ -174,16 +111,12 @@ DifferRegistry::differFromElement(const Platform::Contribution& extension)
 
 List DifferRegistry::loadFrom(const QList<Platform::Contribution>& contributions, const Maker& make)
 {
-    const std::lock_guard loading(registry().loading);
-    return makeList(contributions, make);
+    return withDefault(registry().loadFrom(contributions, make));
 }
 
 void DifferRegistry::reset()
 {
-    const std::lock_guard loading(registry().loading);
-    const std::lock_guard lock(registry().mutex);
-    registry().descriptors.clear();
-    registry().loaded = false;
+    registry().replace({}, false);
 }
 
 } // namespace Kelvane::Compare

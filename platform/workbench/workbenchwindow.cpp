@@ -12,9 +12,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace Kelvane::Workbench {
 
@@ -107,6 +112,40 @@ void WorkbenchWindow::changeEvent(QEvent* event)
         Q_EMIT activated();
     else
         Q_EMIT deactivated();
+}
+
+void WorkbenchWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // A window restored from maximised, or grown to a larger minimum by what it shows, keeps
+    // its top left corner and can reach past the screen; it is moved back once the window
+    // system has placed it. A window the user moves is left where it is put.
+    if (isVisible() && windowState() == Qt::WindowNoState)
+        QTimer::singleShot(0, this, &WorkbenchWindow::keepOnScreen);
+}
+
+void WorkbenchWindow::keepOnScreen()
+{
+    if (!isVisible() || windowState() != Qt::WindowNoState || !screen())
+        return;
+    const QRect frame = frameGeometry();
+    // A window across two screens stays there; one reaching past them all comes onto its own.
+    if (screen()->availableVirtualGeometry().contains(frame))
+        return;
+    const QRect available = screen()->availableGeometry();
+    const QSize decoration = frame.size() - size();
+    const QSize fitting = size().boundedTo(available.size() - decoration).expandedTo(minimumSize());
+    if (fitting != size())
+        resize(fitting);
+    const QSize outer = fitting + decoration;
+    const int x
+        = std::max(available.left(),
+                   std::min(frame.left(), available.left() + available.width() - outer.width()));
+    const int y
+        = std::max(available.top(),
+                   std::min(frame.top(), available.top() + available.height() - outer.height()));
+    if (QPoint(x, y) != frame.topLeft())
+        move(x, y);
 }
 
 void WorkbenchWindow::fillActionBars()

@@ -65,6 +65,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class Workbench;
@@ -77,6 +78,9 @@ private:
     void handleCloseRequest();
     /// Closes the window with the close already agreed to; true when it closed.
     bool closeAgreed();
+    /// Moves (and if need be shrinks) a window in its normal state into its screen's
+    /// available area.
+    void keepOnScreen();
 
     Workbench& m_workbench;
     std::unique_ptr<WindowConfigurer> m_configurer;

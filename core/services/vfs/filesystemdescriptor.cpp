@@ -3,16 +3,12 @@
 #include "filesystemtype.h"
 
 #include <core/services/failures/failures.h>
-#include <core/services/failures/problemhook.h>
+#include <core/services/plugin/contributionlist.h>
 #include <core/services/plugin/corebundleactivator.h>
 
 #include <platform/bundlecontext.h>
 #include <platform/contribution.h>
 #include <platform/extensionregistry.h>
-
-#include <QSet>
-
-#include <mutex>
 
 namespace Kelvane::Core {
 
@@ -34,75 +30,13 @@ const QLatin1String s_mismatchLeadIn("The file system made for the contribution 
 const QLatin1String s_mismatchTail("' has another name or id than it declares.");
 const QLatin1String s_unknownLeadIn("No file system has the id '");
 const QLatin1String s_close("'");
-const QLatin1String s_leftOutLeadIn("The file system '");
-const QLatin1String s_leftOutBundle("' of the bundle '");
-const QLatin1String s_leftOutTail("' is left out: ");
 
 using List = QList<std::shared_ptr<const FileSystemDescriptor>>;
 
-struct Registry
+ContributionList<FileSystemDescriptor>& registry()
 {
-    std::mutex mutex;
-    List descriptors; // guarded by mutex
-    bool loaded = false; // guarded by mutex
-    QSet<QString> reported; // guarded by mutex: contributions already reported as broken
-    // Held while a list is made, so that it is made once however many threads ask.
-    std::mutex loading;
-};
-
-Registry& registry()
-{
-    static Registry instance;
+    static ContributionList<FileSystemDescriptor> instance(QStringLiteral("file system"));
     return instance;
-}
-
-// Set while this thread makes the list: a type that looks file systems up while it is
-// being made sees the list as it was, instead of waiting for itself.
-thread_local bool t_loading = false;
-
-List current()
-{
-    const std::lock_guard lock(registry().mutex);
-    return registry().descriptors;
-}
-
-// Shows a broken contribution once per process, however often the list is made again.
-void reportOnce(const Platform::Contribution& contribution, std::exception_ptr failure)
-{
-    const QString key = contribution.contributorName() + u'\n' + contribution.id() + u'\n'
-        + contribution.className();
-    {
-        const std::lock_guard lock(registry().mutex);
-        if (registry().reported.contains(key))
-            return;
-        registry().reported.insert(key);
-    }
-    ProblemHook::report(std::make_exception_ptr(
-        CoreFailure(s_leftOutLeadIn + contribution.id() + s_leftOutBundle
-                    + contribution.contributorName() + s_leftOutTail + failureText(failure))));
-}
-
-// Makes and keeps the list; the caller holds the registry's loading lock.
-List makeList(const QList<Platform::Contribution>& contributions,
-              const FileSystemDescriptor::Maker& make)
-{
-    t_loading = true;
-    struct Reset
-    {
-        ~Reset() { t_loading = false; }
-    } reset;
-    List descriptors;
-    for (const Platform::Contribution& contribution : contributions) {
-        try {
-            descriptors.append(make(contribution));
-        } catch (...) {
-            reportOnce(contribution, std::current_exception());
-        }
-    }
-    const std::lock_guard lock(registry().mutex);
-    registry().descriptors = descriptors;
-    registry().loaded = true;
-    return descriptors;
 }
 
 } // namespace
@@ -120,29 +54,19 @@ FileSystemDescriptor::~FileSystemDescriptor() = default;
 
 QList<std::shared_ptr<const FileSystemDescriptor>> FileSystemDescriptor::all()
 {
-    {
-        const std::lock_guard lock(registry().mutex);
-        if (registry().loaded || t_loading)
-            return registry().descriptors;
-    }
     const Platform::BundleContext* context = CoreBundleActivator::bundleContext();
     if (!context)
-        return current();
-    const std::lock_guard loading(registry().loading);
-    {
-        // Another thread may have made the list while this one waited.
-        const std::lock_guard lock(registry().mutex);
-        if (registry().loaded)
-            return registry().descriptors;
-    }
-    return makeList(context->extensionRegistry().contributions(EXTENSION_POINT), fromElement);
+        return registry().current();
+    return registry().all(
+        [context] { return context->extensionRegistry().contributions(EXTENSION_POINT); },
+        fromElement);
 }
 
 QList<std::shared_ptr<const FileSystemDescriptor>> FileSystemDescriptor::load()
 {
     const Platform::BundleContext* context = CoreBundleActivator::bundleContext();
-    if (!context || t_loading)
-        return current();
+    if (!context)
+        return registry().current();
     return loadFrom(context->extensionRegistry().contributions(EXTENSION_POINT), fromElement);
 }
 
@@ -150,10 +74,7 @@ QList<std::shared_ptr<const FileSystemDescriptor>>
 FileSystemDescriptor::loadFrom(const QList<Platform::Contribution>& contributions,
                                const Maker& make)
 {
-    if (t_loading)
-        return current();
-    const std::lock_guard loading(registry().loading);
-    return makeList(contributions, make);
+    return registry().loadFrom(contributions, make);
 }
 
 std::shared_ptr<const FileSystemDescriptor>
@@ -204,9 +125,7 @@ bool FileSystemDescriptor::isRegistered(const QString& id)
 
 void FileSystemDescriptor::replaceAll(const List& descriptors, bool loadAgain)
 {
-    const std::lock_guard lock(registry().mutex);
-    registry().descriptors = descriptors;
-    registry().loaded = !loadAgain;
+    registry().replace(descriptors, !loadAgain);
 }
 
 std::shared_ptr<FileSystemType> FileSystemDescriptor::fileSystem() const

@@ -341,27 +341,9 @@ int SimpleTreeFindTarget::find(const QRegularExpression& pattern, bool forward, 
     return row ? TreeWalk::preOrderIndex(top, RowAccessor::instance(), row) : -1;
 }
 
-int SimpleTreeFindTarget::currentIndex() const
+QTreeWidget* SimpleTreeFindTarget::searchedRows() const
 {
-    PairTreeWidget* tree = m_view.tree();
-    int best = -1;
-    for (QTreeWidgetItem* row : tree->selectedItems()) {
-        const int index
-            = TreeWalk::preOrderIndex(tree->invisibleRootItem(), RowAccessor::instance(), row);
-        if (index >= 0 && (best < 0 || index < best))
-            best = index;
-    }
-    return best;
-}
-
-QString SimpleTreeFindTarget::currentText() const
-{
-    const int index = currentIndex();
-    if (index < 0)
-        return TreeViewConstants::NO_SELECTION_TEXT;
-    PairTreeWidget* tree = m_view.tree();
-    return TreeWalk::nodeAtPreOrderIndex(tree->invisibleRootItem(), RowAccessor::instance(), index)
-        ->text(0);
+    return m_view.tree();
 }
 
 } // namespace Kelvane::TreeView

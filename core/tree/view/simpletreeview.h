@@ -36,10 +36,10 @@ public:
     /// the row at the pre-order position `startIndex` (from the start when below 1), selects
     /// and shows it; its row's pre-order position, or -1 when none.
     int find(const QRegularExpression& pattern, bool forward, int startIndex) override;
-    /// The pre-order position of the earliest selected row; -1 without one.
-    int currentIndex() const override;
-    /// The text of that row, or a fixed text when no row is selected.
-    QString currentText() const override;
+
+protected:
+    /// The view's one tree.
+    QTreeWidget* searchedRows() const override;
 
 private:
     SimpleTreeView& m_view;

@@ -19,37 +19,6 @@ using Core::TreeWalk;
 using Tree::Element;
 using Tree::PairNode;
 
-RowAccessor::~RowAccessor() = default;
-
-QTreeWidgetItem* RowAccessor::parent(QTreeWidgetItem* row) const
-{
-    if (!row || !row->treeWidget() || row == row->treeWidget()->invisibleRootItem())
-        return nullptr;
-    return row->parent() ? row->parent() : row->treeWidget()->invisibleRootItem();
-}
-
-int RowAccessor::indexOfChild(QTreeWidgetItem* parent, QTreeWidgetItem* child) const
-{
-    return parent ? parent->indexOfChild(child) : -1;
-}
-
-std::vector<QTreeWidgetItem*> RowAccessor::children(QTreeWidgetItem* row) const
-{
-    std::vector<QTreeWidgetItem*> result;
-    if (!row)
-        return result;
-    result.reserve(std::size_t(row->childCount()));
-    for (int i = 0; i < row->childCount(); ++i)
-        result.push_back(row->child(i));
-    return result;
-}
-
-const RowAccessor& RowAccessor::instance()
-{
-    static const RowAccessor accessor;
-    return accessor;
-}
-
 namespace {
 
 /// The tree the search walks: the pair tree, and below a pair without pair children the
@@ -172,27 +141,9 @@ int TreeCompareFindTarget::find(const QRegularExpression& pattern, bool forward,
                : -1;
 }
 
-int TreeCompareFindTarget::currentIndex() const
+QTreeWidget* TreeCompareFindTarget::searchedRows() const
 {
-    PairTreeWidget* tree = m_view.focusedTree();
-    int best = -1;
-    for (QTreeWidgetItem* row : tree->selectedItems()) {
-        const int index
-            = TreeWalk::preOrderIndex(tree->invisibleRootItem(), RowAccessor::instance(), row);
-        if (index >= 0 && (best < 0 || index < best))
-            best = index;
-    }
-    return best;
-}
-
-QString TreeCompareFindTarget::currentText() const
-{
-    const int index = currentIndex();
-    if (index < 0)
-        return TreeViewConstants::NO_SELECTION_TEXT;
-    PairTreeWidget* tree = m_view.focusedTree();
-    return TreeWalk::nodeAtPreOrderIndex(tree->invisibleRootItem(), RowAccessor::instance(), index)
-        ->text(0);
+    return m_view.focusedTree();
 }
 
 } // namespace Kelvane::TreeView

@@ -397,7 +397,12 @@ void ImageInfoPanel::pixelHovered(int x, int y)
 
 void ImageInfoPanel::regionChanged(const DoubleRect& region, double zoom)
 {
-    showRegion(toInt(region.x), toInt(region.y), toInt(region.width), toInt(region.height), zoom);
+    // The state's region is the pane's view in image coordinates, which reaches past the image
+    // wherever the pane is larger than the zoomed image; what the user reads is the part of the
+    // image that is shown.
+    const DoubleRect shown = region.intersection(DoubleRect(
+        0, 0, static_cast<double>(m_image.width()), static_cast<double>(m_image.height())));
+    showRegion(toInt(shown.x), toInt(shown.y), toInt(shown.width), toInt(shown.height), zoom);
 }
 
 void ImageInfoPanel::paintEvent(QPaintEvent* event)

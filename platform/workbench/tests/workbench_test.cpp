@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -44,6 +45,28 @@ TEST(Workbench, CallsTheAdvisorHooksInOrderWhenItStarts)
     EXPECT_TRUE(window->menuBar()->isVisible());
     EXPECT_EQ(workbench.getWorkbenchWindows(), std::vector<WorkbenchWindow*> {window});
     EXPECT_EQ(Workbench::instance(), &workbench);
+}
+
+TEST(Workbench, ARestoredWindowThatOutgrewItsPlaceIsMovedBackOntoTheScreen)
+{
+    LoggingWorkbenchAdvisor advisor;
+    Workbench workbench(advisor);
+    WorkbenchWindow* window = workbench.start();
+    ASSERT_NE(window->screen(), nullptr);
+    const QRect available = window->screen()->availableGeometry();
+    window->move(available.left() + available.width() / 2, available.top());
+    window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMaximized(); }, 10000));
+    // What a tab shows while the window is maximised can raise its minimum width.
+    const int wide = available.width() * 3 / 4;
+    window->setMinimumWidth(wide);
+    window->showNormal();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !window->isMaximized() && window->width() >= wide; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(window->frameGeometry()); }, 10000))
+        << window->frameGeometry().x() << "+" << window->frameGeometry().width() << " beyond "
+        << available.x() << "+" << available.width();
+    EXPECT_GE(window->width(), wide);
 }
 
 TEST(Workbench, ThePanelToolBarIsTheSecondToolBarAndStartsEmpty)

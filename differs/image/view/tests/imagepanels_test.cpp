@@ -148,6 +148,28 @@ TEST_F(PanelFixture, aSingleImageOpensAtActualSizeWhenSmallAndFittedWhenLarge)
     delete panel;
 }
 
+TEST_F(PanelFixture, theInfoPanelReportsOnlyThePartOfTheImageThePaneShows)
+{
+    // A wide image fitted into a tall pane: the pane shows bands above and below the image.
+    host.window.resize(500, 900);
+    QTest::qWait(50);
+    auto* panel = open<SingleImagePanel>({writeImage("wide.png", QSize(4900, 3266), Qt::red)});
+    ASSERT_LT(panel->state()->zoom(), 1.0);
+    EXPECT_EQ(u"at 0, 0"_s, panel->info()->positionText()->text());
+    EXPECT_EQ(u"4900 × 3266"_s, panel->info()->regionSizeText()->text());
+
+    // Scrolled to a corner at a larger zoom, the region is clipped where the image ends.
+    panel->state()->setZoom(1.0);
+    panel->state()->setCentre(Image::DoublePoint(4900, 0));
+    const Image::DoubleRect view = panel->state()->pane()->viewRect();
+    EXPECT_EQ(u"at %1, 0"_s.arg(static_cast<int>(4900 - view.width / 2)),
+              panel->info()->positionText()->text());
+    EXPECT_EQ(
+        u"%1 × %2"_s.arg(static_cast<int>(view.width / 2)).arg(static_cast<int>(view.height / 2)),
+        panel->info()->regionSizeText()->text());
+    delete panel;
+}
+
 // The fitted zoom of a state for its pane's present size.
 double fittedZoom(Image::ImageViewState& state)
 {

@@ -82,7 +82,8 @@ public:
     virtual bool offeredInMenus() const = 0;
     /// Why the type does not take the inputs, in words for the user (for example a file
     /// over its size limit, with the size and the limit); none when it takes them or has
-    /// nothing to say. The differ choice shows it. Any thread.
+    /// nothing to say. Whole sentences; the differ choice shows them after a sentence that
+    /// names the type. Any thread.
     virtual std::optional<QString> refusal(const FileEntries& entries);
 };
 

@@ -45,7 +45,7 @@ const QLatin1String s_rememberText("Remember");
 const QLatin1String s_patternLabel("for files like");
 const QLatin1String s_noChoiceTitle("No differ chosen");
 const QLatin1String s_noChoiceMessage("Choose the differ that compares these files.");
-const QLatin1String s_refusalLeadIn("The text comparison does not take these files: ");
+const QLatin1String s_refusalLeadIn("The text comparison does not take these files. ");
 
 std::mutex s_factoryMutex;
 OptionsDialog::EditorFactory s_factory; // guarded by s_factoryMutex

@@ -10,8 +10,6 @@
 #include <core/compare/choice/comparisonpart.h>
 #include <core/compare/choice/filelistpanel.h>
 #include <core/compare/choice/itemopening.h>
-#include <core/compare/choice/optionsdialog.h>
-#include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
 #include <core/compare/differregistry.h>
 #include <core/compare/fileassociations.h>
@@ -219,40 +217,9 @@ void ApplicationEntry::storeCurrentVersion()
 
 void ApplicationEntry::openComparison(const Compare::FileEntries& entries)
 {
-    Workbench::Workbench* workbench = Workbench::Workbench::instance();
-    const std::shared_ptr<Compare::FileAssociations> associations
-        = Compare::FileAssociations::instance();
-    if (!workbench || !associations)
+    if (!Workbench::Workbench::instance() || !Compare::FileAssociations::instance())
         throw Core::UncheckedFailure(QStringLiteral("The workbench has not been created yet."));
-    auto choice = std::make_shared<Compare::DifferChoice>(associations->chooseDiffer(entries));
-    QMetaObject::invokeMethod(
-        workbench,
-        [choice, entries] {
-            if (&choice->descriptor() == Compare::DifferRegistry::builtInDefault().get()) {
-                // No differ took the inputs: the user picks one. The dialog is a window of its
-                // own (application-modal): as a transient of a main window that may be hidden
-                // in the tray, some desktops never paint it.
-                auto* dialog = new Choice::OptionsDialog(Choice::OptionKind::COMPARE_TOGETHER,
-                                                         entries, nullptr);
-                dialog->setAttribute(Qt::WA_DeleteOnClose);
-                dialog->buildShellDialog();
-                dialog->show();
-                return;
-            }
-            Compare::FileItems items;
-            for (const auto& entry : entries) {
-                if (entry && entry->path())
-                    items.append(Core::FileItem(*entry->path()));
-            }
-            if (items.isEmpty())
-                return;
-            try {
-                choice->descriptor().differ().openComparisonPart(items, *choice);
-            } catch (...) {
-                Ui::showProblem(std::current_exception());
-            }
-        },
-        Qt::QueuedConnection);
+    Choice::ItemOpening::openChosen(entries);
 }
 
 void ApplicationEntry::openComparisonForItems(const Compare::FileItems& items)

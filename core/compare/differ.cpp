@@ -191,6 +191,25 @@ std::optional<QString> Differ::refusal(const FileEntries& /*entries*/)
     return std::nullopt;
 }
 
+void Differ::openComparisonOfEntries(const FileEntries& entries, const DifferChoice& choice)
+{
+    openComparisonPart(Core::FileEntry::toFileItems(entries), choice);
+}
+
+void DifferType::openComparisonOfEntries(const FileEntries& entries, const DifferChoice& choice)
+{
+    if (entries.isEmpty())
+        throw Core::Checks::badNullArgument();
+    const FileItems inputs = Core::FileEntry::toFileItems(entries);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (!entries[i] || !entries[i]->exists()) {
+            showInputProblem(s_badInputLeadIn + inputs[i].path().innerText() + s_badInputMissing);
+            return;
+        }
+    }
+    openChecked(inputs, std::make_shared<DifferChoice>(choice.copy()));
+}
+
 std::optional<QString> DifferType::inputProblem(const FileItems& inputs)
 {
     for (const Core::FileItem& input : inputs) {

@@ -75,6 +75,11 @@ public:
         = 0;
     /// Records the inputs in the recent list and opens a comparison of them. UI thread.
     virtual void openComparisonPart(const FileItems& inputs, const DifferChoice& choice) = 0;
+    /// The same for inputs whose entries were read just now, given in the inputs' order
+    /// with their paths: an opening reads each input's entry once and hands it on, so that
+    /// nothing asks the file systems again. By default openComparisonPart of the entries'
+    /// items. UI thread.
+    virtual void openComparisonOfEntries(const FileEntries& entries, const DifferChoice& choice);
     /// The settings this one comparison of the inputs would use (a copy the caller owns),
     /// or null when the type does not take the inputs. Any thread.
     virtual std::unique_ptr<Core::SettingsInterface> isApplicable(const FileEntries& entries) = 0;
@@ -82,7 +87,8 @@ public:
     virtual bool offeredInMenus() const = 0;
     /// Why the type does not take the inputs, in words for the user (for example a file
     /// over its size limit, with the size and the limit); none when it takes them or has
-    /// nothing to say. The differ choice shows it. Any thread.
+    /// nothing to say. Whole sentences; the differ choice shows them after a sentence that
+    /// names the type. Any thread.
     virtual std::optional<QString> refusal(const FileEntries& entries);
 };
 
@@ -119,6 +125,9 @@ public:
     /// busy cursor shown, and the comparison opens when the check ends. Throws
     /// IllegalArgument for empty inputs.
     void openComparisonPart(const FileItems& inputs, const DifferChoice& choice) override;
+    /// Checks the entries as given (a missing one is refused as openComparisonPart refuses
+    /// it) and opens at once: no file system is asked.
+    void openComparisonOfEntries(const FileEntries& entries, const DifferChoice& choice) override;
     /// Null when an entry is missing (null or not existing) or canCompare declines;
     /// otherwise a copy of settings().
     std::unique_ptr<Core::SettingsInterface> isApplicable(const FileEntries& entries) override;

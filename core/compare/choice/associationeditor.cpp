@@ -1,5 +1,7 @@
 #include "associationeditor.h"
 
+#include "optionsdialog.h"
+
 #include <core/compare/differdescriptor.h>
 #include <core/compare/differregistry.h>
 #include <core/services/plugin/settingsinterface.h>
@@ -51,8 +53,10 @@ AssociationEditor::AssociationEditor(QWidget* parent, std::optional<OptionKind> 
     fill->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_frame, 1);
 
-    for (const auto& descriptor : Compare::DifferRegistry::allDiffers())
-        m_differs->addItem(descriptor->name(), descriptor->id());
+    for (const auto& descriptor : Compare::DifferRegistry::allDiffers()) {
+        if (OptionsDialog::offers(*descriptor, m_kind, m_entries))
+            m_differs->addItem(descriptor->name(), descriptor->id());
+    }
     AssociationRuleList::connectChoiceControls(m_differs, m_stored, *this);
     setChoice(std::nullopt);
 }

@@ -4,6 +4,7 @@
 #include "comparisonsteps.h"
 #include "contentcomparisonpanel.h"
 #include "savetargetchooser.h"
+#include "shownpath.h"
 
 #include <core/compare/diffcolors.h>
 #include <core/services/failures/checks.h>
@@ -37,6 +38,7 @@ using Ui::ShellStyle;
 const QString s_image = u"inputs-changed.svg"_s;
 const QString s_changedSuffix = u" — changed on disk"_s;
 const QString s_missingText = u"missing"_s;
+const QString s_failedSuffix = u" — could not be read; nothing was changed"_s;
 const QString s_unchangedText = u"unchanged"_s;
 const QString s_dirtyText = u"unchanged on disk, holds unsaved edits"_s;
 const QString s_pathHeader = u"Input"_s;
@@ -54,6 +56,9 @@ const QString s_overwriteQuestion
     = u"Write your version of '%1' over the file? The file's current content is lost."_s;
 const QString s_takeQuestion
     = u"Take the file's version of '%1'? Your unsaved edits of it are lost when you apply."_s;
+const QString s_takeUneditedQuestion
+    = u"Take the file's version of '%1'? The comparison shows it in place of the version it "
+      u"loaded earlier when you apply."_s;
 
 QColor changedColor()
 {
@@ -122,6 +127,7 @@ const QString ChangeDialogBase::NOTHING_TITLE = u"No input changed on disk"_s;
 const QString ChangeDialogBase::MISSING_TITLE = u"Inputs are missing"_s;
 const QString ChangeDialogBase::CHANGED_TITLE = u"Inputs changed on disk"_s;
 const QString ChangeDialogBase::BOTH_TITLE = u"Inputs changed on disk or are missing"_s;
+const QString ChangeDialogBase::FAILED_TITLE = u"Inputs could not be read"_s;
 
 ChangeDialogBase::ChangeDialogBase(QWidget* parent, Ui::ShellStyles style, QVariant initial,
                                    InputComparisonPanel& panel, InputChangeScan scan)
@@ -154,7 +160,9 @@ QString ChangeDialogBase::getTitle() const
         return BOTH_TITLE;
     if (missing)
         return MISSING_TITLE;
-    return changed ? CHANGED_TITLE : NOTHING_TITLE;
+    if (changed)
+        return CHANGED_TITLE;
+    return m_scan.anyFailure() ? FAILED_TITLE : NOTHING_TITLE;
 }
 
 QString ChangeDialogBase::rowText(int index) const
@@ -191,9 +199,11 @@ void ChangeDialogBase::createRows(QWidget* parent, QLayout& layout, bool withAct
     m_rows->setTextElideMode(Qt::ElideMiddle);
     for (int i = 0; i < items.size(); ++i) {
         auto* path = new QTableWidgetItem(items[i].path().innerText());
-        path->setToolTip(items[i].path().text());
+        path->setToolTip(Choice::shownPath(items[i].path()));
         m_rows->setItem(i, 0, path);
-        if (m_scan.isMissing(i))
+        if (m_scan.isFailed(i))
+            setRowState(i, m_scan.failures.value(i) + s_failedSuffix, changedColor());
+        else if (m_scan.isMissing(i))
             setRowState(i, s_missingText, missingColor());
         else if (m_scan.isChanged(i))
             setRowState(i, Core::DateText::timeText(m_scan.times.value(i)) + s_changedSuffix,
@@ -324,7 +334,9 @@ void ChangesReviewDialog::createContents(QWidget* area)
         connect(saveAs, &QAction::triggered, this, [this, i] { saveInputAs(i); });
         m_saveAs.append(saveAs);
         QList<QAction*> actions;
-        if (scan().isMissing(i)) {
+        if (scan().isFailed(i)) {
+            // Nothing is known of the file: nothing is offered that writes or takes it.
+        } else if (scan().isMissing(i)) {
             QAction* recreate = bar->addAction(s_recreateText);
             connect(recreate, &QAction::triggered, this, [this, i] { resolve(i, std::nullopt); });
             actions.append(recreate);
@@ -402,7 +414,7 @@ QWidget* ChangesReviewDialog::previewPage(int index, bool compare)
             return label;
         }
     }
-    auto* label = new QLabel(input.path().text(), m_preview);
+    auto* label = new QLabel(Choice::shownPath(input.path()), m_preview);
     label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     return label;
 }
@@ -411,7 +423,8 @@ void ChangesReviewDialog::confirmResolve(int index, ResolveKind kind)
 {
     if (!m_content)
         return;
-    auto* ask = new ResolveChangeDialog(this, kind, m_content->inputs().at(index).path().name());
+    auto* ask = new ResolveChangeDialog(this, kind, m_content->inputs().at(index).path().name(),
+                                        m_content->records().value(index).dirty);
     ask->setAttribute(Qt::WA_DeleteOnClose);
     ask->buildShellDialog();
     const QPointer<ResolveChangeDialog> watched = ask;
@@ -439,7 +452,7 @@ void ChangesReviewDialog::saveInputAs(int index)
                 if (!self || !self->m_content || !target)
                     return;
                 self->keepMyVersion(s_savedAs.arg(self->m_content->inputs().at(index).path().name(),
-                                                  target->path().innerText()),
+                                                  Choice::shownPath(target->path())),
                                     *target, index);
             });
     } catch (...) {
@@ -482,7 +495,8 @@ void ChangesReviewDialog::resolve(int index, std::optional<ResolveKind> kind)
         try {
             const std::optional<Core::FileItem> folder = input.parent();
             if (!folder)
-                throw Core::CoreFailure(input.path().text() + u": no folder to write it in"_s);
+                throw Core::CoreFailure(Choice::shownPath(input.path())
+                                        + u": no folder to write it in"_s);
             folder->runOperation(Core::OperationSignature::CREATE_FILE.name(),
                                  QVariantHash {{Core::OperationSignature::NAME_KEY, name}});
         } catch (...) {
@@ -552,11 +566,12 @@ void ChangesReviewDialog::updateApply()
 }
 
 ResolveChangeDialog::ResolveChangeDialog(QWidget* parent, ResolveKind kind,
-                                         const QString& inputName)
+                                         const QString& inputName, bool withEdits)
     : ShellDialogVariant(parent, Ui::ShellStyles(ShellStyle::ApplicationModal) | ShellStyle::Title,
                          QVariant::fromValue(ResolveChoice::CANCEL))
     , m_kind(kind)
     , m_name(inputName)
+    , m_withEdits(withEdits)
 { }
 
 ResolveChangeDialog::~ResolveChangeDialog() = default;
@@ -567,7 +582,7 @@ QString ResolveChangeDialog::text() const
     case ResolveKind::OVERWRITE_FILE:
         return s_overwriteQuestion.arg(m_name);
     case ResolveKind::TAKE_FILE:
-        return s_takeQuestion.arg(m_name);
+        return (m_withEdits ? s_takeQuestion : s_takeUneditedQuestion).arg(m_name);
     }
     throw Core::Checks::unhandledValue(m_kind);
 }

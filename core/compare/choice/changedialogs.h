@@ -37,6 +37,7 @@ public:
     static const QString MISSING_TITLE;
     static const QString CHANGED_TITLE;
     static const QString BOTH_TITLE;
+    static const QString FAILED_TITLE;
 
     ChangeDialogBase(QWidget* parent, Ui::ShellStyles style, QVariant initial,
                      InputComparisonPanel& panel, InputChangeScan scan);
@@ -159,14 +160,16 @@ private:
 };
 
 /// Asks before a row's resolution is carried out, naming the input: save a copy of the
-/// version about to be lost and then apply, Apply, or Cancel (the default).
+/// version about to be lost and then apply, Apply, or Cancel (the default). `withEdits`:
+/// whether the comparison holds unsaved edits of the input, which taking the file loses.
 class KELVANE_COMPARE_CHOICE_EXPORT ResolveChangeDialog : public Ui::ShellDialogVariant
 {
     Q_OBJECT
 public:
     static const QString SAVE_COPY_TEXT;
 
-    ResolveChangeDialog(QWidget* parent, ResolveKind kind, const QString& inputName);
+    ResolveChangeDialog(QWidget* parent, ResolveKind kind, const QString& inputName,
+                        bool withEdits = true);
     ~ResolveChangeDialog() override;
 
     ResolveChoice outcome() const { return result<ResolveChoice>(); }
@@ -179,6 +182,7 @@ public:
 private:
     ResolveKind m_kind;
     QString m_name;
+    bool m_withEdits;
 };
 
 } // namespace Kelvane::Compare

@@ -1,6 +1,7 @@
 #include "comparisonsteps.h"
 
 #include "inputcomparisonpanel.h"
+#include "shownpath.h"
 
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/progressmonitor.h>
@@ -117,7 +118,7 @@ std::shared_ptr<Core::StreamEntry> LoadedContents::content(int index) const
     const auto held = holder(index);
     const auto content = held ? held->content() : nullptr;
     if (!content)
-        throw Core::CoreFailure(item(index).path().text() + s_notRead);
+        throw Core::CoreFailure(Choice::shownPath(item(index).path()) + s_notRead);
     return content;
 }
 
@@ -126,7 +127,7 @@ std::shared_ptr<Core::FileEntry> LoadedContents::entry(int index) const
     const auto held = holder(index);
     const auto entry = held ? held->entry() : nullptr;
     if (!entry)
-        throw Core::CoreFailure(item(index).path().text() + s_notRead);
+        throw Core::CoreFailure(Choice::shownPath(item(index).path()) + s_notRead);
     if (!entry->isWritable() || isWritable(index))
         return entry;
     // The file system calls it writable but has nowhere to write it: every differ that asks
@@ -178,16 +179,16 @@ void InputLoadStep::work()
     }
     if (!entry || !entry->exists()) {
         m_state->record(m_index, nullptr);
-        throw Core::CoreFailure(input.path().text() + s_missing);
+        throw Core::CoreFailure(Choice::shownPath(input.path()) + s_missing);
     }
     // Never opened: reading a pipe or a device could block the load for ever.
     if (entry->isSpecial()) {
         m_state->record(m_index, entry.get());
-        throw Core::CoreFailure(input.path().text() + s_special);
+        throw Core::CoreFailure(Choice::shownPath(input.path()) + s_special);
     }
     if (entry->isFolder()) {
         m_state->record(m_index, entry.get());
-        throw Core::CoreFailure(input.path().text() + s_folder);
+        throw Core::CoreFailure(Choice::shownPath(input.path()) + s_folder);
     }
     auto holder = std::make_shared<Core::ResultHolder>(input, monitor);
     // The entry that goes with the content read, so that a change made meanwhile shows as a

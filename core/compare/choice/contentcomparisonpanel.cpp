@@ -5,6 +5,7 @@
 #include "comparisonsteps.h"
 #include "filelistmodel.h"
 #include "inputlistpanel.h"
+#include "shownpath.h"
 
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
@@ -157,7 +158,7 @@ bool ContentComparisonPanel::saveInput(const Core::FileItem& target, int index)
                   .value(Core::OperationSignature::OUTPUT_KEY)
                   .value<std::shared_ptr<QIODevice>>();
         if (!output)
-            throw Core::CoreFailure(target.path().text() + s_noOutput);
+            throw Core::CoreFailure(Choice::shownPath(target.path()) + s_noOutput);
         writeContent(*output, index);
         Core::AtomicFileOutput::commitOrClose(*output);
     } catch (...) {

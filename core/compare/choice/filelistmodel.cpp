@@ -1,5 +1,7 @@
 #include "filelistmodel.h"
 
+#include "shownpath.h"
+
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/util/datetext.h>
@@ -185,7 +187,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() <= STATE)
         return QVariant::fromValue(Qt::AlignCenter);
     if (role == Qt::ToolTipRole && index.column() == PATH)
-        return item.path().text();
+        return shownPath(item.path());
     return {};
 }
 

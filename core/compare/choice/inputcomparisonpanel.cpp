@@ -5,6 +5,7 @@
 #include "comparisonsteps.h"
 #include "inputlistpanel.h"
 #include "optionsdialog.h"
+#include "shownpath.h"
 
 #include <core/compare/differdescriptor.h>
 #include <core/services/failures/checks.h>
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 
 namespace Kelvane::Compare {
@@ -87,7 +89,13 @@ private:
 
 bool InputChangeScan::anyChange() const
 {
-    return changed.contains(true) || missing.contains(true);
+    return changed.contains(true) || missing.contains(true) || newFailures.contains(true);
+}
+
+bool InputChangeScan::anyFailure() const
+{
+    return std::any_of(failures.cbegin(), failures.cend(),
+                       [](const QString& failure) { return !failure.isEmpty(); });
 }
 
 bool InputChangeScan::anyMissing() const
@@ -471,6 +479,7 @@ void PanelLoadState::record(int index, const Core::FileEntry* entry)
 {
     std::lock_guard lock(mutex);
     InputRecord& recorded = records[index];
+    recorded.failure.clear();
     if (entry && entry->exists()) {
         recorded.time = entry->time();
         recorded.size = entry->isFolder() ? -1 : entry->size();
@@ -497,6 +506,7 @@ void PanelLoadState::record(int index, const InputChangeScan& scan)
     InputRecord& recorded = records[index];
     recorded.time = scan.times.value(index, -1);
     recorded.size = recorded.time < 0 ? -1 : scan.sizes.value(index, -1);
+    recorded.failure = scan.failures.value(index);
 }
 
 InputChangeScan PanelLoadState::scan(const FileItems& inputs, const QList<bool>& only) const
@@ -521,6 +531,8 @@ InputChangeScan PanelLoadState::scan(const FileItems& inputs, const QList<bool>&
             result.changed.append(false);
             result.times.append(recorded[i].time);
             result.sizes.append(recorded[i].size);
+            result.failures.append(QString());
+            result.newFailures.append(false);
             continue;
         }
         try {
@@ -529,10 +541,22 @@ InputChangeScan PanelLoadState::scan(const FileItems& inputs, const QList<bool>&
                 time = entry->time();
                 size = entry->isFolder() ? -1 : entry->size();
             }
-        } catch (const std::exception&) {
-            time = -1;
-            size = -1;
+        } catch (const std::exception& failure) {
+            // A refused or broken reading says nothing of the file: it is not missing, and
+            // what is recorded of it stays.
+            QString message = Core::failureMessage(failure).trimmed();
+            if (message.isEmpty())
+                message = QStringLiteral("The input could not be read.");
+            result.missing.append(false);
+            result.changed.append(false);
+            result.times.append(recorded[i].time);
+            result.sizes.append(recorded[i].size);
+            result.newFailures.append(message != recorded[i].failure);
+            result.failures.append(message);
+            continue;
         }
+        result.failures.append(QString());
+        result.newFailures.append(false);
         // An input missing at load is reported once, when it appears.
         result.missing.append(time < 0 && recorded[i].time >= 0);
         result.changed.append(time >= 0 && time != recorded[i].time);
@@ -646,6 +670,12 @@ void InputComparisonPanel::showChangeDialog(const QString& message, const InputC
         if (dialog)
             applyChangeDialog(*dialog);
     });
+    {
+        // A failure shown is told once: the next check tells only another one.
+        std::lock_guard lock(m_state->mutex);
+        for (qsizetype i = 0; i < m_state->records.size() && i < scan.failures.size(); ++i)
+            m_state->records[i].failure = scan.failures[i];
+    }
     Q_EMIT changeDialogShown(dialog);
 }
 
@@ -703,17 +733,18 @@ void InputComparisonPanel::panelTitle()
         toolTip = s_noInputs;
     } else if (items.size() == 1) {
         title = items[0].path().name();
-        toolTip = items[0].path().text();
+        toolTip = Choice::shownPath(items[0].path());
     } else if (items.size() == 2) {
         const QString first = items[0].path().name();
         const QString second = items[1].path().name();
         title = first == second ? first : first + u"/"_s + second;
-        toolTip = items[0].path().text() + s_toolTipSeparator + items[1].path().text();
+        toolTip = Choice::shownPath(items[0].path()) + s_toolTipSeparator
+            + Choice::shownPath(items[1].path());
     } else {
         title = items[0].path().name() + s_moreOpen + items[1].path().name() + s_moreClose;
         QStringList texts;
         for (const Core::FileItem& item : items)
-            texts.append(item.path().text());
+            texts.append(Choice::shownPath(item.path()));
         toolTip = texts.join(u"/"_s);
     }
     host().setTitle(title);

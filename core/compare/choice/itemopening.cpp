@@ -1,9 +1,20 @@
 #include "itemopening.h"
 
+#include "optionsdialog.h"
+#include "shownpath.h"
+
+#include <core/compare/differchoice.h>
+#include <core/compare/differdescriptor.h>
+#include <core/compare/differregistry.h>
+#include <core/compare/fileassociations.h>
+#include <core/ui/problems/showproblem.h>
+
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/flagprogress.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/filehandlerdescriptor.h>
 #include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/itempath.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,6 +25,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace Kelvane::Choice {
 
@@ -36,6 +48,36 @@ QString sentence(const QString& text)
     if (last != u'.' && last != u'!' && last != u'?')
         trimmed += u'.';
     return trimmed;
+}
+
+/// The entries of the archives' roots when every entry is an existing file of an archive
+/// type (its extension names a container handler); none otherwise. Reads the roots.
+std::optional<Compare::FileEntries> archiveRoots(const Compare::FileEntries& entries)
+{
+    if (entries.isEmpty())
+        return std::nullopt;
+    Compare::FileEntries roots;
+    for (const auto& entry : entries) {
+        if (!entry || !entry->exists() || !entry->isFile() || !entry->path())
+            return std::nullopt;
+        const Core::ItemPath& path = *entry->path();
+        const QString type = Core::ItemPath::extension(path.name());
+        if (type.isEmpty())
+            return std::nullopt;
+        try {
+            (void)Core::FileHandlerDescriptor::find(type);
+            const Core::ItemPath root(path.text() + Core::ItemPath::SEPARATOR);
+            std::shared_ptr<Core::FileEntry> rootEntry = Core::FileItem(root).entry();
+            if (!rootEntry || !rootEntry->isFolder())
+                return std::nullopt;
+            if (!rootEntry->path() || *rootEntry->path() != root)
+                rootEntry->setPath(root);
+            roots.append(std::move(rootEntry));
+        } catch (const Core::CoreFailure&) {
+            return std::nullopt; // not an archive type, or not a readable archive
+        }
+    }
+    return roots;
 }
 
 } // namespace
@@ -80,6 +122,61 @@ ItemOpening* ItemOpening::start(const Compare::FileItems& items, QWidget* parent
     return opening;
 }
 
+ItemOpening* ItemOpening::startComparison(const Compare::FileItems& items, QWidget* parent)
+{
+    return start(items, parent, &ItemOpening::openChosen);
+}
+
+void ItemOpening::openChosen(const Compare::FileEntries& entries)
+{
+    const std::shared_ptr<Compare::FileAssociations> associations
+        = Compare::FileAssociations::instance();
+    if (!associations)
+        throw Core::CoreFailure(QStringLiteral("No differ can be chosen yet."));
+    auto choice = std::make_shared<Compare::DifferChoice>(associations->chooseDiffer(entries));
+    Compare::FileEntries opened = entries;
+    if (&choice->descriptor() == Compare::DifferRegistry::builtInDefault().get()) {
+        // Archives that no differ takes as files are browsed as folders: their contents are
+        // compared as folders are.
+        if (std::optional<Compare::FileEntries> roots = archiveRoots(entries)) {
+            auto rootChoice
+                = std::make_shared<Compare::DifferChoice>(associations->chooseDiffer(*roots));
+            if (&rootChoice->descriptor() != Compare::DifferRegistry::builtInDefault().get()) {
+                choice = std::move(rootChoice);
+                opened = *std::move(roots);
+            }
+        }
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [choice, entries = opened] {
+            if (&choice->descriptor() == Compare::DifferRegistry::builtInDefault().get()) {
+                // No differ took the inputs: the user picks one. The dialog is a window of its
+                // own (application-modal): as a transient of a main window that may be hidden
+                // in the tray, some desktops never paint it.
+                auto* dialog = new OptionsDialog(OptionKind::COMPARE_TOGETHER, entries, nullptr);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->buildShellDialog();
+                dialog->show();
+                return;
+            }
+            Compare::FileEntries read;
+            for (const auto& entry : entries) {
+                if (entry && entry->path())
+                    read.append(entry);
+            }
+            if (read.isEmpty())
+                return;
+            try {
+                // The entries read are handed on: nothing asks the file systems again.
+                choice->descriptor().differ().openComparisonOfEntries(read, *choice);
+            } catch (...) {
+                Ui::showProblem(std::current_exception());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 QString ItemOpening::failureText(const QString& item, const QString& cause)
 {
     const QString reason = sentence(cause);
@@ -102,7 +199,7 @@ void ItemOpening::run(Open open)
             Compare::FileEntries entries;
             for (int i = 0; i < items.size() && shared->monitor.shouldContinue(); ++i) {
                 shared->current = i;
-                failedItem = items[i].path().text();
+                failedItem = shownPath(items[i].path());
                 std::shared_ptr<Core::FileEntry> entry = items[i].entry(shared->monitor);
                 // A cached record is shared: its path is already the item's, and it must
                 // not be written while other threads read it.
@@ -156,7 +253,7 @@ QString ItemOpening::readingText() const
 {
     const int current = m_shared->current;
     return current < m_items.size()
-        ? QStringLiteral("Reading %1 ...").arg(m_items[current].path().text())
+        ? QStringLiteral("Reading %1 ...").arg(shownPath(m_items[current].path()))
         : QString();
 }
 

@@ -40,6 +40,13 @@ public:
 
     /// Starts reading the items' entries; returns at once.
     static ItemOpening* start(const Compare::FileItems& items, QWidget* parent, Open open);
+    /// Starts reading the items' entries and then opens them as one comparison (openChosen).
+    static ItemOpening* startComparison(const Compare::FileItems& items, QWidget* parent);
+    /// Opens the entries read as one comparison: the differ is chosen on the calling thread
+    /// (the file associations), the opening runs later on the UI thread; when no differ
+    /// takes them, the differ choice dialog opens instead. Any thread. Throws a CoreFailure
+    /// while no file associations exist yet.
+    static void openChosen(const Compare::FileEntries& entries);
 
     /// The message of a failure while reading `item`: the item, the cause, and
     /// NOTHING_OPENED, each a sentence.

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 namespace Kelvane::Choice {
@@ -45,7 +47,7 @@ const QLatin1String s_rememberText("Remember");
 const QLatin1String s_patternLabel("for files like");
 const QLatin1String s_noChoiceTitle("No differ chosen");
 const QLatin1String s_noChoiceMessage("Choose the differ that compares these files.");
-const QLatin1String s_refusalLeadIn("The text comparison does not take these files: ");
+const QLatin1String s_refusalLeadIn("The text comparison does not take these files. ");
 
 std::mutex s_factoryMutex;
 OptionsDialog::EditorFactory s_factory; // guarded by s_factoryMutex
@@ -55,11 +57,13 @@ OptionsDialog::EditorFactory s_factory; // guarded by s_factoryMutex
 class ListChoiceEditor : public ChoiceEditor
 {
 public:
-    explicit ListChoiceEditor(QWidget* area)
+    ListChoiceEditor(QWidget* area, OptionKind kind, const Compare::FileEntries& entries)
         : m_box(new QComboBox(area))
     {
-        for (const auto& descriptor : Compare::DifferRegistry::allDiffers())
-            add(descriptor);
+        for (const auto& descriptor : Compare::DifferRegistry::allDiffers()) {
+            if (OptionsDialog::offers(*descriptor, kind, entries))
+                add(descriptor);
+        }
     }
     QWidget* widget() const override { return m_box; }
     std::optional<Compare::DifferChoice> choice() const override
@@ -203,8 +207,8 @@ void OptionsDialog::createContents(QWidget* area)
         const std::lock_guard lock(s_factoryMutex);
         factory = s_factory;
     }
-    m_editor
-        = factory ? factory(area, m_kind, m_entries) : std::make_unique<ListChoiceEditor>(area);
+    m_editor = factory ? factory(area, m_kind, m_entries)
+                       : std::make_unique<ListChoiceEditor>(area, m_kind, m_entries);
     layout->addWidget(m_editor->widget(), 1);
 
     // The initial choice: a matching rule's or a type's, else the no-choice id.
@@ -254,6 +258,7 @@ void OptionsDialog::createContents(QWidget* area)
         = new QPushButton(m_kind == OptionKind::CHOOSE_ONLY ? s_chooseText : s_compareText, row);
     ok->setMinimumWidth(70);
     ok->setDefault(true);
+    m_confirm = ok;
     auto* cancel = new QPushButton(s_cancelText, row);
     cancel->setMinimumWidth(70);
     rowLayout->addWidget(m_remember, 0, 0);
@@ -271,6 +276,28 @@ void OptionsDialog::createContents(QWidget* area)
     connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cancel, &QPushButton::clicked, this,
             [this] { resultAction(QVariant::fromValue(OptionScope::CANCELLED))(); });
+}
+
+void OptionsDialog::buildShellDialog()
+{
+    ShellDialogVariant::buildShellDialog();
+    if (m_confirm)
+        m_confirm->setFocus();
+}
+
+void OptionsDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        ShellDialogVariant::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Outside a QDialog no button answers Enter by itself: the dialog does.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button != m_confirm) {
+        button->click();
+        return;
+    }
+    confirm();
 }
 
 void OptionsDialog::addButtons()
@@ -307,11 +334,11 @@ void OptionsDialog::confirm()
     try {
         switch (m_kind) {
         case OptionKind::COMPARE_TOGETHER:
-            differ.openComparisonPart(Core::FileEntry::toFileItems(m_entries), *chosen);
+            differ.openComparisonOfEntries(m_entries, *chosen);
             break;
         case OptionKind::COMPARE_EACH:
             for (const auto& entry : m_entries)
-                differ.openComparisonPart(Core::FileEntry::toFileItems({entry}), *chosen);
+                differ.openComparisonOfEntries({entry}, *chosen);
             break;
         case OptionKind::CHOOSE_ONLY:
             break;
@@ -327,6 +354,25 @@ void OptionsDialog::confirm()
 OptionScope OptionsDialog::scope() const
 {
     return result<OptionScope>();
+}
+
+bool OptionsDialog::offers(const Compare::DifferDescriptor& descriptor,
+                           std::optional<OptionKind> kind, const Compare::FileEntries& entries)
+{
+    if (!kind || entries.isEmpty() || descriptor.id() == NO_CHOICE_ID)
+        return true;
+    // A type that cannot take the inputs would open a broken comparison and error boxes.
+    const auto takes = [&descriptor](const Compare::FileEntries& inputs) {
+        try {
+            return descriptor.differ().isApplicable(inputs) != nullptr;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    if (*kind != OptionKind::COMPARE_EACH)
+        return takes(entries);
+    return std::all_of(entries.cbegin(), entries.cend(),
+                       [&takes](const auto& entry) { return takes({entry}); });
 }
 
 void OptionsDialog::setEditorFactory(EditorFactory factory)

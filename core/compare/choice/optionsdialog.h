@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QKeyEvent;
 
 namespace Kelvane::Choice {
 
@@ -83,13 +86,28 @@ public:
     /// it took them or had nothing to say.
     QLabel* refusalLabel() const { return m_refusal; }
 
+    /// The confirming button (Compare, or Choose); null before the dialog is built.
+    QPushButton* confirmButton() const { return m_confirm; }
+
     std::optional<QSize> getInitialSize() const override;
     QString getTitle() const override;
     QIcon getImage() const override;
     void createContents(QWidget* area) override;
     void addButtons() override;
+    /// Builds the dialog with the focus on the confirming button, drawn as the default.
+    void buildShellDialog() override;
 
     static void setEditorFactory(EditorFactory factory);
+    /// Whether the choice offers the differ type for inputs of the kind: the byte
+    /// comparison always, another type when it takes the inputs (each input alone when
+    /// they are compared each with itself), every type when there are no inputs.
+    static bool offers(const Compare::DifferDescriptor& descriptor, std::optional<OptionKind> kind,
+                       const Compare::FileEntries& entries);
+
+protected:
+    /// Enter confirms wherever the focus is, unless it is on another button, which it
+    /// presses (Cancel).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     OptionKind m_kind;
@@ -100,6 +118,7 @@ private:
     QPointer<QLabel> m_patternLabel;
     QPointer<QLineEdit> m_pattern;
     QPointer<QLabel> m_refusal;
+    QPointer<QPushButton> m_confirm;
 };
 
 } // namespace Kelvane::Choice

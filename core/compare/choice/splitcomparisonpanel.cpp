@@ -1,6 +1,7 @@
 #include "splitcomparisonpanel.h"
 
 #include "comparisonsteps.h"
+#include "shownpath.h"
 
 #include <core/services/failures/failures.h>
 #include <core/services/streams/streamutil.h>
@@ -50,7 +51,7 @@ QString SplitComparisonPanel::localPath(int index) const
 void SplitComparisonPanel::makeLocalCopy(int index)
 {
     if (!loadedContents())
-        throw Core::CoreFailure(inputs().at(index).path().text() + s_notLoaded);
+        throw Core::CoreFailure(Choice::shownPath(inputs().at(index).path()) + s_notLoaded);
     copyInto(*loadState(), *loadedContents(), index);
 }
 
@@ -89,7 +90,7 @@ void SplitComparisonPanel::writeContent(QIODevice& stream, int index)
 {
     const auto copy = localCopy(index);
     if (!copy)
-        throw Core::CoreFailure(inputs().at(index).path().text() + s_notLoaded);
+        throw Core::CoreFailure(Choice::shownPath(inputs().at(index).path()) + s_notLoaded);
     const auto content = copy->content();
     const auto input = content->openInput();
     // The caller closes (and so commits) the stream.

@@ -33,6 +33,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
 #include <QThreadPool>
@@ -216,9 +217,10 @@ std::optional<Core::FileItem> FileChooserPanel::existingMatch() const
 }
 
 void FileChooserPanel::runFileWork(const Core::FileItem& where, std::function<void()> work,
-                                   std::function<void(std::exception_ptr)> then)
+                                   std::function<void(std::exception_ptr)> then,
+                                   const QString& longWork)
 {
-    if (isLocal(where)) {
+    if (isLocal(where) && longWork.isEmpty()) {
         std::exception_ptr failure;
         try {
             work();
@@ -228,31 +230,59 @@ void FileChooserPanel::runFileWork(const Core::FileItem& where, std::function<vo
         then(failure);
         return;
     }
-    // Another file system may wait for the network: off the UI thread, with the panel
-    // disabled and a busy cursor until it ends.
+    // Another file system may wait for the network, and a whole file's copy takes its time
+    // anywhere: off the UI thread, with the panel disabled and a busy cursor until it ends.
     m_busy = true;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QPointer<FileChooserPanel> self(this);
-    QThreadPool::globalInstance()->start([self, work = std::move(work), then = std::move(then)] {
-        std::exception_ptr failure;
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, then, failure] {
-                QApplication::restoreOverrideCursor();
-                if (!self)
-                    return;
-                self->m_busy = false;
-                self->setEnabled(true);
-                then(failure);
-            },
-            Qt::QueuedConnection);
-    });
+    QTimer* delay = nullptr;
+    if (!longWork.isEmpty()) {
+        delay = new QTimer(this);
+        delay->setSingleShot(true);
+        connect(delay, &QTimer::timeout, this, [this, longWork] {
+            if (!m_busy || m_progress)
+                return;
+            m_progress = new QProgressDialog(window());
+            m_progress->setWindowTitle(longWork);
+            m_progress->setLabelText(longWork + QStringLiteral(" ..."));
+            m_progress->setCancelButton(nullptr);
+            m_progress->setRange(0, 0);
+            m_progress->setMinimumDuration(0);
+            m_progress->setAutoClose(false);
+            m_progress->setAutoReset(false);
+            m_progress->setWindowModality(Qt::WindowModal);
+            m_progress->show();
+        });
+        delay->start(PROGRESS_DELAY_MS);
+    }
+    QPointer<QTimer> watchedDelay(delay);
+    QThreadPool::globalInstance()->start(
+        [self, watchedDelay, work = std::move(work), then = std::move(then)] {
+            std::exception_ptr failure;
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, watchedDelay, then, failure] {
+                    QApplication::restoreOverrideCursor();
+                    if (watchedDelay)
+                        watchedDelay->deleteLater();
+                    if (!self)
+                        return;
+                    self->m_busy = false;
+                    if (self->m_progress) {
+                        self->m_progress->hide();
+                        self->m_progress->deleteLater();
+                    }
+                    self->setEnabled(true);
+                    then(failure);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void FileChooserPanel::chooseItems(Done done)
@@ -646,6 +676,8 @@ void FileChooserDialogVariant::actOn(const Core::FileItem& target, OverwriteChoi
     switch (choice) {
     case OverwriteChoice::BACKUP_AND_REPLACE: {
         QPointer<FileChooserDialogVariant> self(this);
+        // A whole file's copy, a large one slow even on the local disk: never on the UI
+        // thread.
         chooser->runFileWork(
             target, [target] { backUp(target); },
             [self, target](std::exception_ptr failure) {
@@ -661,7 +693,8 @@ void FileChooserDialogVariant::actOn(const Core::FileItem& target, OverwriteChoi
                     return;
                 }
                 self->finish({target});
-            });
+            },
+            QStringLiteral("Backing up ") + target.path().name());
         return;
     }
     case OverwriteChoice::REPLACE:

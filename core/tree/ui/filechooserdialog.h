@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 
 #include <functional>
@@ -70,11 +71,18 @@ public:
     QString message() const;
     /// Shows a refusal or failure under the name row (an empty text hides it).
     void showMessage(const QString& text);
+    /// How long a long work runs before its progress window shows, as elsewhere.
+    static constexpr int PROGRESS_DELAY_MS = 1000;
     /// Runs the work at once on the local disk, elsewhere on a worker thread with a busy
     /// cursor and the panel disabled; `then` gets null or the work's failure on the UI
-    /// thread (not at all once the panel is gone).
+    /// thread (not at all once the panel is gone). A work named by `longWork` (a copy of a
+    /// whole file) runs on a worker wherever it is, and a progress window that names it
+    /// shows once it has run for PROGRESS_DELAY_MS.
     void runFileWork(const Core::FileItem& where, std::function<void()> work,
-                     std::function<void(std::exception_ptr)> then);
+                     std::function<void(std::exception_ptr)> then,
+                     const QString& longWork = QString());
+    /// The progress window of the long work under way; null until its delay has passed.
+    QProgressDialog* workProgress() const { return m_progress; }
 
     QLineEdit* nameField() const { return m_name; }
     QPushButton* okButton() const { return m_ok; }
@@ -94,6 +102,7 @@ private:
     QLabel* m_message = nullptr;
     Ui::PickListPopup* m_namePopup = nullptr;
     bool m_busy = false;
+    QPointer<QProgressDialog> m_progress;
 };
 
 /// The program's own file dialog over every file system: a browse window (not modal; a

@@ -4,9 +4,8 @@
 
 #include <differs/folder/foldercomparison.h>
 
-#include <core/compare/differchoice.h>
+#include <core/compare/choice/itemopening.h>
 #include <core/compare/differdescriptor.h>
-#include <core/compare/fileassociations.h>
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
@@ -81,17 +80,14 @@ void PairOpener::openComparison(const Compare::FileItems& items)
         const std::lock_guard lock(s_hooksMutex);
         opener = s_opener;
     }
+    if (!opener) {
+        // The entries are read on a worker, as for every opening: an S3 object's is a
+        // request, and the window answers meanwhile.
+        Choice::ItemOpening::startComparison(items, QApplication::activeWindow());
+        return;
+    }
     try {
-        if (opener) {
-            opener(items);
-            return;
-        }
-        const auto associations = Compare::FileAssociations::instance();
-        if (!associations)
-            throw Core::CoreFailure(u"No comparison can be chosen yet."_s);
-        const Compare::DifferChoice choice
-            = associations->chooseDiffer(Core::FileEntry::toFileEntries(items));
-        choice.descriptor().differ().openComparisonPart(items, choice);
+        opener(items);
     } catch (const Core::CoreFailure& failure) {
         // Shown without waiting: this runs in the handler of the user's open.
         Ui::UiKit::showErrorBox(ERROR_TITLE, ERROR_PREFIX + QString::fromUtf8(failure.what()));

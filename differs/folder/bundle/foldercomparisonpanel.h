@@ -46,7 +46,8 @@ class KELVANE_FOLDER_BUNDLE_EXPORT PairOpener
 {
 public:
     /// Opens a comparison of the items, choosing the differ for them; a CoreFailure is
-    /// shown. The application installs its own; by default the file associations choose.
+    /// shown. The application installs its own; by default the items' entries are read on a
+    /// worker and the file associations choose (Choice::ItemOpening).
     using ComparisonOpener = std::function<void(const Compare::FileItems& items)>;
     static const QString ERROR_TITLE;
     static const QString ERROR_PREFIX;

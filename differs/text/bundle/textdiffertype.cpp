@@ -23,8 +23,8 @@ const QString TextDifferType::SETTINGS_FILE_NAME = QStringLiteral("textdiffer.se
 
 namespace {
 
-const QLatin1String s_badCount("The text comparison shows one or two files, not ");
-const QLatin1String s_countTail(" were given.");
+const QLatin1String s_badCount("The text comparison shows one or two files, and %1 were given.");
+const QLatin1String s_countRefusal("It shows one or two files, and %1 were given.");
 
 QString nameOf(const Core::FileEntry& entry)
 {
@@ -133,7 +133,7 @@ Compare::PanelClass TextDifferType::panelClassFor(const Compare::FileItems& inpu
                     return new TextComparisonPanel(host, items, choice);
                 }};
     default:
-        throw Core::IllegalArgument(s_badCount + QString::number(inputs.size()) + u'.');
+        throw Core::IllegalArgument(QString(s_badCount).arg(inputs.size()));
     }
 }
 
@@ -154,7 +154,7 @@ bool TextDifferType::canCompare(const Compare::FileEntries& entries) const
 std::optional<QString> TextDifferType::refusal(const Compare::FileEntries& entries)
 {
     if (entries.size() != 1 && entries.size() != 2)
-        return s_badCount + QString::number(entries.size()) + s_countTail;
+        return QString(s_countRefusal).arg(entries.size());
     for (const auto& entry : entries) {
         if (!entry)
             return QStringLiteral("An input could not be read.");

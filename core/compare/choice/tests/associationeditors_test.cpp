@@ -42,8 +42,10 @@ protected:
     {
         m_text = Compare::TestDiffers::descriptor(u"kelvane.text"_s,
                                                   [](const Compare::FileEntries&) { return true; });
+        // Takes three inputs, as the choice dialog's test gives it.
         m_other = Compare::TestDiffers::descriptor(
-            u"fixture.other"_s, [](const Compare::FileEntries&) { return false; });
+            u"fixture.other"_s,
+            [](const Compare::FileEntries& entries) { return entries.size() == 3; });
         Compare::DifferRegistry::loadFrom(
             {Platform::Contribution(u"t"_s, {}, {}, u"kelvane.text"_s, {}, {}),
              Platform::Contribution(u"t"_s, {}, {}, u"fixture.other"_s, {}, {})},

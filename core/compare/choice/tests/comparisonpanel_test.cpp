@@ -177,8 +177,10 @@ TEST_F(ComparisonPanelTest, TitleNamesTheFirstTwoInputsAndTheToolTipAllPaths)
         auto* panel = new TestContentPanel(host, items, choice());
         EXPECT_EQ(host.shownTitle, test.title);
         EXPECT_EQ(host.image, u"comparison.svg"_s);
+        // The paths as the user knows them.
         for (const Core::FileItem& item : items)
-            EXPECT_TRUE(host.toolTip.contains(item.path().text()));
+            EXPECT_TRUE(host.toolTip.contains(item.path().innerText()));
+        EXPECT_FALSE(host.toolTip.contains(u"local|"_s)) << host.toolTip.toStdString();
         ASSERT_TRUE(waitLoaded(*panel));
     }
 }
@@ -540,6 +542,37 @@ TEST_F(ComparisonPanelTest, TheReviewSettlesEachInputAndApplyReloadsWithTheChose
         EXPECT_EQ(panel->text(0), test.shownAfter);
         EXPECT_EQ(read(b), "b");
         EXPECT_EQ(host.closed, 0);
+    }
+}
+
+TEST_F(ComparisonPanelTest, TakingTheFilesVersionWarnsOfLostEditsOnlyWhenThereAreSome)
+{
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "not edited");
+        TestHost host;
+        host.window.show();
+        const QString a = write(u"a.txt"_s, "loaded");
+        auto* panel = new TestContentPanel(
+            host,
+            {LocalFileSystemScope::item(a), LocalFileSystemScope::item(write(u"b.txt"_s, "b"))},
+            choice());
+        ASSERT_TRUE(waitLoaded(*panel));
+        if (edited)
+            panel->edit(0, "mine");
+        write(u"a.txt"_s, "theirs");
+        touch(a);
+        auto* review = openReview(*panel);
+        ASSERT_NE(review, nullptr);
+        ASSERT_EQ(review->rowActions(0).size(), 2);
+        review->rowActions(0).at(1)->trigger(); // "Take the file's version"
+        auto* ask = review->findChild<ResolveChangeDialog*>();
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->text().contains(u"unsaved edits"_s), edited) << ask->text().toStdString();
+        EXPECT_TRUE(ask->text().contains(u"a.txt"_s));
+        ask->close();
+        review->close();
+        QTest::qWait(20);
+        delete panel;
     }
 }
 
@@ -992,6 +1025,49 @@ TEST(ComparisonPanelRemoteInputs, TheReviewAsksTheFilesOnAWorkerAndItsStopOpensN
         EXPECT_EQ(remote.uiThreadCalls, 0);
         delete panel;
     }
+}
+
+TEST(ComparisonPanelRemoteInputs, AnInputThatCannotBeReadIsToldOnceAndOffersNothingThatWrites)
+{
+    Testing::RemoteScope scope;
+    Testing::CountingFileSystem& remote = scope.remote();
+    remote.putFile(u"a.txt"_s, "loaded", 1000);
+    remote.putFile(u"b.txt"_s, "b", 1000);
+    TestHost host;
+    host.window.show();
+    auto* panel = new TestContentPanel(
+        host,
+        {Testing::CountingFileSystem::item(u"a.txt"_s),
+         Testing::CountingFileSystem::item(u"b.txt"_s)},
+        DifferChoice(
+            TestDiffers::descriptor(u"test.text"_s, TestDiffers::twoWithExtension(u".txt"_s)),
+            nullptr));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->reloadAction()->isEnabled(); }, 5000));
+    // A wrong secret: the object is there, the store refuses to say so.
+    const QString refusal = u"S3 refused it: SignatureDoesNotMatch (status 403)"_s;
+    remote.failWith(u"a.txt"_s, refusal);
+    Core::FileResolver::instance().clear();
+    QTest::qWait(150); // past the re-check pause
+    panel->checkInputsChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->changeDialog() != nullptr; }, 5000));
+    auto* review = dynamic_cast<ChangesReviewDialog*>(panel->changeDialog());
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->getTitle(), ChangeDialogBase::FAILED_TITLE);
+    EXPECT_TRUE(review->rowText(0).startsWith(refusal)) << review->rowText(0).toStdString();
+    EXPECT_FALSE(review->rowText(0).contains(u"missing"_s));
+    EXPECT_TRUE(review->rowActions(0).isEmpty());
+    EXPECT_TRUE(review->applyButton()->isEnabled());
+    EXPECT_NE(review->statusLabel()->text(), ChangesReviewDialog::MISSING_WARNING);
+    review->close();
+    QTest::qWait(20);
+    EXPECT_EQ(panel->records().at(0).time, 1000); // what was loaded stays recorded
+    // The same failure is not told again at the next activation.
+    QTest::qWait(150);
+    panel->checkInputsChanged();
+    QTest::qWait(300);
+    EXPECT_EQ(panel->changeDialog(), nullptr);
+    EXPECT_EQ(remote.uiThreadCalls, 0);
+    delete panel;
 }
 
 TEST(ComparisonPanelRemoteInputs, AnInputThatCannotBeWrittenWhereItIsIsReadOnly)

@@ -1,5 +1,7 @@
+#include <core/compare/choice/associationtable.h>
 #include <core/compare/choice/equalitypanels.h>
 #include <core/compare/choice/filelistpanel.h>
+#include <core/compare/choice/itemopening.h>
 #include <core/compare/choice/optionsdialog.h>
 
 #include <core/compare/comparemessages.h>
@@ -13,6 +15,7 @@
 
 #include <platform/contribution.h>
 
+#include <tests/support/countingfilesystem.h>
 #include <tests/support/localfilesystem.h>
 #include <tests/support/modalanswerer.h>
 #include <tests/support/qtprinters.h>
@@ -20,9 +23,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
 
 namespace Kelvane::Choice {
@@ -212,6 +219,69 @@ TEST_F(OptionsDialogTest, CompareTogetherOpensOneComparisonOfAllInputs)
     EXPECT_EQ(openedIds, QStringList {u"kelvane.text"_s});
 }
 
+TEST_F(OptionsDialogTest, EnterComparesFromTheStartAndFromTheInputsTable)
+{
+    for (const bool fromTable : {false, true}) {
+        SCOPED_TRACE(fromTable ? "from the inputs table" : "as opened");
+        opened.clear();
+        OptionsDialog dialog(OptionKind::COMPARE_TOGETHER, files({u"a.c"_s, u"b.c"_s}), nullptr);
+        dialog.buildShellDialog();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_NE(dialog.confirmButton(), nullptr);
+        EXPECT_TRUE(dialog.confirmButton()->isDefault());
+        EXPECT_EQ(dialog.focusWidget(), dialog.confirmButton());
+        if (fromTable) {
+            auto* table = dialog.findChild<QTableView*>();
+            ASSERT_NE(table, nullptr);
+            table->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return table->hasFocus(); }, 5000));
+        }
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(dialog.scope(), OptionScope::CONFIRMED);
+        EXPECT_EQ(opened.size(), 1);
+    }
+}
+
+TEST_F(OptionsDialogTest, OffersOnlyTheDifferTypesThatTakeTheInputs)
+{
+    const auto image = Compare::TestDiffers::descriptor(
+        u"kelvane.image"_s, Compare::TestDiffers::twoWithExtension(u".png"_s));
+    Compare::DifferRegistry::loadFrom(
+        {Platform::Contribution(u"t"_s, {}, {}, u"kelvane.text"_s, {}, {}),
+         Platform::Contribution(u"i"_s, {}, {}, u"kelvane.image"_s, {}, {})},
+        [this, &image](const Platform::Contribution& contribution) {
+            return contribution.id() == u"kelvane.image"_s ? image : m_text;
+        });
+    // The editor the program installs.
+    installAssociationEditors();
+    const struct
+    {
+        const char* name;
+        QStringList files;
+        QStringList offered;
+    } cases[] = {
+        {"two scripts",
+         {u"a.py"_s, u"b.py"_s},
+         {Compare::DifferRegistry::DEFAULT_ID, u"kelvane.text"_s}},
+        {"two images",
+         {u"a.png"_s, u"b.png"_s},
+         {Compare::DifferRegistry::DEFAULT_ID, u"kelvane.image"_s, u"kelvane.text"_s}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        OptionsDialog dialog(OptionKind::COMPARE_TOGETHER, files(test.files), nullptr);
+        dialog.buildShellDialog();
+        auto* box = dialog.findChild<QComboBox*>();
+        ASSERT_NE(box, nullptr);
+        QStringList offered;
+        for (int i = 0; i < box->count(); ++i)
+            offered.append(box->itemData(i).toString());
+        offered.sort();
+        EXPECT_EQ(offered, test.offered);
+    }
+}
+
 TEST_F(OptionsDialogTest, AnOpeningThatFailsIsReportedAndNeverLeavesTheButton)
 {
     // Inputs whose entries could not be read reach the dialog as none at all.
@@ -226,6 +296,37 @@ TEST_F(OptionsDialogTest, AnOpeningThatFailsIsReportedAndNeverLeavesTheButton)
     EXPECT_EQ(reports.size(), 1);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(dialog.scope(), OptionScope::CONFIRMED);
+}
+
+TEST(ComparisonOpeningTest, AnOpeningReadsEachInputsEntryOnceAndHandsItOn)
+{
+    Testing::RemoteScope scope;
+    Testing::CountingFileSystem& remote = scope.remote();
+    remote.putFile(u"a.txt"_s, "left\n");
+    remote.putFile(u"b.txt"_s, "right\n");
+    const auto text = Compare::TestDiffers::descriptor(
+        u"kelvane.text"_s, Compare::TestDiffers::twoWithExtension(u".txt"_s));
+    Compare::DifferRegistry::loadFrom(
+        {Platform::Contribution(u"t"_s, {}, {}, u"kelvane.text"_s, {}, {})},
+        [&text](const Platform::Contribution&) { return text; });
+    Compare::FileAssociations::setInstance(std::make_shared<Compare::FileAssociations>());
+    QList<std::shared_ptr<Compare::ComparisonInput>> opened;
+    Compare::DifferType::setPartOpener(
+        [&opened](const std::shared_ptr<Compare::ComparisonInput>& input) {
+            opened.append(input);
+        });
+    ItemOpening::startComparison({Testing::CountingFileSystem::item(u"a.txt"_s),
+                                  Testing::CountingFileSystem::item(u"b.txt"_s)},
+                                 nullptr);
+    const bool done = QTest::qWaitFor([&] { return !opened.isEmpty(); }, 10000);
+    QTest::qWait(50); // a second reading would be under way by now
+    Compare::DifferType::setPartOpener({});
+    Compare::FileAssociations::setInstance(nullptr);
+    Compare::DifferRegistry::reset();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(opened.front()->choice().descriptor().id(), u"kelvane.text"_s);
+    EXPECT_EQ(remote.workerCalls + remote.uiThreadCalls, 2);
+    EXPECT_EQ(remote.uiThreadCalls, 0);
 }
 
 } // namespace

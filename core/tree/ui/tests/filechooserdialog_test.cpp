@@ -23,11 +23,16 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <optional>
 
 namespace Kelvane::Tree {
 namespace {
@@ -176,6 +181,10 @@ TEST_F(FileChooserTest, ASaveAsOntoAnExistingFileAsksAndActsOnTheAnswer)
         dialog->chooserPanel()->setName(u"target.txt"_s);
         dialog->accept();
         EXPECT_EQ(asked, 1);
+        // The backup copies the whole file: on a worker, even on the local disk.
+        EXPECT_EQ(dialog->chooserPanel()->isBusy(),
+                  c.answer == OverwriteChoice::BACKUP_AND_REPLACE);
+        ASSERT_TRUE(settleChooser([&] { return !dialog->chooserPanel()->isBusy(); }));
         EXPECT_EQ(dialog->isVisible(), !c.closes);
         EXPECT_EQ(dialog->result().size(), c.closes ? 1 : 0);
         EXPECT_EQ(readFile(m_dir.filePath(u"target.txt"_s)), "the old content\n");
@@ -209,6 +218,34 @@ TEST_F(FileChooserTest, AFailedBackupKeepsTheChooserOpenAndTheTargetWhole)
     EXPECT_TRUE(dialog->chooserPanel()->message().contains(u"No space left"_s));
     EXPECT_EQ(m_test->bytes(u"docs/t.txt"_s), "precious");
     EXPECT_FALSE(m_test->hasFile(u"docs/t.txt.backup"_s));
+}
+
+TEST_F(FileChooserTest, ALongFileWorkShowsItsProgressAfterTheDelayAndEndsIt)
+{
+    auto dialog = built<FileChooserDialogVariant>(nullptr, folder(), local(u"old.txt"_s));
+    FileChooserPanel* panel = dialog->chooserPanel();
+    std::atomic<bool> release = false;
+    std::atomic<bool> onUiThread = true;
+    std::optional<std::exception_ptr> ended;
+    panel->runFileWork(
+        local(u"old.txt"_s),
+        [&] {
+            onUiThread = QThread::currentThread() == qApp->thread();
+            while (!release)
+                QThread::msleep(5);
+        },
+        [&](std::exception_ptr failure) { ended = failure; }, u"Backing up old.txt"_s);
+    EXPECT_TRUE(panel->isBusy());
+    EXPECT_EQ(panel->workProgress(), nullptr); // nothing shows at once
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->workProgress() && panel->workProgress()->isVisible(); }, 10000));
+    EXPECT_TRUE(panel->workProgress()->labelText().contains(u"Backing up old.txt"_s));
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 10000));
+    EXPECT_FALSE(onUiThread);
+    EXPECT_EQ(*ended, nullptr);
+    EXPECT_FALSE(panel->isBusy());
+    EXPECT_TRUE(!panel->workProgress() || !panel->workProgress()->isVisible());
 }
 
 TEST_F(FileChooserTest, UniqueNameTriesTheNumberedNamesInTurn)

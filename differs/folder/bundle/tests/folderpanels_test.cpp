@@ -4,12 +4,18 @@
 #include <differs/folder/bundle/singlefolderpanel.h>
 #include <differs/folder/foldercomparison.h>
 
+#include <core/compare/choice/itemopening.h>
+#include <core/compare/choice/optionsdialog.h>
 #include <core/compare/choice/tests/testpanels.h>
+#include <core/compare/comparisoninput.h>
 #include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
+#include <core/compare/differregistry.h>
+#include <core/compare/fileassociations.h>
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/filesystemdescriptor.h>
+#include <core/services/vfs/foldercontents.h>
 #include <core/settings/editors/settingsform.h>
 #include <core/settings/settings/settingseditors.h>
 #include <core/tree/local/localfilesystemtype.h>
@@ -18,6 +24,9 @@
 #include <core/ui/find/findactions.h>
 #include <core/ui/resources/namedresource.h>
 
+#include <core/services/tests/ziptesting.h>
+#include <platform/contribution.h>
+#include <tests/support/countingfilesystem.h>
 #include <tests/support/localfilesystem.h>
 #include <tests/support/nestedloopprobe.h>
 #include <tests/support/qtprinters.h>
@@ -35,6 +44,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -467,6 +477,128 @@ TEST(FolderPairOpenerTest, AComparisonThatCannotOpenIsShownWithoutWaitingForTheB
     EXPECT_TRUE(box->text().startsWith(PairOpener::ERROR_PREFIX));
     EXPECT_TRUE(box->text().contains(u"no differ"_s));
     box->close();
+}
+
+/// A remote-like file system whose folder "R" lists its files, as an S3 prefix does.
+class ListingRemote : public Testing::CountingFileSystem
+{
+public:
+    std::shared_ptr<Core::FileEntry> stat(const QString& innerText,
+                                          Core::ProgressMonitor& monitor) override
+    {
+        if (innerText == u"R"_s) {
+            CountingFileSystem::stat(innerText, monitor); // counted as any question
+            return Core::FileEntry::folder(1000, true);
+        }
+        return CountingFileSystem::stat(innerText, monitor);
+    }
+    std::shared_ptr<Core::FolderContents> listing(const QString& innerText,
+                                                  Core::ProgressMonitor& monitor) override
+    {
+        CountingFileSystem::listing(innerText, monitor);
+        auto contents = std::make_shared<Core::FolderContents>(1000, QStringList(), files);
+        contents->setPath(Core::ItemPath(id() + u'|' + innerText));
+        return contents;
+    }
+    bool canList() const override { return true; }
+
+    QStringList files;
+};
+
+TEST(FolderPairOpenerTest, APairWithARemoteSideIsReadOnAWorkerAndOpens)
+{
+    const auto local = std::make_shared<Tree::LocalFileSystemType>();
+    const auto remote = std::make_shared<ListingRemote>();
+    Core::FileSystemDescriptor::replaceAll({std::make_shared<const Core::FileSystemDescriptor>(
+                                                local->name(), local->id(), QString(), local),
+                                            std::make_shared<const Core::FileSystemDescriptor>(
+                                                remote->name(), remote->id(), QString(), remote)});
+    Core::FileResolver::instance().clear();
+    Core::UiThreadCheck::enable({Tree::LocalFileSystemType::ID});
+    Compare::FileAssociations::setInstance(std::make_shared<Compare::FileAssociations>());
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath(u"L"_s));
+    QFile left(folder.filePath(u"L/changed.txt"_s));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("left");
+    left.close();
+    remote->files = {u"changed.txt"_s};
+    remote->putFile(u"R/changed.txt"_s, "right!");
+    {
+        Compare::DifferChoice choice(
+            std::make_shared<const Compare::DifferDescriptor>(
+                u"kelvane.folder"_s, std::make_shared<FolderDifferType>(), std::nullopt, true),
+            nullptr);
+        Compare::TestPanels::TestHost host;
+        const Core::FileItem leftFolder = LocalFileSystemScope::item(folder.filePath(u"L"_s));
+        const Core::FileItem rightFolder = Testing::CountingFileSystem::item(u"R"_s);
+        FolderComparisonPanel panel(host, {leftFolder, rightFolder}, choice);
+        QSignalSpy ended(&panel, &Compare::InputComparisonPanel::loadEnded);
+        ASSERT_TRUE(ended.wait(10000));
+        ASSERT_NE(panel.view(), nullptr);
+        const auto& kids = panel.comparison()->root()->children();
+        ASSERT_EQ(kids.size(), 1U);
+        const int askedBefore = remote->uiThreadCalls;
+        panel.view()->setSelectedNodes({kids.front().get()});
+        panel.view()->handleSelection(DiffSide::LEFT, true);
+        // No differ of this test takes two files: the differ choice opens over both entries.
+        Choice::OptionsDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (auto* shown = qobject_cast<Choice::OptionsDialog*>(window);
+                        shown && shown->isVisible())
+                        dialog = shown;
+                }
+                return dialog != nullptr;
+            },
+            10000));
+        ASSERT_EQ(dialog->entries().size(), 2);
+        EXPECT_EQ(*dialog->entries()[0]->path(), leftFolder.path().child(u"changed.txt"_s));
+        EXPECT_EQ(dialog->entries()[1]->path()->text(), u"remote|R/changed.txt"_s);
+        EXPECT_EQ(dialog->entries()[1]->size(), 6);
+        EXPECT_EQ(remote->uiThreadCalls, askedBefore);
+        delete dialog;
+    }
+    Compare::FileAssociations::setInstance(nullptr);
+    Core::UiThreadCheck::disable();
+    Core::FileSystemDescriptor::replaceAll({}, true);
+    Core::FileResolver::instance().clear();
+}
+
+TEST(FolderPairOpenerTest, TwoArchivesOpenAsTheFolderComparisonOfTheirContents)
+{
+    LocalFileSystemScope local;
+    QTemporaryDir folder;
+    const QString left = folder.filePath(u"left.zip"_s);
+    const QString right = folder.filePath(u"right.zip"_s);
+    Core::Testing::writeZip(left, {{"a.txt", "one"}, {"dir/", {}}});
+    Core::Testing::writeZip(right, {{"a.txt", "two"}});
+    const auto descriptor = std::make_shared<const Compare::DifferDescriptor>(
+        u"kelvane.folder"_s, std::make_shared<FolderDifferType>(), std::nullopt, true);
+    Compare::DifferRegistry::loadFrom(
+        {Platform::Contribution(u"f"_s, {}, {}, u"kelvane.folder"_s, {}, {})},
+        [&descriptor](const Platform::Contribution&) { return descriptor; });
+    Compare::FileAssociations::setInstance(std::make_shared<Compare::FileAssociations>());
+    QList<std::shared_ptr<Compare::ComparisonInput>> opened;
+    Compare::DifferType::setPartOpener(
+        [&opened](const std::shared_ptr<Compare::ComparisonInput>& input) {
+            opened.append(input);
+        });
+    Choice::ItemOpening::startComparison(
+        {LocalFileSystemScope::item(left), LocalFileSystemScope::item(right)}, nullptr);
+    const bool done = QTest::qWaitFor([&] { return !opened.isEmpty(); }, 10000);
+    Compare::DifferType::setPartOpener({});
+    Compare::FileAssociations::setInstance(nullptr);
+    Compare::DifferRegistry::reset();
+    ASSERT_TRUE(done);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0]->panelClass().name, u"FolderComparisonPanel"_s);
+    EXPECT_EQ(opened[0]->inputs(),
+              (Compare::FileItems {Core::FileItem(Core::ItemPath(
+                                       LocalFileSystemScope::item(left).path().text() + u'|')),
+                                   Core::FileItem(Core::ItemPath(
+                                       LocalFileSystemScope::item(right).path().text() + u'|'))}));
 }
 
 } // namespace

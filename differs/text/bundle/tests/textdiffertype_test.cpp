@@ -2,21 +2,25 @@
 #include <differs/text/bundle/textdiffertype.h>
 
 #include <core/compare/choice/comparisonhost.h>
+#include <core/compare/choice/optionsdialog.h>
 #include <core/compare/comparemessages.h>
 #include <core/compare/comparisoninput.h>
 #include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
+#include <core/compare/differregistry.h>
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/itempath.h>
 #include <core/settings/editors/checksettingeditor.h>
 #include <core/settings/editors/settingsform.h>
+#include <platform/contribution.h>
 #include <tests/support/countingfilesystem.h>
 #include <tests/support/localfilesystem.h>
 #include <tests/support/qtprinters.h>
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QWidget>
@@ -175,7 +179,7 @@ TEST(TextDifferTypeTest, ARefusalSaysWhyInWordsForTheUser)
          "of 1000000 bytes."},
         {"a FIFO", {special}, "'fifo' is not a regular file"},
         {"a folder", {folder}, "is a folder"},
-        {"three files", {file(1), file(1), file(1)}, "one or two files, not 3"},
+        {"three files", {file(1), file(1), file(1)}, "one or two files, and 3 were given."},
     };
     TextDifferType type;
     for (const Case& c : cases) {
@@ -209,10 +213,34 @@ TEST_F(TextDifferTypeFilesTest, ARefusedOpeningIsShownAndNothingIsRemembered)
     Compare::DifferType::setRecentListStep({});
     Compare::CompareMessages::setErrorBox({});
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("one or two files, not 3")))
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("one or two files, and 3 were given.")))
         << boxes[0].toStdString();
     EXPECT_TRUE(recent.isEmpty());
     EXPECT_EQ(opened, 0);
+}
+
+TEST_F(TextDifferTypeFilesTest, TheDifferChoiceSaysInSentencesWhatTheTextComparisonTakes)
+{
+    auto type = std::make_shared<TextDifferType>();
+    const auto descriptor = std::make_shared<const Compare::DifferDescriptor>(
+        Compare::DifferRegistry::FALLBACK_ID, type, std::nullopt, true);
+    Compare::DifferRegistry::loadFrom(
+        {Platform::Contribution(QStringLiteral("t"), {}, {}, Compare::DifferRegistry::FALLBACK_ID,
+                                {}, {})},
+        [&descriptor](const Platform::Contribution&) { return descriptor; });
+    const Compare::FileItems three {item(QStringLiteral("1.txt"), "a\n"),
+                                    item(QStringLiteral("2.txt"), "b\n"),
+                                    item(QStringLiteral("3.txt"), "c\n")};
+    {
+        Choice::OptionsDialog dialog(Choice::OptionKind::COMPARE_TOGETHER,
+                                     Core::FileEntry::toFileEntries(three), nullptr);
+        dialog.buildShellDialog();
+        ASSERT_NE(dialog.refusalLabel(), nullptr);
+        EXPECT_EQ(dialog.refusalLabel()->text(),
+                  QStringLiteral("The text comparison does not take these files. It shows one "
+                                 "or two files, and 3 were given."));
+    }
+    Compare::DifferRegistry::reset();
 }
 
 TEST(TextDifferTypeTest, TheCopyForAComparisonGetsItsLanguageAndLeavesTheStoredSettingsAlone)

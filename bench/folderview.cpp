@@ -1,10 +1,11 @@
-// folderview LEFT RIGHT [--screenshot FILE] [--time]
+// folderview LEFT RIGHT [--screenshot FILE] [--time] [--similar]
 //
 // Shows the comparison of two folders in the folder comparison panel, in a window of its own
 // with the panel's tool bar, expands the differences once the comparison has loaded, and
 // writes a PNG of the window (or keeps the window open without --screenshot). With --time the
 // folders are compared with the default settings, and the time from the start of the process
-// until the trees have been painted is printed ("painted after N ms"); then it ends.
+// until the trees have been painted is printed ("painted after N ms"); then it ends. With
+// --similar the names are paired by similarity.
 #include <differs/folder/bundle/foldercomparisonpanel.h>
 #include <differs/folder/bundle/folderdiffertype.h>
 
@@ -125,17 +126,21 @@ int main(int argc, char** argv)
     QStringList folders;
     QString screenshot;
     bool timed = false;
+    bool similar = false;
     const QStringList arguments = application.arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == u"--screenshot"_s && i + 1 < arguments.size())
             screenshot = arguments[++i];
         else if (arguments[i] == u"--time"_s)
             timed = true;
+        else if (arguments[i] == u"--similar"_s)
+            similar = true;
         else
             folders.append(arguments[i]);
     }
     if (folders.size() != 2) {
-        std::fputs("usage: folderview LEFT RIGHT [--screenshot FILE]\n", stderr);
+        std::fputs("usage: folderview LEFT RIGHT [--screenshot FILE] [--time] [--similar]\n",
+                   stderr);
         return 2;
     }
     const auto local = std::make_shared<Tree::LocalFileSystemType>();
@@ -145,6 +150,8 @@ int main(int argc, char** argv)
     auto settings = std::make_unique<Folder::FolderDifferSettings>();
     if (!timed)
         settings->setContentMode(Folder::ContentMode::SAME_CONTENT);
+    if (similar)
+        settings->setNameMatching(Folder::NameMatching::SIMILAR);
     const Compare::DifferChoice choice(std::make_shared<const Compare::DifferDescriptor>(
                                            u"kelvane.folder"_s,
                                            std::make_shared<FolderBundle::FolderDifferType>(),

@@ -186,6 +186,11 @@ void FolderComparison::recompute(const ProgressSink& progress)
     m_progress = progress;
     if (progress && !progress(0.0, START_TEXT))
         throw Compare::ComparisonCancelled();
+    // Pairing one large folder by similar names can take long: it asks on its way too.
+    if (progress)
+        nameMatcher().setStopCheck([this] { return !m_progress(0.0, START_TEXT); });
+    else
+        nameMatcher().setStopCheck({});
     build();
     compareContents(progress);
     if (progress)

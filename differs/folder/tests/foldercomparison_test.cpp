@@ -1,5 +1,6 @@
 #include "foldertesting.h"
 
+#include <core/compare/comparisoncancelled.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/settings/settings/settingsaccessor.h>
 #include <core/tree/pairs/pairnode.h>
@@ -91,6 +92,27 @@ TEST_F(FolderComparisonTest, SimilarNamesPairByScoreAndComeOutSortedByName)
               (QStringList {u"SAME\ta.txt\tb.txt"_s, u"ONE_SIDED\tab\t-"_s, u"ONE_SIDED\t-\tcd"_s,
                             u"SAME\t"_s + longName + u'\t' + longName,
                             u"SAME\treport.txt\treport2.txt"_s}));
+}
+
+// Scoring the names of one large folder took long enough that Stop had to be heard inside it.
+TEST_F(FolderComparisonTest, StopIsHeardWhileOneFolderIsPairedBySimilarNames)
+{
+    for (int i = 0; i < 150; ++i) {
+        write(u"L/left-%1.txt"_s.arg(i), "x");
+        write(u"R/right-%1.txt"_s.arg(i), "x");
+    }
+    const auto settings = settingsOf(NameMatching::SIMILAR, ContentMode::NAMES_ONLY);
+    EntryCache cache;
+    FolderComparison comparison(FileSystemsScope::local(path(u"L"_s)),
+                                FileSystemsScope::local(path(u"R"_s)), *settings, cache);
+    int reports = 0;
+    // The first report opens the work; Stop is pressed on the one after.
+    EXPECT_THROW(comparison.recompute([&](double, const QString&) { return ++reports < 2; }),
+                 Compare::ComparisonCancelled);
+    EXPECT_EQ(reports, 2);
+    ASSERT_NE(comparison.root(), nullptr);
+    // It stopped within the pairing of the top folder, before any row was made.
+    EXPECT_TRUE(comparison.root()->children().empty());
 }
 
 TEST_F(FolderComparisonTest, IgnorePatternsLeaveOutSuffixesAndExactNamesOnBothSides)

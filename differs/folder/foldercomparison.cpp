@@ -226,6 +226,12 @@ void FolderComparison::compareContents(const ProgressSink& progress)
         // it leads; links to different targets are judged by what they lead to.
         if (!left.linkTarget().isNull() && left.linkTarget() == right.linkTarget())
             continue;
+        // Special items are never opened: two of the same kind (two FIFOs, two sockets, the
+        // same device) are the same item.
+        if (!left.specialKind().isNull() && left.specialKind() == right.specialKind()
+            && cache.problemOf(left) == EntryProblem::NOT_COMPARABLE
+            && cache.problemOf(right) == EntryProblem::NOT_COMPARABLE)
+            continue;
         // What could not be read, or must not be opened, never passes for equal.
         if (cache.problemOf(left) != EntryProblem::NONE
             || cache.problemOf(right) != EntryProblem::NONE

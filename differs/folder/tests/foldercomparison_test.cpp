@@ -175,15 +175,19 @@ TEST_F(FolderComparisonTest, ContentModesJudgeSizesTimesAndBytes)
     }
 }
 
-TEST_F(FolderComparisonTest, ALinkLoopIsShownNotDescendedAndAFifoIsNotComparable)
+TEST_F(FolderComparisonTest, ALinkLoopIsShownNotDescendedAndFifosCompareByKind)
 {
     for (const QString& side : {u"L"_s, u"R"_s}) {
         folder(side);
         ASSERT_EQ(::symlink(".", QFile::encodeName(path(side + u"/loop"_s)).constData()), 0);
         ASSERT_EQ(::mkfifo(QFile::encodeName(path(side + u"/pipe"_s)).constData(), 0600), 0);
     }
+    // Two FIFOs are the same kind of item, never opened; a FIFO and a dangling link are not.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"L/odd"_s)).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(path(u"R/odd"_s)).constData()), 0);
     const QStringList lines = compare(NameMatching::EXACT, ContentMode::SAME_CONTENT);
-    EXPECT_EQ(lines, (QStringList {u"CHANGED\tpipe\tpipe"_s, u"SAME\tloop\tloop"_s}));
+    EXPECT_EQ(lines,
+              (QStringList {u"CHANGED\todd\todd"_s, u"SAME\tpipe\tpipe"_s, u"SAME\tloop\tloop"_s}));
     const auto* pipe = m_cache->find(FileSystemsScope::local(path(u"L/pipe"_s)));
     ASSERT_NE(pipe, nullptr);
     EXPECT_EQ(m_cache->problemOf(*pipe), EntryProblem::NOT_COMPARABLE);
@@ -344,6 +348,26 @@ TEST_F(FailingFileSystemTest, WhatCannotBeReadIsChangedInEveryMode)
         const auto* bad = m_cache->find(FileSystemsScope::memoryItem(u"/R/bad"_s));
         ASSERT_NE(bad, nullptr);
         EXPECT_EQ(m_cache->problemOf(*bad), EntryProblem::UNREADABLE);
+    }
+}
+
+// A file whose entry reads well but whose bytes cannot be read was CHANGED without saying why.
+TEST_F(FailingFileSystemTest, BytesThatCannotBeReadMarkTheirSideUnreadable)
+{
+    for (const QString& side : {u"/L"_s, u"/R"_s}) {
+        m_memory.putFolder(side);
+        m_memory.putFile(side + u"/locked"_s, "same", side == u"/L"_s ? 1000 : 2000);
+    }
+    m_memory.failContentOn(u"/L/locked"_s);
+    for (const ContentMode mode : {ContentMode::SAME_CONTENT, ContentMode::SAME_TIME_OR_CONTENT}) {
+        SCOPED_TRACE(Core::enumName(mode));
+        EXPECT_EQ(compare(mode), QStringList {u"CHANGED\tlocked\tlocked"_s});
+        const auto* left = m_cache->find(FileSystemsScope::memoryItem(u"/L/locked"_s));
+        const auto* right = m_cache->find(FileSystemsScope::memoryItem(u"/R/locked"_s));
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(right, nullptr);
+        EXPECT_EQ(m_cache->problemOf(*left), EntryProblem::UNREADABLE);
+        EXPECT_EQ(m_cache->problemOf(*right), EntryProblem::NONE);
     }
 }
 

@@ -302,6 +302,39 @@ TEST_F(FolderPanelTest, AFifoBesideTheFilesLeavesTheirPairsWhole)
     EXPECT_EQ(same->state(), Compare::DiffKind::SAME);
 }
 
+// Two FIFOs were always different, and a file whose bytes could not be read was different
+// without saying why.
+TEST_F(FolderPanelTest, SpecialItemsCompareByKindAndUnreadableBytesAreMarked)
+{
+    for (const char* side : {"L/pipe", "R/pipe"})
+        ASSERT_EQ(
+            ::mkfifo(QFile::encodeName(m_folder.filePath(QLatin1String(side))).constData(), 0600),
+            0);
+    // A file that every user, root too, can ask about but not read.
+    const QByteArray unreadable = "/proc/self/mem";
+    QFile probe(QString::fromLatin1(unreadable));
+    char byte = 0;
+    const bool fails = !probe.open(QIODevice::ReadOnly) || probe.read(&byte, 1) < 0;
+    probe.close();
+    if (fails) {
+        ASSERT_EQ(::symlink(unreadable.constData(),
+                            QFile::encodeName(m_folder.filePath(u"L/locked"_s)).constData()),
+                  0);
+        write(u"R/locked"_s, "");
+    }
+    reloadPanel();
+    ASSERT_NE(pair(u"pipe"_s), nullptr);
+    EXPECT_EQ(pair(u"pipe"_s)->state(), Compare::DiffKind::SAME);
+    if (!fails)
+        GTEST_SKIP() << "no file here whose bytes fail to read";
+    Tree::PairNode* locked = pair(u"locked"_s);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->state(), Compare::DiffKind::CHANGED);
+    const FolderLabelProvider labels(*m_panel->entryCache());
+    EXPECT_EQ(labels.text(locked->left()), u"locked"_s + FolderLabelProvider::UNREADABLE_MARK);
+    EXPECT_EQ(labels.text(locked->right()), u"locked"_s);
+}
+
 TEST_F(FolderPanelTest, RowsOfOnePairStandAtOneHeightWhenOneSideIsBlank)
 {
     // Sorted first, on the right only: the left tree's first row is blank.

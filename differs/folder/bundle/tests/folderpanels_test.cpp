@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -333,6 +334,39 @@ TEST_F(FolderPanelTest, SpecialItemsCompareByKindAndUnreadableBytesAreMarked)
     const FolderLabelProvider labels(*m_panel->entryCache());
     EXPECT_EQ(labels.text(locked->left()), u"locked"_s + FolderLabelProvider::UNREADABLE_MARK);
     EXPECT_EQ(labels.text(locked->right()), u"locked"_s);
+}
+
+// A reload (F5, the reload button, OK in the options) once gave a fresh view: no focus, the
+// unchanged rows back, every folder closed and nothing selected.
+TEST_F(FolderPanelTest, AReloadKeepsTheFocusTheHiddenRowsTheOpenFoldersAndTheSelection)
+{
+    write(u"L/sub/a.txt"_s, "1");
+    write(u"R/sub/a.txt"_s, "2");
+    reloadPanel();
+    m_host.window.resize(800, 600);
+    m_host.window.show();
+    m_host.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_host.window));
+    m_panel->activate();
+    TreeView::TreeCompareView* view = m_panel->view();
+    view->setHideUnchanged(true);
+    view->refresh();
+    view->setExpanded(true, Tree::Element::of(pair(u"sub"_s)));
+    view->setSelectedNodes({pair(u"changed.txt"_s)});
+    view->tree(DiffSide::RIGHT)->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(view->tree(DiffSide::RIGHT)->hasFocus(), 10000);
+
+    reloadPanel();
+    view = m_panel->view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->hideUnchanged());
+    EXPECT_EQ(view->rowOf(Tree::Element::of(pair(u"same.txt"_s))), nullptr);
+    EXPECT_TRUE(view->isExpanded(Tree::Element::of(pair(u"sub"_s))));
+    const Tree::Element changed = Tree::Element::of(pair(u"changed.txt"_s));
+    EXPECT_EQ(view->selectionList(),
+              (QList<TreeView::SelectionEntry> {TreeView::SelectionEntry(changed, changed)}));
+    QTRY_VERIFY_WITH_TIMEOUT(view->tree(DiffSide::RIGHT)->hasFocus(), 10000);
+    m_panel->deactivate();
 }
 
 TEST_F(FolderPanelTest, RowsOfOnePairStandAtOneHeightWhenOneSideIsBlank)

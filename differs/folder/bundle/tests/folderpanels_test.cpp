@@ -10,6 +10,7 @@
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/filesystemdescriptor.h>
+#include <core/services/vfs/itempath.h>
 #include <core/settings/editors/settingsform.h>
 #include <core/settings/settings/settingseditors.h>
 #include <core/tree/local/localfilesystemtype.h>
@@ -403,6 +404,42 @@ TEST_F(FolderPanelTest, FindActsOnTheTreesOfTheActivePanel)
     delete m_panel;
     m_panel = nullptr;
     EXPECT_EQ(find->target(), nullptr);
+}
+
+// The root of an archive has no name of its own: the tab once read "/encPlain".
+TEST(FolderPanelTitleTest, AnArchiveRootGoesByTheArchivesName)
+{
+    LocalFileSystemScope scope;
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath(u"encPlain"_s));
+    QFile zip(folder.filePath(u"enc.zip"_s));
+    ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+    zip.close();
+    const Compare::DifferChoice choice(
+        std::make_shared<const Compare::DifferDescriptor>(
+            u"kelvane.folder"_s, std::make_shared<FolderDifferType>(), std::nullopt, true),
+        std::make_unique<Folder::FolderDifferSettings>());
+    const Core::FileItem root(Core::ItemPath(u"local|"_s + zip.fileName() + u"|"_s));
+    const Core::FileItem plain = LocalFileSystemScope::item(folder.filePath(u"encPlain"_s));
+    struct Case
+    {
+        const char* name;
+        Compare::FileItems inputs;
+        QString title;
+    };
+    const Case cases[] = {
+        {"archive and folder", {root, plain}, u"enc.zip/encPlain"_s},
+        {"two archive roots", {root, root}, u"enc.zip"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Compare::TestPanels::TestHost host;
+        auto* panel = new FolderComparisonPanel(host, c.inputs, choice);
+        EXPECT_EQ(host.shownTitle, c.title);
+        QSignalSpy ended(panel, &Compare::InputComparisonPanel::loadEnded);
+        EXPECT_TRUE(ended.wait(10000));
+        delete panel;
+    }
 }
 
 TEST(FolderDifferTypeTest, TheFormOffersLabelledChoicesAndKeepsTheIgnoreListsSeparators)

@@ -11,13 +11,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <core/compare/comparisoncancelled.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -155,6 +160,104 @@ void similarNames(benchmark::State& state)
     compare(state, trees, Folder::NameMatching::SIMILAR, Folder::ContentMode::NAMES_ONLY);
 }
 BENCHMARK(similarNames)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+/// Source-like names: a word or two, a number, an extension.
+QString sourceName(int index, std::mt19937& random)
+{
+    static const char* const words[]
+        = {"buffer", "parse",  "view", "model", "tree",  "text", "pair",  "node", "file",
+           "cache",  "reader", "item", "list",  "table", "diff", "match", "path", "task"};
+    static const char* const extensions[] = {".cpp", ".h", ".txt", ".py"};
+    const auto word = [&] {
+        return QLatin1String(words[random() % std::size(words)]);
+    };
+    return word() + u'_' + word() + QString::number(index)
+        + QLatin1String(extensions[random() % std::size(extensions)]);
+}
+
+/// Two folders of `count` names each: the same names but for `renamed` of them, which get a
+/// suffix on the right; or, with `allDifferent`, no name in common at all.
+struct NamePairFolders
+{
+    QTemporaryDir root {scratchParent() + u"/folderpairing-XXXXXX"_s};
+
+    NamePairFolders(int count, int renamed, bool allDifferent)
+    {
+        std::mt19937 random(46);
+        QDir().mkpath(root.filePath(u"L"_s));
+        QDir().mkpath(root.filePath(u"R"_s));
+        const int renamedEvery = renamed > 0 ? count / renamed : 0;
+        for (int i = 0; i < count; ++i) {
+            const QString name = sourceName(i, random);
+            QString right = name;
+            if (allDifferent)
+                right = u"x"_s + sourceName(i + count, random);
+            else if (renamedEvery && i % renamedEvery == 0)
+                right = name.section(u'.', 0, 0) + u"_old."_s + name.section(u'.', 1);
+            writeFile(QFile::encodeName(root.filePath(u"L/"_s + name)), "x", 1'600'000'000);
+            writeFile(QFile::encodeName(root.filePath(u"R/"_s + right)), "x", 1'600'000'000);
+        }
+    }
+    Core::FileItem side(const char* which) const
+    {
+        return Core::FileItem(
+            Tree::LocalFileSystemType::localItemPath(root.filePath(QLatin1String(which))));
+    }
+};
+
+void similarRenamed(benchmark::State& state)
+{
+    static const NamePairFolders folders(5'000, 100, false);
+    Folder::FolderDifferSettings settings;
+    settings.setNameMatching(Folder::NameMatching::SIMILAR);
+    settings.setContentMode(Folder::ContentMode::NAMES_ONLY);
+    settings.setIgnorePatterns(QString());
+    qint64 pairs = 0;
+    for (auto _ : state) {
+        Folder::EntryCache cache;
+        Folder::FolderComparison comparison(folders.side("L"), folders.side("R"), settings, cache);
+        comparison.recompute({});
+        pairs = 0;
+        for (const auto& kid : comparison.root()->children())
+            pairs += kid->left() && kid->right() ? 1 : 0;
+        benchmark::DoNotOptimize(comparison.root());
+    }
+    state.counters["pairs"] = double(pairs);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(similarRenamed)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void stopLatency(benchmark::State& state)
+{
+    static const NamePairFolders folders(5'000, 0, true);
+    Folder::FolderDifferSettings settings;
+    settings.setNameMatching(Folder::NameMatching::SIMILAR);
+    settings.setContentMode(Folder::ContentMode::NAMES_ONLY);
+    settings.setIgnorePatterns(QString());
+    using Clock = std::chrono::steady_clock;
+    double latency = 0;
+    for (auto _ : state) {
+        std::atomic<bool> stop {false};
+        Clock::time_point ended;
+        std::thread worker([&] {
+            Folder::EntryCache cache;
+            Folder::FolderComparison comparison(folders.side("L"), folders.side("R"), settings,
+                                                cache);
+            try {
+                comparison.recompute([&](double, const QString&) { return !stop.load(); });
+            } catch (const Compare::ComparisonCancelled&) { }
+            ended = Clock::now();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Clock::time_point pressed = Clock::now();
+        stop = true;
+        worker.join();
+        latency = std::chrono::duration<double, std::milli>(ended - pressed).count();
+    }
+    state.counters["stop_ms"] = latency;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(stopLatency)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,10 +1,12 @@
-// folderview LEFT RIGHT [--screenshot FILE] [--time]
+// folderview LEFT RIGHT [--screenshot FILE] [--time] [--similar] [--reload]
 //
 // Shows the comparison of two folders in the folder comparison panel, in a window of its own
 // with the panel's tool bar, expands the differences once the comparison has loaded, and
 // writes a PNG of the window (or keeps the window open without --screenshot). With --time the
 // folders are compared with the default settings, and the time from the start of the process
-// until the trees have been painted is printed ("painted after N ms"); then it ends.
+// until the trees have been painted is printed ("painted after N ms"); then it ends. With
+// --similar the names are paired by similarity. With --reload the unchanged rows are hidden,
+// the first difference selected and the panel reloaded before the screenshot is taken.
 #include <differs/folder/bundle/foldercomparisonpanel.h>
 #include <differs/folder/bundle/folderdiffertype.h>
 
@@ -15,6 +17,7 @@
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/tree/view/pairtreewidget.h>
+#include <core/tree/view/treecomparenavigator.h>
 #include <core/tree/view/treecompareview.h>
 
 #include <QApplication>
@@ -125,17 +128,25 @@ int main(int argc, char** argv)
     QStringList folders;
     QString screenshot;
     bool timed = false;
+    bool similar = false;
+    bool reload = false;
     const QStringList arguments = application.arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == u"--screenshot"_s && i + 1 < arguments.size())
             screenshot = arguments[++i];
         else if (arguments[i] == u"--time"_s)
             timed = true;
+        else if (arguments[i] == u"--similar"_s)
+            similar = true;
+        else if (arguments[i] == u"--reload"_s)
+            reload = true;
         else
             folders.append(arguments[i]);
     }
     if (folders.size() != 2) {
-        std::fputs("usage: folderview LEFT RIGHT [--screenshot FILE]\n", stderr);
+        std::fputs(
+            "usage: folderview LEFT RIGHT [--screenshot FILE] [--time] [--similar] [--reload]\n",
+            stderr);
         return 2;
     }
     const auto local = std::make_shared<Tree::LocalFileSystemType>();
@@ -145,6 +156,8 @@ int main(int argc, char** argv)
     auto settings = std::make_unique<Folder::FolderDifferSettings>();
     if (!timed)
         settings->setContentMode(Folder::ContentMode::SAME_CONTENT);
+    if (similar)
+        settings->setNameMatching(Folder::NameMatching::SIMILAR);
     const Compare::DifferChoice choice(std::make_shared<const Compare::DifferDescriptor>(
                                            u"kelvane.folder"_s,
                                            std::make_shared<FolderBundle::FolderDifferType>(),
@@ -182,6 +195,15 @@ int main(int argc, char** argv)
                 application.exit(0);
             });
             Q_UNUSED(painted);
+            return;
+        }
+        if (reload) {
+            reload = false;
+            panel->view()->setHideUnchanged(true);
+            panel->view()->refresh();
+            panel->view()->navigator().selectDiff(panel->view()->navigator().firstDiff());
+            panel->deactivate();
+            QTimer::singleShot(0, panel, [panel] { panel->reload(); });
             return;
         }
         panel->view()->expandDifferences();

@@ -5,6 +5,9 @@
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/streamentry.h>
 
+#include <QByteArray>
+#include <QIODevice>
+
 namespace Kelvane::Folder {
 
 FolderContentMatcher::FolderContentMatcher(EntryCache& cache)
@@ -36,6 +39,29 @@ bool FolderContentMatcher::sameBytes(const CachedItem& left, const CachedItem& r
         const std::shared_ptr<Core::StreamEntry> contentA = m_cache.contentOf(left);
         const std::shared_ptr<Core::StreamEntry> contentB = m_cache.contentOf(right);
         return m_comparer->sameContent(*contentA, *contentB);
+    } catch (const Core::CoreFailure&) {
+        // The failure does not say whose bytes failed: each side is read once more on its
+        // own, so that the one that cannot be read shows as such.
+        for (const CachedItem* item : {&left, &right}) {
+            if (!readsToTheEnd(*item))
+                m_cache.setUnreadable(*item);
+        }
+        return false;
+    }
+}
+
+bool FolderContentMatcher::readsToTheEnd(const CachedItem& item) const
+{
+    try {
+        const std::unique_ptr<QIODevice> input = m_cache.contentOf(item)->openInput();
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const qint64 count = input->read(buffer.data(), buffer.size());
+            if (count < 0)
+                return false;
+            if (count == 0 && (input->atEnd() || !input->waitForReadyRead(-1)))
+                return true;
+        }
     } catch (const Core::CoreFailure&) {
         return false;
     }

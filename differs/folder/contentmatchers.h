@@ -33,9 +33,14 @@ protected:
     EntryCache& cache() const { return m_cache; }
     /// Whether the two files have the same bytes; a content that cannot be read, or fails
     /// while it is read, makes them different.
+    /// A content that cannot be read, or fails while it is read, is recorded in the cache
+    /// as unreadable.
     bool sameBytes(const CachedItem& left, const CachedItem& right) const;
 
 private:
+    /// Whether the item's bytes can be read from the first to the last.
+    bool readsToTheEnd(const CachedItem& item) const;
+
     EntryCache& m_cache;
     std::unique_ptr<Compare::ContentComparer> m_comparer;
 };

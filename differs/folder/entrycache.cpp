@@ -163,6 +163,7 @@ std::shared_ptr<const FolderContents> EntryCache::contentsOf(const CachedItem& i
             self.m_listing = std::move(folder.listing);
             self.m_childEntries = std::move(folder.entries);
             self.m_childLinkTargets = std::move(folder.linkTargets);
+            self.m_childSpecialKinds = std::move(folder.specialKinds);
         } else if (Core::FileSystemType* fileSystem = fileSystemOf(path)) {
             self.m_listing = fileSystem->listing(path.segmentAt(0), Core::NoProgress::instance());
         } else {
@@ -202,6 +203,8 @@ const std::vector<Tree::Element>& EntryCache::childrenOf(const CachedItem& item)
             }
             if (index < self.m_childLinkTargets.size())
                 kid.m_linkTarget = std::move(self.m_childLinkTargets[index]);
+            if (index < self.m_childSpecialKinds.size())
+                kid.m_specialKind = std::move(self.m_childSpecialKinds[index]);
             ++index;
             self.m_children.push_back(kid.element());
         }
@@ -210,6 +213,8 @@ const std::vector<Tree::Element>& EntryCache::childrenOf(const CachedItem& item)
     self.m_childEntries.shrink_to_fit();
     self.m_childLinkTargets.clear();
     self.m_childLinkTargets.shrink_to_fit();
+    self.m_childSpecialKinds.clear();
+    self.m_childSpecialKinds.shrink_to_fit();
     self.m_childrenMade = true;
     return self.m_children;
 }
@@ -218,6 +223,13 @@ EntryProblem EntryCache::problemOf(const CachedItem& item)
 {
     entryOf(item);
     return item.m_problem;
+}
+
+void EntryCache::setUnreadable(const CachedItem& item)
+{
+    CachedItem& self = mutableRecord(item);
+    if (self.m_problem == EntryProblem::NONE)
+        self.m_problem = EntryProblem::UNREADABLE;
 }
 
 std::shared_ptr<Core::StreamEntry> EntryCache::contentOf(const CachedItem& item)

@@ -60,6 +60,10 @@ public:
     /// The target text of a symbolic link found in a local folder's listing; null for
     /// anything else, and where the target could not be read.
     const QString& linkTarget() const { return m_linkTarget; }
+    /// What a special item found in a local folder's listing is ("fifo", "socket", or a
+    /// device with its number): two special items of the same kind are the same, since
+    /// neither is ever opened. Null for anything else, and where it is not known.
+    const QString& specialKind() const { return m_specialKind; }
 
 private:
     friend class EntryCache;
@@ -73,7 +77,9 @@ private:
     // The entries of the listing's names when the listing brought them along.
     std::vector<std::shared_ptr<Core::FileEntry>> m_childEntries;
     std::vector<QString> m_childLinkTargets;
+    std::vector<QString> m_childSpecialKinds;
     QString m_linkTarget;
+    QString m_specialKind;
     bool m_input;
     bool m_childrenMade = false;
     EntryProblem m_problem = EntryProblem::NONE;
@@ -113,6 +119,8 @@ public:
     EntryProblem problemOf(const CachedItem& item);
     /// The bytes of a file, asked of its file system. Throws CoreFailure.
     std::shared_ptr<Core::StreamEntry> contentOf(const CachedItem& item);
+    /// Records that the item's bytes could not be read, though its entry could.
+    void setUnreadable(const CachedItem& item);
 
     /// How many entries and listings were asked of file systems.
     qint64 statCount() const { return m_stats; }

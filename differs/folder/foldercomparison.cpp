@@ -186,6 +186,11 @@ void FolderComparison::recompute(const ProgressSink& progress)
     m_progress = progress;
     if (progress && !progress(0.0, START_TEXT))
         throw Compare::ComparisonCancelled();
+    // Pairing one large folder by similar names can take long: it asks on its way too.
+    if (progress)
+        nameMatcher().setStopCheck([this] { return !m_progress(0.0, START_TEXT); });
+    else
+        nameMatcher().setStopCheck({});
     build();
     compareContents(progress);
     if (progress)
@@ -220,6 +225,12 @@ void FolderComparison::compareContents(const ProgressSink& progress)
         // Two links with the same target text are the same link, wherever (and whether)
         // it leads; links to different targets are judged by what they lead to.
         if (!left.linkTarget().isNull() && left.linkTarget() == right.linkTarget())
+            continue;
+        // Special items are never opened: two of the same kind (two FIFOs, two sockets, the
+        // same device) are the same item.
+        if (!left.specialKind().isNull() && left.specialKind() == right.specialKind()
+            && cache.problemOf(left) == EntryProblem::NOT_COMPARABLE
+            && cache.problemOf(right) == EntryProblem::NOT_COMPARABLE)
             continue;
         // What could not be read, or must not be opened, never passes for equal.
         if (cache.problemOf(left) != EntryProblem::NONE

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace Kelvane::Folder::Internal {
@@ -37,8 +38,29 @@ struct Child
     QString name;
     std::shared_ptr<Core::FileEntry> entry;
     QString linkTarget;
+    QString specialKind;
     bool file = false;
 };
+
+/// What a special item is, as far as two of them can be told apart without opening them.
+QString specialKindOf(const struct stat& info)
+{
+    const auto device = [&info](const char* kind) {
+        return QStringLiteral("%1 %2:%3")
+            .arg(QLatin1String(kind))
+            .arg(quint64(major(info.st_rdev)))
+            .arg(quint64(minor(info.st_rdev)));
+    };
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("socket");
+    if (S_ISCHR(info.st_mode))
+        return device("character device");
+    if (S_ISBLK(info.st_mode))
+        return device("block device");
+    return QString();
+}
 
 /// The target text of the link of that name; null when it cannot be read.
 QString linkTargetAt(int folder, const char* name, qint64 size)
@@ -57,8 +79,10 @@ QString linkTargetAt(int folder, const char* name, qint64 size)
 }
 
 /// The entry of one name in the open folder, as the local file system makes it; null when
-/// the name cannot be asked. A link's target text goes to `linkTarget`.
-std::shared_ptr<Core::FileEntry> entryAt(int folder, const char* name, QString& linkTarget)
+/// the name cannot be asked. A link's target text goes to `linkTarget`, what a special item
+/// is to `specialKind`.
+std::shared_ptr<Core::FileEntry> entryAt(int folder, const char* name, QString& linkTarget,
+                                         QString& specialKind)
 {
     struct stat info
     {
@@ -86,6 +110,7 @@ std::shared_ptr<Core::FileEntry> entryAt(int folder, const char* name, QString& 
     if (S_ISDIR(info.st_mode))
         return std::make_shared<Core::FileEntry>(modificationTime(info), true, true, -1, writable,
                                                  attributes);
+    specialKind = specialKindOf(info);
     return std::make_shared<Core::FileEntry>(modificationTime(info), false, true, -1, writable,
                                              attributes | Core::FileEntry::Attribute::SPECIAL);
 }
@@ -119,7 +144,7 @@ LocalFolder readLocalFolder(const QString& path)
             continue;
         Child child;
         child.name = Core::LocalFiles::decodeName(QByteArray(name));
-        child.entry = entryAt(folder, name, child.linkTarget);
+        child.entry = entryAt(folder, name, child.linkTarget, child.specialKind);
         // The pairing groups by the entry's folder flag; an entry that could not be asked
         // is asked again on its own, and is a folder only when it looks like one.
         child.file = child.entry ? !child.entry->isFolder() : next->d_type != DT_DIR;
@@ -144,10 +169,12 @@ LocalFolder readLocalFolder(const QString& path)
     LocalFolder result;
     result.entries.reserve(children.size());
     result.linkTargets.reserve(children.size());
+    result.specialKinds.reserve(children.size());
     for (Child& child : children) {
         (child.file ? files : folders).append(child.name);
         result.entries.push_back(std::move(child.entry));
         result.linkTargets.push_back(std::move(child.linkTarget));
+        result.specialKinds.push_back(std::move(child.specialKind));
     }
     result.listing
         = std::make_shared<Core::FolderContents>(time, std::move(folders), std::move(files));

@@ -24,6 +24,9 @@ struct LocalFolder
     /// The target text of every child that is a symbolic link, in the same order; null for
     /// the others.
     std::vector<QString> linkTargets;
+    /// What every special child is (see CachedItem::specialKind), in the same order; null for
+    /// the others.
+    std::vector<QString> specialKinds;
 };
 
 /// Reads the folder at the local path. Throws CoreFailure naming the path when it cannot be

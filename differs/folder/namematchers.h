@@ -8,6 +8,7 @@
 #include <core/compare/itemmatcher.h>
 #include <core/tree/pairs/childmatcher.h>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -56,8 +57,19 @@ public:
     /// matcher has planned a group.
     virtual bool sortsByName() const = 0;
 
+    /// What a long plan asks now and then while it works: true stops it with
+    /// ComparisonCancelled. None by default.
+    void setStopCheck(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
+
     void run(Tree::PairNode& parent, Tree::PairExpander& expander,
              std::span<const Tree::Element> left, std::span<const Tree::Element> right) override;
+
+protected:
+    /// Throws ComparisonCancelled when the stop check says so.
+    void stopIfAsked() const;
+
+private:
+    std::function<bool()> m_stopped;
 };
 
 /// Equality of two cached elements by name, character for character; the name is the key.
@@ -99,11 +111,21 @@ private:
 /// Pairs the most similar names first: every left-right pair is scored by nameSimilarity
 /// and the cells are taken greedily by score (then the higher left index, then the higher
 /// right index); a score of 0 leaves both one-sided.
+///
+/// Equal names score 1.0 and nothing else does, so they are paired first, without scores;
+/// only the names left over are scored. Of those, each left name keeps only its best few
+/// cells (the only ones that can still be taken while their columns are free) and scores
+/// its row again over the free columns should they all be taken. Memory stays in
+/// proportion to the names, not to their pairs.
 class KELVANE_DIFFERS_FOLDER_EXPORT NameSimilarityPairer : public FolderNameMatcher
 {
 public:
     /// Only this many leading characters of each name take part in the common subsequence.
     static constexpr int CAPACITY = 120;
+    /// The cells a left name keeps at first; each new scoring of its row keeps twice as
+    /// many, up to ROW_CELL_LIMIT.
+    static constexpr int ROW_CELLS = 8;
+    static constexpr int ROW_CELL_LIMIT = 512;
 
     NameSimilarityPairer();
     ~NameSimilarityPairer() override;

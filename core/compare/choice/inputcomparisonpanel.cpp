@@ -85,6 +85,19 @@ private:
     std::atomic<bool> m_told {false};
 };
 
+/// The name an input goes by in a title. The root of an archive has no name of its own: the
+/// archive's stands for it.
+QString titleName(const Core::ItemPath& path)
+{
+    Core::ItemPath at = path;
+    QString name = at.name();
+    while (name.isEmpty() && at.segmentCount() > 1) {
+        at = at.container();
+        name = at.name();
+    }
+    return name.isEmpty() ? at.lastSegment() : name;
+}
+
 } // namespace
 
 bool InputChangeScan::anyChange() const
@@ -732,16 +745,16 @@ void InputComparisonPanel::panelTitle()
         title = s_noInputs;
         toolTip = s_noInputs;
     } else if (items.size() == 1) {
-        title = items[0].path().name();
+        title = titleName(items[0].path());
         toolTip = Choice::shownPath(items[0].path());
     } else if (items.size() == 2) {
-        const QString first = items[0].path().name();
-        const QString second = items[1].path().name();
+        const QString first = titleName(items[0].path());
+        const QString second = titleName(items[1].path());
         title = first == second ? first : first + u"/"_s + second;
         toolTip = Choice::shownPath(items[0].path()) + s_toolTipSeparator
             + Choice::shownPath(items[1].path());
     } else {
-        title = items[0].path().name() + s_moreOpen + items[1].path().name() + s_moreClose;
+        title = titleName(items[0].path()) + s_moreOpen + titleName(items[1].path()) + s_moreClose;
         QStringList texts;
         for (const Core::FileItem& item : items)
             texts.append(Choice::shownPath(item.path()));

@@ -15,6 +15,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QMutexLocker>
 #include <QScrollBar>
 #include <QTreeWidgetItem>
@@ -661,8 +662,14 @@ void TreeCompareView::setSelection(const QList<SelectionEntry>& entries)
     }
     for (PairTreeWidget* treeWidget : {m_left, m_right}) {
         const QList<QTreeWidgetItem*> rows = selectedInTreeOrder(*treeWidget);
-        if (!rows.isEmpty())
-            treeWidget->scrollToItem(rows.front());
+        if (rows.isEmpty())
+            continue;
+        // The arrow keys go on from the current row: one left outside the new selection
+        // would send the next Down from where the selection was before.
+        const QTreeWidgetItem* current = treeWidget->currentItem();
+        if (!current || !current->isSelected())
+            treeWidget->setCurrentItem(rows.front(), 0, QItemSelectionModel::NoUpdate);
+        treeWidget->scrollToItem(rows.front());
     }
 }
 

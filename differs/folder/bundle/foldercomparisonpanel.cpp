@@ -270,6 +270,10 @@ std::shared_ptr<Core::TaskBase> FolderComparisonPanel::createLoadingTask()
 {
     if (inputs().size() != 2)
         throw Core::IllegalArgument(u"A folder comparison needs two folders."_s);
+    // The old view is hidden but still there: what the user made of it comes back on the
+    // new tree. A load that replaces one that never showed keeps what that one kept.
+    if (m_view && m_comparison)
+        m_keptView = viewState();
     if (m_cache)
         m_oldCaches.push_back(std::move(m_cache));
     m_cache = std::make_unique<Folder::EntryCache>();
@@ -312,7 +316,11 @@ void FolderComparisonPanel::createContents(QWidget& contentArea)
                                                *m_children, *m_labels);
     contentArea.layout()->addWidget(view);
     m_view = view;
+    if (m_keptView)
+        view->setHideUnchanged(m_keptView->hideUnchanged);
     view->setInput(m_comparison->root());
+    if (m_keptView)
+        restoreView(*m_keptView);
     // Find and replace act on the trees of the side that has the focus.
     for (const DiffSide side : {DiffSide::LEFT, DiffSide::RIGHT})
         Ui::FindActions::forwardOnFocus(*view->tree(side), view->findTarget());
@@ -335,12 +343,76 @@ void FolderComparisonPanel::createContents(QWidget& contentArea)
     setContributions(tools);
 }
 
+QString FolderComparisonPanel::pairKey(const PairNode& node) const
+{
+    const PairNode* top = m_comparison ? m_comparison->root() : nullptr;
+    if (!top)
+        return QString();
+    const auto pathOf = [](Element element, Element input) {
+        const Folder::CachedItem* item = Folder::EntryCache::cached(element);
+        const Folder::CachedItem* root = Folder::EntryCache::cached(input);
+        return item && root ? item->pathBelow(*root) : QString();
+    };
+    return pathOf(node.left(), top->left()) + u'\n' + pathOf(node.right(), top->right());
+}
+
+FolderComparisonPanel::ViewState FolderComparisonPanel::viewState() const
+{
+    ViewState state;
+    state.hideUnchanged = m_view->hideUnchanged();
+    state.focusedSide = m_view->focusedSide();
+    for (PairNode* node : PairNode::allNodes(m_comparison->root())) {
+        if (m_view->isExpanded(Element::of(node)))
+            state.expanded.insert(pairKey(*node));
+    }
+    for (const TreeView::SelectionEntry& row : m_view->selectionList()) {
+        // Rows of a folder's own contents are made anew from its listing; pairs are kept.
+        if (const PairNode* node = row.first().as<PairNode>(); node && row.first() == row.second())
+            state.selected.append(pairKey(*node));
+    }
+    return state;
+}
+
+void FolderComparisonPanel::restoreView(const ViewState& state)
+{
+    QHash<QString, PairNode*> selectable;
+    for (const QString& key : state.selected)
+        selectable.insert(key, nullptr);
+    // Pre-order: a folder's row is opened before the rows of its pairs are asked for.
+    for (PairNode* node : PairNode::allNodes(m_comparison->root())) {
+        if (state.expanded.isEmpty() && selectable.isEmpty())
+            break;
+        const QString key = pairKey(*node);
+        if (state.expanded.contains(key))
+            m_view->setExpanded(true, Element::of(node));
+        if (const auto found = selectable.find(key); found != selectable.end() && !*found)
+            *found = node;
+    }
+    QList<PairNode*> selected;
+    for (const QString& key : state.selected) {
+        PairNode* node = selectable.value(key);
+        if (node && m_view->rowOf(Element::of(node)))
+            selected.append(node);
+    }
+    if (!selected.isEmpty())
+        m_view->setSelectedNodes(selected);
+}
+
+void FolderComparisonPanel::contentShown()
+{
+    // A reload of the panel the user works in gives the trees back the keys.
+    if (!m_view || !isActive())
+        return;
+    const DiffSide side = m_keptView ? m_keptView->focusedSide : DiffSide::LEFT;
+    m_view->tree(side)->setFocus();
+}
+
 void FolderComparisonPanel::activate()
 {
+    // The base gives the trees the focus (contentShown).
     InputComparisonPanel::activate();
     if (!m_view)
         return;
-    m_view->setFocus();
     Ui::FindActions::forwardToTarget(&m_view->findTarget());
 }
 

@@ -12,10 +12,12 @@
 #include <core/tree/view/treecompareview.h>
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMimeData;
 
@@ -138,10 +140,25 @@ protected:
     void createContents(QWidget& contentArea) override;
     QString titleImage() const override;
     std::shared_ptr<Core::TaskBase> createLoadingTask() override;
+    void contentShown() override;
 
 private:
+    /// What the user made of the view, kept through a reload: pairs are known by the paths
+    /// of their two items, since the new tree has new nodes.
+    struct ViewState
+    {
+        bool hideUnchanged = false;
+        Compare::DiffSide focusedSide = Compare::DiffSide::LEFT;
+        QSet<QString> expanded;
+        QStringList selected;
+    };
+
     /// Takes the view's find target from the find command and deletes the view.
     void forgetView();
+    /// The key of a pair of the shown comparison: its two paths below the compared folders.
+    QString pairKey(const Tree::PairNode& node) const;
+    ViewState viewState() const;
+    void restoreView(const ViewState& state);
 
     std::unique_ptr<Folder::EntryCache> m_cache;
     std::shared_ptr<Folder::FolderComparisonTask> m_task;
@@ -156,6 +173,7 @@ private:
     // What earlier loads made, kept until the panel goes: their views may still point at
     // them while they are replaced.
     std::vector<std::unique_ptr<Folder::EntryCache>> m_oldCaches;
+    std::optional<ViewState> m_keptView;
 };
 
 } // namespace Kelvane::FolderBundle

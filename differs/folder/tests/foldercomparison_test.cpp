@@ -1,5 +1,6 @@
 #include "foldertesting.h"
 
+#include <core/compare/comparisoncancelled.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/settings/settings/settingsaccessor.h>
 #include <core/tree/pairs/pairnode.h>
@@ -93,6 +94,27 @@ TEST_F(FolderComparisonTest, SimilarNamesPairByScoreAndComeOutSortedByName)
                             u"SAME\treport.txt\treport2.txt"_s}));
 }
 
+// Scoring the names of one large folder took long enough that Stop had to be heard inside it.
+TEST_F(FolderComparisonTest, StopIsHeardWhileOneFolderIsPairedBySimilarNames)
+{
+    for (int i = 0; i < 150; ++i) {
+        write(u"L/left-%1.txt"_s.arg(i), "x");
+        write(u"R/right-%1.txt"_s.arg(i), "x");
+    }
+    const auto settings = settingsOf(NameMatching::SIMILAR, ContentMode::NAMES_ONLY);
+    EntryCache cache;
+    FolderComparison comparison(FileSystemsScope::local(path(u"L"_s)),
+                                FileSystemsScope::local(path(u"R"_s)), *settings, cache);
+    int reports = 0;
+    // The first report opens the work; Stop is pressed on the one after.
+    EXPECT_THROW(comparison.recompute([&](double, const QString&) { return ++reports < 2; }),
+                 Compare::ComparisonCancelled);
+    EXPECT_EQ(reports, 2);
+    ASSERT_NE(comparison.root(), nullptr);
+    // It stopped within the pairing of the top folder, before any row was made.
+    EXPECT_TRUE(comparison.root()->children().empty());
+}
+
 TEST_F(FolderComparisonTest, IgnorePatternsLeaveOutSuffixesAndExactNamesOnBothSides)
 {
     for (const QString& side : {u"L/"_s, u"R/"_s}) {
@@ -153,15 +175,19 @@ TEST_F(FolderComparisonTest, ContentModesJudgeSizesTimesAndBytes)
     }
 }
 
-TEST_F(FolderComparisonTest, ALinkLoopIsShownNotDescendedAndAFifoIsNotComparable)
+TEST_F(FolderComparisonTest, ALinkLoopIsShownNotDescendedAndFifosCompareByKind)
 {
     for (const QString& side : {u"L"_s, u"R"_s}) {
         folder(side);
         ASSERT_EQ(::symlink(".", QFile::encodeName(path(side + u"/loop"_s)).constData()), 0);
         ASSERT_EQ(::mkfifo(QFile::encodeName(path(side + u"/pipe"_s)).constData(), 0600), 0);
     }
+    // Two FIFOs are the same kind of item, never opened; a FIFO and a dangling link are not.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"L/odd"_s)).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(path(u"R/odd"_s)).constData()), 0);
     const QStringList lines = compare(NameMatching::EXACT, ContentMode::SAME_CONTENT);
-    EXPECT_EQ(lines, (QStringList {u"CHANGED\tpipe\tpipe"_s, u"SAME\tloop\tloop"_s}));
+    EXPECT_EQ(lines,
+              (QStringList {u"CHANGED\todd\todd"_s, u"SAME\tpipe\tpipe"_s, u"SAME\tloop\tloop"_s}));
     const auto* pipe = m_cache->find(FileSystemsScope::local(path(u"L/pipe"_s)));
     ASSERT_NE(pipe, nullptr);
     EXPECT_EQ(m_cache->problemOf(*pipe), EntryProblem::NOT_COMPARABLE);
@@ -322,6 +348,26 @@ TEST_F(FailingFileSystemTest, WhatCannotBeReadIsChangedInEveryMode)
         const auto* bad = m_cache->find(FileSystemsScope::memoryItem(u"/R/bad"_s));
         ASSERT_NE(bad, nullptr);
         EXPECT_EQ(m_cache->problemOf(*bad), EntryProblem::UNREADABLE);
+    }
+}
+
+// A file whose entry reads well but whose bytes cannot be read was CHANGED without saying why.
+TEST_F(FailingFileSystemTest, BytesThatCannotBeReadMarkTheirSideUnreadable)
+{
+    for (const QString& side : {u"/L"_s, u"/R"_s}) {
+        m_memory.putFolder(side);
+        m_memory.putFile(side + u"/locked"_s, "same", side == u"/L"_s ? 1000 : 2000);
+    }
+    m_memory.failContentOn(u"/L/locked"_s);
+    for (const ContentMode mode : {ContentMode::SAME_CONTENT, ContentMode::SAME_TIME_OR_CONTENT}) {
+        SCOPED_TRACE(Core::enumName(mode));
+        EXPECT_EQ(compare(mode), QStringList {u"CHANGED\tlocked\tlocked"_s});
+        const auto* left = m_cache->find(FileSystemsScope::memoryItem(u"/L/locked"_s));
+        const auto* right = m_cache->find(FileSystemsScope::memoryItem(u"/R/locked"_s));
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(right, nullptr);
+        EXPECT_EQ(m_cache->problemOf(*left), EntryProblem::UNREADABLE);
+        EXPECT_EQ(m_cache->problemOf(*right), EntryProblem::NONE);
     }
 }
 

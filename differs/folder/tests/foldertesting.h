@@ -40,6 +40,8 @@ public:
     void failOn(const QString& path) { m_failing.insert(path); }
     /// Only the listing of the path fails.
     void failListingOn(const QString& path) { m_unlistable.insert(path); }
+    /// Only the bytes of the path fail: its entry is read.
+    void failContentOn(const QString& path) { m_unopenable.insert(path); }
     int stats(const QString& path) const { return m_stats.value(path); }
     int listings(const QString& path) const { return m_listings.value(path); }
     QStringList paths() const { return m_items.keys(); }
@@ -59,7 +61,7 @@ public:
     std::shared_ptr<Core::StreamEntry> content(const QString& innerText,
                                                Core::ProgressMonitor&) override
     {
-        if (m_failing.contains(innerText))
+        if (m_failing.contains(innerText) || m_unopenable.contains(innerText))
             throw Core::CoreFailure(innerText + u": the disk is gone"_s);
         const Item item = m_items.value(innerText);
         QBuffer buffer;
@@ -99,6 +101,7 @@ private:
     QMap<QString, Item> m_items;
     QSet<QString> m_failing;
     QSet<QString> m_unlistable;
+    QSet<QString> m_unopenable;
     QHash<QString, int> m_stats;
     QHash<QString, int> m_listings;
 };

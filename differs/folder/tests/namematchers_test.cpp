@@ -1,6 +1,8 @@
 #include <differs/folder/namematchers.h>
 
+#include <core/compare/comparisoncancelled.h>
 #include <core/services/vfs/itempath.h>
+#include <core/tree/pairs/scorematrixmatcher.h>
 
 #include <tests/support/qtprinters.h>
 
@@ -147,6 +149,113 @@ TEST_F(NameMatcherTest, SimilarPairsWithoutAScoreStayOneSided)
     EXPECT_EQ(text(planned),
               (QStringList {u"SAME report.txt report2.txt"_s, u"ONE_SIDED zz -"_s,
                             u"ONE_SIDED - cd"_s, u"ONE_SIDED ab -"_s}));
+}
+
+/// Every pair scored and put into one score matrix, taken greedily: the plain way of
+/// pairing similar names, which the pairer must agree with row for row.
+std::vector<PlannedPair> pairedThroughTheWholeMatrix(std::span<const Tree::Element> left,
+                                                     std::span<const Tree::Element> right)
+{
+    NameSimilarityPairer scorer;
+    const int countA = int(left.size());
+    const int countB = int(right.size());
+    Tree::ScoreMatrixMatcher matrix(countA, countB);
+    for (int l = 0; l < countA; ++l) {
+        for (int r = 0; r < countB; ++r) {
+            const double score = scorer.nameSimilarity(elementName(left[std::size_t(l)]),
+                                                       elementName(right[std::size_t(r)]));
+            if (score > 0)
+                matrix.setScore(l, r, score);
+        }
+    }
+    std::vector<PlannedPair> out;
+    while (matrix.hasNext()) {
+        const Tree::ScoreCell cell = matrix.takeBest();
+        out.push_back({Compare::DiffKind::SAME, left[std::size_t(cell.left())],
+                       right[std::size_t(cell.right())]});
+    }
+    std::vector<bool> zeroA(std::size_t(countA), false);
+    std::vector<bool> zeroB(std::size_t(countB), false);
+    for (int l = countA - 1, r = countB - 1;; --l, --r) {
+        while (l >= 0 && matrix.isLeftAssigned(l))
+            --l;
+        while (r >= 0 && matrix.isRightAssigned(r))
+            --r;
+        if (l < 0 || r < 0)
+            break;
+        out.push_back({Compare::DiffKind::ONE_SIDED, left[std::size_t(l)], Tree::Element()});
+        out.push_back({Compare::DiffKind::ONE_SIDED, Tree::Element(), right[std::size_t(r)]});
+        zeroA[std::size_t(l)] = true;
+        zeroB[std::size_t(r)] = true;
+    }
+    for (int i = 0; i < countA; ++i) {
+        if (!matrix.isLeftAssigned(i) && !zeroA[std::size_t(i)])
+            out.push_back({Compare::DiffKind::ONE_SIDED, left[std::size_t(i)], Tree::Element()});
+    }
+    for (int i = 0; i < countB; ++i) {
+        if (!matrix.isRightAssigned(i) && !zeroB[std::size_t(i)])
+            out.push_back({Compare::DiffKind::ONE_SIDED, Tree::Element(), right[std::size_t(i)]});
+    }
+    return out;
+}
+
+// Equal names are paired before anything is scored, and each name keeps only its best
+// cells: the rows must still be those of scoring every pair, in the same order.
+TEST_F(NameMatcherTest, SimilarPairingAgreesWithScoringEveryPair)
+{
+    QRandomGenerator random(46);
+    // A small alphabet and short names make many near ties and many rows whose best cells
+    // all go to other rows; repeated names and names on both sides are frequent.
+    const QString letters = u"abcab.-"_s;
+    const auto randomName = [&] {
+        QString name;
+        const int length = 1 + random.bounded(9);
+        for (int k = 0; k < length; ++k)
+            name += letters[random.bounded(int(letters.size()))];
+        return name;
+    };
+    NameSimilarityPairer pairer;
+    for (int round = 0; round < 1500; ++round) {
+        const int size = round < 1400 ? 12 : 160;
+        QStringList shared;
+        for (int i = random.bounded(size); i > 0; --i)
+            shared.append(randomName());
+        QStringList left;
+        QStringList right;
+        for (int i = random.bounded(size); i > 0; --i)
+            left.append(random.bounded(3) == 0 && !shared.isEmpty()
+                            ? shared[random.bounded(int(shared.size()))]
+                            : randomName());
+        for (int i = random.bounded(size); i > 0; --i)
+            right.append(random.bounded(3) == 0 && !shared.isEmpty()
+                             ? shared[random.bounded(int(shared.size()))]
+                             : randomName());
+        SCOPED_TRACE(QString(left.join(u',') + u" / "_s + right.join(u',')).toStdString());
+        const auto a = items(left);
+        const auto b = items(right);
+        std::vector<PlannedPair> planned;
+        pairer.plan(a, b, planned);
+        const std::vector<PlannedPair> expected = pairedThroughTheWholeMatrix(a, b);
+        ASSERT_EQ(text(planned), text(expected));
+        ASSERT_EQ(planned, expected);
+    }
+}
+
+TEST_F(NameMatcherTest, SimilarPairingStopsWhenAsked)
+{
+    QStringList left;
+    QStringList right;
+    for (int i = 0; i < 200; ++i) {
+        left.append(u"left-%1.txt"_s.arg(i));
+        right.append(u"right-%1.txt"_s.arg(i));
+    }
+    NameSimilarityPairer pairer;
+    int asked = 0;
+    pairer.setStopCheck([&] { return ++asked == 3; });
+    std::vector<PlannedPair> planned;
+    EXPECT_THROW(pairer.plan(items(left), items(right), planned), Compare::ComparisonCancelled);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(planned.empty());
 }
 
 } // namespace

@@ -385,6 +385,27 @@ TEST_F(ViewTest, SelectDiffShowsTheRowAndTells)
     EXPECT_EQ(changes.back().front().value<DiffSide>(), DiffSide::RIGHT);
 }
 
+// Going to a difference once moved the selection but left the current row behind, so the
+// next Down started from the old row.
+TEST_F(ViewTest, DownGoesOnFromTheDifferenceGoneTo)
+{
+    window.show();
+    QTreeWidget* left = view->leftTree();
+    ASSERT_GT(left->topLevelItemCount(), 0);
+    left->setCurrentItem(left->topLevelItem(0));
+    const PairNode* x = comparison.node(QStringLiteral("x"));
+    view->navigator().selectDiff(x);
+    QTreeWidgetItem* at = view->rowOf(Element::of(x), DiffSide::LEFT);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(left->currentItem(), at);
+    QTreeWidgetItem* below = left->itemBelow(at);
+    ASSERT_NE(below, nullptr);
+    QTest::keyClick(left, Qt::Key_Down);
+    EXPECT_EQ(left->currentItem(), below);
+    EXPECT_TRUE(below->isSelected());
+    EXPECT_FALSE(at->isSelected());
+}
+
 TEST_F(ViewTest, FindSearchesTheFocusedSide)
 {
     TreeCompareFindTarget& find = view->findTarget();

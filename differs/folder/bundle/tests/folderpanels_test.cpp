@@ -16,6 +16,7 @@
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/foldercontents.h>
+#include <core/services/vfs/itempath.h>
 #include <core/settings/editors/settingsform.h>
 #include <core/settings/settings/settingseditors.h>
 #include <core/tree/local/localfilesystemtype.h>
@@ -312,6 +313,72 @@ TEST_F(FolderPanelTest, AFifoBesideTheFilesLeavesTheirPairsWhole)
     EXPECT_EQ(same->state(), Compare::DiffKind::SAME);
 }
 
+// Two FIFOs were always different, and a file whose bytes could not be read was different
+// without saying why.
+TEST_F(FolderPanelTest, SpecialItemsCompareByKindAndUnreadableBytesAreMarked)
+{
+    for (const char* side : {"L/pipe", "R/pipe"})
+        ASSERT_EQ(
+            ::mkfifo(QFile::encodeName(m_folder.filePath(QLatin1String(side))).constData(), 0600),
+            0);
+    // A file that every user, root too, can ask about but not read.
+    const QByteArray unreadable = "/proc/self/mem";
+    QFile probe(QString::fromLatin1(unreadable));
+    char byte = 0;
+    const bool fails = !probe.open(QIODevice::ReadOnly) || probe.read(&byte, 1) < 0;
+    probe.close();
+    if (fails) {
+        ASSERT_EQ(::symlink(unreadable.constData(),
+                            QFile::encodeName(m_folder.filePath(u"L/locked"_s)).constData()),
+                  0);
+        write(u"R/locked"_s, "");
+    }
+    reloadPanel();
+    ASSERT_NE(pair(u"pipe"_s), nullptr);
+    EXPECT_EQ(pair(u"pipe"_s)->state(), Compare::DiffKind::SAME);
+    if (!fails)
+        GTEST_SKIP() << "no file here whose bytes fail to read";
+    Tree::PairNode* locked = pair(u"locked"_s);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->state(), Compare::DiffKind::CHANGED);
+    const FolderLabelProvider labels(*m_panel->entryCache());
+    EXPECT_EQ(labels.text(locked->left()), u"locked"_s + FolderLabelProvider::UNREADABLE_MARK);
+    EXPECT_EQ(labels.text(locked->right()), u"locked"_s);
+}
+
+// A reload (F5, the reload button, OK in the options) once gave a fresh view: no focus, the
+// unchanged rows back, every folder closed and nothing selected.
+TEST_F(FolderPanelTest, AReloadKeepsTheFocusTheHiddenRowsTheOpenFoldersAndTheSelection)
+{
+    write(u"L/sub/a.txt"_s, "1");
+    write(u"R/sub/a.txt"_s, "2");
+    reloadPanel();
+    m_host.window.resize(800, 600);
+    m_host.window.show();
+    m_host.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_host.window));
+    m_panel->activate();
+    TreeView::TreeCompareView* view = m_panel->view();
+    view->setHideUnchanged(true);
+    view->refresh();
+    view->setExpanded(true, Tree::Element::of(pair(u"sub"_s)));
+    view->setSelectedNodes({pair(u"changed.txt"_s)});
+    view->tree(DiffSide::RIGHT)->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(view->tree(DiffSide::RIGHT)->hasFocus(), 10000);
+
+    reloadPanel();
+    view = m_panel->view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->hideUnchanged());
+    EXPECT_EQ(view->rowOf(Tree::Element::of(pair(u"same.txt"_s))), nullptr);
+    EXPECT_TRUE(view->isExpanded(Tree::Element::of(pair(u"sub"_s))));
+    const Tree::Element changed = Tree::Element::of(pair(u"changed.txt"_s));
+    EXPECT_EQ(view->selectionList(),
+              (QList<TreeView::SelectionEntry> {TreeView::SelectionEntry(changed, changed)}));
+    QTRY_VERIFY_WITH_TIMEOUT(view->tree(DiffSide::RIGHT)->hasFocus(), 10000);
+    m_panel->deactivate();
+}
+
 TEST_F(FolderPanelTest, RowsOfOnePairStandAtOneHeightWhenOneSideIsBlank)
 {
     // Sorted first, on the right only: the left tree's first row is blank.
@@ -346,6 +413,42 @@ TEST_F(FolderPanelTest, FindActsOnTheTreesOfTheActivePanel)
     delete m_panel;
     m_panel = nullptr;
     EXPECT_EQ(find->target(), nullptr);
+}
+
+// The root of an archive has no name of its own: the tab once read "/encPlain".
+TEST(FolderPanelTitleTest, AnArchiveRootGoesByTheArchivesName)
+{
+    LocalFileSystemScope scope;
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath(u"encPlain"_s));
+    QFile zip(folder.filePath(u"enc.zip"_s));
+    ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+    zip.close();
+    const Compare::DifferChoice choice(
+        std::make_shared<const Compare::DifferDescriptor>(
+            u"kelvane.folder"_s, std::make_shared<FolderDifferType>(), std::nullopt, true),
+        std::make_unique<Folder::FolderDifferSettings>());
+    const Core::FileItem root(Core::ItemPath(u"local|"_s + zip.fileName() + u"|"_s));
+    const Core::FileItem plain = LocalFileSystemScope::item(folder.filePath(u"encPlain"_s));
+    struct Case
+    {
+        const char* name;
+        Compare::FileItems inputs;
+        QString title;
+    };
+    const Case cases[] = {
+        {"archive and folder", {root, plain}, u"enc.zip/encPlain"_s},
+        {"two archive roots", {root, root}, u"enc.zip"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Compare::TestPanels::TestHost host;
+        auto* panel = new FolderComparisonPanel(host, c.inputs, choice);
+        EXPECT_EQ(host.shownTitle, c.title);
+        QSignalSpy ended(panel, &Compare::InputComparisonPanel::loadEnded);
+        EXPECT_TRUE(ended.wait(10000));
+        delete panel;
+    }
 }
 
 TEST(FolderDifferTypeTest, TheFormOffersLabelledChoicesAndKeepsTheIgnoreListsSeparators)

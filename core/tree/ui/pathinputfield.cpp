@@ -293,9 +293,12 @@ bool PathInputField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field && event->type() == QEvent::FocusIn) {
         QPointer<QLineEdit> field = m_field;
-        // After the focus event, which places the caret, has been handled.
-        QTimer::singleShot(0, field, [field] {
-            if (field)
+        const QString focused = m_field->text();
+        // After the focus event, which places the caret, has been handled; but keys typed
+        // meanwhile (on a busy machine they can come first) are the user's text, which a
+        // late selection would let the next key replace.
+        QTimer::singleShot(0, field, [field, focused] {
+            if (field && field->text() == focused)
                 field->selectAll();
         });
     }

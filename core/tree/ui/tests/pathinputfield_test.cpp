@@ -250,14 +250,22 @@ TEST_F(PathInputFieldTest, TheTypedItemIsLookedUpOnceTypingPauses)
         {"typed into an empty field", QString(), u"test|a/b.txt"_s, u"a/b.txt"_s},
         {"typed after a found item", u"test|a"_s, u"/c.txt"_s, u"a/c.txt"_s},
     };
+    QApplication::setActiveWindow(&m_window);
+    m_field->field()->setFocus();
+    ASSERT_TRUE(settle([&] { return m_field->field()->hasFocus(); }));
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         m_field->field()->setText(test.before);
         ASSERT_TRUE(settle([&] { return !m_field->isResolving(); }));
         const qsizetype before = m_test->statted().size();
-        m_field->field()->setFocus();
         m_field->field()->end(false);
-        QTest::keyClicks(m_field->field(), test.typed, Qt::NoModifier, 20);
+        // Key by key, each handled before the next, but without pausing in between: how
+        // long the machine takes to handle a key is not the user's pause.
+        for (const QChar c : test.typed) {
+            QTest::keyClick(m_field->field(), c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(m_field->field()->text(), test.before + test.typed);
         ASSERT_TRUE(settle([&] { return m_field->menuAction()->isEnabled(); }));
         // Only the whole name was asked for; the names on the way never were (the
         // completion's listing of the folder asks for the folder's own entry).
@@ -268,6 +276,21 @@ TEST_F(PathInputFieldTest, TheTypedItemIsLookedUpOnceTypingPauses)
                 asked.append(text);
         EXPECT_EQ(asked, QStringList({test.item}));
     }
+}
+
+TEST_F(PathInputFieldTest, KeysTypedRightAfterFocusingAreKept)
+{
+    m_field->field()->setText(u"test|a"_s);
+    QApplication::setActiveWindow(&m_window);
+    ASSERT_TRUE(settle([&] { return QApplication::activeWindow() == &m_window; }));
+    m_field->field()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(m_field->field()->hasFocus());
+    // A busy machine hands over the first key before the focus's own selecting has run.
+    m_field->field()->end(false);
+    QTest::keyClick(m_field->field(), '/');
+    QCoreApplication::processEvents();
+    QTest::keyClicks(m_field->field(), u"b.txt"_s);
+    EXPECT_EQ(m_field->field()->text(), u"test|a/b.txt"_s);
 }
 
 TEST_F(PathInputFieldTest, TheMenuOffersTheTypedItemAlsoForALocalPath)

@@ -193,9 +193,10 @@ std::optional<Core::FileItem> PathInputField::itemOf(const QString& text)
     if (text.isEmpty())
         return std::nullopt;
     try {
-        const Core::ItemPath path = text.contains(Core::ItemPath::SEPARATOR)
-            ? LocalFileSystemType::resolvePath(text)
-            : LocalFileSystemType::localItemPath(text);
+        // A plain local path may go on into an archive, as the completion offers it.
+        const Core::ItemPath path = text.startsWith(u'/')
+            ? Core::ItemPath(PathCompletionPopup::itemPathText(text))
+            : LocalFileSystemType::resolvePath(text);
         if (path.isTopLevel() && path.typeAt(0) == LocalFileSystemType::ID
             && !path.segmentAt(0).startsWith(u'/'))
             return std::nullopt;

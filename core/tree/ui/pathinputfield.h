@@ -50,8 +50,9 @@ public:
     explicit PathInputField(QWidget* parent);
     ~PathInputField() override;
 
-    /// The item a text names: with "|" an item path of a registered file system (a "|"
-    /// after anything else is part of a local name); without, an absolute local path. A
+    /// The item a text names: with "|" an item path of a registered file system; an
+    /// absolute local path, which goes on into an archive after a "|" that follows the
+    /// name of a file a handler opens (any other "|" is part of a local name). A
     /// relative path names nothing (there is no folder to resolve it against).
     static std::optional<Core::FileItem> itemOf(const QString& text);
     /// The item the field names now.

@@ -11,6 +11,7 @@
 
 class QAction;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QMimeData;
 class QTimer;
@@ -68,6 +69,8 @@ public:
     QAction* menuAction() const { return m_menuAction; }
     QAction* browseAction() const { return m_browseAction; }
     QToolBar* toolBar() const { return m_toolBar; }
+    /// Why the typed item could not be looked up; hidden while there is no such reason.
+    QLabel* reason() const { return m_reason; }
     PathCompletionPopup* completion() const { return m_completion; }
     Ui::MenuModelRenderer* menuRenderer() const { return m_renderer; }
     /// Whether a resolution is pending (waiting for typing to pause, or asked).
@@ -86,6 +89,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QAction* m_menuAction = nullptr;
     QAction* m_browseAction = nullptr;
+    QLabel* m_reason = nullptr;
     std::unique_ptr<Core::ItemNotifier> m_loader;
     PathCompletionPopup* m_completion = nullptr;
     std::shared_ptr<Core::ItemRequest> m_pending;

@@ -265,11 +265,13 @@ void PathCompletionPopup::showListing(const std::shared_ptr<const Core::EntryInf
     elements.reserve(folders.size() + contents->fileNames().size());
     for (const Core::FileItem& sub : folders)
         elements.append(
-            wrap({CompletionElement::Kind::FOLDER, sub.path().text(), sub.path().name()}));
+            wrap({CompletionElement::Kind::FOLDER, sub.path().text(),
+                  LocalFileSystemType::shownName(sub.path())}));
     if (m_itemKind == Core::ChooserItemKind::ANY_KIND) {
         for (const Core::FileItem& file : contents->fileItems())
             elements.append(
-                wrap({CompletionElement::Kind::FILE, file.path().text(), file.path().name()}));
+                wrap({CompletionElement::Kind::FILE, file.path().text(),
+                      LocalFileSystemType::shownName(file.path())}));
     }
     const std::lock_guard lock(m_mutex);
     clearItems();

@@ -31,7 +31,7 @@ struct KELVANE_CORE_TREE_UI_EXPORT CompletionElement
     /// The item path text of a folder or file; the id of a file system; the first type
     /// name of a handler.
     QString text;
-    /// The last name of a folder or file.
+    /// The last name of a folder or file, as the user knows it.
     QString name;
     /// What the list shows and filters: "name/", "name", "id|", "<type>".
     QString label() const;

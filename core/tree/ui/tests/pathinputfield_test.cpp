@@ -355,14 +355,18 @@ TEST_F(PathFieldTyping, SpecialEntriesAndNamesWithPercentSignsAreOfferedAsTheyAr
     ASSERT_TRUE(QFile::link(names + u"loop-a"_s, names + u"loop-b"_s));
     ASSERT_TRUE(QFile::link(names + u"loop-b"_s, names + u"loop-a"_s));
     QFile(names + u"100%7CABC.txt"_s).open(QIODevice::WriteOnly);
+    // On the disk "100%ABC.txt", whose "%AB" the local path text writes "%25AB".
+    QFile(QString::fromUtf8(QByteArray(QFile::encodeName(names) + "100%ABC.txt")))
+        .open(QIODevice::WriteOnly);
     QTest::keyClicks(m_field->field(), names);
     ASSERT_TRUE(settle([&] { return offers(u"alphabet/"_s); }));
     QStringList labels;
     for (int row = 0; row < popup().rowCount(); ++row)
         labels.append(popup().labelOf(popup().elementAt(row)));
-    EXPECT_EQ(labels, (QStringList {u"alphabet/"_s, u"100%7CABC.txt"_s, u"alpha"_s,
-                                    u"dangling"_s, u"fifo"_s, u"loop-a"_s, u"loop-b"_s}));
-    QTest::keyClicks(m_field->field(), u"1"_s);
+    EXPECT_EQ(labels,
+              (QStringList {u"alphabet/"_s, u"100%ABC.txt"_s, u"100%7CABC.txt"_s, u"alpha"_s,
+                            u"dangling"_s, u"fifo"_s, u"loop-a"_s, u"loop-b"_s}));
+    QTest::keyClicks(m_field->field(), u"100%7"_s);
     ASSERT_TRUE(settle([&] { return offers(u"100%7CABC.txt"_s); }));
     QTest::keyClick(m_field->field(), Qt::Key_Return);
     EXPECT_EQ(m_field->field()->text(), names + u"100%7CABC.txt"_s);

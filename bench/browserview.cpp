@@ -6,7 +6,12 @@
 //                                                      --type types TEXT into its location
 //                                                      bar (printing the completion list;
 //                                                      --grab PNG saves the window with it),
-//                                                      --up presses Up once it shows
+//                                                      --up presses Up once it shows,
+//                                                      --enter presses Enter after typing
+//     browserview field [--type TEXT] [--enter]        a path field as the file lists page has
+//                                                      it; --type types TEXT (printing the
+//                                                      completion list), --enter then presses
+//                                                      Enter (printing the field's text)
 //     browserview save FOLDER NAME                     the save-as dialog with NAME preset
 //     browserview overwrite TARGET SOURCE              the question before TARGET is replaced
 //
@@ -34,15 +39,27 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
 using namespace Kelvane;
 
 namespace {
+
+// A key as the keyboard gives it: pressed and released.
+void pressKey(QWidget* target, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
 
 Core::FileItem localItem(const QString& path)
 {
@@ -64,10 +81,12 @@ int main(int argc, char** argv)
                                   QStringLiteral("Types the text into the location bar."),
                                   QStringLiteral("text"));
     const QCommandLineOption up(QStringLiteral("up"), QStringLiteral("Presses Up once."));
+    const QCommandLineOption enter(QStringLiteral("enter"),
+                                   QStringLiteral("Presses Enter once the text is typed."));
     const QCommandLineOption grab(QStringLiteral("grab"),
                                   QStringLiteral("Saves what the window paints after typing."),
                                   QStringLiteral("png"));
-    parser.addOptions({quitAfter, type, up, grab});
+    parser.addOptions({quitAfter, type, up, enter, grab});
     parser.addPositionalArgument(QStringLiteral("what"),
                                  QStringLiteral("browse, save or overwrite, and their paths"));
     parser.process(application);
@@ -111,6 +130,11 @@ int main(int argc, char** argv)
                 field->selectAll();
                 field->insert(text);
             });
+            if (parser.isSet(enter))
+                QTimer::singleShot(2000, browser, [browser] {
+                    pressKey(browser->panel()->locationBar()->field(), Qt::Key_Return,
+                             QStringLiteral("\r"));
+                });
             // The list of the completion is a window of the tool-tip kind, which a screen
             // capture under Xvfb without a compositor shows black; --grab saves what the
             // program paints, the list drawn over the window where it shows.
@@ -136,6 +160,53 @@ int main(int argc, char** argv)
                 picture.save(grabFile);
             });
         }
+    } else if (what == u"field") {
+        auto* window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("Path field"));
+        window->resize(700, 360);
+        auto* layout = new QVBoxLayout(window);
+        auto* field = new Tree::PathInputField(window);
+        layout->addWidget(field);
+        layout->addStretch();
+        window->show();
+        shown = window;
+        const QString text = parser.value(type);
+        const bool pressEnter = parser.isSet(enter);
+        QTimer::singleShot(500, field, [window, field, text] {
+            // No window manager under Xvfb gives the window the keyboard.
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            field->field()->setFocus();
+            for (const QChar c : text)
+                pressKey(field->field(), c.toUpper().unicode(), QString(c));
+        });
+        if (pressEnter)
+            QTimer::singleShot(2000, field, [field] {
+                pressKey(field->field(), Qt::Key_Return, QStringLiteral("\r"));
+            });
+        const QString grabFile = parser.value(grab);
+        QTimer::singleShot(3000, field, [window, field, grabFile] {
+            Tree::PathCompletionPopup* completion = field->completion();
+            std::fprintf(stderr, "field: %s; completion: %d candidates, %s\n",
+                         qPrintable(field->field()->text()), completion->rowCount(),
+                         completion->isShowing() ? "showing" : "hidden");
+            for (int row = 0; row < completion->rowCount(); ++row)
+                std::fprintf(stderr, "  %s\n",
+                             qPrintable(completion->labelOf(completion->elementAt(row))));
+            if (grabFile.isEmpty())
+                return;
+            QPixmap picture = window->grab();
+            QPainter painter(&picture);
+            if (QWidget* popup = completion->popupShell(); popup && popup->isVisible())
+                painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))),
+                                   popup->grab());
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QMenu*>(top) && top->isVisible())
+                    painter.drawPixmap(window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0))),
+                                       top->grab());
+            picture.save(grabFile);
+        });
     } else if (what == u"save" && arguments.size() == 3) {
         auto* dialog = new Tree::FileChooserDialogVariant(nullptr, localItem(arguments[1]),
                                                           localItem(arguments[1]));

@@ -8,4 +8,9 @@ StreamEntry::StreamEntry(qint64 time)
 
 StreamEntry::~StreamEntry() = default;
 
+QString StreamEntry::filePath()
+{
+    return {};
+}
+
 } // namespace Kelvane::Core

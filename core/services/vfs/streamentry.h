@@ -4,6 +4,8 @@
 
 #include <core/services/services_export.h>
 
+#include <QString>
+
 #include <memory>
 
 class QIODevice;
@@ -27,6 +29,10 @@ public:
     /// A local file holding the bytes, made on the first call and kept. Throws CoreFailure
     /// when it can't be made.
     virtual std::shared_ptr<TempFile> localFile() = 0;
+    /// The local file that holds the bytes as they are, to be read where it lies without a
+    /// copy (a reader that needs a file of its own, such as an archive's, opens it); empty
+    /// when the bytes are in no such file (localFile makes one then).
+    virtual QString filePath();
 
 protected:
     explicit StreamEntry(qint64 time);

@@ -104,17 +104,18 @@ void checkContinue(ProgressMonitor& monitor, const QString& where)
         throw CoreFailure(where + s_cancelled);
 }
 
-// One open archive.
+// One open archive: the file at `path`, named `name` for the user (the file read may be
+// a working copy the user never saw).
 class Archive
 {
 public:
-    explicit Archive(const QString& path)
-        : m_path(path)
+    Archive(const QString& path, const QString& name)
+        : m_name(name)
     {
         int code = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
         if (!m_zip)
-            throw CoreFailure(path + s_notOpened + zipErrorText(code) + s_close);
+            throw CoreFailure(name + s_notOpened + zipErrorText(code) + s_close);
     }
     ~Archive() { zip_discard(m_zip); }
     Archive(const Archive&) = delete;
@@ -130,16 +131,15 @@ public:
         zip_stat_t info;
         zip_stat_init(&info);
         if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &info) != 0)
-            throw CoreFailure(m_path + s_notRead + QString::fromLocal8Bit(zip_strerror(m_zip))
+            throw CoreFailure(m_name + s_notRead + QString::fromLocal8Bit(zip_strerror(m_zip))
                               + s_close);
         return info;
     }
 
     zip_t* handle() const { return m_zip; }
-    QString path() const { return m_path; }
 
 private:
-    QString m_path;
+    QString m_name;
     zip_t* m_zip = nullptr;
 };
 
@@ -161,20 +161,22 @@ public:
         QSet<QString> files;
     };
 
-    explicit ZipIndex(const QString& source)
+    ZipIndex(const QString& source, const QString& name)
         : EntryInfo(UNKNOWN_TIME)
         , m_source(source)
+        , m_name(name)
     { }
 
-    static std::shared_ptr<ZipIndex> build(const QString& source, ProgressMonitor& monitor)
+    static std::shared_ptr<ZipIndex> build(const QString& source, const QString& shownName,
+                                           ProgressMonitor& monitor)
     {
-        auto index = std::make_shared<ZipIndex>(source);
-        const Archive archive(source);
+        auto index = std::make_shared<ZipIndex>(source, shownName);
+        const Archive archive(source, shownName);
         const zip_int64_t count = archive.count();
         index->m_entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));
         qint64 weight = 8;
         for (zip_int64_t i = 0; i < count; ++i) {
-            checkContinue(monitor, source);
+            checkContinue(monitor, shownName);
             const zip_stat_t info = archive.stat(i);
             Entry entry;
             entry.time = (info.valid & ZIP_STAT_MTIME) ? qint64(info.mtime) * 1000 : 0;
@@ -197,6 +199,8 @@ public:
     }
 
     QString source() const { return m_source; }
+    /// The archive as the user knows it.
+    QString name() const { return m_name; }
     bool isEmpty() const { return m_count <= 0; }
     zip_int64_t find(const QString& name) const { return m_positions.value(name, -1); }
     const Entry& entry(zip_int64_t position) const { return m_entries[size_t(position)]; }
@@ -241,6 +245,7 @@ private:
     }
 
     QString m_source;
+    QString m_name;
     std::vector<Entry> m_entries;
     QHash<QString, zip_int64_t> m_positions;
     QHash<QString, Folder> m_folders;
@@ -249,10 +254,14 @@ private:
 };
 
 // The index of the container's content: the one the resolver keeps for it when it still
-// matches that content, else made now (and kept when the content has a path).
+// matches that content, else made now (and kept when the content has a path). An archive
+// that is a local file is read where it lies; only other contents are copied to a local
+// file first.
 std::shared_ptr<ZipIndex> indexOf(StreamEntry& containerContent, ProgressMonitor& monitor)
 {
-    const QString source = containerContent.localFile()->path();
+    QString source = containerContent.filePath();
+    if (source.isEmpty())
+        source = containerContent.localFile()->path();
     const std::optional<ItemPath>& path = containerContent.path();
     FileResolver& resolver = FileResolver::instance();
     if (path) {
@@ -260,7 +269,8 @@ std::shared_ptr<ZipIndex> indexOf(StreamEntry& containerContent, ProgressMonitor
         if (kept && kept->source() == source)
             return kept;
     }
-    std::shared_ptr<ZipIndex> index = ZipIndex::build(source, monitor);
+    std::shared_ptr<ZipIndex> index
+        = ZipIndex::build(source, path ? path->text() : source, monitor);
     if (path)
         resolver.putDerived(*path, index);
     return index;
@@ -271,11 +281,11 @@ std::shared_ptr<ZipIndex> indexOf(StreamEntry& containerContent, ProgressMonitor
 class EntryStream : public QIODevice
 {
 public:
-    EntryStream(const Archive& archive, zip_int64_t index)
+    EntryStream(const Archive& archive, zip_int64_t index, const QString& where)
     {
         m_file = zip_fopen_index(archive.handle(), zip_uint64_t(index), 0);
         if (!m_file)
-            throw CoreFailure(archive.path() + s_notRead
+            throw CoreFailure(where + s_notRead
                               + QString::fromLocal8Bit(zip_strerror(archive.handle())) + s_close);
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -466,11 +476,11 @@ std::shared_ptr<StreamEntry> ZipArchiveHandler::content(StreamEntry& containerCo
     if (position < 0)
         throw FileSystemErrors::failureAt(segment);
     const ZipIndex::Entry& entry = index->entry(position);
-    const QString where = index->source() + u'|' + segment;
+    const QString where = index->name() + u'|' + segment;
     if (entry.size > SIZE_LIMIT)
         throw CoreFailure(where + s_tooLarge);
-    const Archive archive(index->source());
-    EntryStream stream(archive, position);
+    const Archive archive(index->source(), index->name());
+    EntryStream stream(archive, position, where);
     if (entry.size < 0 || entry.size > MEMORY_LIMIT) {
         return readToTempFile(
             stream, entry.size, entry.time, where,

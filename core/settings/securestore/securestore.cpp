@@ -9,6 +9,7 @@
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/failures/problemhook.h>
+#include <core/services/tasks/unattended.h>
 #include <core/services/text/datafile.h>
 #include <core/services/text/parseproblem.h>
 
@@ -27,6 +28,9 @@ namespace {
 
 const QLatin1String s_wrongPassword("The password is wrong.");
 const QLatin1String s_noSecretLeadIn("No secret was obtained for '");
+const QLatin1String s_notAskedLeadIn("The secret of '");
+const QLatin1String s_notAskedEnd("' is needed: it is asked for once the item is opened (Enter, "
+                                  "the file menu or Browse).");
 const QLatin1String s_waitOnUiThread("A secret cannot be waited for on the UI thread: ask with "
                                      "requestSecret.");
 const QLatin1String s_copyRefused("The secure store cannot be copied.");
@@ -455,6 +459,11 @@ QString SecureStore::getSecretOrAsk(const QString& name, const QString& prompt)
     if (state() == StoreState::UNLOCKED && contains(name)) {
         secret = decryptLocked(name);
     } else {
+        // Work the user did not ask for (a look-up while a path is typed) never opens a
+        // window that would take the keyboard from the user; the question comes when the
+        // user acts on the item.
+        if (Core::UnattendedWork::isActive())
+            throw Core::CoreFailure(s_notAskedLeadIn + name + s_notAskedEnd);
         // The UI thread answers: waiting there would wait forever.
         if (QCoreApplication::instance() && onUiThread())
             throw Core::UncheckedFailure(s_waitOnUiThread);

@@ -11,10 +11,13 @@
 #include <core/ui/resources/namedresource.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMetaObject>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QToolBar>
 #include <QToolButton>
@@ -252,6 +255,24 @@ void CredentialsPanel::updateMode()
 
 void CredentialsPanel::updateStatus()
 {
+    const QString name = m_prefix + m_storeAccessKey->text();
+    if (name != m_watchedName) {
+        // A secret saved or removed for the key shown (from a request dialog, the store's
+        // window or another page) changes the status at once, not when the page is made
+        // again. The store calls on the thread of the change.
+        m_statusWatch.remove();
+        m_watchedName = name;
+        const QPointer<CredentialsPanel> self(this);
+        m_statusWatch = m_store.addKeyListener(name, [self] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (self)
+                        self->updateStatus();
+                },
+                Qt::QueuedConnection);
+        });
+    }
     runChangeListeners();
     m_statusField->setText(m_store.contains(m_prefix + m_storeAccessKey->text()) ? s_storedStatus
                                                                                  : s_missingStatus);

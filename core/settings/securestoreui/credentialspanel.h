@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/settings/securestore/keylisteners.h>
 #include <core/settings/securestoreui/securestoreui_export.h>
 #include <core/ui/actions/menusource.h>
 
@@ -111,6 +112,10 @@ private:
     QCheckBox* m_modeCheck;
     StoredKeyMenuSource m_menuSource;
     Ui::MenuModelRenderer* m_renderer;
+    /// Keeps the status in step with the store for the key shown; declared last, so that it
+    /// goes (and waits for a run of its callback) before the controls it updates.
+    QString m_watchedName;
+    KeyListenerHandle m_statusWatch;
 };
 
 } // namespace Kelvane::Settings

@@ -53,6 +53,11 @@ qint64 LocalFileContent::length()
     return qint64(info.st_size);
 }
 
+QString LocalFileContent::filePath()
+{
+    return m_file;
+}
+
 std::shared_ptr<Core::TempFile> LocalFileContent::localFile()
 {
     const std::lock_guard lock(m_mutex);

@@ -31,6 +31,8 @@ public:
     /// blocks of 1024 bytes) and kept. A copy that fails throws CoreFailure naming the file
     /// and keeps nothing, so the next call tries again.
     std::shared_ptr<Core::TempFile> localFile() override;
+    /// The file itself.
+    QString filePath() override;
 
 private:
     QString m_file;

@@ -190,14 +190,16 @@ LocalFileSystemType::listing(const QString& innerText, Core::ProgressMonitor& /*
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        bool regular = entry->d_type == DT_REG;
+        // Only what can be listed is a folder: a FIFO, a device, a link that leads nowhere
+        // or in a circle is an item of its own, which its entry marks as special.
+        bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat target
             {
             };
-            regular = ::fstatat(folder, name, &target, 0) == 0 && S_ISREG(target.st_mode);
+            isFolder = ::fstatat(folder, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
         }
-        (regular ? files : folders).append(Core::LocalFiles::decodeName(QByteArray(name)));
+        (isFolder ? folders : files).append(Core::LocalFiles::decodeName(QByteArray(name)));
     }
     ::closedir(entries);
     return std::make_shared<Core::FolderContents>(time, std::move(folders), std::move(files));
@@ -224,6 +226,13 @@ Core::ItemPath LocalFileSystemType::resolvePath(const QString& text)
 Core::ItemPath LocalFileSystemType::localItemPath(const QString& localPath)
 {
     return Core::ItemPath::topLevel(ID, localPath);
+}
+
+QString LocalFileSystemType::shownName(const Core::ItemPath& path)
+{
+    if (!path.isTopLevel() || path.typeAt(0) != ID)
+        return path.name();
+    return QString::fromUtf8(Core::LocalFiles::encodeName(path.name()));
 }
 
 void LocalFileSystemType::deleteRecursively(const QString& path)

@@ -149,12 +149,15 @@ TEST_F(LocalFileSystemTest, SpecialItemsAreNeverOpenedWrittenOrListed)
     EXPECT_FALSE(QFileInfo(path(u"dir/dangling"_s)).isSymLink());
 }
 
-TEST_F(LocalFileSystemTest, ListingsSplitRegularFilesFromEverythingElse)
+TEST_F(LocalFileSystemTest, ListingsSplitFoldersFromEverythingElse)
 {
+    ASSERT_TRUE(QFile::link(path(u"dir/loop-a"_s), path(u"dir/loop-b"_s)));
+    ASSERT_TRUE(QFile::link(path(u"dir/loop-b"_s), path(u"dir/loop-a"_s)));
     const auto listing = m_local->listing(path(u"dir"_s), monitor());
-    EXPECT_EQ(listing->fileNames(), (QStringList {u"a.txt"_s, u"b.txt"_s, u"to-file"_s}));
-    EXPECT_EQ(listing->folderNames(),
-              (QStringList {u"dangling"_s, u"fifo"_s, u"sub"_s, u"to-folder"_s}));
+    EXPECT_EQ(listing->fileNames(),
+              (QStringList {u"a.txt"_s, u"b.txt"_s, u"dangling"_s, u"fifo"_s, u"loop-a"_s,
+                            u"loop-b"_s, u"to-file"_s}));
+    EXPECT_EQ(listing->folderNames(), (QStringList {u"sub"_s, u"to-folder"_s}));
     EXPECT_EQ(listing->time(), QFileInfo(path(u"dir"_s)).lastModified().toMSecsSinceEpoch());
 
     // A link that leads back up its own path lists as empty: a walk down the tree ends.

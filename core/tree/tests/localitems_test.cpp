@@ -1,16 +1,20 @@
 #include "localtesting.h"
 
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/fileresolver.h>
 #include <core/services/vfs/foldercontents.h>
 #include <core/services/vfs/operationsignature.h>
 #include <core/services/vfs/streamentry.h>
+#include <core/services/vfs/tempfolder.h>
 
 #include <platform/framework.h>
 
 #include <tests/support/qtprinters.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <zip.h>
@@ -129,6 +133,57 @@ TEST_F(LocalItemsTest, ANewTimeOnDiskDiscardsWhatWasCached)
     setTime(path(u"plain.txt"_s), 1'500'000'200);
     EXPECT_EQ(file.entry()->size(), 4);
     EXPECT_EQ(file.content()->openInput()->readAll(), "two!");
+}
+
+TEST_F(LocalItemsTest, ALocalArchiveIsListedAndReadWhereItLies)
+{
+    // Big enough that a copy of it could not pass unseen, small enough to stay quick.
+    QByteArray bulk(2 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bulk.size(); ++i)
+        bulk[i] = char((i * 7919) >> 3);
+    writeZip(path(u"big.zip"_s), {{"bulk.bin", bulk}, {"docs/readme.txt", "read me"}});
+    const QDir temp(Core::FileResolver::instance().tempFolder().folder());
+    const QStringList before = temp.entryList(QDir::Files);
+
+    const QString zipText = item(u"big.zip"_s).path().text();
+    const FileItem archive(zipText + u"|"_s);
+    QStringList names;
+    for (const FileItem& child : archive.listing()->allItems())
+        names.append(child.path().name());
+    EXPECT_EQ(names, (QStringList {u"docs"_s, u"bulk.bin"_s}));
+    EXPECT_EQ(FileItem(zipText + u"|bulk.bin"_s).entry()->size(), bulk.size());
+    EXPECT_EQ(FileItem(zipText + u"|docs/readme.txt"_s).content()->openInput()->readAll(),
+              "read me");
+    EXPECT_EQ(temp.entryList(QDir::Files), before) << "the archive was copied";
+}
+
+TEST_F(LocalItemsTest, AnEntryThatCanNotBeReadIsNamedByItsArchive)
+{
+    ASSERT_TRUE(zip_encryption_method_supported(ZIP_EM_AES_256, 1));
+    const QString inner = path(u"inner.zip"_s);
+    int code = 0;
+    zip_t* archive
+        = zip_open(QFile::encodeName(inner).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    static const char secret[] = "a secret";
+    zip_source_t* source = zip_source_buffer(archive, secret, sizeof secret - 1, 0);
+    const zip_int64_t index = zip_file_add(archive, "secret.txt", source, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, "pw"), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    writeZip(path(u"outer.zip"_s), {{"inner.zip", read(u"inner.zip"_s)}});
+
+    // Inside an archive inside an archive: the inner one is read from a working copy.
+    const QString member = item(u"outer.zip"_s).path().text() + u"|inner.zip|secret.txt"_s;
+    try {
+        FileItem(member).content();
+        FAIL() << "an encrypted entry was read";
+    } catch (const Core::CoreFailure& failure) {
+        EXPECT_TRUE(failure.message().startsWith(member)) << failure.what();
+        EXPECT_FALSE(failure.message().contains(
+            Core::FileResolver::instance().tempFolder().folder()))
+            << failure.what();
+    }
 }
 
 // The core bundle contributes the local file system through the extension registry.

@@ -14,6 +14,7 @@
 #include <core/services/vfs/itemnotifier.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/itemrequest.h>
+#include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/actions/dragsupport.h>
 #include <core/ui/actions/menumodelrenderer.h>
 #include <core/ui/resources/resourcetools.h>
@@ -111,7 +112,8 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const
     case ICON:
         return {};
     case NAME:
-        return shown.name;
+        // A local name as it is on the disk; the row keeps its text form.
+        return LocalFileSystemType::shownName(itemAt(index.row()).path());
     case SIZE:
         if (shown.entry ? shown.entry->isFolder() : shown.folder)
             return FOLDER_TEXT;

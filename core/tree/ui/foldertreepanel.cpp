@@ -11,6 +11,7 @@
 #include <core/services/vfs/itemnotifier.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/itemrequest.h>
+#include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/actions/dragsupport.h>
 #include <core/ui/actions/menumodelrenderer.h>
 #include <core/ui/resources/namedresource.h>
@@ -31,7 +32,7 @@ namespace {
 /// What a row shows of a folder: its last name; a lone separator ("/") shows itself.
 QString rowText(const Core::ItemPath& path)
 {
-    const QString name = path.name();
+    const QString name = LocalFileSystemType::shownName(path);
     return name.isEmpty() ? path.lastSegment() : name;
 }
 

@@ -14,6 +14,8 @@
 #include <core/services/vfs/itemrequest.h>
 #include <core/tree/local/localfilesystemtype.h>
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -43,10 +45,23 @@ QVariant wrap(CompletionElement element)
 }
 
 /// A folder text without a file system is a plain path on the local disk, as the field
-/// takes it.
+/// takes it; it may go on into an archive.
 bool isPlainLocal(const QString& folder)
 {
-    return !folder.contains(Core::ItemPath::SEPARATOR) && folder.startsWith(u'/');
+    return folder.startsWith(u'/');
+}
+
+/// Whether a handler opens files of that name.
+bool isContainerName(const QString& name)
+{
+    try {
+        Core::FileHandlerDescriptor::find(Core::ItemPath::extension(name));
+        return true;
+    } catch (const Core::CoreFailure&) {
+        return false;
+    } catch (const Core::IllegalArgument&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -66,6 +81,17 @@ QString CompletionElement::label() const
     throw Core::Checks::unhandledNullValue();
 }
 
+QString PathCompletionPopup::itemPathText(const QString& text)
+{
+    if (!text.startsWith(u'/'))
+        return text;
+    const QString local = LocalFileSystemType::ID + Core::ItemPath::SEPARATOR;
+    const qsizetype bar = text.indexOf(Core::ItemPath::SEPARATOR);
+    if (bar > 0 && isContainerName(Core::ItemPath::lastName(text.left(bar))))
+        return local + text;
+    return LocalFileSystemType::localItemPath(text).text();
+}
+
 PathCompletionPopup::PathCompletionPopup(QLineEdit* field, Core::ItemNotifier& loader,
                                          Core::ChooserItemKind itemKind)
     : Ui::PickListPopup(field, Ui::MatchMode::STARTS_WITH, std::make_unique<ElementLabels>(),
@@ -75,6 +101,24 @@ PathCompletionPopup::PathCompletionPopup(QLineEdit* field, Core::ItemNotifier& l
 {
     Core::Preconditions::checkArgument(itemKind != Core::ChooserItemKind::FILE_KIND,
                                        QStringLiteral("a path completion lists no files alone"));
+    connect(field, &QLineEdit::textChanged, this, [this] { m_chosenWithKeys = false; });
+}
+
+bool PathCompletionPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    // The type first: while the field is being destroyed it is no longer a line edit.
+    if (event->type() == QEvent::KeyPress && watched == anchor()) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && isShowing()) {
+            m_chosenWithKeys = true;
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isShowing()
+                   && !m_chosenWithKeys && filterTextFor(anchor()->text()).isEmpty()) {
+            // Nothing typed after the last separator: the folder itself is meant, not the
+            // first of its entries that the list happens to select.
+            hide();
+        }
+    }
+    return Ui::PickListPopup::eventFilter(watched, event);
 }
 
 PathCompletionPopup::~PathCompletionPopup()
@@ -119,7 +163,7 @@ QString PathCompletionPopup::scan(const QString& text)
             const QString folder = text.left(at + 1);
             try {
                 const QString full = m_fileSystemId.isEmpty()
-                    ? folder
+                    ? itemPathText(folder)
                     : m_fileSystemId + Core::ItemPath::SEPARATOR + folder;
                 const Core::ItemPath path(full);
                 if (path.segmentCount() > 1) {
@@ -185,8 +229,8 @@ void PathCompletionPopup::list(const QString& folderText, bool handlerTypes)
     }
     std::optional<Core::FileItem> item;
     try {
-        item = Core::FileItem(isPlainLocal(folder) ? LocalFileSystemType::localItemPath(folder)
-                                                   : Core::ItemPath(folder));
+        item = Core::FileItem(m_fileSystemId.isEmpty() ? Core::ItemPath(itemPathText(folder))
+                                                       : Core::ItemPath(folder));
     } catch (const Core::IllegalArgument& failure) {
         m_failure = Core::failureMessage(failure);
         return;
@@ -221,11 +265,13 @@ void PathCompletionPopup::showListing(const std::shared_ptr<const Core::EntryInf
     elements.reserve(folders.size() + contents->fileNames().size());
     for (const Core::FileItem& sub : folders)
         elements.append(
-            wrap({CompletionElement::Kind::FOLDER, sub.path().text(), sub.path().name()}));
+            wrap({CompletionElement::Kind::FOLDER, sub.path().text(),
+                  LocalFileSystemType::shownName(sub.path())}));
     if (m_itemKind == Core::ChooserItemKind::ANY_KIND) {
         for (const Core::FileItem& file : contents->fileItems())
             elements.append(
-                wrap({CompletionElement::Kind::FILE, file.path().text(), file.path().name()}));
+                wrap({CompletionElement::Kind::FILE, file.path().text(),
+                      LocalFileSystemType::shownName(file.path())}));
     }
     const std::lock_guard lock(m_mutex);
     clearItems();
@@ -247,15 +293,16 @@ void PathCompletionPopup::showListing(const std::shared_ptr<const Core::EntryInf
 
 QString PathCompletionPopup::elementPath(const CompletionElement& element) const
 {
-    if (m_fileSystemId.isEmpty() && m_listedFolder && isPlainLocal(*m_listedFolder)) {
-        // Completed in the form it was typed in.
-        const QString local = LocalFileSystemType::ID + Core::ItemPath::SEPARATOR;
-        return element.text.startsWith(local) ? element.text.mid(local.size()) : element.text;
-    }
-    if (m_fileSystemId.isEmpty())
+    const bool plain = m_fileSystemId.isEmpty() && m_listedFolder && isPlainLocal(*m_listedFolder);
+    if (m_fileSystemId.isEmpty() && !plain)
         return element.text;
-    const QString prefix = m_fileSystemId + Core::ItemPath::SEPARATOR;
-    return element.text.startsWith(prefix) ? element.text.mid(prefix.size()) : element.text;
+    const Core::ItemPath path(element.text);
+    if (plain || m_fileSystemId == LocalFileSystemType::ID) {
+        // Completed in the form it was typed in: a local path is taken whole, so a "|" or
+        // "%" in a local name stays as it is, unescaped.
+        return path.segmentAt(0) + element.text.mid(path.prefix(0).text().size());
+    }
+    return path.innerText();
 }
 
 QString PathCompletionPopup::acceptedText(const QString& currentText, const QVariant& element) const

@@ -31,7 +31,7 @@ struct KELVANE_CORE_TREE_UI_EXPORT CompletionElement
     /// The item path text of a folder or file; the id of a file system; the first type
     /// name of a handler.
     QString text;
-    /// The last name of a folder or file.
+    /// The last name of a folder or file, as the user knows it.
     QString name;
     /// What the list shows and filters: "name/", "name", "id|", "<type>".
     QString label() const;
@@ -65,10 +65,19 @@ public:
     /// The failure of the newest listing, empty when it was listed.
     QString listingFailure() const { return m_failure; }
 
+    /// The item path text of a typed text without a file-system id: a plain local path
+    /// gets the local disk's, also one that goes on into an archive ("/data/m.zip|x.xml":
+    /// a "|" right after the name of a file a handler opens). Other texts come back as
+    /// they are; a plain local "|" elsewhere is part of a name and is the caller's to take.
+    static QString itemPathText(const QString& text);
+
     QString filterTextFor(const QString& currentText) const override;
     QString acceptedText(const QString& currentText, const QVariant& element) const override;
     bool keepOpenAfter(const QVariant& element) const override;
     bool namesTyped(const QString& filter, const QVariant& element) const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString scan(const QString& text);
@@ -88,6 +97,8 @@ private:
     int m_listingsRequested = 0;
     int m_prefetchesRequested = 0;
     QString m_failure;
+    /// The user moved through the list with the arrow keys since the text last changed.
+    bool m_chosenWithKeys = false;
 };
 
 } // namespace Kelvane::Tree

@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -147,8 +148,20 @@ PathInputField::PathInputField(QWidget* parent)
                                QStringLiteral("Browse"));
     m_browseAction->setToolTip(QStringLiteral("Browse from this path"));
     layout->addWidget(m_toolBar, 0, 1);
+    // Why the typed item can't be reached, where the user looks while typing.
+    m_reason = new QLabel(this);
+    m_reason->setObjectName(QStringLiteral("reason"));
+    m_reason->setWordWrap(true);
+    m_reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_reason->hide();
+    layout->addWidget(m_reason, 1, 0, 1, 2);
 
-    m_loader = std::make_unique<Core::ItemNotifier>(this, Ui::FileWorker::create(this));
+    // Looking items up while the user types is not the user opening them: a file system
+    // that needs a secret says so here instead of opening a window that would take the
+    // keyboard; it asks once the user acts (the file menu's commands, Browse).
+    const std::shared_ptr<Ui::FileWorker> worker = Ui::FileWorker::create(this);
+    worker->setUnattended(true);
+    m_loader = std::make_unique<Core::ItemNotifier>(this, worker);
     m_completion = new PathCompletionPopup(m_field, *m_loader, Core::ChooserItemKind::ANY_KIND);
     // Enter offers the file menu whether or not the completion's list has come yet.
     m_completion->setEnterActs(true);
@@ -193,9 +206,10 @@ std::optional<Core::FileItem> PathInputField::itemOf(const QString& text)
     if (text.isEmpty())
         return std::nullopt;
     try {
-        const Core::ItemPath path = text.contains(Core::ItemPath::SEPARATOR)
-            ? LocalFileSystemType::resolvePath(text)
-            : LocalFileSystemType::localItemPath(text);
+        // A plain local path may go on into an archive, as the completion offers it.
+        const Core::ItemPath path = text.startsWith(u'/')
+            ? Core::ItemPath(PathCompletionPopup::itemPathText(text))
+            : LocalFileSystemType::resolvePath(text);
         if (path.isTopLevel() && path.typeAt(0) == LocalFileSystemType::ID
             && !path.segmentAt(0).startsWith(u'/'))
             return std::nullopt;
@@ -224,6 +238,8 @@ void PathInputField::textChanged()
     m_typingPause->stop();
     m_menuAction->setIcon(Ui::NamedResource::coreImageDescriptor(s_pendingImage));
     m_menuAction->setEnabled(false);
+    m_reason->clear();
+    m_reason->hide();
     // A plain local path is looked up as an item path is: the field takes both.
     if (itemOf(m_field->text()))
         m_typingPause->start();
@@ -237,13 +253,22 @@ void PathInputField::checkResolution()
         return;
     QPointer<PathInputField> self(this);
     std::shared_ptr<Core::ItemRequest> request = m_loader->requestEntry(
-        *item, ItemReply::make([self, generation](const std::shared_ptr<const Core::EntryInfo>&) {
-            if (!self || self->m_generation != generation)
-                return;
-            self->m_pending.reset();
-            self->m_menuAction->setIcon(Ui::NamedResource::coreImageDescriptor(s_resolvedImage));
-            self->m_menuAction->setEnabled(true);
-        }));
+        *item, ItemReply::make(
+                   [self, generation](const std::shared_ptr<const Core::EntryInfo>&) {
+                       if (!self || self->m_generation != generation)
+                           return;
+                       self->m_pending.reset();
+                       self->m_menuAction->setIcon(
+                           Ui::NamedResource::coreImageDescriptor(s_resolvedImage));
+                       self->m_menuAction->setEnabled(true);
+                   },
+                   [self, generation](const std::exception_ptr& failure) {
+                       if (!self || self->m_generation != generation)
+                           return;
+                       self->m_pending.reset();
+                       self->m_reason->setText(ItemReply::message(failure));
+                       self->m_reason->show();
+                   }));
     // An entry the loader holds already is answered before the request is returned.
     if (!m_menuAction->isEnabled() && m_generation == generation)
         m_pending = std::move(request);
@@ -293,9 +318,12 @@ bool PathInputField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field && event->type() == QEvent::FocusIn) {
         QPointer<QLineEdit> field = m_field;
-        // After the focus event, which places the caret, has been handled.
-        QTimer::singleShot(0, field, [field] {
-            if (field)
+        const QString focused = m_field->text();
+        // After the focus event, which places the caret, has been handled; but keys typed
+        // meanwhile (on a busy machine they can come first) are the user's text, which a
+        // late selection would let the next key replace.
+        QTimer::singleShot(0, field, [field, focused] {
+            if (field && field->text() == focused)
                 field->selectAll();
         });
     }

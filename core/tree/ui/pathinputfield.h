@@ -11,6 +11,7 @@
 
 class QAction;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QMimeData;
 class QTimer;
@@ -50,8 +51,9 @@ public:
     explicit PathInputField(QWidget* parent);
     ~PathInputField() override;
 
-    /// The item a text names: with "|" an item path of a registered file system (a "|"
-    /// after anything else is part of a local name); without, an absolute local path. A
+    /// The item a text names: with "|" an item path of a registered file system; an
+    /// absolute local path, which goes on into an archive after a "|" that follows the
+    /// name of a file a handler opens (any other "|" is part of a local name). A
     /// relative path names nothing (there is no folder to resolve it against).
     static std::optional<Core::FileItem> itemOf(const QString& text);
     /// The item the field names now.
@@ -67,6 +69,8 @@ public:
     QAction* menuAction() const { return m_menuAction; }
     QAction* browseAction() const { return m_browseAction; }
     QToolBar* toolBar() const { return m_toolBar; }
+    /// Why the typed item could not be looked up; hidden while there is no such reason.
+    QLabel* reason() const { return m_reason; }
     PathCompletionPopup* completion() const { return m_completion; }
     Ui::MenuModelRenderer* menuRenderer() const { return m_renderer; }
     /// Whether a resolution is pending (waiting for typing to pause, or asked).
@@ -85,6 +89,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QAction* m_menuAction = nullptr;
     QAction* m_browseAction = nullptr;
+    QLabel* m_reason = nullptr;
     std::unique_ptr<Core::ItemNotifier> m_loader;
     PathCompletionPopup* m_completion = nullptr;
     std::shared_ptr<Core::ItemRequest> m_pending;

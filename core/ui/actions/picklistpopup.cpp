@@ -419,8 +419,12 @@ bool PickListPopup::handleKey(QKeyEvent& key)
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
     bool consumed = false;
     if (enter && (!isShowing() || rowCount() == 0)) {
-        // The user is done typing: candidates still on their way no longer open the list.
+        // The user is done typing: candidates still on their way no longer open the list,
+        // and neither does the focus coming back (from the menu Enter opened, or from
+        // another page) while the text stays as it was entered.
         m_wanted = false;
+        if (m_anchor)
+            m_lastText = m_anchor->text();
         Event event;
         event.type = DEFAULT_SELECTION;
         event.widget = m_anchor.data();
@@ -452,7 +456,9 @@ bool PickListPopup::handleKey(QKeyEvent& key)
         if (!isShowing())
             return consumed;
         applySelection();
-        if (m_enterActs) {
+        // A candidate the list stays open for (one to go on below) is taken as a click
+        // takes it; Enter acts on the others.
+        if (m_enterActs && !m_wanted) {
             hide();
             Event event;
             event.type = DEFAULT_SELECTION;

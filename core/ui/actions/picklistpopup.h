@@ -75,6 +75,8 @@ public:
     virtual void addPickListener(Listener* listener);
     /// Whether Enter on a shown list, after accepting the selected candidate, also closes
     /// the list and raises the default-selection event, so that Enter always acts; false.
+    /// A candidate that keeps the list open (keepOpenAfter) is only accepted, as a click
+    /// accepts it.
     void setEnterActs(bool acts);
     /// Change the candidates; ignored once the popup is disposed.
     virtual void addItem(const QVariant& element);

@@ -1,5 +1,6 @@
 #include "fileworker.h"
 
+#include <core/services/tasks/unattended.h>
 #include <core/services/vfs/entryinfo.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
@@ -10,6 +11,7 @@
 #include <QHash>
 
 #include <list>
+#include <optional>
 
 namespace Kelvane::Ui {
 
@@ -166,6 +168,9 @@ void FileWorker::process(std::any request)
     std::shared_ptr<const Core::EntryInfo> result;
     std::exception_ptr failure;
     try {
+        std::optional<Core::UnattendedWork> unattended;
+        if (m_unattended)
+            unattended.emplace();
         if (group->isEntry())
             result = group->item().entry(m_monitor);
         else

@@ -7,6 +7,7 @@
 #include <core/services/tasks/flagprogress.h>
 #include <core/services/vfs/itemworker.h>
 
+#include <atomic>
 #include <memory>
 
 class QObject;
@@ -31,6 +32,10 @@ public:
     /// the view's ItemNotifier. UI thread.
     static std::shared_ptr<FileWorker> create(QObject* owner);
     ~FileWorker() override;
+
+    /// Whether the queries run as work the user did not ask for (Core::UnattendedWork):
+    /// what would ask the user fails instead. False. Any thread.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
 
     void enqueue(bool entryKind, const Core::FileItem& item,
                  const std::shared_ptr<Core::ItemRequest>& request) override;
@@ -57,6 +62,7 @@ private:
     /// cancellation stops it.
     Core::FlagProgress m_monitor;
     std::shared_ptr<Core::RequestGroup> m_current; // guarded by workerLock()
+    std::atomic<bool> m_unattended {false};
 };
 
 } // namespace Kelvane::Ui

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -200,6 +201,26 @@ TEST_F(FileBrowserTest, ATypedFilePathShowsItsFolderWithTheFileSelected)
     ASSERT_TRUE(shows(*panel, testItem(u"a"_s)));
     ASSERT_TRUE(settle([&] { return !panel->selectedItems().isEmpty(); }));
     EXPECT_EQ(panel->selectedItems(), QList<Core::FileItem> {testItem(u"a/y.txt"_s)});
+}
+
+TEST_F(FileBrowserTest, EnterAfterATypedSeparatorGoesToThatFolder)
+{
+    auto panel = browser(testItem(u"e"_s));
+    ASSERT_TRUE(shows(*panel, testItem(u"e"_s)));
+    m_host.resize(700, 400);
+    m_host.show();
+    QApplication::setActiveWindow(&m_host);
+    QLineEdit* field = panel->locationBar()->field();
+    field->setFocus();
+    ASSERT_TRUE(settle([&] { return field->hasFocus(); }));
+    field->clear();
+    QTest::keyClicks(field, u"a/"_s);
+    PathCompletionPopup& list = *panel->locationBar()->completion();
+    ASSERT_TRUE(settle([&] { return list.isShowing() && list.selectedRow() == 0; }));
+    ASSERT_EQ(list.labelOf(list.elementAt(0)), u"b/"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(shows(*panel, testItem(u"a"_s)));
+    EXPECT_EQ(field->text(), u"a/"_s);
 }
 
 TEST_F(FileBrowserTest, UpFromTheLocalRootFolderShowsTheRootWhereUpIsDisabled)

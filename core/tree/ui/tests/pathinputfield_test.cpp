@@ -29,6 +29,12 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <zip.h>
+
+#include <cstring>
+#include <sys/stat.h>
+#include <vector>
+
 namespace Kelvane::Tree {
 namespace {
 
@@ -73,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PathTexts,
     testing::Values(PathCase {"AbsoluteLocal", u"/tmp/x.txt"_s, u"local|/tmp/x.txt"_s},
                     PathCase {"LocalNameWithABar", u"/tmp/a|b.txt"_s, u"local|/tmp/a%7Cb.txt"_s},
+                    PathCase {"LocalPathIntoAnArchive", u"/tmp/m.zip|d/x.txt"_s,
+                              u"local|/tmp/m.zip|d/x.txt"_s},
                     PathCase {"ItemPathOfTheLocalDisk", u"local|/tmp/x"_s, u"local|/tmp/x"_s},
                     PathCase {"ItemPathOfAnotherFileSystem", u"test|a/b"_s, u"test|a/b"_s},
                     PathCase {"RelativeLocal", u"docs/x.txt"_s, QString()},
@@ -143,12 +151,28 @@ protected:
     ~PathFieldTyping() override
     {
         Choice::FileMenuSource::setProvider({});
+        closeMenus();
+    }
+
+    QString local(const QString& rest) const { return m_local.path() + rest; }
+    static void closeMenus()
+    {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (qobject_cast<QMenu*>(top))
                 top->close();
     }
-
-    QString local(const QString& rest) const { return m_local.path() + rest; }
+    static void writeArchive(const QString& path, const std::vector<const char*>& names)
+    {
+        int code = 0;
+        zip_t* archive
+            = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        ASSERT_NE(archive, nullptr);
+        for (const char* name : names) {
+            zip_source_t* source = zip_source_buffer(archive, name, std::strlen(name), 0);
+            ASSERT_GE(zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8), 0);
+        }
+        ASSERT_EQ(zip_close(archive), 0);
+    }
     PathCompletionPopup& popup() const { return *m_field->completion(); }
     bool offers(const QString& label) const
     {
@@ -208,12 +232,13 @@ TEST_F(PathFieldTyping, EnterOffersTheFileMenuWhetherOrNotTheListHasCome)
         QString completed; // the field's text after Enter
     } cases[] = {
         {"the listing on its way", 2000, u"test|a"_s, u"test|a"_s, u"test|a"_s},
-        {"the list shows the typed folder", 0, local(u"/alpha"_s),
+        {"a folder typed with its separator, its entries listed", 0, local(u"/alpha/"_s),
          LocalFileSystemType::localItemPath(local(u"/alpha"_s)).text(), local(u"/alpha/"_s)},
         {"the list shows a longer name first", 0, local(u"/names/alpha"_s),
          LocalFileSystemType::localItemPath(local(u"/names/alpha"_s)).text(),
          local(u"/names/alpha"_s)},
     };
+    QFile(local(u"/alpha/inside.txt"_s)).open(QIODevice::WriteOnly);
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         m_test->delayMs = test.listingDelayMs;
@@ -235,6 +260,122 @@ TEST_F(PathFieldTyping, EnterOffersTheFileMenuWhetherOrNotTheListHasCome)
     }
 }
 
+TEST_F(PathFieldTyping, EnterWithNothingTypedAfterASeparatorTakesTheTextAsTyped)
+{
+    writeArchive(local(u"/m.zip"_s), {"docs/readme.txt", "top.txt"});
+    const struct
+    {
+        const char* name;
+        QString typed;
+        QString first; // what the list selects first
+        QString item;
+    } cases[] = {
+        {"a folder", local(u"/names/"_s), u"alphabet/"_s,
+         LocalFileSystemType::localItemPath(local(u"/names"_s)).text()},
+        {"an archive", local(u"/m.zip|"_s), u"docs/"_s,
+         LocalFileSystemType::localItemPath(local(u"/m.zip"_s)).text() + u"|"_s},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        m_menuAsked.clear();
+        m_field->field()->clear();
+        QTest::keyClicks(m_field->field(), test.typed);
+        ASSERT_TRUE(settle([&] { return offers(test.first); }));
+        QTest::keyClick(m_field->field(), Qt::Key_Return);
+        ASSERT_TRUE(settle([&] { return !m_menuAsked.isEmpty(); }));
+        EXPECT_EQ(m_menuAsked.front(),
+                  QList<Core::FileItem> {Core::FileItem(Core::ItemPath(test.item))});
+        EXPECT_EQ(m_field->field()->text(), test.typed);
+        EXPECT_FALSE(popup().isShowing());
+        closeMenus();
+    }
+    // A candidate chosen with the arrow keys is taken.
+    m_menuAsked.clear();
+    m_field->field()->clear();
+    QTest::keyClicks(m_field->field(), local(u"/names/"_s));
+    ASSERT_TRUE(settle([&] { return offers(u"alphabet/"_s); }));
+    QTest::keyClick(m_field->field(), Qt::Key_Down);
+    QTest::keyClick(m_field->field(), Qt::Key_Return);
+    EXPECT_EQ(m_field->field()->text(), local(u"/names/alpha"_s));
+}
+
+TEST_F(PathFieldTyping, ThePlainPathFormGoesOnIntoArchives)
+{
+    writeArchive(local(u"/m.zip"_s), {"docs/readme.txt", "top.txt"});
+    QTest::keyClicks(m_field->field(), local(u"/m.zip|t"_s));
+    ASSERT_TRUE(settle([&] { return offers(u"top.txt"_s); }));
+    QTest::keyClick(m_field->field(), Qt::Key_Return);
+    EXPECT_EQ(m_field->field()->text(), local(u"/m.zip|top.txt"_s));
+    ASSERT_TRUE(settle([&] { return !m_menuAsked.isEmpty(); }));
+    const Core::ItemPath member(LocalFileSystemType::localItemPath(local(u"/m.zip"_s)).text()
+                                + u"|top.txt"_s);
+    EXPECT_EQ(m_menuAsked.front(), QList<Core::FileItem> {Core::FileItem(member)});
+    ASSERT_TRUE(settle([&] { return m_field->menuAction()->isEnabled(); }));
+}
+
+TEST_F(PathFieldTyping, EnterOnAFolderOfTheListGoesOnToItsEntriesAsAClickDoes)
+{
+    QTest::keyClicks(m_field->field(), local(u"/nam"_s));
+    ASSERT_TRUE(settle([&] { return offers(u"names/"_s); }));
+    QTest::keyClick(m_field->field(), Qt::Key_Return);
+    EXPECT_EQ(m_field->field()->text(), local(u"/names/"_s));
+    ASSERT_TRUE(settle([&] { return offers(u"alphabet/"_s); }));
+    EXPECT_TRUE(m_menuAsked.isEmpty());
+}
+
+TEST_F(PathFieldTyping, TheListComesBackOnlyWhenTheUserTypes)
+{
+    // Enter before the listing has come: the file menu, and the list stays away when the
+    // listing comes, when the focus comes back from the menu, or from another page.
+    m_test->putFile(u"a/b.txt"_s);
+    m_test->delayMs = 300;
+    QTest::keyClicks(m_field->field(), u"test|a/"_s);
+    QTest::keyClick(m_field->field(), Qt::Key_Return);
+    ASSERT_TRUE(settle([&] { return !m_menuAsked.isEmpty(); }));
+    ASSERT_TRUE(settle([&] { return popup().rowCount() > 0; }));
+    EXPECT_FALSE(popup().isShowing());
+    closeMenus();
+    QLineEdit elsewhere(&m_window);
+    elsewhere.show();
+    elsewhere.setFocus();
+    QCoreApplication::processEvents();
+    m_field->field()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popup().isShowing());
+    m_field->field()->end(false); // coming back selected the whole text
+    QTest::keyClick(m_field->field(), Qt::Key_B);
+    ASSERT_TRUE(settle([&] { return offers(u"b.txt"_s); }));
+}
+
+TEST_F(PathFieldTyping, SpecialEntriesAndNamesWithPercentSignsAreOfferedAsTheyAre)
+{
+    const QString names = local(u"/names/"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(names + u"fifo"_s).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(names + u"nowhere"_s, names + u"dangling"_s));
+    ASSERT_TRUE(QFile::link(names + u"loop-a"_s, names + u"loop-b"_s));
+    ASSERT_TRUE(QFile::link(names + u"loop-b"_s, names + u"loop-a"_s));
+    QFile(names + u"100%7CABC.txt"_s).open(QIODevice::WriteOnly);
+    // On the disk "100%ABC.txt", whose "%AB" the local path text writes "%25AB".
+    QFile(QString::fromUtf8(QByteArray(QFile::encodeName(names) + "100%ABC.txt")))
+        .open(QIODevice::WriteOnly);
+    QTest::keyClicks(m_field->field(), names);
+    ASSERT_TRUE(settle([&] { return offers(u"alphabet/"_s); }));
+    QStringList labels;
+    for (int row = 0; row < popup().rowCount(); ++row)
+        labels.append(popup().labelOf(popup().elementAt(row)));
+    EXPECT_EQ(labels,
+              (QStringList {u"alphabet/"_s, u"100%ABC.txt"_s, u"100%7CABC.txt"_s, u"alpha"_s,
+                            u"dangling"_s, u"fifo"_s, u"loop-a"_s, u"loop-b"_s}));
+    QTest::keyClicks(m_field->field(), u"100%7"_s);
+    ASSERT_TRUE(settle([&] { return offers(u"100%7CABC.txt"_s); }));
+    QTest::keyClick(m_field->field(), Qt::Key_Return);
+    EXPECT_EQ(m_field->field()->text(), names + u"100%7CABC.txt"_s);
+    ASSERT_TRUE(settle([&] { return !m_menuAsked.isEmpty(); }));
+    EXPECT_EQ(m_menuAsked.front(),
+              QList<Core::FileItem> {
+                  Core::FileItem(LocalFileSystemType::localItemPath(names + u"100%7CABC.txt"_s))});
+}
+
 TEST_F(PathInputFieldTest, TheTypedItemIsLookedUpOnceTypingPauses)
 {
     // A file of its own per case: an item the resolver holds already is not asked again.
@@ -250,14 +391,22 @@ TEST_F(PathInputFieldTest, TheTypedItemIsLookedUpOnceTypingPauses)
         {"typed into an empty field", QString(), u"test|a/b.txt"_s, u"a/b.txt"_s},
         {"typed after a found item", u"test|a"_s, u"/c.txt"_s, u"a/c.txt"_s},
     };
+    QApplication::setActiveWindow(&m_window);
+    m_field->field()->setFocus();
+    ASSERT_TRUE(settle([&] { return m_field->field()->hasFocus(); }));
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         m_field->field()->setText(test.before);
         ASSERT_TRUE(settle([&] { return !m_field->isResolving(); }));
         const qsizetype before = m_test->statted().size();
-        m_field->field()->setFocus();
         m_field->field()->end(false);
-        QTest::keyClicks(m_field->field(), test.typed, Qt::NoModifier, 20);
+        // Key by key, each handled before the next, but without pausing in between: how
+        // long the machine takes to handle a key is not the user's pause.
+        for (const QChar c : test.typed) {
+            QTest::keyClick(m_field->field(), c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(m_field->field()->text(), test.before + test.typed);
         ASSERT_TRUE(settle([&] { return m_field->menuAction()->isEnabled(); }));
         // Only the whole name was asked for; the names on the way never were (the
         // completion's listing of the folder asks for the folder's own entry).
@@ -268,6 +417,21 @@ TEST_F(PathInputFieldTest, TheTypedItemIsLookedUpOnceTypingPauses)
                 asked.append(text);
         EXPECT_EQ(asked, QStringList({test.item}));
     }
+}
+
+TEST_F(PathInputFieldTest, KeysTypedRightAfterFocusingAreKept)
+{
+    m_field->field()->setText(u"test|a"_s);
+    QApplication::setActiveWindow(&m_window);
+    ASSERT_TRUE(settle([&] { return QApplication::activeWindow() == &m_window; }));
+    m_field->field()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(m_field->field()->hasFocus());
+    // A busy machine hands over the first key before the focus's own selecting has run.
+    m_field->field()->end(false);
+    QTest::keyClick(m_field->field(), '/');
+    QCoreApplication::processEvents();
+    QTest::keyClicks(m_field->field(), u"b.txt"_s);
+    EXPECT_EQ(m_field->field()->text(), u"test|a/b.txt"_s);
 }
 
 TEST_F(PathInputFieldTest, TheMenuOffersTheTypedItemAlsoForALocalPath)

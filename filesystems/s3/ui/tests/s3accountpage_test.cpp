@@ -19,6 +19,7 @@
 #include <core/settings/securestoreui/securestoreui.h>
 #include <core/settings/settings/settingsaccessor.h>
 #include <core/settings/settings/settingseditors.h>
+#include <core/tree/ui/pathinputfield.h>
 
 #include <gtest/gtest.h>
 
@@ -438,6 +439,56 @@ TEST_F(S3AccountPageTest, AMissingSecretIsAskedForAndACancelledAnswerFailsTheChe
     EXPECT_TRUE(disabledWhileAsked);
     EXPECT_TRUE(panel.statusField()->text().startsWith(S3AccountPanel::FAILURE_PREFIX))
         << panel.statusField()->text().toStdString();
+    EXPECT_TRUE(s_server->requests().isEmpty());
+}
+
+TEST_F(S3AccountPageTest, TheStoreStatusFollowsASecretSavedWhileThePageIsOpen)
+{
+    S3AccountsSettingEditor& editor = openPage();
+    const QLineEdit* status = editor.credentials()->statusField();
+    ASSERT_EQ(status->text(), QStringLiteral("The secure store holds no secret for this key."));
+    ASSERT_TRUE(m_store->putSecret(S3SecretSource::storeKey(S3TestServer::keyId()),
+                                   S3TestServer::secret()));
+    EXPECT_TRUE(waitUntil(
+        [&] { return status->text() == QStringLiteral("The secret is in the secure store."); }));
+    m_store->remove(S3SecretSource::storeKey(S3TestServer::keyId()));
+    EXPECT_TRUE(waitUntil([&] {
+        return status->text() == QStringLiteral("The secure store holds no secret for this key.");
+    }));
+}
+
+// A path typed into the path field is looked up as it is typed; a locked store opens no
+// window then, which would take the keys still being typed: the field says what is needed.
+TEST_F(S3AccountPageTest, TypingAnS3PathOpensNoSecretWindowAndSaysWhatIsNeeded)
+{
+    Settings::installSecureStoreUi();
+    m_type->setSecretSource(std::make_shared<StoreSecretSource>());
+    m_store->lock();
+    QWidget window;
+    auto* path = new Tree::PathInputField(&window);
+    window.resize(500, 80);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    path->field()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return path->field()->hasFocus(); }));
+    QTest::keyClicks(path->field(), m_type->id() + QStringLiteral("|bucket/a.txt"));
+    const auto asking = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<Settings::SecretRequestDialog*>(top) && top->isVisible())
+                return true;
+        return false;
+    };
+    const bool answered = waitUntil([&] { return !path->reason()->isHidden() || asking(); });
+    const bool asked = asking();
+    // Let a question that came go, so that nothing waits on it.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<Settings::SecretRequestDialog*>(top))
+            top->close();
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(path->reason()->text().contains(S3SecretSource::storeKey(S3TestServer::keyId())))
+        << path->reason()->text().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), path->field());
     EXPECT_TRUE(s_server->requests().isEmpty());
 }
 

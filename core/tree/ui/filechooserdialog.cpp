@@ -12,6 +12,7 @@
 #include <core/services/collections/labelprovider.h>
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
+#include <core/services/failures/shownmessage.h>
 #include <core/services/streams/streamutil.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/foldercontents.h>
@@ -75,7 +76,7 @@ void showOpenFailure(QWidget* parent, const Core::CoreFailure& failure)
 {
     const QString title = QStringLiteral("Open a comparison");
     const QString message
-        = QStringLiteral("The comparison could not be opened.\n\n") + Core::failureMessage(failure);
+        = QStringLiteral("The comparison could not be opened.\n\n") + Core::shownMessage(failure);
     if (parent)
         Ui::UiKit::showError(title, message, parent);
     else
@@ -747,7 +748,7 @@ void OverwriteDialog::createContents(QWidget* area)
         layout->addWidget(new Compare::ComparisonHostPanel(area, {m_target, m_source}), 1);
     } catch (const std::exception& failure) {
         auto* unreadable = new QLabel(QStringLiteral("The two files cannot be compared: ")
-                                          + Core::failureMessage(failure),
+                                          + Core::shownMessage(failure),
                                       area);
         unreadable->setWordWrap(true);
         layout->addWidget(unreadable, 1);

@@ -1,6 +1,7 @@
 #include "itemreply.h"
 
 #include <core/services/failures/failures.h>
+#include <core/services/failures/shownmessage.h>
 
 #include <exception>
 
@@ -34,7 +35,7 @@ QString ItemReply::message(const std::exception_ptr& failure)
         if (failure)
             std::rethrow_exception(failure);
     } catch (const std::exception& caught) {
-        return Core::failureMessage(caught);
+        return Core::shownMessage(caught);
     } catch (...) { }
     return QStringLiteral("The item could not be read.");
 }

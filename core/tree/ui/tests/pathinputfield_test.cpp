@@ -376,6 +376,18 @@ TEST_F(PathFieldTyping, SpecialEntriesAndNamesWithPercentSignsAreOfferedAsTheyAr
                   Core::FileItem(LocalFileSystemType::localItemPath(names + u"100%7CABC.txt"_s))});
 }
 
+TEST_F(PathInputFieldTest, AnItemThatCannotBeLookedUpSaysWhyInItsOwnWords)
+{
+    const QString why = u"The download of https://127.0.0.1/a.txt failed (the server's certificate "
+                        u"is not trusted)"_s;
+    m_test->failStat(u"a/untrusted.txt"_s, why);
+    m_field->field()->setText(u"test|a/untrusted.txt"_s);
+    ASSERT_TRUE(settle([&] { return m_field->reason()->isVisible(); }));
+    // Not the wrapping failure's text, which leads with the type names of both failures.
+    EXPECT_EQ(m_field->reason()->text(), why);
+    EXPECT_FALSE(m_field->menuAction()->isEnabled());
+}
+
 TEST_F(PathInputFieldTest, TheTypedItemIsLookedUpOnceTypingPauses)
 {
     // A file of its own per case: an item the resolver holds already is not asked again.

@@ -17,6 +17,7 @@
 #include <core/services/vfs/operationsignature.h>
 
 #include <QBuffer>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
 
 namespace Kelvane::Tree::Testing {
 
@@ -68,6 +70,13 @@ public:
         const std::lock_guard lock(m_mutex);
         m_failingListings.insert(path);
     }
+    /// Entries of the path fail as a remote file system's do: a CoreFailure wrapping the
+    /// failure of the transfer.
+    void failStat(const QString& path, const QString& reason)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_failingStats.insert(path, reason);
+    }
     /// The inner texts asked for entries, in order.
     QStringList statted()
     {
@@ -90,6 +99,9 @@ public:
         ++stats;
         const std::lock_guard lock(m_mutex);
         m_statted.append(innerText);
+        if (m_failingStats.contains(innerText))
+            throw Core::CoreFailure(std::make_exception_ptr(
+                std::runtime_error(m_failingStats[innerText].toStdString())));
         if (m_folders.contains(innerText))
             return Core::FileEntry::folder(1000, true);
         const auto file = m_files.constFind(innerText);
@@ -175,6 +187,7 @@ private:
     QSet<QString> m_folders; // guarded by m_mutex
     QMap<QString, File> m_files; // guarded by m_mutex
     QSet<QString> m_failingListings; // guarded by m_mutex
+    QHash<QString, QString> m_failingStats; // guarded by m_mutex
     QStringList m_statted; // guarded by m_mutex
 };
 

@@ -108,6 +108,13 @@ inline constexpr QLatin1StringView ANGLE_DEFAULT("0");
 /// Whether the block's name label is shown.
 inline constexpr QLatin1StringView NAME_SHOWN_KEY("ShowName");
 inline constexpr QLatin1StringView NAME_SHOWN_DEFAULT("on");
+/// Model: whether the names the editor gave blocks itself (the block type's name, perhaps
+/// numbered) are hidden; files older than the setting show them.
+inline constexpr QLatin1StringView AUTOMATIC_NAMES_HIDDEN_KEY("HideAutomaticNames");
+inline constexpr QLatin1StringView AUTOMATIC_NAMES_HIDDEN_DEFAULT("off");
+/// Block: "off" shows the block's name even where it is such an automatic one.
+inline constexpr QLatin1StringView AUTOMATIC_NAME_HIDDEN_KEY("HideAutomaticName");
+inline constexpr QLatin1StringView AUTOMATIC_NAME_HIDDEN_DEFAULT("on");
 /// Which side of the block its name label takes; also a required key of the block defaults.
 inline constexpr QLatin1StringView PLACEMENT_KEY("NamePlacement");
 inline constexpr QLatin1StringView PLACEMENT_DEFAULT("normal");

@@ -142,6 +142,8 @@ void BlockElement::declareBindings(ElementBindings& bindings)
     bindings.parameters.insert(ModelFormat::POSITION_KEY, &m_positionParameter);
     bindings.parameters.insert(ModelFormat::ANGLE_KEY, &m_angleParameter);
     bindings.parameters.insert(ModelFormat::NAME_SHOWN_KEY, &m_nameShownParameter);
+    bindings.parameters.insert(ModelFormat::AUTOMATIC_NAME_HIDDEN_KEY,
+                               &m_automaticNameHiddenParameter);
     bindings.parameters.insert(ModelFormat::PLACEMENT_KEY, &m_placementParameter);
     bindings.parameters.insert(ModelFormat::PLACEMENT_LOCATION_KEY, &m_nameSideParameter);
     bindings.parameters.insert(ModelFormat::OPTION_KEY, &m_optionParameter);
@@ -172,15 +174,33 @@ void BlockElement::prepareArchiveForm()
         QLatin1Char('[') + numbers.join(QStringLiteral(", ")) + QLatin1Char(']')));
 }
 
+bool BlockElement::nameDrawn() const
+{
+    if (!nameShown())
+        return false;
+    if (!m_automaticNameHiddenParameter.value() || !system().model().hidesAutomaticNames())
+        return true;
+    // The editor names a block after its type, words run together or apart, and numbers
+    // further ones of the same type.
+    QString stem = name().trimmed();
+    while (!stem.isEmpty() && stem.back().isDigit())
+        stem.chop(1);
+    stem.remove(QLatin1Char(' '));
+    QString type = blockType();
+    type.remove(QLatin1Char(' '));
+    return stem.isEmpty() || stem.compare(type, Qt::CaseInsensitive) != 0;
+}
+
 void BlockElement::afterBind()
 {
     // Values with a default are settled first, so that a block that lacks a required value
     // still reads them; one that does not parse is a problem and takes the default.
     for (ParameterValue* value : std::initializer_list<ParameterValue*> {
              &m_nameShownParameter, &m_angleParameter, &m_optionParameter, &m_placementParameter,
-             &m_nameSideParameter})
+             &m_nameSideParameter, &m_automaticNameHiddenParameter})
         parseOrDrop(*value);
     m_nameShownParameter.setDefault(ModelFormat::NAME_SHOWN_DEFAULT);
+    m_automaticNameHiddenParameter.setDefault(ModelFormat::AUTOMATIC_NAME_HIDDEN_DEFAULT);
     m_angleParameter.setDefault(ModelFormat::ANGLE_DEFAULT);
     m_optionParameter.setDefault(ModelFormat::OPTION_DEFAULT);
     m_placementParameter.setDefault(ModelFormat::PLACEMENT_DEFAULT);

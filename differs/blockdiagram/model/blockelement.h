@@ -73,6 +73,9 @@ public:
     SystemElement& system() const { return m_system; }
     QRect position() const { return m_positionParameter.value(); }
     bool nameShown() const { return m_nameShownParameter.value(); }
+    /// Whether the diagram draws the name: it is shown, and it is not an automatic one (the
+    /// block type's name, perhaps numbered) that the model hides and the block does not show.
+    bool nameDrawn() const;
     /// Set by resolveAppearance; none before.
     const std::optional<BlockAppearance>& appearance() const { return m_appearance; }
     /// The optional text below the block; null when the block has none.
@@ -101,6 +104,7 @@ private:
     BoundsValue m_positionParameter;
     IntegerValue m_angleParameter;
     BooleanValue m_nameShownParameter;
+    BooleanValue m_automaticNameHiddenParameter;
     EnumValue<LabelPlacement> m_placementParameter;
     EnumValue<NameSide> m_nameSideParameter;
     BooleanValue m_optionParameter;

@@ -42,6 +42,12 @@ T* objectOfKind(ChartIndex& index, int id, QLatin1String wrongKind)
     return typed;
 }
 
+// The parent a node's tree links (or link triple) name; 0 when they name none or are absent.
+int linkedParentId(const IntTripleValue& links)
+{
+    return links.isUnbound() ? 0 : links.first();
+}
+
 QFont replacementFont(int size)
 {
     QFont font {QString(ModelFormat::REPLACEMENT_FACE)};
@@ -79,6 +85,17 @@ QString transitionKindText(TransitionKind kind)
 QString pointNodeKindText(PointNodeKind)
 {
     return ModelFormat::POINT_NODE_KIND_TEXT;
+}
+
+// --- ChartNode ---------------------------------------------------------------------------------
+
+void ChartNode::relinkParent(ChartIndex& index, const IntegerValue& parentId,
+                             const IntTripleValue& links)
+{
+    const int linked = linkedParentId(links);
+    m_namedParent = linked > 0;
+    setParentNode(
+        objectOfKind<ChartNode>(index, linked > 0 ? linked : parentId.value(), s_notANode));
 }
 
 // --- ChartRoot ---------------------------------------------------------------------------------
@@ -183,6 +200,7 @@ void ChartElement::declareMore(ElementBindings& bindings)
     bindings.parameters.insert(ModelFormat::LABEL_KEY, &m_labelParameter);
     bindings.parameters.insert(ModelFormat::CHART_POSITION_KEY, &m_boundsParameter);
     bindings.parameters.insert(ModelFormat::PARENT_ID_KEY, &m_parentIdParameter);
+    bindings.parameters.insert(ModelFormat::TREE_LINKS_KEY, &m_treeLinksParameter);
     bindings.parameters.insert(ModelFormat::KIND_KEY, &m_kindParameter);
     bindings.parameters.insert(ModelFormat::MODE_KEY, &m_modeParameter);
     bindings.parameters.insert(ModelFormat::CHART_FONT_SIZE_KEY, &m_chartFontSizeParameter);
@@ -197,6 +215,8 @@ void ChartElement::afterBindMore()
     // and takes the default.
     parseOrDrop(m_modeParameter);
     parseOrDrop(m_chartFontSizeParameter);
+    // Links that do not parse are a problem; the element then takes its parent id.
+    parseOrDrop(m_treeLinksParameter);
     m_labelParameter.requireBound(ModelFormat::LABEL_KEY);
     m_chartFontSizeParameter.setDefault(ModelFormat::ELEMENT_FONT_SIZE_DEFAULT);
     m_boundsParameter.requireBound(ModelFormat::CHART_POSITION_KEY);
@@ -256,7 +276,7 @@ QString ChartElement::path() const
 
 void ChartElement::relink(ChartIndex& index)
 {
-    setParentNode(objectOfKind<ChartNode>(index, m_parentIdParameter.value(), s_notANode));
+    relinkParent(index, m_parentIdParameter, m_treeLinksParameter);
     if (m_marker->isUnbound())
         return;
     thread_local const QRegularExpression pattern(ModelFormat::LINKED_CHART_PATTERN);
@@ -384,11 +404,13 @@ void ChartPointNode::declareMore(ElementBindings& bindings)
 {
     bindings.parameters.insert(ModelFormat::CHART_POSITION_KEY, &m_positionParameter);
     bindings.parameters.insert(ModelFormat::PARENT_ID_KEY, &m_parentIdParameter);
+    bindings.parameters.insert(ModelFormat::TRANSITION_FLAGS_KEY, &m_linksParameter);
     bindings.parameters.insert(ModelFormat::KIND_KEY, &m_kindParameter);
 }
 
 void ChartPointNode::afterBindMore()
 {
+    parseOrDrop(m_linksParameter);
     m_positionParameter.requireBound(ModelFormat::CHART_POSITION_KEY);
     m_parentIdParameter.requireBound(ModelFormat::PARENT_ID_KEY);
     m_kindParameter.requireBound(ModelFormat::KIND_KEY);
@@ -401,7 +423,7 @@ QString ChartPointNode::label() const
 
 void ChartPointNode::relink(ChartIndex& index)
 {
-    setParentNode(objectOfKind<ChartNode>(index, m_parentIdParameter.value(), s_notANode));
+    relinkParent(index, m_parentIdParameter, m_linksParameter);
 }
 
 // --- TransitionEnd -----------------------------------------------------------------------------
@@ -471,6 +493,7 @@ void TransitionElement::declareMore(ElementBindings& bindings)
     bindings.parameters.insert(ModelFormat::CHART_FONT_SIZE_KEY, &m_chartFontSizeParameter);
     bindings.parameters.insert(ModelFormat::KIND_KEY, &m_kindParameter);
     bindings.parameters.insert(ModelFormat::TRANSITION_FLAGS_KEY, &m_flagsParameter);
+    bindings.parameters.insert(ModelFormat::TRANSITION_VIEW_KEY, &m_viewerParameter);
     bindings.parameters.insert(ModelFormat::LABEL_POSITION_KEY, &m_labelPositionParameter);
     bindings.elements.insert(ModelFormat::SOURCE_END_SECTION, m_sourceEnd.get());
     bindings.elements.insert(ModelFormat::DESTINATION_END_SECTION, m_destinationEnd.get());
@@ -481,6 +504,7 @@ void TransitionElement::afterBindMore()
     // Flags that do not parse are a problem of the transition, which is drawn without them;
     // a kind or size that does not parse takes the default.
     parseOrDrop(m_flagsParameter);
+    parseOrDrop(m_viewerParameter);
     parseOrDrop(m_kindParameter);
     parseOrDrop(m_chartFontSizeParameter);
     m_labelParameter.setDefault(ModelFormat::UNNAMED_DEFAULT);
@@ -514,6 +538,25 @@ bool TransitionElement::thirdFlag() const
     return !m_flagsParameter.isUnbound() && m_flagsParameter.third() != 0;
 }
 
+int TransitionElement::parentId() const
+{
+    if (!m_viewerParameter.isUnbound())
+        return m_viewerParameter.value();
+    // Open elements are drawn in the view of what holds them.
+    for (const ChartNode* node = m_linkParent; node; node = node->parentNode()) {
+        const auto* element = dynamic_cast<const ChartElement*>(node);
+        if (!element)
+            return node->id();
+        try {
+            if (element->mode() == ChartElementMode::CLOSED)
+                return node->id();
+        } catch (const std::exception&) {
+            // A mode that cannot be read is drawn open.
+        }
+    }
+    return m_parentIdParameter.value();
+}
+
 DiagramElement* TransitionElement::container() const
 {
     return m_owner;
@@ -530,6 +573,8 @@ void TransitionElement::relink(ChartIndex& index)
         m_sourceNode->addOutgoing(this);
     }
     m_owner = m_destinationNode;
+    const int linked = linkedParentId(m_flagsParameter);
+    m_linkParent = linked > 0 ? dynamic_cast<ChartNode*>(index.byId(linked)) : nullptr;
 }
 
 void TransitionElement::place()

@@ -146,6 +146,7 @@ private:
     TextValue m_labelParameter;
     RealBoundsValue m_boundsParameter;
     IntegerValue m_parentIdParameter;
+    IntTripleValue m_treeLinksParameter;
     ExactEnumValue<ChartElementKind> m_kindParameter;
     ExactEnumValue<ChartElementMode> m_modeParameter;
     ScaledSizeValue m_chartFontSizeParameter;
@@ -255,6 +256,7 @@ protected:
 private:
     RealPointValue m_positionParameter;
     IntegerValue m_parentIdParameter;
+    IntTripleValue m_linksParameter;
     ExactEnumValue<PointNodeKind> m_kindParameter;
 };
 
@@ -307,8 +309,12 @@ public:
     QString label() const override;
     QString displayLabel() const { return m_labelParameter.cleanedText(); }
     QRect bounds() const { return m_boundsParameter.value(); }
+    /// The point the curve passes halfway between its ends.
     QPoint labelPosition() const { return m_labelPositionParameter.value(); }
-    int parentId() const { return m_parentIdParameter.value(); }
+    /// The id of the node whose view draws the transition: the one the file names as its
+    /// viewer; else the nearest chart or closed element that holds the node the file names as
+    /// its parent; else the parent id. Read once the section is linked.
+    int parentId() const;
     TransitionKind kind() const { return m_kindParameter.value(); }
     const QFont& font() const { return m_font; }
     bool visible() const { return m_visible; }
@@ -343,6 +349,7 @@ private:
     ScaledSizeValue m_chartFontSizeParameter;
     TransitionKindValue m_kindParameter;
     IntTripleValue m_flagsParameter;
+    IntegerValue m_viewerParameter;
     RealPointValue m_labelPositionParameter;
     std::unique_ptr<TransitionEnd> m_sourceEnd;
     std::unique_ptr<TransitionEnd> m_destinationEnd;
@@ -351,6 +358,8 @@ private:
     ChartNode* m_sourceNode = nullptr;
     ChartNode* m_destinationNode = nullptr;
     ChartNode* m_owner = nullptr;
+    /// The node the link triple names as the transition's parent, when it names one.
+    ChartNode* m_linkParent = nullptr;
 };
 
 /// A named item of the chart part; the three kinds differ only in their sections.

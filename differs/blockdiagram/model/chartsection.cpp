@@ -434,7 +434,7 @@ void ChartSection::nestByContainment()
 bool ChartSection::tryNest(ChartNode* container, ChartNode* inner, ChartNode* groupParent)
 {
     auto* box = dynamic_cast<ChartElement*>(container);
-    if (!box)
+    if (!box || inner->hasNamedParent())
         return false;
     if (auto* point = dynamic_cast<ChartPointNode*>(inner)) {
         if (!contains(box->bounds(), point->position()))

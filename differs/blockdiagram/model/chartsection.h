@@ -89,11 +89,18 @@ public:
     const std::vector<TransitionElement*>& owned() const { return m_owned; }
     ChartNode* parentNode() const { return m_parentNode; }
     const std::vector<TransitionElement*>& incoming() const { return m_incoming; }
+    /// Whether the node's links (text form) name the node that holds it; such a node is not
+    /// moved by its geometry. The archive form says it by nesting, written as the parent id.
+    bool hasNamedParent() const { return m_namedParent; }
 
     DiagramElement* container() const override;
 
 protected:
     using ChartObject::ChartObject;
+    /// Gives the node its parent: the one its links name (text form); else the one its
+    /// parent id names, which leaves the node free to move into a sibling that contains it.
+    /// Throws for an id that names no node.
+    void relinkParent(ChartIndex& index, const IntegerValue& parentId, const IntTripleValue& links);
 
 private:
     std::vector<ChartNode*> m_children;
@@ -101,6 +108,7 @@ private:
     std::vector<TransitionElement*> m_incoming;
     std::vector<TransitionElement*> m_owned;
     ChartNode* m_parentNode = nullptr;
+    bool m_namedParent = false;
 };
 
 /// What relinking is given: the section and one id map.

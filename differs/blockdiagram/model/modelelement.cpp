@@ -84,6 +84,8 @@ void ModelElement::declareBindings(ElementBindings& bindings)
 {
     bindings.parameters.insert(ModelFormat::NAME_KEY, &m_nameParameter);
     bindings.parameters.insert(ModelFormat::MODEL_VERSION_KEY, &m_versionParameter);
+    bindings.parameters.insert(ModelFormat::AUTOMATIC_NAMES_HIDDEN_KEY,
+                               &m_automaticNamesHiddenParameter);
     bindings.elements.insert(ModelFormat::PRIMARY_DEFAULTS_SECTION, m_primaryDefaults.get());
     bindings.elements.insert(ModelFormat::SECONDARY_DEFAULTS_SECTION, m_secondaryDefaults.get());
     bindings.elements.insert(ModelFormat::TERTIARY_DEFAULTS_SECTION, m_tertiaryDefaults.get());
@@ -108,6 +110,8 @@ void ModelElement::prepareArchiveForm()
 
 void ModelElement::afterBind()
 {
+    parseOrDrop(m_automaticNamesHiddenParameter);
+    m_automaticNamesHiddenParameter.setDefault(ModelFormat::AUTOMATIC_NAMES_HIDDEN_DEFAULT);
     m_nameParameter.requireBound(ModelFormat::NAME_KEY);
     const std::pair<DefaultsElement*, QLatin1StringView> fontDefaults[]
         = {{m_primaryDefaults.get(), ModelFormat::PRIMARY_DEFAULTS_SECTION},

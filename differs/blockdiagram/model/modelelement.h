@@ -43,6 +43,8 @@ public:
     SystemElement& rootSystem() const { return *m_rootSystem; }
     /// The model's format version. Throws when it is missing or malformed.
     Platform::Version version() const { return m_versionParameter.value(); }
+    /// Whether the names the editor gave blocks itself are left out of the diagrams.
+    bool hidesAutomaticNames() const { return m_automaticNamesHiddenParameter.value(); }
 
     QString name() const override { return m_nameParameter.value(); }
     DiagramElement* parent() const override;
@@ -56,6 +58,7 @@ private:
     ModelDocument& m_document;
     TextValue m_nameParameter;
     VersionValue m_versionParameter;
+    BooleanValue m_automaticNamesHiddenParameter;
     std::unique_ptr<PrimaryDefaults> m_primaryDefaults;
     std::unique_ptr<SecondaryDefaults> m_secondaryDefaults;
     std::unique_ptr<TertiaryDefaults> m_tertiaryDefaults;

@@ -108,6 +108,13 @@ inline constexpr QLatin1StringView ANGLE_DEFAULT("0");
 /// Whether the block's name label is shown.
 inline constexpr QLatin1StringView NAME_SHOWN_KEY("ShowName");
 inline constexpr QLatin1StringView NAME_SHOWN_DEFAULT("on");
+/// Model: whether the names the editor gave blocks itself (the block type's name, perhaps
+/// numbered) are hidden; files older than the setting show them.
+inline constexpr QLatin1StringView AUTOMATIC_NAMES_HIDDEN_KEY("HideAutomaticNames");
+inline constexpr QLatin1StringView AUTOMATIC_NAMES_HIDDEN_DEFAULT("off");
+/// Block: "off" shows the block's name even where it is such an automatic one.
+inline constexpr QLatin1StringView AUTOMATIC_NAME_HIDDEN_KEY("HideAutomaticName");
+inline constexpr QLatin1StringView AUTOMATIC_NAME_HIDDEN_DEFAULT("on");
 /// Which side of the block its name label takes; also a required key of the block defaults.
 inline constexpr QLatin1StringView PLACEMENT_KEY("NamePlacement");
 inline constexpr QLatin1StringView PLACEMENT_DEFAULT("normal");
@@ -224,6 +231,11 @@ inline constexpr QLatin1StringView CHART_POSITION_KEY("position");
 inline constexpr QLatin1StringView PARENT_ID_KEY("chart");
 /// The node whose view draws a transition (the chart, or a closed element it lies in).
 inline constexpr QLatin1StringView TRANSITION_VIEW_KEY("subviewer");
+/// Text form: where a state stands in the tree of its chart, "[parent first-child previous
+/// next]" (ids, 0 for none). The parent is the node that holds it, which PARENT_ID_KEY (the
+/// chart, whatever holds the state) does not say. Junctions and transitions give their parent
+/// as the first number of their link triple (TRANSITION_FLAGS_KEY).
+inline constexpr QLatin1StringView TREE_LINKS_KEY("treeNode");
 /// The kind of a chart element, point node or transition.
 inline constexpr QLatin1StringView KIND_KEY("type");
 /// Whether a chart element is drawn closed (its inside shown elsewhere) or open.
@@ -261,12 +273,14 @@ inline constexpr QLatin1StringView FRAME_BOUNDS_KEY("pos");
 inline constexpr QLatin1StringView FRAME_FIRST_KEY("zoomFactor");
 inline constexpr QLatin1StringView FRAME_SECOND_KEY("fontSize");
 inline constexpr QLatin1StringView MARKER_SECTION("simulink");
-/// A transition's rectangle, its three flags, its label's point and the geometry of an end.
-/// The flags are the transition's link triple "[parent previous next]" (ids, 0 for none);
-/// "drawStyle" is a word ("SMART"), not numbers.
-inline constexpr QLatin1StringView TRANSITION_BOUNDS_KEY("dataLimits");
+/// A transition's rectangle (where its label sits, "[x y width height]"), its three flags,
+/// the point its curve passes halfway ("[x y]") and the geometry of an end. The flags are the
+/// transition's link triple "[parent previous next]" (ids, 0 for none); "drawStyle" is a word
+/// ("SMART"), not numbers. "dataLimits" is the extent of the curve, "[left right top bottom]",
+/// which nothing draws from.
+inline constexpr QLatin1StringView TRANSITION_BOUNDS_KEY("labelPosition");
 inline constexpr QLatin1StringView TRANSITION_FLAGS_KEY("linkNode");
-inline constexpr QLatin1StringView LABEL_POSITION_KEY("labelPosition");
+inline constexpr QLatin1StringView LABEL_POSITION_KEY("midPoint");
 inline constexpr QLatin1StringView END_GEOMETRY_KEY("intersection");
 /// Labels of point nodes and of unlabelled transitions: prefix, id, '>'.
 inline constexpr QLatin1StringView POINT_LABEL_PREFIX("<junction ");

@@ -64,7 +64,7 @@ void BlockFigure::refresh(BlockElement& block)
     m_body.setText(appearance.caption().isNull() ? NO_CAPTION_TEXT : appearance.caption());
     // Names drawn on their lines, however the file writes the breaks.
     m_nameLabel.setText(ElementLabelProvider::multiLine(block.name()));
-    m_nameLabel.setVisible(block.nameShown());
+    m_nameLabel.setVisible(block.nameDrawn());
     const BlockGeometry layout
         = geometry(QSize(w, h), m_nameLabel.preferredSize(), block.nameAngle());
     prepareGeometryChange();

@@ -5,6 +5,7 @@
 
 #include <differs/blockdiagram/model/chartobjects.h>
 #include <differs/blockdiagram/model/chartsection.h>
+#include <differs/blockdiagram/model/tests/modelbuilder.h>
 #include <differs/blockdiagram/model/tests/modeltesting.h>
 
 #include <core/services/failures/failures.h>
@@ -19,6 +20,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <QFile>
+
+#include <algorithm>
 #include <cmath>
 
 namespace Kelvane::BlockDiagram {
@@ -535,6 +539,174 @@ TEST_F(ChartViewTest, TheFactoryRefusesWhatAChartDoesNotShow)
     // A junction cannot be the root of a view.
     ChartViewer viewer;
     EXPECT_THROW(viewer.setContents(node(16)), Core::IllegalArgument);
+}
+
+// --- One chart in both file forms -------------------------------------------------------------
+
+// The fixture machine.mdl in the text form, or the same model in the archive form zipped from
+// the parts in machine/: a chart with an open state, and a subchart whose objects lie in its
+// own coordinates, where the state inside it would fall within another state of the chart.
+std::unique_ptr<ModelDocument> openMachine(bool archive, const ModelFiles& files)
+{
+    if (!archive)
+        return ModelFiles::open(QStringLiteral(VIEWS_FIXTURES "/machine.mdl"));
+    std::vector<std::pair<QString, QByteArray>> entries;
+    for (const char* part :
+         {"blockdiagram.xml", "stateflow/machine.xml", "stateflow/chart_2.xml"}) {
+        QFile file(QStringLiteral(VIEWS_FIXTURES "/machine/") + QLatin1String(part));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read a fixture part");
+        entries.emplace_back(QStringLiteral("simulink/") + QLatin1String(part), file.readAll());
+    }
+    const QString path = files.path(QStringLiteral("machine.slx"));
+    Testing::ModelBuilder::writeArchive(path, entries);
+    return ModelFiles::open(path);
+}
+
+// What a view draws, in the order of its parts: states with their boxes, junctions at their
+// points, transitions with their labels, the labels' places and the curves' ends.
+std::string drawnParts(ChartViewer& viewer)
+{
+    QStringList lines;
+    for (EditPart* part : viewer.parts()) {
+        if (const auto* state = dynamic_cast<const StatePart*>(part)) {
+            const QRect box = state->chartElement().bounds();
+            lines << QStringLiteral("state %1 %2 %3 %4 %5")
+                         .arg(state->chartElement().label())
+                         .arg(box.x())
+                         .arg(box.y())
+                         .arg(box.width())
+                         .arg(box.height());
+        } else if (const auto* junction = dynamic_cast<const JunctionPart*>(part)) {
+            const QPoint point = junction->pointNode().position();
+            lines << QStringLiteral("junction %1 %2").arg(point.x()).arg(point.y());
+        } else if (auto* transition = dynamic_cast<TransitionPart*>(part)) {
+            const TransitionFigure& figure = transition->transitionFigure();
+            const QRect label = figure.textLabel().bounds();
+            lines << QStringLiteral("transition %1 at %2 %3 from %4 to %5")
+                         .arg(figure.textLabel().text())
+                         .arg(label.x())
+                         .arg(label.y())
+                         .arg(QString::fromStdString(pointsText({figure.points().first()})),
+                              QString::fromStdString(pointsText({figure.points().last()})));
+        }
+    }
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// Whether the polyline of the curve comes within `reach` of the point.
+bool passesNear(const QPolygon& curve, const QPoint& point, double reach)
+{
+    for (qsizetype i = 1; i < curve.size(); ++i) {
+        const QPointF a = curve[i - 1];
+        const QPointF along = QPointF(curve[i]) - a;
+        const double length = QPointF::dotProduct(along, along);
+        const double t = length > 0
+            ? std::clamp(QPointF::dotProduct(QPointF(point) - a, along) / length, 0.0, 1.0)
+            : 0.0;
+        const QPointF nearest = a + t * along;
+        if (std::hypot(nearest.x() - point.x(), nearest.y() - point.y()) <= reach)
+            return true;
+    }
+    return false;
+}
+
+class MachineFormsTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        m_document = openMachine(GetParam(), m_files);
+        ASSERT_TRUE(m_document->problems().empty())
+            << m_document->problems().front().message().toStdString();
+    }
+
+    Chart& chart() const { return *m_document->chart().charts().front(); }
+    ChartElement& element(const QString& label) const
+    {
+        for (const auto& element : m_document->chart().elements()) {
+            if (element->label() == label)
+                return *element;
+        }
+        throw std::runtime_error("no such state");
+    }
+    static const TransitionFigure& figure(const ChartViewer& viewer, const QString& label)
+    {
+        for (EditPart* part : viewer.parts()) {
+            auto* transition = dynamic_cast<TransitionPart*>(part);
+            if (transition && transition->transition().label() == label)
+                return transition->transitionFigure();
+        }
+        throw std::runtime_error("the transition is not drawn");
+    }
+
+    ModelFiles m_files;
+    std::unique_ptr<ModelDocument> m_document;
+};
+
+TEST_P(MachineFormsTest, LabelsSitWhereTheFilePutsThemAndCurvesPassTheirMidPoints)
+{
+    ChartViewer chartView;
+    chartView.setContents(chart());
+    const TransitionFigure& go = figure(chartView, QStringLiteral("go"));
+    EXPECT_EQ(go.textLabel().bounds(), QRect(200, 14, 20, 14));
+    EXPECT_TRUE(passesNear(go.points(), QPoint(205, 30), 1)) << pointsText(go.points());
+    // The curve keeps to the extent the file gives it, give or take a few units.
+    EXPECT_TRUE(QRect(125, 20, 140, 40).contains(go.points().boundingRect()))
+        << pointsText(go.points());
+
+    ChartViewer serviceView;
+    serviceView.setContents(element(QStringLiteral("Service")));
+    const TransitionFigure& done = figure(serviceView, QStringLiteral("[done]"));
+    EXPECT_EQ(done.textLabel().bounds(), QRect(120, 50, 40, 14));
+    EXPECT_TRUE(passesNear(done.points(), QPoint(153, 65), 1)) << pointsText(done.points());
+}
+
+TEST_P(MachineFormsTest, ASubchartShowsItsInsideInItsOwnViewOnly)
+{
+    ChartViewer chartView;
+    chartView.setContents(chart());
+    EXPECT_EQ(drawnParts(chartView),
+              "state Off 40 40 90 50\n"
+              "state On 220 40 200 150\n"
+              "state Service 40 160 120 60\n"
+              "state Fast 240 100 70 40\n"
+              "transition go at 200 14 from (130, 55) to (260, 40)");
+    EXPECT_EQ(element(QStringLiteral("Check")).parentNode(), &element(QStringLiteral("Service")));
+
+    ChartViewer serviceView;
+    serviceView.setContents(element(QStringLiteral("Service")));
+    EXPECT_EQ(drawnParts(serviceView),
+              "state Check 50 50 60 30\n"
+              "junction 200 65\n"
+              "transition [done] at 120 50 from (110, 65) to (196, 65)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, MachineFormsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& form) {
+                             return std::string(form.param ? "Archive" : "Text");
+                         });
+
+TEST(MachineBothFormsTest, BothFormsDrawTheSameChart)
+{
+    ModelFiles files;
+    std::vector<std::string> views[2];
+    for (const bool archive : {false, true}) {
+        const std::unique_ptr<ModelDocument> document = openMachine(archive, files);
+        ASSERT_TRUE(document->problems().empty());
+        std::vector<ChartNode*> roots {document->chart().charts().front().get()};
+        for (const auto& element : document->chart().elements()) {
+            if (element->mode() == ChartElementMode::CLOSED)
+                roots.push_back(element.get());
+        }
+        for (ChartNode* root : roots) {
+            ChartViewer viewer;
+            viewer.setContents(*root);
+            views[archive ? 1 : 0].push_back(drawnParts(viewer));
+        }
+    }
+    ASSERT_EQ(views[0].size(), 2U);
+    EXPECT_EQ(views[0], views[1]);
 }
 
 } // namespace

@@ -249,6 +249,57 @@ TEST(NameSideTest, AStatedSideWins)
     }
 }
 
+TEST(AutomaticNameTest, NamesTheEditorGaveAreHiddenWhereTheModelHidesThem)
+{
+    // Blocks named by the editor after their type, one shown on purpose, and named ones.
+    const auto model = [](const char* setting) -> QByteArray {
+        QByteArray bytes = "Model {\n  Name \"m\"\n";
+        bytes += setting;
+        bytes += "  System {\n    Name \"m\"\n";
+        int x = 0;
+        for (const char* block :
+             {"BlockType Gain\n      Name \"Gain\"", "BlockType Gain\n      Name \"Gain12\"",
+              "BlockType RateTransition\n      Name \"Rate Transition1\"",
+              "BlockType Gain\n      Name \"Gain2\"\n      HideAutomaticName off",
+              "BlockType Gain\n      Name \"Speed gain\"",
+              "BlockType Gain\n      Name \"Gain3\"\n      ShowName off"}) {
+            bytes += QByteArray("    Block {\n      ") + block + "\n      Position ["
+                + QByteArray::number(x) + ", 0, " + QByteArray::number(x + 30) + ", 30]\n    }\n";
+            x += 100;
+        }
+        bytes += "  }\n}\n";
+        return bytes;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* setting;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"hidden", "  HideAutomaticNames on\n", "Gain2,Speed gain"},
+        {"shown", "  HideAutomaticNames off\n", "Gain,Gain12,Rate Transition1,Gain2,Speed gain"},
+        {"older files", "", "Gain,Gain12,Rate Transition1,Gain2,Speed gain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModelFiles files;
+        const auto document = files.openText(QStringLiteral("names.mdl"), model(c.setting));
+        // The blocks lack parameters of their types, which the names do not need.
+        ASSERT_EQ(document->model().rootSystem().blocks().size(), 6U);
+        DiagramViewer viewer;
+        viewer.setContents(document->model().rootSystem());
+        QStringList drawn;
+        for (const auto& block : document->model().rootSystem().blocks()) {
+            const BlockFigure& figure
+                = dynamic_cast<BlockPart&>(*viewer.part(block.get())).blockFigure();
+            if (figure.nameLabel().isVisible())
+                drawn << block->name();
+        }
+        EXPECT_EQ(drawn.join(QLatin1Char(',')), QString::fromLatin1(c.drawn));
+    }
+}
+
 // --- Ports ---------------------------------------------------------------------------------
 
 TEST_F(DiagramFiguresTest, SidePortPlaces)

@@ -6,7 +6,8 @@
 // file system) and prints one line per file: the file, then systems=N (bound systems with the
 // root) blocks=N lines=N branches=N (at any depth) annotations=N problems=N. The time of
 // reading and of binding goes to standard error, as wall-clock time and as the CPU time of the
-// reading thread (which a busy machine does not inflate). Exit status 0 when every file was read, 1
+// reading thread (which a busy machine does not inflate), then each problem met, with the
+// path of its element. Exit status 0 when every file was read, 1
 // when one could not be (with a message on standard error).
 //
 // With --blocks, the file's line is preceded by one JSON object per block, in the order the
@@ -170,7 +171,8 @@ void printBlocks(const ModelDocument& document)
         });
 }
 
-bool report(const char* argument, bool withBlocks)
+// Reads, binds and reports one file; the bound document, or null when it could not be read.
+std::unique_ptr<ModelDocument> report(const char* argument, bool withBlocks)
 {
     const QString path = QFileInfo(QString::fromLocal8Bit(argument)).absoluteFilePath();
     try {
@@ -182,7 +184,8 @@ bool report(const char* argument, bool withBlocks)
         const double readTime = millisecondsSince(readStart);
         const double readCpu = threadCpuMilliseconds() - readCpuStart;
         const Clock::time_point bindStart = Clock::now();
-        const ModelDocument document(input, std::move(read));
+        auto bound = std::make_unique<ModelDocument>(input, std::move(read));
+        const ModelDocument& document = *bound;
         const double bindTime = millisecondsSince(bindStart);
         const double bindCpu = threadCpuMilliseconds() - readCpuStart - readCpu;
 
@@ -196,22 +199,21 @@ bool report(const char* argument, bool withBlocks)
         std::fflush(stdout);
         std::fprintf(stderr, "%s: read %.1f ms bind %.1f ms (cpu: read %.1f ms bind %.1f ms)\n",
                      argument, readTime, bindTime, readCpu, bindCpu);
-        return true;
+        for (const ProblemRecord& problem : document.problems()) {
+            const DiagramElement* element = problem.element();
+            std::fprintf(stderr, "  problem: %s: %s\n",
+                         element ? element->path().toUtf8().constData() : "-",
+                         problem.message().toUtf8().constData());
+        }
+        return bound;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "modelstats: %s: %s\n", argument,
                      Kelvane::Core::failureMessage(failure).toLocal8Bit().constData());
-        return false;
+        return nullptr;
     }
 }
 
 // --- --compare ------------------------------------------------------------------------------
-
-std::unique_ptr<ModelDocument> openModel(const char* argument)
-{
-    const QString path = QFileInfo(QString::fromLocal8Bit(argument)).absoluteFilePath();
-    return std::make_unique<ModelDocument>(std::make_shared<Kelvane::Core::ResultHolder>(
-        Kelvane::Core::FileItem(Kelvane::Tree::LocalFileSystemType::localItemPath(path))));
-}
 
 void printStates(const char* title, const std::array<int, 4>& counts)
 {
@@ -226,11 +228,12 @@ void printStates(const char* title, const std::array<int, 4>& counts)
 
 int compareModels(const char* left, const char* right)
 {
-    if (!report(left, false) || !report(right, false))
+    // The documents reported are the ones compared: each file is read once.
+    const auto leftDocument = report(left, false);
+    const auto rightDocument = leftDocument ? report(right, false) : nullptr;
+    if (!rightDocument)
         return 1;
     try {
-        const auto leftDocument = openModel(left);
-        const auto rightDocument = openModel(right);
         const Clock::time_point start = Clock::now();
         const double cpuStart = threadCpuMilliseconds();
         const DiagramComparison comparison(
@@ -296,6 +299,6 @@ int main(int argc, char** argv)
     }
     bool allRead = true;
     for (int i = 1; i < argc; ++i)
-        allRead = report(argv[i], false) && allRead;
+        allRead = report(argv[i], false) != nullptr && allRead;
     return allRead ? 0 : 1;
 }

@@ -5,14 +5,19 @@
 // meld, measured the same way for all of them from outside: the X display (DISPLAY, an Xvfb
 // that shows nothing else) is read about every 5 ms; the comparison is settled at the last
 // frame that differs from the one before it in more than a few pixels (a blinking text
-// cursor is below that) once nothing has changed for --settle ms (2500). The time reported
+// cursor is below that) once nothing has changed for --settle ms (2500). A long load that
+// only moves a progress bar now and then changes too few pixels to tell from a settled
+// screen, so for Kelvane the comparison is settled only once its panes have painted what
+// they compare (the probe says when) and the screen has been still for --settle ms after
+// that. The time reported
 // is from just before exec until that frame; also the time until the screen first changed
 // (the first window mapped and painted). The programs run in turn, one run of each per
 // round, each with a fresh home folder.
 //
 // Kelvane runs with the test probe preloaded (core/app/tests/probe), which reports the
-// lateness of a 10 ms timer on its UI thread from its window's first showing on; the
-// longest one until the settled frame is Kelvane's longest UI stall.
+// lateness of a 10 ms timer on its UI thread from its window's first showing on (the
+// longest one until the settled frame is Kelvane's longest UI stall) and the moment its two
+// panes first painted their contents.
 //
 // Prints one line per run and program, then the median and the worst per program, and the
 // ratio of the medians to kdiff3's. Exit status 1 on a failure.
@@ -162,6 +167,7 @@ bool run(ScreenGrabber& screen, const Program& program, int settleMs, Timing& ti
         environment.insert(QStringLiteral("LD_PRELOAD"),
                            built(QStringLiteral("lib/libKelvaneTestAppProbe.so")));
         environment.insert(QStringLiteral("KELVANE_PROBE_STALLS"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("KELVANE_PROBE_PAINTED"), QStringLiteral("1"));
     }
     std::vector<quint32> before;
     std::vector<quint32> frame;
@@ -177,6 +183,9 @@ bool run(ScreenGrabber& screen, const Program& program, int settleMs, Timing& ti
     process.start(program.executable, program.arguments);
     qint64 firstChange = -1;
     qint64 lastChange = -1;
+    // When the probe said the panes painted their contents; Kelvane only.
+    qint64 painted = -1;
+    QString errors;
     bool ok = true;
     while (true) {
         QThread::msleep(POLL_MS);
@@ -188,14 +197,24 @@ bool run(ScreenGrabber& screen, const Program& program, int settleMs, Timing& ti
                 firstChange = at;
         }
         std::swap(frame, before);
-        if (lastChange >= 0 && (at - lastChange) / 1000000 >= settleMs)
+        if (program.kelvane && painted < 0) {
+            // No event loop runs here: the wait of no time reads what the pipe holds.
+            process.waitForReadyRead(0);
+            errors += QString::fromLocal8Bit(process.readAllStandardError());
+            const qsizetype mark = errors.indexOf(QLatin1String("probe: painted "));
+            const qsizetype end = mark < 0 ? -1 : errors.indexOf(u'\n', mark);
+            if (end >= 0)
+                painted = errors.mid(mark + 15, end - mark - 15).toLongLong();
+        }
+        const bool loaded = !program.kelvane || painted >= 0;
+        const qint64 still = std::max(lastChange, painted);
+        if (loaded && lastChange >= 0 && (at - still) / 1000000 >= settleMs)
             break;
         if ((at - started) / 1000000 > GIVE_UP_MS || process.state() == QProcess::NotRunning) {
             ok = false;
             break;
         }
     }
-    QString errors;
     const pid_t group = pid_t(process.processId());
     if (group > 0)
         ::kill(-group, SIGTERM);
@@ -206,14 +225,17 @@ bool run(ScreenGrabber& screen, const Program& program, int settleMs, Timing& ti
     // What the program left behind in its group.
     if (group > 0)
         ::kill(-group, SIGKILL);
-    errors = QString::fromLocal8Bit(process.readAllStandardError());
+    errors += QString::fromLocal8Bit(process.readAllStandardError());
     if (!ok) {
         std::fprintf(stderr, "startup_screen: %s never settled:\n%s\n", qPrintable(program.name),
                      qPrintable(errors.right(2000)));
         return false;
     }
     timing.firstChangeMs = double(firstChange - started) / 1e6;
-    timing.settledMs = double(lastChange - started) / 1e6;
+    // The panes cannot show their contents before they paint them: a still screen after
+    // the last change but before that moment was still loading.
+    const qint64 settled = std::max(lastChange, painted);
+    timing.settledMs = double(settled - started) / 1e6;
     if (program.kelvane) {
         // "probe: stall <ms> <realtime ns>", each a new longest one.
         timing.stallMs = 0;
@@ -221,7 +243,7 @@ bool run(ScreenGrabber& screen, const Program& program, int settleMs, Timing& ti
             if (!line.startsWith(QLatin1String("probe: stall ")))
                 continue;
             const QStringList parts = line.mid(13).split(u' ');
-            if (parts.size() == 2 && parts[1].toLongLong() <= lastChange)
+            if (parts.size() == 2 && parts[1].toLongLong() <= settled)
                 timing.stallMs = std::max(timing.stallMs, parts[0].toDouble());
         }
     }

@@ -16,11 +16,13 @@ const QString DiagramDifferSettings::IGNORED_DIAGRAM_PARAMETERS_KEY
 const QString DiagramDifferSettings::IGNORED_CHART_PARAMETERS_KEY
     = QStringLiteral("ignoredChartParameters");
 // What moves when a model is only opened and saved again: positions, keys, the drawing.
+// A chart's objects also hold the ids the modelling tool assigns them and their parents and
+// views, which it renumbers on saving.
 const QString DiagramDifferSettings::DEFAULT_IGNORED_DIAGRAM_PARAMETERS
     = QStringLiteral("SID, ZOrder, Points, Labels, Position");
 const QString DiagramDifferSettings::DEFAULT_IGNORED_CHART_PARAMETERS
     = QStringLiteral("position, labelPosition, dataLimits, intersection, midPoint, "
-                     "stampAngle, subviewS, fontSize");
+                     "stampAngle, subviewS, fontSize, id, chart, subviewer, treeNode, linkNode");
 
 DiagramDifferSettings::DiagramDifferSettings() = default;
 

@@ -28,6 +28,11 @@ const QHash<QString, Defaults>& builtInDefaults()
                {QStringLiteral("ShowStatePort"), QStringLiteral("off")}};
         const QString simulationTime = QStringLiteral("Use simulation time");
         return QHash<QString, Defaults> {
+            // Older files write no kind when the port is joined to nothing, recent ones none
+            // at all but the label the port shows.
+            {QStringLiteral("ActionPort"),
+             {{QStringLiteral("ActionType"), QStringLiteral("unset")},
+              {QStringLiteral("ActionPortLabel"), QStringLiteral("")}}},
             {QStringLiteral("Assignment"),
              {{QStringLiteral("NumberOfDimensions"), QStringLiteral("1")}}},
             {QStringLiteral("BusCreator"),
@@ -58,6 +63,12 @@ const QHash<QString, Defaults>& builtInDefaults()
             {QStringLiteral("Goto"), tag},
             {QStringLiteral("Integrator"), resettable},
             {QStringLiteral("Merge"), {{QStringLiteral("Inputs"), QStringLiteral("2")}}},
+            // Older files write neither the data-port order (see their zero-index switch)
+            // nor the default port.
+            {QStringLiteral("MultiPortSwitch"),
+             {{QStringLiteral("DataPortOrder"), QStringLiteral("One-based contiguous")},
+              {QStringLiteral("DataPortForDefault"), QStringLiteral("Last data port")},
+              {QStringLiteral("DataPortIndices"), QStringLiteral("{1,2,3}")}}},
             {QStringLiteral("Mux"),
              {{QStringLiteral("DisplayOption"), QStringLiteral("none")},
               {QStringLiteral("Inputs"), QStringLiteral("4")}}},

@@ -65,6 +65,8 @@ inline const QString EDGE_CAPTION = QStringLiteral("f()");
 inline const QString ENABLE_PORT_NAME = QStringLiteral("enable");
 inline const QString TRIGGER_PORT_PREFIX = QStringLiteral("trigger ");
 inline const QString ACTION_PORT_PREFIX = QStringLiteral("action ");
+/// The caption of an action port block of no kind (joined to nothing).
+inline const QString ACTION_CAPTION = QStringLiteral("Action");
 /// What the lines of a model file call the trigger and the action port: the first name of
 /// those ports, whose second name is the label shown.
 inline const QString TRIGGER_CONNECTION_NAME = QStringLiteral("trigger");

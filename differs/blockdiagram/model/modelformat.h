@@ -477,6 +477,22 @@ inline constexpr QLatin1StringView ELSE_ACTION_TEXT("else");
 inline constexpr QLatin1StringView CASE_ACTION_TEXT("case");
 inline constexpr QLatin1StringView DEFAULT_ACTION_TEXT("default");
 inline constexpr QLatin1StringView WHILE_ACTION_TEXT("while");
+/// Older files' name of the if kind, and the kind of an action port joined to nothing.
+inline constexpr QLatin1StringView THEN_ACTION_TEXT("then");
+inline constexpr QLatin1StringView UNSET_ACTION_TEXT("unset");
+/// Recent files write no kind: the label the port shows ("case [ 1 ]:", "if(u1)") begins
+/// with the word of its kind.
+inline constexpr QLatin1StringView ACTION_PORT_LABEL_KEY("ActionPortLabel");
+/// A port block that stands for one element of a bus port keeps the port's number and name
+/// in a list of this type; several such blocks share one port.
+inline constexpr QLatin1StringView LIST_SECTION("List");
+inline constexpr QLatin1StringView LIST_TYPE_KEY("ListType");
+inline constexpr QLatin1StringView INTERFACE_LIST_TYPE("InterfaceData");
+inline constexpr QLatin1StringView INTERFACE_PORT_NUMBER_KEY("PortNumber");
+inline constexpr QLatin1StringView INTERFACE_PORT_NAME_KEY("PortName");
+/// Older files' switch of a multiport switch between zero- and one-based data ports, before
+/// the data-port order replaced it.
+inline constexpr QLatin1StringView ZERO_INDEX_KEY("zeroidx");
 
 /// Polynomial-ratio and resettable-state blocks.
 inline constexpr QLatin1StringView TRANSFER_FUNCTION_TYPE("TransferFcn");

@@ -19,6 +19,7 @@ namespace {
 const QLatin1String s_belowOne("A port number below 1: %1");
 const QLatin1String s_tooHigh("A port number above %1: %2");
 const QLatin1String s_outOfOrder("Port %1 cannot follow %2 ports");
+const QLatin1String s_tooManyNames("The port name \"%1\" holds more than two names");
 const QLatin1String s_unknownNamedPort("A line ends at the port \"%1\", which a block of this "
                                        "type does not have");
 
@@ -56,7 +57,7 @@ void Port::setName(const QString& name)
         m_firstName = pieces[0];
         m_secondName = pieces[1];
     } else {
-        throw Core::Checks::badIndex(int(pieces.size()));
+        throw Core::IllegalArgument(QString(s_tooManyNames).arg(name));
     }
 }
 
@@ -66,7 +67,7 @@ QString Port::firstNameOf(const QString& name)
         return ModelFormat::UNNAMED_PORT_TEXT;
     const QStringList pieces = namePieces(name);
     if (pieces.size() > 2)
-        throw Core::Checks::badIndex(int(pieces.size()));
+        throw Core::IllegalArgument(QString(s_tooManyNames).arg(name));
     return pieces.front();
 }
 
@@ -140,7 +141,7 @@ void PortGroup::setPortLabels(const std::optional<QStringList>& labels)
         if (label == ModelFormat::PORT_NAME_SEPARATOR)
             continue;
         Port* numbered = port(++k);
-        numbered->setName(label);
+        numbered->setLabel(label);
         slots[std::size_t(i)] = numbered;
     }
     m_slots = std::move(slots);

@@ -34,8 +34,11 @@ public:
     bool isInput() const { return m_isInput; }
     void setConnection(ConnectionElement* connection) { m_connection = connection; }
     /// A name "first|second" gives two names, any other one name both; a null name gives
-    /// UNNAMED_PORT_TEXT. Throws IllegalArgument quoting the count for more pieces.
+    /// UNNAMED_PORT_TEXT. Throws IllegalArgument quoting the name for more pieces.
     void setName(const QString& name);
+    /// The label of a numbered port, both its names as it stands: it comes from a block's
+    /// own texts (the name of an inner port block, "|x|"), which are never two names.
+    void setLabel(const QString& label) { m_firstName = m_secondName = label; }
 
     /// The first name that setName would give `name`.
     static QString firstNameOf(const QString& name);

@@ -10,6 +10,7 @@
 #include "parametervalue.h"
 #include "port.h"
 
+#include <core/services/collections/keyvalueleaf.h>
 #include <core/services/failures/checks.h>
 
 namespace Kelvane::BlockDiagram {
@@ -574,6 +575,20 @@ protected:
         parameters.declare(ModelFormat::DATA_PORT_ORDER_KEY, m_base);
         parameters.declare(ModelFormat::DATA_PORT_DEFAULT_KEY, m_defaultPort);
         parameters.declare(ModelFormat::DATA_PORT_INDICES_KEY, m_indices);
+    }
+    /// Files older than the data-port order say only whether the data ports count from zero.
+    void applyDefaults() override
+    {
+        if (m_base.isUnbound()) {
+            if (const Core::KeyValueLeaf* zeroBased
+                = block().parameters().find(ModelFormat::ZERO_INDEX_KEY)) {
+                BooleanValue on;
+                on.setDefault(zeroBased->value());
+                m_base.setDefault(on.value() ? ModelFormat::ZERO_BASED_TEXT
+                                             : ModelFormat::ONE_BASED_TEXT);
+            }
+        }
+        PortedBlockHandler::applyDefaults();
     }
 
 private:

@@ -12,6 +12,9 @@
 
 #include <core/services/collections/keyvalueleaf.h>
 #include <core/services/failures/checks.h>
+#include <core/services/failures/failures.h>
+
+#include <map>
 
 namespace Kelvane::BlockDiagram {
 
@@ -89,7 +92,12 @@ using Internal::factory;
 using Internal::formatNames;
 using Internal::unlabelled;
 
-const QLatin1String s_emptyPosition("The inner port blocks leave port %1 without a block");
+const QLatin1String s_portOutside(
+    "The inner port block \"%1\" stands for port %2, but the port blocks inside give ports "
+    "1 to %3 only");
+const QLatin1String s_portTwice(
+    "The inner port blocks \"%1\" and \"%2\" both stand for port %3");
+const QLatin1String s_unknownActionKind("The action port's kind \"%1\" names no kind of action");
 
 /// Default outputs, or exactly one unlabelled output when the block shows one.
 class OutputShownHandler : public PortedBlockHandler
@@ -149,26 +157,57 @@ private:
     EnumValue<EdgeKind> m_kind;
 };
 
+/// The kind named by a word of the format ("if", "case"); none for another word.
+std::optional<PortCaptionKind> portCaptionKindNamed(const QString& word)
+{
+    for (const PortCaptionKind kind : Core::enumValues<PortCaptionKind>()) {
+        if (portCaptionKindText(kind) == word)
+            return kind;
+    }
+    return std::nullopt;
+}
+
 class KindPortBlockHandler : public PortedBlockHandler
 {
 public:
-    KindPortBlockHandler()
-        : m_kind(formatNames(portCaptionKindText, QLatin1StringView("_")))
-    { }
-    PortCaptionKind kind() const { return m_kind.value(); }
+    /// The kind the block's files mean: the kind they name, "then" the older name of "if";
+    /// for "unset" (recent files write no kind at all) the kind whose word begins the label
+    /// the port shows. None for a port joined to nothing. Throws IllegalArgument for a kind
+    /// text that names no kind.
+    std::optional<PortCaptionKind> kind() const
+    {
+        const QString named = Internal::lettersOf(m_kind.value());
+        if (named == ModelFormat::THEN_ACTION_TEXT)
+            return PortCaptionKind::IF_;
+        if (!named.isEmpty() && named != ModelFormat::UNSET_ACTION_TEXT) {
+            if (const auto kind = portCaptionKindNamed(named))
+                return kind;
+            throw Core::IllegalArgument(QString(s_unknownActionKind).arg(m_kind.value()));
+        }
+        const QString label = m_label.value().trimmed();
+        qsizetype end = 0;
+        while (end < label.size() && label[end].isLetter())
+            ++end;
+        return portCaptionKindNamed(label.left(end));
+    }
     BlockAppearance appearance() override
     {
-        return BlockAppearance(portCaptionKindDisplayText(m_kind.value()), false);
+        const auto shown = kind();
+        return BlockAppearance(shown ? portCaptionKindDisplayText(*shown)
+                                     : BlockTexts::ACTION_CAPTION,
+                               false);
     }
 
 protected:
     void declareParameters(HandlerParameters& parameters) override
     {
         parameters.declare(ModelFormat::ACTION_TYPE_KEY, m_kind);
+        parameters.declare(ModelFormat::ACTION_PORT_LABEL_KEY, m_label);
     }
 
 private:
-    SuffixedEnumValue<PortCaptionKind> m_kind;
+    TextValue m_kind;
+    TextValue m_label;
 };
 
 class PulsePortBlockHandler : public OutputShownHandler
@@ -195,6 +234,7 @@ public:
     {
         std::optional<EdgeKind> edgeKind;
         std::optional<PortCaptionKind> portKind;
+        bool hasAction = false;
         bool hasEnable = false;
         std::vector<BlockElement*> inputs;
         std::vector<BlockElement*> outputs;
@@ -212,6 +252,7 @@ public:
             } else if (type == ModelFormat::ACTION_TYPE) {
                 m_kindReader.bind(*inner, modelVersion);
                 portKind = m_kindReader.kind();
+                hasAction = true;
             }
         }
         // A subsystem whose inside is kept in another file still counts its enable and
@@ -241,6 +282,8 @@ public:
             m_sideNames.append(BlockTexts::ACTION_CONNECTION_NAME + ModelFormat::PORT_NAME_SEPARATOR
                                + BlockTexts::ACTION_PORT_PREFIX
                                + portCaptionKindDisplayText(*portKind));
+        else if (hasAction)
+            m_sideNames.append(BlockTexts::ACTION_CONNECTION_NAME);
         m_hasChartLink = block.chartLink() != nullptr;
         const ChartLookup* chartText = ChartLookup::chartTextOf(&block);
         m_chartCaption = chartText ? std::optional(chartText->name()) : std::nullopt;
@@ -281,29 +324,83 @@ private:
         return QStringList(n, QString(ModelFormat::DEFAULT_PORT_NAME));
     }
 
-    /// The inner blocks' names in the order of their port numbers.
+    /// What one inner port block stands for: the number of its port, the label the port
+    /// shows, and whether the block is one of several elements of a bus port.
+    struct InnerPort
+    {
+        int number = 1;
+        QString label;
+        bool busElement = false;
+    };
+
+    /// The list that names the bus port a bus-element port block belongs to; null for a
+    /// plain port block.
+    static const Core::TreeNode* interfaceList(const BlockElement& inner)
+    {
+        for (const Core::TreeNode* entry : inner.parameters().entries()) {
+            if (entry->name() != ModelFormat::LIST_SECTION)
+                continue;
+            const auto* type
+                = dynamic_cast<const Core::KeyValueLeaf*>(entry->child(ModelFormat::LIST_TYPE_KEY));
+            if (type && TextValue::decoded(type->value()) == ModelFormat::INTERFACE_LIST_TYPE)
+                return entry;
+        }
+        return nullptr;
+    }
+
+    static QString listEntry(const Core::TreeNode& list, QLatin1StringView key)
+    {
+        const auto* entry = dynamic_cast<const Core::KeyValueLeaf*>(list.child(key));
+        return entry ? TextValue::decoded(entry->value()) : QString();
+    }
+
+    /// The port number comes from the block's own entry, else from its bus list, else it is
+    /// the first port. A bus element's port shows the bus port's name, not the element's.
+    static InnerPort innerPort(BlockElement& inner)
+    {
+        InnerPort port;
+        port.label = inner.name();
+        const Core::TreeNode* list = interfaceList(inner);
+        if (Core::KeyValueLeaf* entry = inner.parameters().find(ModelFormat::PORT_NUMBER_KEY)) {
+            TextValue number;
+            number.bindEntry(entry);
+            port.number = Internal::parseCount(number.value());
+        } else if (list) {
+            port.number
+                = Internal::parseCount(listEntry(*list, ModelFormat::INTERFACE_PORT_NUMBER_KEY));
+        }
+        if (list) {
+            port.busElement = true;
+            const QString busName = listEntry(*list, ModelFormat::INTERFACE_PORT_NAME_KEY);
+            if (!busName.isEmpty())
+                port.label = busName;
+        }
+        return port;
+    }
+
+    /// The labels of the ports in the order of their numbers. Every number from 1 to the
+    /// count of distinct numbers stands for one port; bus-element blocks of one port share
+    /// its number, plain blocks never do.
     static QStringList portLabels(const std::vector<BlockElement*>& blocks)
     {
-        const int n = Internal::checkedCount(qint64(blocks.size()));
-        std::vector<QString> labels(static_cast<std::size_t>(n));
+        Internal::checkedCount(qint64(blocks.size()));
+        std::map<int, std::pair<InnerPort, const BlockElement*>> byNumber;
         for (BlockElement* inner : blocks) {
-            int k = 1;
-            if (Core::KeyValueLeaf* entry
-                = inner->parameters().find(ModelFormat::PORT_NUMBER_KEY)) {
-                TextValue number;
-                number.bindEntry(entry);
-                k = Internal::parseCount(number.value());
-            }
-            if (k < 1 || k > n)
-                throw Core::Checks::badIndex(k);
-            labels[std::size_t(k - 1)] = inner->name();
+            const InnerPort port = innerPort(*inner);
+            const auto [at, added] = byNumber.try_emplace(port.number, port, inner);
+            if (!added && !(port.busElement && at->second.first.busElement))
+                throw Core::CoreFailure(QString(s_portTwice)
+                                            .arg(at->second.second->name(), inner->name())
+                                            .arg(port.number));
         }
+        const int n = int(byNumber.size());
         QStringList result;
         result.reserve(n);
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            if (labels[i].isNull())
-                throw Core::CoreFailure(QString(s_emptyPosition).arg(i + 1));
-            result.append(labels[i]);
+        for (const auto& [number, port] : byNumber) {
+            if (number < 1 || number > n)
+                throw Core::CoreFailure(
+                    QString(s_portOutside).arg(port.second->name()).arg(number).arg(n));
+            result.append(port.first.label);
         }
         return result;
     }

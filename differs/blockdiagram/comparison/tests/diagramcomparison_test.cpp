@@ -470,6 +470,58 @@ TEST_F(DiagramComparisonTest, ChartObjectsAreJudgedByTheChartIgnoreListAndTheirE
     }
 }
 
+// The chart of stateChart as the modelling tool numbers it: the chart, its objects and the
+// link each get the ids it assigns from `chartId` and `firstId` on.
+ChartBuilder numberedChart(int chartId, int firstId)
+{
+    ChartBuilder part;
+    part.modelName = QStringLiteral("generated");
+    part.charts.push_back({chartId, QStringLiteral("generated/Block 1"), {}});
+    part.link(firstId + 5, QStringLiteral("Block 1"), chartId);
+    const QString view = QString::number(chartId);
+    auto& objects = part.charts[0].objects;
+    objects.push_back(ChartBuilder::element(firstId, chartId, QStringLiteral("Idle"),
+                                            QStringLiteral("[0 0 50 50]")));
+    objects.push_back(ChartBuilder::element(firstId + 1, chartId, QStringLiteral("Busy"),
+                                            QStringLiteral("[200 0 50 50]")));
+    objects.push_back(ChartBuilder::transition(firstId + 2, chartId, firstId, firstId + 1,
+                                               QStringLiteral("go"),
+                                               QStringLiteral("[60 10 5 5]")));
+    for (ChartItem& object : objects)
+        object.values.emplace_back(QString(ModelFormat::TRANSITION_VIEW_KEY), view);
+    objects[0].values.emplace_back(QStringLiteral("treeNode"),
+                                   QStringLiteral("[%1 0 0 %2]").arg(chartId).arg(firstId + 1));
+    objects[1].values.emplace_back(QStringLiteral("treeNode"),
+                                   QStringLiteral("[%1 0 %2 0]").arg(chartId).arg(firstId));
+    return part;
+}
+
+TEST_F(DiagramComparisonTest, AChartRenumberedOnSavingShowsNoChangeByDefault)
+{
+    const ModelBuilder model = ModelBuilder::generated(5);
+    const std::pair<std::unique_ptr<ModelDocument>, std::unique_ptr<ModelDocument>> forms[] = {
+        {text(model.textForm() + numberedChart(2, 10).textForm()),
+         text(model.textForm() + numberedChart(7, 30).textForm())},
+        {archive(numberedChart(2, 10).addTo(model.archiveXml()), QStringLiteral("before")),
+         archive(numberedChart(7, 30).addTo(model.archiveXml()), QStringLiteral("after"))},
+    };
+    for (const auto& [left, right] : forms) {
+        ASSERT_FALSE(left->hasProblems()) << Testing::problemText(*left).toStdString();
+        ASSERT_FALSE(right->hasProblems()) << Testing::problemText(*right).toStdString();
+        const DiagramComparison comparison(
+            *left, *right, DiagramComparisonOptions::from(DiagramDifferSettings(), false));
+        EXPECT_TRUE(nodesIn(comparison, DiffKind::CHANGED).empty())
+            << treeText(comparison).toStdString();
+        ASSERT_EQ(left->chart().elements().size(), 2u);
+        for (const auto& element : left->chart().elements())
+            EXPECT_EQ(comparison.pairNodeOf(element.get())->state(), DiffKind::SAME);
+        // The ids are all that differs: with no ignore list the states are changed.
+        const DiagramComparison strict(*left, *right, strictOptions());
+        EXPECT_EQ(strict.pairNodeOf(left->chart().elements()[0].get())->state(),
+                  DiffKind::CHANGED);
+    }
+}
+
 TEST_F(DiagramComparisonTest, LinesJoiningTheSamePortsAreSameWhileTheSwitchIsOn)
 {
     const ModelBuilder model = ModelBuilder::generated(5);

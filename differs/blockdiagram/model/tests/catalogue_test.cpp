@@ -352,6 +352,147 @@ TEST_F(CatalogueTest, ABlockThatCannotBeReadHasOneProblemAndThePlainLook)
     }
 }
 
+// --- Port blocks as older and recent releases write them ----------------------------------------
+
+struct InnerPortsCase
+{
+    const char* name;
+    QString inside;
+    // What the subsystem S shows, and the second name of its action port ("-" for none).
+    QString shown;
+    QString actionPort;
+    // A block inside S and what it shows; empty for none.
+    QString innerBlock;
+    QString innerShown;
+};
+
+void PrintTo(const InnerPortsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+QString subsystemOf(const QString& inside)
+{
+    return QStringLiteral("  Block {\n   BlockType SubSystem\n   Name \"S\"\n"
+                          "   Position [0, 0, 60, 60]\n   System {\n    Name \"S\"\n")
+        + inside + QStringLiteral("   }\n  }\n");
+}
+
+QString busElement(const QString& type, const QString& name, int port, const QString& busName)
+{
+    return block(type, name, 10,
+                 QStringLiteral("   List {\n    ListType InterfaceData\n    Version \"0\"\n"
+                                "    PortNumber \"%1\"\n    PortName \"%2\"\n"
+                                "    Element \"%3\"\n   }\n")
+                     .arg(port)
+                     .arg(busName, name));
+}
+
+class InnerPortBlocksTest : public CatalogueTest,
+                            public ::testing::WithParamInterface<InnerPortsCase>
+{ };
+
+TEST_P(InnerPortBlocksTest, ReadAsTheFileMeansThemAndLabelTheSubsystem)
+{
+    const InnerPortsCase& c = GetParam();
+    const auto document = open(textModel(subsystemOf(c.inside)));
+    EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+    BlockElement* subsystem = document->model().findBlock(QStringLiteral("S"));
+    ASSERT_NE(subsystem, nullptr);
+    EXPECT_EQ(describe(*subsystem), c.shown);
+    const std::vector<Port*> side = subsystem->inputSidePorts();
+    EXPECT_EQ(side.empty() ? QStringLiteral("-") : side.back()->secondName(), c.actionPort);
+    if (!c.innerBlock.isEmpty()) {
+        BlockElement* inner = document->model().findBlock(c.innerBlock);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(describe(*inner), c.innerShown);
+    }
+}
+
+const QString s_ioBlocks = block(QStringLiteral("Inport"), QStringLiteral("u"), 30, QString())
+    + block(QStringLiteral("Outport"), QStringLiteral("y"), 30, QString());
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, InnerPortBlocksTest,
+    ::testing::Values(
+        InnerPortsCase {"a recent case port, known by its label",
+                        block(QStringLiteral("ActionPort"), QStringLiteral("Action Port"), 30,
+                              QStringLiteral("   ActionPortLabel \"case [ 1 ]:\"\n"))
+                            + s_ioBlocks,
+                        QStringLiteral("null ShapePainter SIDES labels in[u] out[y] side[ifaction][]"),
+                        QStringLiteral("action case: { }"), QStringLiteral("S/Action Port"),
+                        QStringLiteral("case: { } ShapePainter SIDES in[] out[] side[][]")},
+        InnerPortsCase {"a recent if port with a condition in its label",
+                        block(QStringLiteral("ActionPort"), QStringLiteral("Action Port"), 30,
+                              QStringLiteral("   ActionPortLabel \"if(u1 > 0.5)\"\n"))
+                            + s_ioBlocks,
+                        QStringLiteral("null ShapePainter SIDES labels in[u] out[y] side[ifaction][]"),
+                        QStringLiteral("action if { }"), QString(), QString()},
+        InnerPortsCase {"an older then port",
+                        block(QStringLiteral("ActionPort"), QStringLiteral("Action Port"), 30,
+                              QStringLiteral("   ActionType \"then\"\n"))
+                            + s_ioBlocks,
+                        QStringLiteral("null ShapePainter SIDES labels in[u] out[y] side[ifaction][]"),
+                        QStringLiteral("action if { }"), QString(), QString()},
+        InnerPortsCase {"a port joined to nothing",
+                        block(QStringLiteral("ActionPort"), QStringLiteral("Action Port"), 30,
+                              QStringLiteral("   ActionType \"unset\"\n"))
+                            + s_ioBlocks,
+                        QStringLiteral("null ShapePainter SIDES labels in[u] out[y] side[ifaction][]"),
+                        QStringLiteral("ifaction"), QStringLiteral("S/Action Port"),
+                        QStringLiteral("Action ShapePainter SIDES in[] out[] side[][]")},
+        InnerPortsCase {"bus elements sharing their ports beside a port named with bars",
+                        busElement(QStringLiteral("Inport"), QStringLiteral("Bus Element In1"), 1,
+                                   QStringLiteral("bus"))
+                            + busElement(QStringLiteral("Inport"),
+                                         QStringLiteral("Bus Element In2"), 1,
+                                         QStringLiteral("bus"))
+                            + block(QStringLiteral("Inport"), QStringLiteral("|X_in|"), 30,
+                                    QStringLiteral("   Port \"2\"\n"))
+                            + busElement(QStringLiteral("Outport"),
+                                         QStringLiteral("Bus Element Out1"), 1,
+                                         QStringLiteral("out"))
+                            + busElement(QStringLiteral("Outport"),
+                                         QStringLiteral("Bus Element Out2"), 1,
+                                         QStringLiteral("out")),
+                        QStringLiteral("null ShapePainter SIDES labels in[bus,|X_in|] out[out] "
+                                       "side[][]"),
+                        QStringLiteral("-"), QString(), QString()},
+        InnerPortsCase {"an older multiport switch counting from zero",
+                        block(QStringLiteral("MultiPortSwitch"), QStringLiteral("M"), 30,
+                              QStringLiteral("   Inputs \"3\"\n   zeroidx on\n"))
+                            + s_ioBlocks,
+                        QStringLiteral("null ShapePainter SIDES labels in[u] out[y] side[][]"),
+                        QStringLiteral("-"), QStringLiteral("S/M"),
+                        QStringLiteral("null ShapePainter SIDES labels in[ctrl,0,1,2,*] out[_] side[][]")}));
+
+TEST_F(CatalogueTest, InnerPortBlocksThatCannotStandForTheirPortsSayWhichAndWhy)
+{
+    const struct
+    {
+        const char* name;
+        QString inside;
+        const char* message;
+    } cases[] = {
+        {"a number beyond the ports",
+         block(QStringLiteral("Inport"), QStringLiteral("a"), 30, QString())
+             + block(QStringLiteral("Inport"), QStringLiteral("far"), 30,
+                     QStringLiteral("   Port \"3\"\n")),
+         "The inner port block \"far\" stands for port 3, but the port blocks inside give ports "
+         "1 to 2 only"},
+        {"two plain blocks of one number",
+         block(QStringLiteral("Inport"), QStringLiteral("a"), 30, QString())
+             + block(QStringLiteral("Inport"), QStringLiteral("b"), 30,
+                     QStringLiteral("   Port \"1\"\n")),
+         "The inner port blocks \"a\" and \"b\" both stand for port 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = open(textModel(subsystemOf(c.inside)));
+        EXPECT_EQ(Testing::problemText(*document), QString::fromUtf8(c.message));
+    }
+}
+
 // --- Polynomial ratios and resettable states ----------------------------------------------------
 
 TEST(PolynomialTextTest, CoefficientsPowersAndSigns)

@@ -422,7 +422,7 @@ TEST_F(ElementModelTest, RecordsTheProblemsOfTheFile)
          1, "FontName"},
         {"a line to a port name too long",
          textModel(block("Constant", "S") + block("Gain", "G") + line("S", "1", "G", "a|b|c")), 1,
-         "3"},
+         "The port name \"a|b|c\" holds more than two names"},
     };
     for (const ProblemCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -136,8 +136,9 @@ const QString ProblemListPanel::LIST_LABEL
     = QStringLiteral("Parts of the model that could not be read:");
 const QString ProblemListPanel::TRACE_LABEL = QStringLiteral("Details of the chosen problem:");
 const QString ProblemListPanel::NOTE = QStringLiteral(
-    "What could not be read is left out of the diagrams and the comparison; the rest of the "
-    "model is shown as read. Choose a row to select its element, double-click it to open it.");
+    "An element that could not be read in full keeps what was read of it: it is drawn plain, "
+    "or not at all when its place or its ends are unknown, and the comparison pairs it and "
+    "compares what was read. Choose a row to select its element, double-click it to open it.");
 
 ProblemListPanel::ProblemListPanel(QWidget* parent, const ModelDocument& document,
                                    Ui::Listener* listener)

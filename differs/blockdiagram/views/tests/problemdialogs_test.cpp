@@ -2,6 +2,8 @@
 #include <differs/blockdiagram/views/pane/diagrampane.h>
 #include <differs/blockdiagram/views/pane/problemdialogs.h>
 
+#include <differs/blockdiagram/comparison/diagramcomparison.h>
+#include <differs/blockdiagram/comparison/diagramdiffersettings.h>
 #include <differs/blockdiagram/model/connectionelement.h>
 #include <differs/blockdiagram/model/modeldocument.h>
 #include <differs/blockdiagram/model/modelelement.h>
@@ -14,6 +16,7 @@
 
 #include <tests/support/qtprinters.h>
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -129,6 +132,34 @@ TEST_F(ProblemDialogsTest, AnIncompleteFileShowsWhereReadingStopped)
     choose(panel, 0);
     EXPECT_TRUE(panel.traceText()->toPlainText().contains(cut->problems().front().message()))
         << panel.traceText()->toPlainText().toStdString();
+    action.dialog()->close();
+}
+
+TEST_F(ProblemDialogsTest, TheNoteSaysWhatTheComparisonMakesOfWhatCouldNotBeRead)
+{
+    const auto leftModel = open(QStringLiteral("left.mdl"), problemModelText(1));
+    const auto rightModel = open(QStringLiteral("right.mdl"), problemModelText(1));
+    ASSERT_EQ(leftModel->problems().size(), 1u);
+    const DiagramComparison comparison(
+        *leftModel, *rightModel, DiagramComparisonOptions::from(DiagramDifferSettings(), false));
+    // The line that could not be read in full is in the comparison, paired with its twin.
+    const DiagramElement* unreadable = leftModel->problems().front().element();
+    ASSERT_NE(unreadable, nullptr);
+    const Tree::PairNode* pair = comparison.pairNodeOf(unreadable);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_NE(DiagramComparison::elementOf(pair->right()), nullptr);
+
+    ShowProblemsAction action(&shell, *leftModel, rightModel.get(), &left, &right);
+    action.run();
+    ASSERT_NE(action.dialog(), nullptr);
+    QString note;
+    for (const QLabel* label : action.dialog()->findChildren<QLabel*>()) {
+        if (label->text().contains(QStringLiteral("could not be read in full")))
+            note = label->text();
+    }
+    EXPECT_FALSE(note.isEmpty());
+    EXPECT_FALSE(note.contains(QStringLiteral("left out of the diagrams and the comparison")));
+    EXPECT_TRUE(note.contains(QStringLiteral("the comparison pairs it"))) << note.toStdString();
     action.dialog()->close();
 }
 

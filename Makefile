@@ -1,5 +1,6 @@
 # The two commands of the README:  make run  and  make test.
-# Both install what is missing (scripts/install-deps.sh), configure and build first.
+# Both install what is missing (scripts/install-deps.sh), configure and build first; only the
+# tests (and the benchmarks) need Node.js, npm and the S3 test server.
 #   make run   builds the program optimised in build/ and starts it.
 #   make test  builds everything once more in build-test/ under AddressSanitizer and
 #              UndefinedBehaviorSanitizer, with warnings as errors, and runs every test there:
@@ -42,13 +43,14 @@ run: build
 	$(BUILD_DIR)/bin/Kelvane-desktop $(ARGS)
 
 test:
-	KELVANE_BUILD_DIR=$(TEST_DIR) bash scripts/install-deps.sh
+	KELVANE_BUILD_DIR=$(TEST_DIR) bash scripts/install-deps.sh --tests
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=ON \
 	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKELVANE_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
+	KELVANE_BUILD_DIR=$(BUILD_DIR) bash scripts/install-deps.sh --tests
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:

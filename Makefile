@@ -36,8 +36,9 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
+# Only what the program needs: the programs, their bundles and the context-menu library.
 build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target program
 
 run: build
 	$(BUILD_DIR)/bin/Kelvane-desktop $(ARGS)
@@ -49,8 +50,9 @@ test:
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600
 
-bench: build
+bench: configure
 	KELVANE_BUILD_DIR=$(BUILD_DIR) bash scripts/install-deps.sh --tests
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:

@@ -73,6 +73,7 @@ function(kelvane_add_bundle target)
         INSTALL_RPATH "$ORIGIN/../..")
     if(NOT ARG_FIXTURE)
         install(TARGETS ${target} LIBRARY DESTINATION lib/kelvane/bundles)
+        set_property(GLOBAL APPEND PROPERTY KELVANE_PROGRAM_BUNDLES ${target})
     endif()
 endfunction()
 

@@ -34,27 +34,30 @@ packages=(
     openssl curl
 )
 
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
 missing=()
 for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
+    is_installed "$package" || missing+=("$package")
 done
 
 # Node.js with npm runs the S3 test server. Machines of this kind bring Node.js 20 from outside
-# Debian, whose package carries npm and conflicts with Debian's npm package: a machine without
-# node gets Debian's Node.js and npm, one whose node came without npm gets Debian's npm, unless
-# its node's own package claims to bring npm, where Debian's could not be installed beside it.
+# Debian, in a package that carries npm and conflicts with Debian's npm package. A machine
+# without node gets Debian's Node.js and npm; one with Debian's own Node.js but no npm gets
+# Debian's npm; any other node without npm is left to its owner, since Debian's npm would
+# either conflict with it or bring a second Node.js.
 if $with_tests && ! command -v npm >/dev/null 2>&1; then
     if ! command -v node >/dev/null 2>&1; then
         missing+=(nodejs npm)
-    elif dpkg-query -W -f='${Provides}' nodejs 2>/dev/null | grep -qw npm; then
-        echo "install-deps: node is installed but npm is not, although the nodejs package says" >&2
-        echo "  it brings npm; the S3 tests need npm to install their test server." >&2
-        echo "  Reinstall the nodejs package (or put npm on the PATH) and run this again." >&2
-        exit 1
-    else
+    elif is_installed nodejs && ! dpkg-query -W -f='${Provides}' nodejs 2>/dev/null | grep -qw npm; then
         missing+=(npm)
+    else
+        echo "install-deps: node is on the PATH but npm is not; the S3 tests need npm to" >&2
+        echo "  install their test server. Install the npm that belongs to this Node.js (or" >&2
+        echo "  remove this Node.js, so that Debian's comes with its npm) and run this again." >&2
+        exit 1
     fi
 fi
 

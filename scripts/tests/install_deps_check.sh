@@ -104,10 +104,16 @@ check logs_not "apt-get"
 
 run_case "the tests' node brings no npm though its package says it does" 0 "node" "" "npm" --tests
 check exits 1
-check says "node is installed but npm is not"
+check says "node is on the PATH but npm is not"
 check says_not "command not found"
+check logs_not "apt-get"
 
-run_case "the tests' node came without npm" 0 "node" "" "" --tests
+run_case "the tests' node comes from no package and brings no npm" 0 "node" "nodejs" "" --tests
+check exits 1
+check says "node is on the PATH but npm is not"
+check logs_not "apt-get"
+
+run_case "the tests' node is Debian's, without npm" 0 "node" "" "" --tests
 check exits 0
 check logs "apt-get install .* npm DEBIAN_FRONTEND=noninteractive"
 check logs "npm ci .* in $work/build/npm/s3server"

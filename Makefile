@@ -1,9 +1,11 @@
 # The two commands of the README:  make run  and  make test.
-# Both install what is missing (scripts/install-deps.sh), configure and build first.
+# Both install what is missing (scripts/install-deps.sh), configure and build first; only the
+# tests (and the benchmarks) need Node.js, npm and the S3 test server.
 #   make run   builds the program optimised in build/ and starts it.
-#   make test  builds everything once more in build-test/ under AddressSanitizer and
-#              UndefinedBehaviorSanitizer, with warnings as errors, and runs every test there:
-#              one build serves both the tests and the sanitizers.
+#   make test  builds the product, the tests and the tools the tests run once more in
+#              build-test/ under AddressSanitizer and UndefinedBehaviorSanitizer, with warnings
+#              as errors, and runs every test there: one build serves both the tests and the
+#              sanitizers.
 
 BUILD_DIR ?= build
 TEST_DIR ?= build-test
@@ -35,20 +37,24 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
+# Only what the program needs: the programs, their bundles and the context-menu library.
 build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target program
 
 run: build
 	$(BUILD_DIR)/bin/Kelvane-desktop $(ARGS)
 
 test:
-	KELVANE_BUILD_DIR=$(TEST_DIR) bash scripts/install-deps.sh
+	KELVANE_BUILD_DIR=$(TEST_DIR) bash scripts/install-deps.sh --tests
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=ON \
-	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKELVANE_SANITIZE=ON
+	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKELVANE_SANITIZE=ON \
+	    -DKELVANE_BUILD_BENCHMARKS=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600
 
-bench: build
+bench: configure
+	KELVANE_BUILD_DIR=$(BUILD_DIR) bash scripts/install-deps.sh --tests
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:

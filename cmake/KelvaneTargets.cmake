@@ -25,6 +25,17 @@ function(kelvane_add_library target)
     endif()
     add_library(${target} SHARED ${ARG_SOURCES})
     kelvane_apply_options(${target})
+    # Compiled eight sources at a time, a library builds in about half the processor time:
+    # the Qt and standard headers are parsed once per batch. Names that a source keeps to
+    # itself (an unnamed namespace, static) must therefore differ from those of the other
+    # sources of the target; a source that cannot have it so is compiled on its own, marked
+    # beside the target with the source property SKIP_UNITY_BUILD_INCLUSION.
+    if(KELVANE_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        # A source's private class may hold a type of its unnamed namespace; included into a
+        # batch, the source looks like a header to GCC, which then warns about it.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}" "${KELVANE_GENERATED_INCLUDE_DIR}")
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     generate_export_header(${target}
@@ -73,6 +84,7 @@ function(kelvane_add_bundle target)
         INSTALL_RPATH "$ORIGIN/../..")
     if(NOT ARG_FIXTURE)
         install(TARGETS ${target} LIBRARY DESTINATION lib/kelvane/bundles)
+        set_property(GLOBAL APPEND PROPERTY KELVANE_PROGRAM_BUNDLES ${target})
     endif()
 endfunction()
 
@@ -99,10 +111,11 @@ function(kelvane_add_test target)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# kelvane_add_benchmark(<target> SOURCES ... LIBS ...): built with the project, never run by CTest.
+# kelvane_add_benchmark(<target> [TESTED] SOURCES ... LIBS ...): built with the benchmarks,
+# never run by CTest itself. A TESTED tool is run by a test, and so is built with the tests too.
 function(kelvane_add_benchmark target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    if(NOT KELVANE_BUILD_BENCHMARKS)
+    cmake_parse_arguments(ARG "TESTED" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT KELVANE_BUILD_BENCHMARKS AND NOT (ARG_TESTED AND KELVANE_BUILD_TESTS))
         return()
     endif()
     add_executable(${target} ${ARG_SOURCES})

@@ -1,8 +1,25 @@
 #!/usr/bin/env bash
-# Installs every Debian package Kelvane needs to build, run and test.
-# Installs only what is missing; does nothing when everything is present.
-# Works as root or through sudo.
+# Installs the Debian packages Kelvane needs to build and run; only those that are missing, and
+# nothing when everything is present. Works as root or through sudo.
+#
+#   install-deps.sh           what building and running the program needs
+#   install-deps.sh --tests   also Node.js with npm and the S3 test server that the S3 tests and
+#                             benchmarks start, put into the build tree named by
+#                             KELVANE_BUILD_DIR (default build/)
+#
+# Running the program needs neither npm nor its registry.
 set -euo pipefail
+
+with_tests=false
+for argument in "$@"; do
+    case "$argument" in
+        --tests) with_tests=true ;;
+        *)
+            echo "install-deps: unknown argument '$argument' (usage: install-deps.sh [--tests])" >&2
+            exit 2
+            ;;
+    esac
+done
 
 packages=(
     g++ cmake ninja-build ccache pkg-config make
@@ -17,18 +34,31 @@ packages=(
     openssl curl
 )
 
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
 missing=()
 for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
+    is_installed "$package" || missing+=("$package")
 done
 
-# Node.js with npm runs the S3 test server. Machines of this kind bring Node.js 20 with
-# npm from outside Debian; Debian's npm package conflicts with that, so only a machine
-# without node gets Debian's.
-if ! command -v node >/dev/null 2>&1; then
-    missing+=(nodejs npm)
+# Node.js with npm runs the S3 test server. Machines of this kind bring Node.js 20 from outside
+# Debian, in a package that carries npm and conflicts with Debian's npm package. A machine
+# without node gets Debian's Node.js and npm; one with Debian's own Node.js but no npm gets
+# Debian's npm; any other node without npm is left to its owner, since Debian's npm would
+# either conflict with it or bring a second Node.js.
+if $with_tests && ! command -v npm >/dev/null 2>&1; then
+    if ! command -v node >/dev/null 2>&1; then
+        missing+=(nodejs npm)
+    elif is_installed nodejs && ! dpkg-query -W -f='${Provides}' nodejs 2>/dev/null | grep -qw npm; then
+        missing+=(npm)
+    else
+        echo "install-deps: node is on the PATH but npm is not; the S3 tests need npm to" >&2
+        echo "  install their test server. Install the npm that belongs to this Node.js (or" >&2
+        echo "  remove this Node.js, so that Debian's comes with its npm) and run this again." >&2
+        exit 1
+    fi
 fi
 
 # The S3 test server and AWS's own request signer, pinned by the committed lock file, go into
@@ -53,23 +83,23 @@ install_s3_test_server() {
     (cd "$target_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 }
 
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        run_as_root=()
+    elif command -v sudo >/dev/null 2>&1; then
+        run_as_root=(sudo)
+    else
+        echo "install-deps: these packages are missing and neither root nor sudo is available:" >&2
+        echo "  ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "install-deps: installing ${missing[*]}"
+    # sudo drops the caller's environment, so the setting goes on the command itself.
+    "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if $with_tests; then
     install_s3_test_server
-    exit 0
 fi
-
-if [ "$(id -u)" -eq 0 ]; then
-    run_as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-    run_as_root=(sudo)
-else
-    echo "install-deps: these packages are missing and neither root nor sudo is available:" >&2
-    echo "  ${missing[*]}" >&2
-    exit 1
-fi
-
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${run_as_root[@]}" apt-get update -qq
-"${run_as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-install_s3_test_server

@@ -83,35 +83,51 @@ def product_sources(build_dir):
     seen = set()
     for entry in entries:
         path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
-        relative = os.path.relpath(path, ROOT)
-        parts = relative.split(os.sep)
-        if (path.startswith(build_dir + os.sep) or parts[0] not in PRODUCT
-                or "tests" in parts or "bench" in parts or path in seen):
-            continue
-        seen.add(path)
-        command = entry.get("arguments") or shlex.split(entry["command"])
-        where = entry.get("output", "") + " " + " ".join(command)
-        match = re.search(r"CMakeFiles/([^/]+)\.dir", where)
-        name = match.group(1) if match else relative
-        arguments = []
-        skip = False
-        for argument in command[1:]:
-            if skip:
-                skip = False
-            elif argument in ("-o", "-c"):
-                skip = True
-            elif argument == entry["file"] or argument.startswith("-Werror"):
-                pass
-            elif argument.startswith("-W"):
-                # The compiler's warnings are its own business, and some of its options are
-                # unknown to clang.
-                pass
-            else:
-                arguments.append(argument)
-        if name not in targets:
-            targets[name] = {"arguments": arguments, "sources": []}
-        targets[name]["sources"].append(path)
+        for path in batched_sources(path):
+            add_source(targets, seen, build_dir, entry, path)
     return targets
+
+
+def batched_sources(path):
+    """The sources that a translation unit of the build compiles: those that a batch file of a
+    unity build includes, or the one source."""
+    if not re.match(r"unity_\d+_cxx\.cxx$", os.path.basename(path)):
+        return [path]
+    with open(path, encoding="utf-8") as file:
+        return [os.path.realpath(included)
+                for included in re.findall(r'^\s*#\s*include\s*"([^"]+)"', file.read(), re.M)]
+
+
+def add_source(targets, seen, build_dir, entry, path):
+    """Adds a product source to its target, with the compiler's arguments of its entry."""
+    relative = os.path.relpath(path, ROOT)
+    parts = relative.split(os.sep)
+    if (path.startswith(build_dir + os.sep) or parts[0] not in PRODUCT
+            or "tests" in parts or "bench" in parts or path in seen):
+        return
+    seen.add(path)
+    command = entry.get("arguments") or shlex.split(entry["command"])
+    where = entry.get("output", "") + " " + " ".join(command)
+    match = re.search(r"CMakeFiles/([^/]+)\.dir", where)
+    name = match.group(1) if match else relative
+    arguments = []
+    skip = False
+    for argument in command[1:]:
+        if skip:
+            skip = False
+        elif argument in ("-o", "-c"):
+            skip = True
+        elif argument == entry["file"] or argument.startswith("-Werror"):
+            pass
+        elif argument.startswith("-W"):
+            # The compiler's warnings are its own business, and some of its options are
+            # unknown to clang.
+            pass
+        else:
+            arguments.append(argument)
+    if name not in targets:
+        targets[name] = {"arguments": arguments, "sources": []}
+    targets[name]["sources"].append(path)
 
 
 def merged(targets, count):

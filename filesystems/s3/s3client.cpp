@@ -1,7 +1,7 @@
 #include "s3client.h"
 
-#include <filesystems/http/sigv4signer.h>
-#include <filesystems/http/urltext.h>
+#include <core/net/sigv4signer.h>
+#include <core/net/urltext.h>
 
 #include <QDateTime>
 #include <QLocale>
@@ -59,21 +59,20 @@ S3ServiceError::S3ServiceError(const QString& code, int status, const QString& m
 S3Client::S3Client(const QUrl& endpoint, const QString& region, const QString& accessKeyId,
                    const QString& secret)
     : m_endpoint(endpoint)
-    , m_signer(std::make_unique<Remote::SigV4Signer>(accessKeyId, secret, region))
+    , m_signer(std::make_unique<Net::SigV4Signer>(accessKeyId, secret, region))
 {
     const QString scheme = endpoint.scheme().toLower();
     const bool secure = scheme == QLatin1String("https");
-    const bool local
-        = scheme == QLatin1String("http") && Remote::UrlText::isLoopback(endpoint.host());
+    const bool local = scheme == QLatin1String("http") && Net::UrlText::isLoopback(endpoint.host());
     if (!endpoint.isValid() || endpoint.host().isEmpty() || !(secure || local))
-        throw Core::CoreFailure(s_badEndpoint + Remote::UrlText::forMessage(endpoint));
+        throw Core::CoreFailure(s_badEndpoint + Net::UrlText::forMessage(endpoint));
 }
 
 S3Client::~S3Client() = default;
 
-Remote::HttpRequest S3Client::request(const QByteArray& method, const QString& bucket,
-                                      const QString& key,
-                                      const QList<QPair<QByteArray, QByteArray>>& query) const
+Net::HttpRequest S3Client::request(const QByteArray& method, const QString& bucket,
+                                   const QString& key,
+                                   const QList<QPair<QByteArray, QByteArray>>& query) const
 {
     QByteArray path = m_endpoint.path(QUrl::FullyDecoded).toUtf8();
     while (path.endsWith('/'))
@@ -89,25 +88,25 @@ Remote::HttpRequest S3Client::request(const QByteArray& method, const QString& b
         host += ':' + QByteArray::number(m_endpoint.port());
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    Remote::SigV4Signer::Request signable;
+    Net::SigV4Signer::Request signable;
     signable.method = method;
     signable.path = path;
     signable.query = query;
-    signable.payloadHash = Remote::SigV4Signer::EMPTY_PAYLOAD_HASH;
+    signable.payloadHash = Net::SigV4Signer::EMPTY_PAYLOAD_HASH;
     signable.headers = {{"host", host},
-                        {"x-amz-content-sha256", Remote::SigV4Signer::EMPTY_PAYLOAD_HASH},
-                        {"x-amz-date", Remote::SigV4Signer::amzDate(now)}};
+                        {"x-amz-content-sha256", Net::SigV4Signer::EMPTY_PAYLOAD_HASH},
+                        {"x-amz-date", Net::SigV4Signer::amzDate(now)}};
 
-    QByteArray address = m_endpoint.scheme().toLatin1() + "://" + host
-        + Remote::SigV4Signer::uriEncode(path, true);
+    QByteArray address
+        = m_endpoint.scheme().toLatin1() + "://" + host + Net::SigV4Signer::uriEncode(path, true);
     QByteArrayList queryParts;
     for (const auto& [name, value] : query)
-        queryParts.append(Remote::SigV4Signer::uriEncode(name, false) + '='
-                          + Remote::SigV4Signer::uriEncode(value, false));
+        queryParts.append(Net::SigV4Signer::uriEncode(name, false) + '='
+                          + Net::SigV4Signer::uriEncode(value, false));
     if (!queryParts.isEmpty())
         address += '?' + queryParts.join('&');
 
-    Remote::HttpRequest result;
+    Net::HttpRequest result;
     result.url = QUrl::fromEncoded(address, QUrl::StrictMode);
     result.method = method;
     result.requireTls = true;
@@ -118,7 +117,7 @@ Remote::HttpRequest S3Client::request(const QByteArray& method, const QString& b
     return result;
 }
 
-void S3Client::failWith(const Remote::HttpResponse& response, const QString& what) const
+void S3Client::failWith(const Net::HttpResponse& response, const QString& what) const
 {
     QString code = QStringLiteral("HTTP %1").arg(response.status);
     QString message;
@@ -135,18 +134,18 @@ void S3Client::failWith(const Remote::HttpResponse& response, const QString& wha
     throw S3ServiceError(code, response.status, text);
 }
 
-QByteArray S3Client::fetch(const Remote::HttpRequest& httpRequest) const
+QByteArray S3Client::fetch(const Net::HttpRequest& httpRequest) const
 {
     QByteArray body;
-    const Remote::HttpResponse response = Remote::HttpClient::send(httpRequest, body);
+    const Net::HttpResponse response = Net::HttpClient::send(httpRequest, body);
     if (!response.succeeded())
-        failWith(response, Remote::UrlText::forMessage(httpRequest.url));
+        failWith(response, Net::UrlText::forMessage(httpRequest.url));
     return body;
 }
 
 S3BucketList S3Client::listBuckets() const
 {
-    const Remote::HttpRequest httpRequest = request("GET", QString(), QString(), {});
+    const Net::HttpRequest httpRequest = request("GET", QString(), QString(), {});
     QXmlStreamReader xml(fetch(httpRequest));
     S3BucketList result;
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("ListAllMyBucketsResult"))
@@ -182,7 +181,7 @@ S3ListPage S3Client::listObjects(const QString& bucket, const QString& prefix,
         query.append({"delimiter", delimiter.toUtf8()});
     if (!marker.isEmpty())
         query.append({"marker", marker.toUtf8()});
-    const Remote::HttpRequest httpRequest = request("GET", bucket, QString(), query);
+    const Net::HttpRequest httpRequest = request("GET", bucket, QString(), query);
     QXmlStreamReader xml(fetch(httpRequest));
     S3ListPage page;
     QString nextMarker;
@@ -225,9 +224,9 @@ S3ListPage S3Client::listObjects(const QString& bucket, const QString& prefix,
 
 std::optional<S3Object> S3Client::headObject(const QString& bucket, const QString& key) const
 {
-    const Remote::HttpRequest httpRequest = request("HEAD", bucket, key, {});
+    const Net::HttpRequest httpRequest = request("HEAD", bucket, key, {});
     QByteArray body;
-    const Remote::HttpResponse response = Remote::HttpClient::send(httpRequest, body);
+    const Net::HttpResponse response = Net::HttpClient::send(httpRequest, body);
     if (response.status == 404)
         return std::nullopt;
     if (!response.succeeded()) {
@@ -246,10 +245,10 @@ std::optional<S3Object> S3Client::headObject(const QString& bucket, const QStrin
 S3Object S3Client::getObject(const QString& bucket, const QString& key, QIODevice& sink,
                              const std::function<bool()>& keepGoing) const
 {
-    Remote::HttpRequest httpRequest = request("GET", bucket, key, {});
+    Net::HttpRequest httpRequest = request("GET", bucket, key, {});
     httpRequest.keepGoing = keepGoing;
     httpRequest.limits.maxBodyBytes = MAX_OBJECT_BYTES;
-    const Remote::HttpResponse response = Remote::HttpClient::send(httpRequest, sink);
+    const Net::HttpResponse response = Net::HttpClient::send(httpRequest, sink);
     if (!response.succeeded())
         failWith(response, bucket + u'/' + key);
     S3Object object;
@@ -261,9 +260,9 @@ S3Object S3Client::getObject(const QString& bucket, const QString& key, QIODevic
 
 void S3Client::deleteObject(const QString& bucket, const QString& key) const
 {
-    const Remote::HttpRequest httpRequest = request("DELETE", bucket, key, {});
+    const Net::HttpRequest httpRequest = request("DELETE", bucket, key, {});
     QByteArray body;
-    const Remote::HttpResponse response = Remote::HttpClient::send(httpRequest, body);
+    const Net::HttpResponse response = Net::HttpClient::send(httpRequest, body);
     if (!response.succeeded())
         failWith(response, bucket + u'/' + key);
 }

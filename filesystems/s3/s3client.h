@@ -2,8 +2,8 @@
 
 #include <filesystems/s3/s3_export.h>
 
+#include <core/net/httpclient.h>
 #include <core/services/failures/failures.h>
-#include <filesystems/http/httpclient.h>
 
 #include <QList>
 #include <QString>
@@ -16,7 +16,7 @@
 
 class QIODevice;
 
-namespace Kelvane::Remote {
+namespace Kelvane::Net {
 class SigV4Signer;
 }
 
@@ -97,13 +97,13 @@ public:
     void deleteObject(const QString& bucket, const QString& key) const;
 
 private:
-    Remote::HttpRequest request(const QByteArray& method, const QString& bucket, const QString& key,
-                                const QList<QPair<QByteArray, QByteArray>>& query) const;
-    QByteArray fetch(const Remote::HttpRequest& request) const;
-    [[noreturn]] void failWith(const Remote::HttpResponse& response, const QString& what) const;
+    Net::HttpRequest request(const QByteArray& method, const QString& bucket, const QString& key,
+                             const QList<QPair<QByteArray, QByteArray>>& query) const;
+    QByteArray fetch(const Net::HttpRequest& request) const;
+    [[noreturn]] void failWith(const Net::HttpResponse& response, const QString& what) const;
 
     QUrl m_endpoint;
-    std::unique_ptr<Remote::SigV4Signer> m_signer;
+    std::unique_ptr<Net::SigV4Signer> m_signer;
 };
 
 } // namespace Kelvane::S3

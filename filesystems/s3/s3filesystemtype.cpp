@@ -8,7 +8,7 @@
 #include "s3secretsource.h"
 #include "s3settings.h"
 
-#include <filesystems/http/httpclient.h>
+#include <core/net/httpclient.h>
 
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/progressmonitor.h>
@@ -113,7 +113,7 @@ void S3FileSystemType::setSecretSource(std::shared_ptr<S3SecretSource> source)
 std::shared_ptr<S3Client> S3FileSystemType::clientFor()
 {
     // Before the secure store may ask the user anything: S3 is never asked on the UI thread.
-    Remote::HttpClient::requireWorkerThread();
+    Net::HttpClient::requireWorkerThread();
     if (const std::shared_ptr<CachedClient> cached = m_client.load())
         return cached->client;
 

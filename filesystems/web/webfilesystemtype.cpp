@@ -3,6 +3,7 @@
 #include "webplugin.h"
 #include "websettings.h"
 
+#include <core/net/urltext.h>
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/progressmonitor.h>
@@ -11,7 +12,6 @@
 #include <core/services/vfs/linkentry.h>
 #include <core/services/vfs/tempfile.h>
 #include <core/services/vfs/tempfolder.h>
-#include <filesystems/http/urltext.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -31,8 +31,8 @@ const QLatin1String s_status("the server answered with status %1");
 [[noreturn]] void failDownload(const QString& address, const QString& cause)
 {
     throw Core::CoreFailure(std::make_exception_ptr(
-        WebDownloadFailure(WebFileSystemType::DOWNLOAD_FAILURE
-                           + Remote::UrlText::forMessage(address) + u' ' + u'(' + cause + u')')));
+        WebDownloadFailure(WebFileSystemType::DOWNLOAD_FAILURE + Net::UrlText::forMessage(address)
+                           + u' ' + u'(' + cause + u')')));
 }
 
 } // namespace
@@ -71,7 +71,7 @@ std::shared_ptr<Core::StreamEntry> WebFileSystemType::content(const QString& add
                                                               Core::ProgressMonitor& monitor)
 {
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
-    Remote::HttpRequest request;
+    Net::HttpRequest request;
     {
         std::lock_guard lock(m_mutex);
         request.limits = m_limits;
@@ -85,13 +85,13 @@ std::shared_ptr<Core::StreamEntry> WebFileSystemType::content(const QString& add
     try {
         file = Core::FileResolver::instance().tempFolder().newTempFile();
         std::unique_ptr<QFile> output = file->openRandomAccess();
-        const Remote::HttpResponse response = Remote::HttpClient::send(request, *output);
+        const Net::HttpResponse response = Net::HttpClient::send(request, *output);
         if (!response.succeeded())
             failDownload(address, QString(s_status).arg(response.status));
         if (!output->flush())
             failDownload(address, output->errorString());
         output->close();
-    } catch (const Remote::HttpFailure& failure) {
+    } catch (const Net::HttpFailure& failure) {
         file.reset(); // a failed download leaves no file
         failDownload(address, failure.reason());
     } catch (const Core::CoreFailure& failure) {
@@ -152,7 +152,7 @@ void WebFileSystemType::recordInfo(const QString& address, qint64 time, qint64 s
     m_sizes.insert(address, size);
 }
 
-void WebFileSystemType::setLimits(const Remote::HttpLimits& limits)
+void WebFileSystemType::setLimits(const Net::HttpLimits& limits)
 {
     std::lock_guard lock(m_mutex);
     m_limits = limits;

@@ -2,8 +2,8 @@
 
 #include <filesystems/web/web_export.h>
 
+#include <core/net/httpclient.h>
 #include <core/services/vfs/filesystemtype.h>
-#include <filesystems/http/httpclient.h>
 
 #include <QHash>
 
@@ -66,7 +66,7 @@ public:
     void recordInfo(const QString& address, qint64 time, qint64 size);
 
     /// The bounds of downloads (for tests: shorter waits, smaller caps).
-    void setLimits(const Remote::HttpLimits& limits);
+    void setLimits(const Net::HttpLimits& limits);
     /// A PEM file of certificates to trust instead of the system's (for tests).
     void setTrustedCertificates(const QString& pemFile);
 
@@ -78,7 +78,7 @@ private:
     mutable std::mutex m_mutex;
     QHash<QString, qint64> m_times; // guarded by m_mutex
     QHash<QString, qint64> m_sizes; // guarded by m_mutex
-    Remote::HttpLimits m_limits; // guarded by m_mutex
+    Net::HttpLimits m_limits; // guarded by m_mutex
     QString m_trustedCertificates; // guarded by m_mutex
 };
 

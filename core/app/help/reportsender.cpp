@@ -2,10 +2,10 @@
 
 #include "helplogging.h"
 
+#include <core/net/httpclient.h>
 #include <core/settings/settings/coresettings.h>
 #include <core/ui/problems/problemdialog.h>
 #include <core/ui/problems/problemreportdialog.h>
-#include <filesystems/http/httpclient.h>
 
 #include <QBuffer>
 #include <QUrl>
@@ -42,7 +42,7 @@ private:
 
 Ui::ReportReply post(const ReportSource& source, const Ui::ReportPost& form)
 {
-    Remote::HttpRequest request;
+    Net::HttpRequest request;
     request.url = form.address;
     request.method = "POST";
     request.headers.append(
@@ -52,7 +52,7 @@ Ui::ReportReply post(const ReportSource& source, const Ui::ReportPost& form)
     // Reports go over verified HTTPS only: they describe the user's system.
     request.requireTls = true;
     if (form.address.scheme() != QLatin1String("https"))
-        throw Remote::HttpFailure(
+        throw Net::HttpFailure(
             form.address.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery),
             QStringLiteral("reports are only sent to https addresses"));
     request.trustedCertificates = source.trustedCertificates;
@@ -65,7 +65,7 @@ Ui::ReportReply post(const ReportSource& source, const Ui::ReportPost& form)
 
     QByteArray body;
     ReplySink sink(body, form.chunkArrived);
-    const Remote::HttpResponse response = Remote::HttpClient::send(request, sink);
+    const Net::HttpResponse response = Net::HttpClient::send(request, sink);
     Ui::ReportReply reply;
     reply.status = response.status;
     reply.body = response.succeeded() ? body : response.errorBody;

@@ -3,11 +3,11 @@
 #include "helplogging.h"
 #include "updatedialog.h"
 
+#include <core/net/httpclient.h>
 #include <core/services/failures/failures.h>
 #include <core/services/failures/problemhook.h>
 #include <core/services/plugin/runningversion.h>
 #include <core/settings/settings/coresettings.h>
-#include <filesystems/http/httpclient.h>
 #include <platform/version.h>
 
 #include <QBuffer>
@@ -84,7 +84,7 @@ std::optional<QString> UpdateNotifier::fetchNotice(const UpdateSource& source)
         qCWarning(lcUpdate) << "The update address is not an https address; no check.";
         return std::nullopt;
     }
-    Remote::HttpRequest request;
+    Net::HttpRequest request;
     request.url = url;
     request.method = "GET";
     request.requireTls = true;
@@ -95,10 +95,10 @@ std::optional<QString> UpdateNotifier::fetchNotice(const UpdateSource& source)
     request.limits.maxBodyBytes = MAX_REPLY_BYTES;
     request.limits.maxRedirects = 0;
     QByteArray body;
-    Remote::HttpResponse response;
+    Net::HttpResponse response;
     try {
-        response = Remote::HttpClient::send(request, body);
-    } catch (const Remote::HttpFailure& failure) {
+        response = Net::HttpClient::send(request, body);
+    } catch (const Net::HttpFailure& failure) {
         // No network, a refused connection, a failed certificate check, a time-out, a reply
         // above the cap: no notice and no message.
         qCInfo(lcUpdate) << "The update check failed:" << failure.reason();

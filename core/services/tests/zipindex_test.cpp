@@ -54,10 +54,11 @@ class ZipIndexTest : public testing::Test
 protected:
     ~ZipIndexTest() override { FileResolver::instance().clear(); }
 
-    std::shared_ptr<StreamEntry> archive(const std::vector<Member>& members)
+    std::shared_ptr<StreamEntry> archive(const std::vector<Member>& members,
+                                         Testing::ZipMethod method = Testing::ZipMethod::Deflate)
     {
         auto file = FileResolver::instance().tempFolder().newTempFile();
-        Testing::writeZip(file->path(), members);
+        Testing::writeZip(file->path(), members, method);
         return std::make_shared<LinkEntry>(42'000, file);
     }
     // An archive of `count` large entries that compress to almost nothing.
@@ -186,7 +187,7 @@ TEST_F(ZipIndexTest, AnArchiveOfAHundredThousandEntriesIsIndexedOnce)
     members.reserve(s_count);
     for (const std::string& name : names)
         members.push_back({name.c_str(), "x"});
-    const auto content = archive(members);
+    const auto content = archive(members, Testing::ZipMethod::Store);
     content->setPath(ItemPath(u"fake|/big.zip"_s));
     ZipArchiveHandler handler;
     FileResolver& resolver = FileResolver::instance();

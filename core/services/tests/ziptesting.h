@@ -25,8 +25,13 @@ struct Member
     time_t time = 1'600'000'000;
 };
 
+// How the members' bytes are kept. Deflating sets up a compressor of a quarter megabyte per
+// member, which costs an archive of many members minutes under the sanitizers.
+enum class ZipMethod { Deflate, Store };
+
 // Writes an archive with libzip; a name ending with "/" is a folder entry of its own.
-inline void writeZip(const QString& path, const std::vector<Member>& members)
+inline void writeZip(const QString& path, const std::vector<Member>& members,
+                     ZipMethod method = ZipMethod::Deflate)
 {
     int code = 0;
     zip_t* archive
@@ -42,6 +47,10 @@ inline void writeZip(const QString& path, const std::vector<Member>& members)
             zip_source_t* source
                 = zip_source_buffer(archive, copy, zip_uint64_t(member.bytes.size()), 1);
             index = zip_file_add(archive, member.name, source, ZIP_FL_ENC_UTF_8);
+            if (index >= 0 && method == ZipMethod::Store) {
+                ASSERT_EQ(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0),
+                          0);
+            }
         }
         ASSERT_GE(index, 0) << zip_strerror(archive);
         zip_file_set_mtime(archive, zip_uint64_t(index), member.time, 0);

@@ -44,7 +44,10 @@ void MessageSink::write(QByteArrayView bytes, const std::shared_ptr<MessageSink>
     const std::lock_guard lock(mutex);
     if (closed || !application)
         return;
-    pending += decoder.decode(bytes);
+    // Decoded on its own first: appending the decoder's result directly reserves exactly the
+    // new length, so every write would copy all the text still waiting for the window.
+    const QString decoded = decoder.decode(bytes);
+    pending += decoded;
     if (posted || pending.isEmpty())
         return;
     posted = true;

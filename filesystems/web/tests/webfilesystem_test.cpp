@@ -1,6 +1,6 @@
 #include "httptestservers.h"
 
-#include <filesystems/http/httpclient.h>
+#include <core/net/httpclient.h>
 #include <filesystems/web/webfilesystemtype.h>
 
 #include <core/services/failures/failures.h>
@@ -133,16 +133,16 @@ TEST_F(WebFileSystemTest, AWriteThatFailsFailsTheTransfer)
     for (const qint64 room : rooms) {
         SCOPED_TRACE(room);
         LimitedDevice device(room);
-        Remote::HttpRequest request;
+        Net::HttpRequest request;
         request.url = QUrl(m_server.url("/pattern"));
         const bool fits = room >= expected.size();
         try {
-            const Remote::HttpResponse response
-                = onWorker([&] { return Remote::HttpClient::send(request, device); });
+            const Net::HttpResponse response
+                = onWorker([&] { return Net::HttpClient::send(request, device); });
             EXPECT_TRUE(fits) << "no failure";
             EXPECT_EQ(response.bodyBytes, expected.size());
             EXPECT_TRUE(device.written == expected);
-        } catch (const Remote::HttpFailure& failure) {
+        } catch (const Net::HttpFailure& failure) {
             EXPECT_FALSE(fits) << failure.message().toStdString();
             EXPECT_TRUE(failure.reason().contains(QLatin1String("could not be stored")))
                 << failure.reason().toStdString();
@@ -192,7 +192,7 @@ TEST_F(WebFileSystemTest, RefusedAddressesAndRedirects)
 
 TEST_F(WebFileSystemTest, AStalledServerFailsWithinTheTimeOut)
 {
-    Remote::HttpLimits limits;
+    Net::HttpLimits limits;
     limits.stallSeconds = 2;
     limits.maxRedirects = 5;
     m_type.setLimits(limits);
@@ -206,7 +206,7 @@ TEST_F(WebFileSystemTest, AStalledServerFailsWithinTheTimeOut)
 TEST_F(WebFileSystemTest, ATrickleBelowTheStallLimitFailsNamingTheAddress)
 {
     // 4 bytes a second against a limit of 1 KiB in 2 seconds.
-    Remote::HttpLimits limits;
+    Net::HttpLimits limits;
     limits.stallSeconds = 2;
     limits.stallBytes = 1024;
     m_type.setLimits(limits);
@@ -222,7 +222,7 @@ TEST_F(WebFileSystemTest, ATrickleBelowTheStallLimitFailsNamingTheAddress)
 
 TEST_F(WebFileSystemTest, AnOversizeBodyFailsAndLeavesNoTemporaryFile)
 {
-    Remote::HttpLimits limits;
+    Net::HttpLimits limits;
     limits.maxBodyBytes = 1024 * 1024;
     m_type.setLimits(limits);
     const qsizetype before = tempFileCount();

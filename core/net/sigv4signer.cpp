@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace Kelvane::Remote {
+namespace Kelvane::Net {
 
 const QByteArray SigV4Signer::EMPTY_PAYLOAD_HASH(
     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
@@ -152,4 +152,4 @@ QByteArray SigV4Signer::authorization(const Request& request, const QDateTime& t
         + ",SignedHeaders=" + signedHeaders(request) + ",Signature=" + signature(request, time);
 }
 
-} // namespace Kelvane::Remote
+} // namespace Kelvane::Net

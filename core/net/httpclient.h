@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystems/http/http_export.h>
+#include <core/net/net_export.h>
 
 #include <core/services/failures/failures.h>
 
@@ -14,11 +14,11 @@
 
 class QIODevice;
 
-namespace Kelvane::Remote {
+namespace Kelvane::Net {
 
 /// A transfer that failed: the address as messages show it (without user-info and query)
 /// and the cause.
-class KELVANE_REMOTE_HTTP_EXPORT HttpFailure : public Core::CoreFailure
+class KELVANE_CORE_NET_EXPORT HttpFailure : public Core::CoreFailure
 {
 public:
     HttpFailure(const QString& address, const QString& reason);
@@ -32,7 +32,7 @@ private:
 };
 
 /// The bounds of one transfer.
-struct KELVANE_REMOTE_HTTP_EXPORT HttpLimits
+struct KELVANE_CORE_NET_EXPORT HttpLimits
 {
     /// Seconds to wait for a connection.
     int connectSeconds = 10;
@@ -49,7 +49,7 @@ struct KELVANE_REMOTE_HTTP_EXPORT HttpLimits
 };
 
 /// One request.
-struct KELVANE_REMOTE_HTTP_EXPORT HttpRequest
+struct KELVANE_CORE_NET_EXPORT HttpRequest
 {
     QUrl url;
     QByteArray method = "GET";
@@ -69,7 +69,7 @@ struct KELVANE_REMOTE_HTTP_EXPORT HttpRequest
 };
 
 /// The answer to a request.
-struct KELVANE_REMOTE_HTTP_EXPORT HttpResponse
+struct KELVANE_CORE_NET_EXPORT HttpResponse
 {
     /// The final status code (after followed redirects).
     int status = 0;
@@ -91,7 +91,7 @@ struct KELVANE_REMOTE_HTTP_EXPORT HttpResponse
 /// server answers. Certificates and host names are always checked; time-outs always set.
 /// Messages name the address without its user-info and query, and never show a header.
 /// Keeps no state between calls; any thread.
-class KELVANE_REMOTE_HTTP_EXPORT HttpClient
+class KELVANE_CORE_NET_EXPORT HttpClient
 {
 public:
     HttpClient() = delete;
@@ -113,4 +113,4 @@ private:
     static HttpResponse perform(const HttpRequest& request, const Sink& sink);
 };
 
-} // namespace Kelvane::Remote
+} // namespace Kelvane::Net

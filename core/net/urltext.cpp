@@ -7,7 +7,7 @@
 #include <arpa/inet.h>
 #include <iterator>
 
-namespace Kelvane::Remote {
+namespace Kelvane::Net {
 
 QString UrlText::forMessage(const QUrl& url)
 {
@@ -55,4 +55,4 @@ bool UrlText::isLoopback(const QString& host)
     return false;
 }
 
-} // namespace Kelvane::Remote
+} // namespace Kelvane::Net

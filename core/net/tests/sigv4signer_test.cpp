@@ -1,10 +1,10 @@
-#include <filesystems/http/sigv4signer.h>
+#include <core/net/sigv4signer.h>
 
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
 
-namespace Kelvane::Remote {
+namespace Kelvane::Net {
 namespace {
 
 // AWS's published example account and request time of its S3 signing examples.
@@ -88,4 +88,4 @@ TEST(SigV4Signer, HeaderValuesAreTrimmedAndNamesLowered)
 }
 
 } // namespace
-} // namespace Kelvane::Remote
+} // namespace Kelvane::Net

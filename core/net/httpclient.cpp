@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-namespace Kelvane::Remote {
+namespace Kelvane::Net {
 
 namespace {
 
@@ -291,4 +291,4 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
     return transfer.response;
 }
 
-} // namespace Kelvane::Remote
+} // namespace Kelvane::Net

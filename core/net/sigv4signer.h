@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystems/http/http_export.h>
+#include <core/net/net_export.h>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -8,13 +8,13 @@
 #include <QPair>
 #include <QString>
 
-namespace Kelvane::Remote {
+namespace Kelvane::Net {
 
 /// Signs requests to S3 with AWS Signature Version 4 (HMAC-SHA256 over a canonical form
 /// of the request), the only signature S3 accepts in every region. The secret is held only
 /// here and wiped when the signer goes; neither it nor a signature is ever put into a
 /// message. Immutable after construction; any thread.
-class KELVANE_REMOTE_HTTP_EXPORT SigV4Signer
+class KELVANE_CORE_NET_EXPORT SigV4Signer
 {
 public:
     using Pairs = QList<QPair<QByteArray, QByteArray>>;
@@ -76,4 +76,4 @@ private:
     QString m_service;
 };
 
-} // namespace Kelvane::Remote
+} // namespace Kelvane::Net

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <filesystems/http/http_export.h>
+#include <core/net/net_export.h>
 
 #include <QString>
 
 class QUrl;
 
-namespace Kelvane::Remote {
+namespace Kelvane::Net {
 
 /// How addresses appear where people read them. All static; any thread.
-class KELVANE_REMOTE_HTTP_EXPORT UrlText
+class KELVANE_CORE_NET_EXPORT UrlText
 {
 public:
     UrlText() = delete;
@@ -24,4 +24,4 @@ public:
     static bool isLoopback(const QString& host);
 };
 
-} // namespace Kelvane::Remote
+} // namespace Kelvane::Net

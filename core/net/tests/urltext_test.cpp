@@ -1,10 +1,10 @@
-#include <filesystems/http/urltext.h>
+#include <core/net/urltext.h>
 
 #include <gtest/gtest.h>
 
 #include <QUrl>
 
-namespace Kelvane::Remote {
+namespace Kelvane::Net {
 namespace {
 
 TEST(UrlText, MessagesLoseUserInfoQueryAndFragment)
@@ -35,4 +35,4 @@ TEST(UrlText, LoopbackHosts)
 }
 
 } // namespace
-} // namespace Kelvane::Remote
+} // namespace Kelvane::Net

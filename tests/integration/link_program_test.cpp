@@ -224,25 +224,74 @@ TEST_F(LinkProgramTest, AStartWithoutArgumentsAsksTheRunningInstanceToShowItself
     EXPECT_FALSE(QFileInfo::exists(lockFile())) << "removed on SIGINT";
 }
 
-TEST_F(LinkProgramTest, AStalePortOrASilentListenerLeadsToANormalStart)
+TEST_F(LinkProgramTest, AStalePortLeadsToANormalStart)
 {
     ASSERT_TRUE(QDir().mkpath(m_home.filePath(QStringLiteral(".kelvane"))));
-    for (const bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "a listener that never answers" : "a stale port");
-        auto listener = std::make_unique<Kelvane::Link::LineListener>(1);
-        const int port = listener->port();
-        if (!silent)
-            listener.reset();
-        QFile lock(lockFile());
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        lock.write(QByteArray::number(port));
-        lock.close();
-        const ProgramRun query = run("Kelvane-desktop",
-                                     {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
-                                      fileAB(), QStringLiteral("--Just Query")});
-        EXPECT_EQ(query.exitCode, 0) << query.err.toStdString();
-        EXPECT_TRUE(query.out.contains(s_queryLines.join(u'\n')));
+    const int port = Kelvane::Link::LineListener(1).port();
+    QFile lock(lockFile());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(QByteArray::number(port));
+    lock.close();
+    const ProgramRun query = run("Kelvane-desktop",
+                                 {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
+                                  fileAB(), QStringLiteral("--Just Query")});
+    EXPECT_EQ(query.exitCode, 0) << query.err.toStdString();
+    EXPECT_TRUE(query.out.contains(s_queryLines.join(u'\n')));
+}
+
+TEST_F(LinkProgramTest, AListenerThatStaysSilentIsNeitherJoinedNorReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(m_home.filePath(QStringLiteral(".kelvane"))));
+    // Takes connections into its queue and never answers, as a hung instance does.
+    const Kelvane::Link::LineListener silent(1);
+    QFile lock(lockFile());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(QByteArray::number(silent.port()));
+    lock.close();
+    for (const char* program : {"Kelvane-desktop", "Kelvane-forward"}) {
+        SCOPED_TRACE(program);
+        const ProgramRun started = run(program,
+                                       {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
+                                        fileAB(), QStringLiteral("--Just Query")});
+        EXPECT_EQ(started.exitCode, 1) << started.out.toStdString();
+        EXPECT_TRUE(started.err.contains(QStringLiteral("did not answer within")))
+            << started.err.toStdString();
+        EXPECT_TRUE(started.err.contains(QStringLiteral("Nothing was started")))
+            << started.err.toStdString();
+        EXPECT_FALSE(started.out.contains(QStringLiteral("listening on")))
+            << "no server of its own: " << started.out.toStdString();
+        QFile after(lockFile());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), QByteArray::number(silent.port()));
     }
+}
+
+TEST_F(LinkProgramTest, ASecondStartWaitsForAStoppedInstanceAndIsHandedToIt)
+{
+    startServer();
+    const QByteArray port = [&] {
+        QFile lock(lockFile());
+        return lock.open(QIODevice::ReadOnly) ? lock.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(port.isEmpty());
+    // The running instance answers nothing for a few seconds, as on a loaded machine.
+    const auto pid = static_cast<pid_t>(m_server.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    std::thread resume([pid] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ::kill(pid, SIGCONT);
+    });
+    const ProgramRun second = run("Kelvane-desktop",
+                                  {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
+                                   fileAB(), QStringLiteral("--Just Query")});
+    resume.join();
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_EQ(second.out, s_queryLines.join(u'\n') + u'\n')
+        << "forwarded, not run as a second instance: " << second.out.toStdString();
+    QFile after(lockFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly)) << "the running instance's port file is there";
+    EXPECT_EQ(after.readAll(), port);
+    EXPECT_EQ(m_server.state(), QProcess::Running);
 }
 
 TEST_F(LinkProgramTest, APortFileNamingNoPortMeansNoInstanceForEveryKindOfStart)

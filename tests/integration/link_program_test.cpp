@@ -467,6 +467,104 @@ TEST_F(LinkProgramTest, AStartLeavesThePortFileOfAnotherLivingInstance)
     EXPECT_EQ(after.readAll(), QByteArray::number(other.port()));
 }
 
+/// The words of a command line as a POSIX shell splits them: blanks separate, double
+/// quotes group, and a word that starts with '#' begins a comment.
+QStringList shellWords(const QString& line)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (quoted) {
+            if (c == u'"')
+                quoted = false;
+            else
+                word += c;
+        } else if (c == u'"') {
+            quoted = true;
+            inWord = true;
+        } else if (c.isSpace()) {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else if (c == u'#' && !inWord) {
+            break;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+/// Every command line the README shows in its code blocks, as the program and its
+/// arguments: the programs' own lines and what `make run ARGS="..."` passes on.
+std::vector<QStringList> readmeCommandLines()
+{
+    QFile readme(QStringLiteral(KELVANE_README));
+    if (!readme.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    std::vector<QStringList> lines;
+    const QRegularExpression makeRun(QStringLiteral("make run ARGS=\"([^\"]*)\""));
+    for (QRegularExpressionMatchIterator it = makeRun.globalMatch(text); it.hasNext();)
+        lines.push_back(QStringList {QStringLiteral("Kelvane-desktop")}
+                        + shellWords(it.next().captured(1)));
+    bool inBlock = false;
+    for (const QString& raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QStringLiteral("```"))) {
+            inBlock = !inBlock;
+            continue;
+        }
+        if (!inBlock)
+            continue;
+        if (line.startsWith(QStringLiteral("Kelvane-desktop"))
+            || line.startsWith(QStringLiteral("Kelvane-forward")))
+            lines.push_back(shellWords(line));
+        else if (line.startsWith(QStringLiteral("make run"))
+                 && !line.contains(QStringLiteral("ARGS=")))
+            lines.push_back(QStringList {QStringLiteral("Kelvane-desktop")});
+    }
+    return lines;
+}
+
+TEST_F(LinkProgramTest, EveryCommandLineOfTheReadmeIsTakenByTheProgram)
+{
+    const std::vector<QStringList> lines = readmeCommandLines();
+    ASSERT_GE(lines.size(), 5u) << "the README's examples were not found";
+    startServer();
+    for (const QStringList& words : lines) {
+        SCOPED_TRACE(words.join(u' ').toStdString());
+        const QStringList arguments = words.mid(1);
+        // The files the example names, in the folder the program starts in.
+        for (const QString& argument : arguments) {
+            if (argument.startsWith(u'-'))
+                continue;
+            if (argument.contains(u'.')) {
+                QFile file(m_files.filePath(argument));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            } else {
+                ASSERT_TRUE(QDir(m_files.path()).mkpath(argument));
+            }
+        }
+        const ProgramRun started = run(words.first().toUtf8().constData(), arguments);
+        if (arguments == QStringList {QStringLiteral("--help")}) {
+            EXPECT_EQ(started.exitCode, 255);
+            EXPECT_TRUE(started.out.contains(QStringLiteral("--Open")))
+                << started.out.toStdString();
+            continue;
+        }
+        EXPECT_EQ(started.exitCode, 0) << started.out.toStdString() << started.err.toStdString();
+        EXPECT_FALSE(started.out.contains(QStringLiteral("must be a command")))
+            << started.out.toStdString();
+    }
+}
+
 TEST_F(LinkProgramTest, ForwardStartsTheProgramAndRelaysItsAnswerWithoutAShell)
 {
     const QString hostile = m_files.filePath(QStringLiteral("x$(touch PWNED)\".txt"));

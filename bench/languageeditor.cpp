@@ -17,7 +17,6 @@
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/tree/local/localfilesystemtype.h>
-#include <core/ui/kit/shelldialog.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/resources/namedresource.h>
 
@@ -110,7 +109,8 @@ int main(int argc, char** argv)
         });
         return QApplication::exec();
     }
-    Ui::ShellDialog::waitUntilClosed(&window);
+    // The window's close ends the run (the application quits on its last window).
+    QApplication::exec();
     std::printf("language: %s\n", qPrintable(settings.languageName()));
     return 0;
 }

@@ -27,6 +27,7 @@
 #include <core/settings/securestore/securestore.h>
 #include <core/settings/settings/coresettings.h>
 #include <core/tree/local/localfilesystemtype.h>
+#include <core/ui/kit/shelldialog.h>
 #include <core/ui/problems/showproblem.h>
 
 #include <platform/framework.h>
@@ -34,6 +35,7 @@
 #include <platform/workbench/preferencemanager.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -139,7 +141,9 @@ int main(int argc, char** argv)
                 shell->close();
             });
         }
-        Ui::ShellDialog::waitUntilClosed(shell);
+        QObject::connect(&dialog, &Ui::ShellDialog::closed, qApp, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        QApplication::exec();
     } else {
         Workbench::PreferenceManager manager;
         SettingsUi::PreferenceContents::addContributedPages(manager, *context);

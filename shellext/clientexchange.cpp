@@ -142,6 +142,10 @@ void ClientExchange::submitSelection(const std::u16string& path)
 void ClientExchange::abort()
 {
     const std::lock_guard lock(m_mutex);
+    // A file manager lets the menu go right after the user's choice: a choice the worker has
+    // not sent yet still goes.
+    if (!m_selection.empty())
+        return;
     m_selection = MenuVocabulary::ABORT;
     m_confirmationRequired = false;
     m_condition.notifyAll();

@@ -57,7 +57,8 @@ public:
     /// Hands the user's choice over: to the worker when a server answered, else starts the
     /// program. Waits, bounded by the deadline, while the server is still undecided.
     void submitSelection(const std::u16string& path);
-    /// The menu closed without a choice: the worker sends "Abort" and no confirmation.
+    /// The menu closed: without a choice the worker sends "Abort" and no confirmation; a
+    /// choice already handed over is sent as it is.
     void abort();
     /// The selected paths; wakes the worker.
     void setFiles(std::vector<std::u16string> files);

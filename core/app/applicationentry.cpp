@@ -15,6 +15,7 @@
 #include <core/compare/fileassociations.h>
 #include <core/link/lineoutput.h>
 #include <core/link/linkclient.h>
+#include <core/link/linkexception.h>
 #include <core/link/linkquerythread.h>
 #include <core/link/linkrequest.h>
 #include <core/link/linkserver.h>
@@ -151,7 +152,14 @@ int ApplicationEntry::start(const Platform::ApplicationContext& context)
         return EXIT_USAGE;
 
     // A second start hands its command line over before it touches anything of its own.
-    if (const std::unique_ptr<Link::LinkClient> client = Link::findRunningInstance()) {
+    std::unique_ptr<Link::LinkClient> client;
+    try {
+        client = Link::findRunningInstance();
+    } catch (const Link::SilentInstanceException& silent) {
+        Link::StandardLines::error().printLine(silent.message());
+        return EXIT_FORWARD_FAILED;
+    }
+    if (client) {
         m_request->forwardTo(*client);
         client->awaitFinished();
         if (!client->succeeded())

@@ -39,7 +39,8 @@ public:
     /// What start returns after a normal end.
     static constexpr int EXIT_OK = 0;
     // When the workbench closed to be started again, start returns Application::EXIT_RESTART.
-    /// What start returns when a forwarded command was refused or its conversation broke.
+    /// What start returns when a forwarded command was refused or its conversation broke,
+    /// and when a listener of the own user at the port file's port did not answer in time.
     static constexpr int EXIT_FORWARD_FAILED = 1;
     /// What start returns when the command line was refused or asked for the usage.
     static constexpr int EXIT_USAGE = -1;

@@ -109,8 +109,14 @@ int ForwardingEntry::forward()
     std::unique_ptr<LinkClient> client = LinkClient::create(output, !m_noWait, *port);
     client->setVerbose(false);
     client->start();
-    if (!client->serverFound())
+    if (!client->serverFound()) {
+        // A running instance too busy to answer must not get a second one beside it.
+        if (client->listenerSilent()) {
+            messages().printLine(client->failureMessage());
+            return 1;
+        }
         return startProgram();
+    }
     client->setFiles(files());
     if (const std::optional<QString> name
         = MenuNames::findName(command(), MenuNames::usageCommandNames())) {

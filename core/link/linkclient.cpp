@@ -1,6 +1,7 @@
 #include "linkclient.h"
 
 #include "lineoutput.h"
+#include "linkexception.h"
 #include "linklogging.h"
 #include "linkserver.h"
 #include "menunames.h"
@@ -54,6 +55,24 @@ QString failureText(const ClientFailure& failure)
             : QString::fromStdString(cause->what())
                 + QStringLiteral(" - the conversation with the server broke off.");
     return QString::fromStdString(failure.what());
+}
+
+/// Whether the failure is a listener of the own user that took the connection and then
+/// let a read run out: the other user's listener fails before anything is read.
+bool isSilence(const ClientFailure& failure)
+{
+    return failure.kind() == ClientFailure::Kind::Read && failure.cause()
+        && failure.cause()->kind() == LinkIoError::Kind::TimedOut;
+}
+
+QString silenceText(int port)
+{
+    return QStringLiteral("A program of yours listens on port %1, which the file %2 names, but it "
+                          "did not answer within %3 seconds: a busy Kelvane, or another "
+                          "program. Nothing was started; try again, or end that program.")
+        .arg(port)
+        .arg(LinkServer::lockFile())
+        .arg(LinkClient::ANSWER_TIMEOUT_MS / 1000);
 }
 
 } // namespace
@@ -191,6 +210,12 @@ QString LinkClient::failureMessage() const
     return m_failure;
 }
 
+bool LinkClient::listenerSilent() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_listenerSilent;
+}
+
 void LinkClient::fail(const QString& message)
 {
     std::shared_ptr<const MenuModel> tree = errorTree(message);
@@ -222,6 +247,8 @@ void LinkClient::run() noexcept
     try {
         ClientSettings settings;
         settings.byteOrderMark = true;
+        settings.answerMs = ANSWER_TIMEOUT_MS;
+        settings.verdictMs = ANSWER_TIMEOUT_MS;
         if (ClientConversation(m_port, settings, *this).run()) {
             const std::lock_guard lock(m_lock);
             m_succeeded = true;
@@ -229,7 +256,13 @@ void LinkClient::run() noexcept
             m_changed.notify_all();
         }
     } catch (const ClientFailure& failure) {
-        fail(failureText(failure));
+        bool silent = false;
+        {
+            const std::lock_guard lock(m_lock);
+            silent = !m_everFound && !m_closing && isSilence(failure);
+            m_listenerSilent = silent;
+        }
+        fail(silent ? silenceText(m_port) : failureText(failure));
     } catch (const std::exception& failure) {
         fail(QString::fromStdString(failure.what()));
     } catch (...) {
@@ -371,8 +404,12 @@ std::unique_ptr<LinkClient> findRunningInstance()
             + QString::number(*port) + u'.';
     std::unique_ptr<LinkClient> client = LinkClient::create(StandardLines::output(), true, *port);
     client->start();
-    if (!client->serverFound())
+    if (!client->serverFound()) {
+        // A running instance too busy to answer must not get a second one beside it.
+        if (client->listenerSilent())
+            throw SilentInstanceException(client->failureMessage());
         return nullptr;
+    }
     return client;
 }
 

@@ -33,6 +33,11 @@ enum class LinkState { UNDECIDED, FOUND, NOT_FOUND };
 class KELVANE_LINK_EXPORT LinkClient : private ClientConversation::Owner
 {
 public:
+    /// How long the client waits for each of the server's answers. A running instance on
+    /// a loaded machine, or with a busy window, may take seconds to answer; a start that
+    /// gave up sooner would run as a second instance beside it.
+    static constexpr int ANSWER_TIMEOUT_MS = 10000;
+
     /// A client for the port that reports on `sink`.
     static std::unique_ptr<LinkClient> create(LineOutput& sink, bool confirmationRequired,
                                               int port);
@@ -68,6 +73,9 @@ public:
     bool succeeded() const;
     /// The message of the failure that ended the conversation; empty when none.
     QString failureMessage() const;
+    /// Whether a listener of the own user took the connection but did not answer within
+    /// ANSWER_TIMEOUT_MS. The failure message then tells the user that nothing was started.
+    bool listenerSilent() const;
 
     /// Starts Kelvane-desktop from the folder of the running executable, without a shell:
     /// "-" and each option, the files, then "--" and the command. Not waited for; its
@@ -107,13 +115,15 @@ private:
     bool m_finished = false; // guarded by m_lock
     bool m_succeeded = false; // guarded by m_lock
     bool m_closing = false; // guarded by m_lock
+    bool m_listenerSilent = false; // guarded by m_lock
     QString m_failure; // guarded by m_lock
     LineSocket* m_socket = nullptr; // guarded by m_lock; while the conversation runs
     std::thread m_thread;
 };
 
 /// A started client that a running instance answered, found through the port file; none
-/// when there is no port file, no server or no answer.
+/// when there is no port file, no server, or a connection that failed or ended. A listener
+/// of the own user that stays silent throws SilentInstanceException.
 KELVANE_LINK_EXPORT std::unique_ptr<LinkClient> findRunningInstance();
 
 } // namespace Kelvane::Link

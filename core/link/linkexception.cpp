@@ -21,4 +21,10 @@ CommandRefusedException::CommandRefusedException(const QString& entryPath)
 
 CommandRefusedException::~CommandRefusedException() = default;
 
+SilentInstanceException::SilentInstanceException(const QString& message)
+    : LinkException(message)
+{ }
+
+SilentInstanceException::~SilentInstanceException() = default;
+
 } // namespace Kelvane::Link

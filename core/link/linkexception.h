@@ -38,4 +38,14 @@ public:
     ~CommandRefusedException() override;
 };
 
+/// A listener of the own user took a start's connection at the port file's port but did
+/// not answer in time: most likely a running instance too busy to answer. The start must
+/// neither run beside it nor take over its port file; the message tells the user so.
+class KELVANE_LINK_EXPORT SilentInstanceException : public LinkException
+{
+public:
+    explicit SilentInstanceException(const QString& message);
+    ~SilentInstanceException() override;
+};
+
 } // namespace Kelvane::Link

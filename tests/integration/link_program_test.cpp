@@ -224,25 +224,74 @@ TEST_F(LinkProgramTest, AStartWithoutArgumentsAsksTheRunningInstanceToShowItself
     EXPECT_FALSE(QFileInfo::exists(lockFile())) << "removed on SIGINT";
 }
 
-TEST_F(LinkProgramTest, AStalePortOrASilentListenerLeadsToANormalStart)
+TEST_F(LinkProgramTest, AStalePortLeadsToANormalStart)
 {
     ASSERT_TRUE(QDir().mkpath(m_home.filePath(QStringLiteral(".kelvane"))));
-    for (const bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "a listener that never answers" : "a stale port");
-        auto listener = std::make_unique<Kelvane::Link::LineListener>(1);
-        const int port = listener->port();
-        if (!silent)
-            listener.reset();
-        QFile lock(lockFile());
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        lock.write(QByteArray::number(port));
-        lock.close();
-        const ProgramRun query = run("Kelvane-desktop",
-                                     {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
-                                      fileAB(), QStringLiteral("--Just Query")});
-        EXPECT_EQ(query.exitCode, 0) << query.err.toStdString();
-        EXPECT_TRUE(query.out.contains(s_queryLines.join(u'\n')));
+    const int port = Kelvane::Link::LineListener(1).port();
+    QFile lock(lockFile());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(QByteArray::number(port));
+    lock.close();
+    const ProgramRun query = run("Kelvane-desktop",
+                                 {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
+                                  fileAB(), QStringLiteral("--Just Query")});
+    EXPECT_EQ(query.exitCode, 0) << query.err.toStdString();
+    EXPECT_TRUE(query.out.contains(s_queryLines.join(u'\n')));
+}
+
+TEST_F(LinkProgramTest, AListenerThatStaysSilentIsNeitherJoinedNorReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(m_home.filePath(QStringLiteral(".kelvane"))));
+    // Takes connections into its queue and never answers, as a hung instance does.
+    const Kelvane::Link::LineListener silent(1);
+    QFile lock(lockFile());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(QByteArray::number(silent.port()));
+    lock.close();
+    for (const char* program : {"Kelvane-desktop", "Kelvane-forward"}) {
+        SCOPED_TRACE(program);
+        const ProgramRun started = run(program,
+                                       {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
+                                        fileAB(), QStringLiteral("--Just Query")});
+        EXPECT_EQ(started.exitCode, 1) << started.out.toStdString();
+        EXPECT_TRUE(started.err.contains(QStringLiteral("did not answer within")))
+            << started.err.toStdString();
+        EXPECT_TRUE(started.err.contains(QStringLiteral("Nothing was started")))
+            << started.err.toStdString();
+        EXPECT_FALSE(started.out.contains(QStringLiteral("listening on")))
+            << "no server of its own: " << started.out.toStdString();
+        QFile after(lockFile());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), QByteArray::number(silent.port()));
     }
+}
+
+TEST_F(LinkProgramTest, ASecondStartWaitsForAStoppedInstanceAndIsHandedToIt)
+{
+    startServer();
+    const QByteArray port = [&] {
+        QFile lock(lockFile());
+        return lock.open(QIODevice::ReadOnly) ? lock.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(port.isEmpty());
+    // The running instance answers nothing for a few seconds, as on a loaded machine.
+    const auto pid = static_cast<pid_t>(m_server.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    std::thread resume([pid] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ::kill(pid, SIGCONT);
+    });
+    const ProgramRun second = run("Kelvane-desktop",
+                                  {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
+                                   fileAB(), QStringLiteral("--Just Query")});
+    resume.join();
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_EQ(second.out, s_queryLines.join(u'\n') + u'\n')
+        << "forwarded, not run as a second instance: " << second.out.toStdString();
+    QFile after(lockFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly)) << "the running instance's port file is there";
+    EXPECT_EQ(after.readAll(), port);
+    EXPECT_EQ(m_server.state(), QProcess::Running);
 }
 
 TEST_F(LinkProgramTest, APortFileNamingNoPortMeansNoInstanceForEveryKindOfStart)
@@ -416,6 +465,104 @@ TEST_F(LinkProgramTest, AStartLeavesThePortFileOfAnotherLivingInstance)
     QFile after(lockFile());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly)) << "the other instance's port file is still there";
     EXPECT_EQ(after.readAll(), QByteArray::number(other.port()));
+}
+
+/// The words of a command line as a POSIX shell splits them: blanks separate, double
+/// quotes group, and a word that starts with '#' begins a comment.
+QStringList shellWords(const QString& line)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (quoted) {
+            if (c == u'"')
+                quoted = false;
+            else
+                word += c;
+        } else if (c == u'"') {
+            quoted = true;
+            inWord = true;
+        } else if (c.isSpace()) {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else if (c == u'#' && !inWord) {
+            break;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+/// Every command line the README shows in its code blocks, as the program and its
+/// arguments: the programs' own lines and what `make run ARGS="..."` passes on.
+std::vector<QStringList> readmeCommandLines()
+{
+    QFile readme(QStringLiteral(KELVANE_README));
+    if (!readme.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    std::vector<QStringList> lines;
+    const QRegularExpression makeRun(QStringLiteral("make run ARGS=\"([^\"]*)\""));
+    for (QRegularExpressionMatchIterator it = makeRun.globalMatch(text); it.hasNext();)
+        lines.push_back(QStringList {QStringLiteral("Kelvane-desktop")}
+                        + shellWords(it.next().captured(1)));
+    bool inBlock = false;
+    for (const QString& raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QStringLiteral("```"))) {
+            inBlock = !inBlock;
+            continue;
+        }
+        if (!inBlock)
+            continue;
+        if (line.startsWith(QStringLiteral("Kelvane-desktop"))
+            || line.startsWith(QStringLiteral("Kelvane-forward")))
+            lines.push_back(shellWords(line));
+        else if (line.startsWith(QStringLiteral("make run"))
+                 && !line.contains(QStringLiteral("ARGS=")))
+            lines.push_back(QStringList {QStringLiteral("Kelvane-desktop")});
+    }
+    return lines;
+}
+
+TEST_F(LinkProgramTest, EveryCommandLineOfTheReadmeIsTakenByTheProgram)
+{
+    const std::vector<QStringList> lines = readmeCommandLines();
+    ASSERT_GE(lines.size(), 5u) << "the README's examples were not found";
+    startServer();
+    for (const QStringList& words : lines) {
+        SCOPED_TRACE(words.join(u' ').toStdString());
+        const QStringList arguments = words.mid(1);
+        // The files the example names, in the folder the program starts in.
+        for (const QString& argument : arguments) {
+            if (argument.startsWith(u'-'))
+                continue;
+            if (argument.contains(u'.')) {
+                QFile file(m_files.filePath(argument));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            } else {
+                ASSERT_TRUE(QDir(m_files.path()).mkpath(argument));
+            }
+        }
+        const ProgramRun started = run(words.first().toUtf8().constData(), arguments);
+        if (arguments == QStringList {QStringLiteral("--help")}) {
+            EXPECT_EQ(started.exitCode, 255);
+            EXPECT_TRUE(started.out.contains(QStringLiteral("--Open")))
+                << started.out.toStdString();
+            continue;
+        }
+        EXPECT_EQ(started.exitCode, 0) << started.out.toStdString() << started.err.toStdString();
+        EXPECT_FALSE(started.out.contains(QStringLiteral("must be a command")))
+            << started.out.toStdString();
+    }
 }
 
 TEST_F(LinkProgramTest, ForwardStartsTheProgramAndRelaysItsAnswerWithoutAShell)

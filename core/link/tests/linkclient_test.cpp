@@ -106,7 +106,7 @@ TEST_F(LinkClientTest, TheMenusArriveBeforeTheSelectionIsChosen)
     EXPECT_TRUE(client->succeeded());
 }
 
-TEST_F(LinkClientTest, NoServerMeansNotFoundWithinTheConnectLimit)
+TEST_F(LinkClientTest, NoServerMeansNotFoundAndASilentListenerIsToldApart)
 {
     struct Case
     {
@@ -123,12 +123,14 @@ TEST_F(LinkClientTest, NoServerMeansNotFoundWithinTheConnectLimit)
         CapturedLines sink;
         auto client = LinkClient::create(sink, true, port);
         client->setVerbose(false);
-        const auto started = std::chrono::steady_clock::now();
         client->start();
         EXPECT_FALSE(client->serverFound());
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
         EXPECT_EQ(client->state(), LinkState::NOT_FOUND);
+        EXPECT_EQ(client->listenerSilent(), c.listenSilently);
         EXPECT_FALSE(client->failureMessage().isEmpty());
+        EXPECT_EQ(client->failureMessage().contains(QStringLiteral("Nothing was started")),
+                  c.listenSilently)
+            << client->failureMessage().toStdString();
     }
 }
 

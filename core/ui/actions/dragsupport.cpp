@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -108,11 +109,15 @@ void DragSource::startDrag()
     }
     if (data->formats().isEmpty())
         return;
-    auto* drag = new QDrag(m_control);
+    // The drag loop runs every event: the control, and this source with it, may be gone when
+    // it returns (a command closed the window), so nothing of this object is read after it.
+    const QPointer<QWidget> control = m_control;
+    DragSourceListener& listener = m_listener;
+    auto* drag = new QDrag(control);
     drag->setMimeData(data.release());
     const Qt::DropAction action = drag->exec(m_operations);
-    if (m_control)
-        m_listener.dragFinished(m_control, action);
+    if (control)
+        listener.dragFinished(control, action);
 }
 
 DropTarget::DropTarget(QWidget* control, Qt::DropActions operations, const QStringList& transfers,

@@ -1,10 +1,7 @@
 #include "resourceinspector.h"
 
-#include <core/ui/kit/windowloop.h>
-
 #include <QApplication>
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -118,18 +115,6 @@ void StandaloneWindowRunner::buildWindow()
     const QSize first = sizeHint().expandedTo(QSize(800, 500));
     resize(first.width() / 2 + 200, first.height() / 2 + 100);
     show();
-}
-
-void StandaloneWindowRunner::execStandalone()
-{
-    QPointer<StandaloneWindowRunner> runner = new StandaloneWindowRunner;
-    runner->buildWindow();
-    // A wait of its own: only from outside every running event loop.
-    WindowLoop::checkWaitAllowed(runner);
-    QEventLoop loop;
-    connect(runner, &QObject::destroyed, &loop, &QEventLoop::quit);
-    if (runner)
-        loop.exec();
 }
 
 QAction* StandaloneWindowRunner::openAction()

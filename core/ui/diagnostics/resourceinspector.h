@@ -36,9 +36,6 @@ public:
 
     /// Builds and shows the window at half its first size; it deletes itself when closed.
     void buildWindow();
-    /// Opens a window and waits in an event loop of its own until it is closed: only for a
-    /// caller outside every running event loop, such as a program's main (see WindowLoop).
-    static void execStandalone();
     /// The shared action that opens a new window, made on first use and kept for the run.
     static QAction* openAction();
 

@@ -2,7 +2,6 @@
 
 #include "gridflowlayout.h"
 #include "uikit.h"
-#include "windowloop.h"
 
 #include <core/services/failures/checks.h>
 #include <core/ui/uiconstants.h>
@@ -133,12 +132,6 @@ void ShellDialog::open()
     buildShellDialog();
 }
 
-void ShellDialog::exec()
-{
-    buildShellDialog();
-    waitUntilClosed(this);
-}
-
 void ShellDialog::rebuildContents()
 {
     if (!m_contents)
@@ -153,11 +146,6 @@ void ShellDialog::rebuildContents()
     if (QLayout* layout = m_contents->layout())
         layout->activate();
     m_contents->updateGeometry();
-}
-
-void ShellDialog::waitUntilClosed(QWidget* shell)
-{
-    WindowLoop::runUntilClosed(shell);
 }
 
 QString ShellDialog::defaultButtonText()

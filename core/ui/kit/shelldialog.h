@@ -22,7 +22,7 @@ namespace Kelvane::Ui {
 /// right-aligned row of push buttons below. A subclass gives the title, the initial size,
 /// optionally an image, builds the content and queues its buttons (left to right); the base
 /// lays the window out and opens it. A caller that needs the outcome continues in a slot on
-/// closed(); only a caller outside every running event loop may wait with exec().
+/// closed().
 ///
 /// Escape never closes a dialog. Every close request — a button, the window system's close
 /// (also for dialogs without a close box) or QWidget::close — goes through close(), which a
@@ -75,15 +75,8 @@ public:
     virtual void buildShellDialog();
     /// Opens the dialog without waiting (buildShellDialog); closed() tells when it is done.
     virtual void open();
-    /// buildShellDialog, then waits (running the event loop) until the dialog has closed.
-    /// Never from an event handler or a cross-thread call: see WindowLoop.
-    virtual void exec();
     /// Replaces the content area's controls by new ones from createContents.
     virtual void rebuildContents();
-
-    /// Runs the event loop until the window is closed (hidden) or deleted; returns at once
-    /// for a window that is not shown. Never from an event handler: see WindowLoop.
-    static void waitUntilClosed(QWidget* shell);
 
     /// The text of the base's single button.
     static QString defaultButtonText();

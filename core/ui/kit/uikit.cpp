@@ -1,7 +1,6 @@
 #include "uikit.h"
 
 #include "fillboxlayout.h"
-#include "windowloop.h"
 
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
@@ -22,7 +21,6 @@
 #include <QTextEdit>
 #include <QThread>
 
-#include <future>
 #include <memory>
 
 namespace Kelvane::Ui {
@@ -66,63 +64,6 @@ void runBlocking(QObject* context, const UiKit::Task& task)
         throw CoreFailure(QStringLiteral("The user interface closed before the work could run."));
 }
 
-/// Made, filled and shown on the UI thread; a failure of the contents goes to the handler.
-QWidget* openShell(ShellStyles style, const UiKit::ShellContents& contents,
-                   const UiKit::FailureHandler& handler)
-{
-    auto* shell = new QWidget(nullptr);
-    shell->setAttribute(Qt::WA_DeleteOnClose);
-    applyShellStyle(*shell, style);
-    auto* layout = new FillBoxLayout(UiKit::fillLayoutMargins5(), shell);
-    try {
-        contents(*shell);
-        layout->adoptChildren();
-        shell->resize(shell->sizeHint().expandedTo(shell->minimumSizeHint()));
-        fixSizeUnlessResizable(*shell, style);
-        shell->show();
-    } catch (...) {
-        handler(QThread::currentThread(), std::current_exception());
-        // A window that never shows could never be closed, and the caller would wait for
-        // ever: the half-built window is shown for the user to close.
-        layout->adoptChildren();
-        shell->show();
-    }
-    return shell;
-}
-
-/// Fulfils its promise once, when its window closes (a hide the program asked for, not a
-/// minimise by the window system) or goes. A child of the window.
-class ClosePromise : public QObject
-{
-public:
-    ClosePromise(QWidget* window, std::promise<void> closed)
-        : QObject(window)
-        , m_closed(std::move(closed))
-    {
-        window->installEventFilter(this);
-    }
-    ~ClosePromise() override { fulfil(); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Hide && !event->spontaneous())
-            fulfil();
-        return false;
-    }
-
-private:
-    void fulfil()
-    {
-        if (m_fulfilled)
-            return;
-        m_fulfilled = true;
-        m_closed.set_value();
-    }
-
-    std::promise<void> m_closed;
-    bool m_fulfilled = false;
-};
 
 void requireText(const QString& text)
 {
@@ -441,43 +382,27 @@ UiKit::Task UiKit::syncOnDisplay(QObject* display, Task task)
     };
 }
 
-void UiKit::execShell(ShellStyles style, const ShellContents& contents,
-                      const FailureHandler& handler)
+QWidget* UiKit::openShell(ShellStyles style, const ShellContents& contents,
+                         const FailureHandler& handler)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        throw CoreFailure(QStringLiteral("The user interface is not running."));
-    if (QThread::currentThread() == application->thread()) {
-        WindowLoop::runUntilClosed(openShell(style, contents, handler));
-        return;
-    }
-    // Another thread waits on a promise that the window's close fulfils: the window is built
-    // and run by the UI thread's own loop, never by a loop nested in a blocking hand-off.
-    std::promise<void> closed;
-    std::future<void> done = closed.get_future();
-    QMetaObject::invokeMethod(
-        application,
-        [&contents, &handler, style,
-         closed = std::make_shared<std::promise<void>>(std::move(closed))]() mutable {
-            new ClosePromise(openShell(style, contents, handler), std::move(*closed));
-        },
-        Qt::QueuedConnection);
+    auto* shell = new QWidget(nullptr);
+    shell->setAttribute(Qt::WA_DeleteOnClose);
+    applyShellStyle(*shell, style);
+    auto* layout = new FillBoxLayout(UiKit::fillLayoutMargins5(), shell);
     try {
-        done.get();
-    } catch (const std::future_error&) {
-        throw CoreFailure(
-            QStringLiteral("The user interface closed before the window could open."));
+        contents(*shell);
+        layout->adoptChildren();
+        shell->resize(shell->sizeHint().expandedTo(shell->minimumSizeHint()));
+        fixSizeUnlessResizable(*shell, style);
+        shell->show();
+    } catch (...) {
+        handler(QThread::currentThread(), std::current_exception());
+        // A window that never shows could never be closed, and whoever waits for its close
+        // would wait for ever: the half-built window is shown for the user to close.
+        layout->adoptChildren();
+        shell->show();
     }
-}
-
-void UiKit::execShell(ShellStyles style, const ShellContents& contents)
-{
-    execShell(style, contents, printingFailureHandler());
-}
-
-void UiKit::execShell(const ShellContents& contents)
-{
-    execShell(SHELL_TRIM, contents, printingFailureHandler());
+    return shell;
 }
 
 UiKit::FailureHandler UiKit::printingFailureHandler()

@@ -90,18 +90,12 @@ public:
     /// run there); it does nothing once the display is gone.
     static Task syncOnDisplay(QObject* display, Task task);
 
-    /// Runs a whole top-level window with the style, made and filled on the UI thread, and
-    /// returns when the user has closed it. A failure of the contents goes to the handler;
-    /// the window is shown anyway so that the user can close it. On the UI thread only for
-    /// a caller outside every running event loop (a program's main; see WindowLoop). Another
-    /// thread waits without a loop of its own on the UI thread: the window runs in the UI
-    /// thread's loop, which must be running, and its close releases the caller.
-    static void execShell(ShellStyles style, const ShellContents& contents,
-                          const FailureHandler& handler);
-    /// execShell with printingFailureHandler.
-    static void execShell(ShellStyles style, const ShellContents& contents);
-    /// execShell of a normal window (SHELL_TRIM) with printingFailureHandler.
-    static void execShell(const ShellContents& contents);
+    /// Makes, fills and shows a top-level window with the style and returns it without
+    /// waiting; it deletes itself when closed. A failure of the contents goes to the
+    /// handler, and the window is shown anyway so that the user can close it. UI thread
+    /// only.
+    static QWidget* openShell(ShellStyles style, const ShellContents& contents,
+                              const FailureHandler& handler);
     /// Writes the failure to standard error.
     static FailureHandler printingFailureHandler();
 

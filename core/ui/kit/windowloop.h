@@ -8,12 +8,12 @@ class QWidget;
 
 namespace Kelvane::Ui {
 
-/// Waiting for a window the way a modal window is waited for: the event loop runs until the
-/// window closes. Only a caller outside every running event loop may wait so (a program's or
-/// a test's main): a wait that starts inside one — in an event handler, in a call another
-/// thread made through a blocking queued connection, or inside another nested loop — lets
-/// posted events and other threads' requests run under the handler that waits, so it is
-/// reported as misplaced. UI thread only.
+/// The check of every wait for a window the way a modal window is waited for, with the event
+/// loop running until the window closes. Only a caller outside every running event loop may
+/// wait so (a program's or a test's main): a wait that starts inside one — in an event
+/// handler, in a call another thread made through a blocking queued connection, or inside
+/// another nested loop — lets posted events and other threads' requests run under the
+/// handler that waits, so it is reported as misplaced. UI thread only.
 class KELVANE_CORE_UI_EXPORT WindowLoop
 {
 public:
@@ -21,11 +21,6 @@ public:
     using MisplacedWaitHandler = std::function<void(QWidget* window)>;
 
     WindowLoop() = delete;
-
-    /// Runs the event loop until the window is closed (hidden by the program, not minimised
-    /// by the window system) or deleted; returns at once for a window that is not shown.
-    /// Checks first that the wait is not misplaced.
-    static void runUntilClosed(QWidget* window);
 
     /// Reports the wait for the window to the handler when the calling thread already runs
     /// an event loop. Every blocking form of a dialog or message box calls it before waiting.

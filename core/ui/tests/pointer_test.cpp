@@ -6,12 +6,19 @@
 
 #include <tests/support/qtprinters.h>
 
+#include <QCoreApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -200,6 +207,65 @@ TEST_F(PointerTest, ADragSourceAsksBeforeDragging)
     EXPECT_EQ(listener.starts, 1);
     EXPECT_EQ(listener.startedAt, QPoint(10, 10));
     QTest::mouseRelease(&control, Qt::LeftButton, {}, QPoint(60, 60));
+}
+
+/// Gives a file to drag and, once the drag runs, deletes the control it starts from, as a
+/// command that closes the window does.
+class ControlDeletingSource : public DragSourceListener
+{
+public:
+    std::unique_ptr<QMimeData> dragSetData(QWidget* control) override
+    {
+        QTimer::singleShot(0, control, [this, control] {
+            deletedInDrag = true;
+            delete control;
+            // The user lets go of the button.
+            QDrag::cancel();
+        });
+        return DragSupport::fileData({QStringLiteral("/a/b.txt")});
+    }
+    void dragFinished(QWidget*, Qt::DropAction) override { ++finished; }
+
+    bool deletedInDrag = false;
+    int finished = 0;
+};
+
+TEST_F(PointerTest, AControlDeletedDuringItsDragIsNotTouchedAfterwards)
+{
+    // The offscreen platform ends a drag at once; the minimal one runs the drag's own event
+    // loop as a desktop does. So this runs once more in a child on that platform, where the
+    // address checker sees any read of the deleted source.
+    const QString child = QStringLiteral("KELVANE_DRAG_LOOP_CHILD");
+    if (QGuiApplication::platformName() != QStringLiteral("minimal")) {
+        ASSERT_TRUE(qEnvironmentVariableIsEmpty("KELVANE_DRAG_LOOP_CHILD"));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
+        environment.insert(child, QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=PointerTest."
+                                      "AControlDeletedDuringItsDragIsNotTouchedAfterwards")});
+        ASSERT_TRUE(process.waitForFinished(60000)) << "the drag never ended";
+        const QString output = QString::fromLocal8Bit(process.readAll());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    ControlDeletingSource listener;
+    QPointer<QWidget> owner = new QWidget;
+    owner->resize(100, 100);
+    owner->show();
+    DragSupport::dragSource(owner, Qt::CopyAction, QStringList {DragSupport::URI_LIST}, &listener);
+    QTest::mousePress(owner, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 60), QPointF(60, 60), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(owner, &move);
+    EXPECT_TRUE(listener.deletedInDrag);
+    EXPECT_TRUE(owner.isNull());
+    EXPECT_EQ(listener.finished, 0) << "a control that is gone hears of no end";
 }
 
 TEST_F(PointerTest, RefusesAMissingTransferList)

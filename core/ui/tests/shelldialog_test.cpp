@@ -8,6 +8,7 @@
 #include <core/ui/kit/windowloop.h>
 
 #include <tests/support/qtprinters.h>
+#include <tests/support/windowwait.h>
 
 #include <QEventLoop>
 #include <QLabel>
@@ -97,7 +98,7 @@ TEST_F(ShellDialogTest, OpensWithItsContentAboveARightAlignedButtonRowAndReturns
         discard = shown->getButton(1)->geometry();
         shown->getButton(1)->click();
     });
-    dialog.exec(); // returns once the button has closed it
+    Kelvane::Testing::execDialog(dialog); // returns once the button has closed it
 
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result<Outcome>(), Outcome::Discard);
@@ -147,7 +148,7 @@ TEST_P(ShellDialogWaitTest, AWaitInsideARunningEventLoopIsReported)
     ChoiceDialog dialog;
     Testing::whenWindowShown<ShellDialogVariant>(
         [](ShellDialogVariant* shown) { shown->getButton(0)->click(); });
-    GetParam().run([&dialog] { dialog.exec(); });
+    GetParam().run([&dialog] { Kelvane::Testing::execDialog(dialog); });
     WindowLoop::setMisplacedWaitHandler(previous);
 
     EXPECT_FALSE(dialog.isVisible());

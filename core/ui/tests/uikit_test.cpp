@@ -5,6 +5,7 @@
 #include <core/ui/kit/windowloop.h>
 
 #include <tests/support/qtprinters.h>
+#include <tests/support/windowwait.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -140,7 +141,8 @@ TEST_F(UiKitTest, ExecShellReturnsWhenTheUserHasClosedTheWindow)
         shownWith = shell->findChild<QLabel*>()->text();
         shell->close();
     });
-    UiKit::execShell([](QWidget& shell) { new QLabel(QStringLiteral("content"), &shell); });
+    Kelvane::Testing::execShell(
+        [](QWidget& shell) { new QLabel(QStringLiteral("content"), &shell); });
     EXPECT_EQ(shownWith, QStringLiteral("content"));
 }
 
@@ -157,7 +159,8 @@ TEST_F(UiKitTest, AnotherThreadWaitsForItsShellWithoutALoopNestedOnTheUiThread)
         shell->close();
     });
     runOffUiThread([] {
-        UiKit::execShell([](QWidget& shell) { new QLabel(QStringLiteral("content"), &shell); });
+        Kelvane::Testing::execShell(
+        [](QWidget& shell) { new QLabel(QStringLiteral("content"), &shell); });
     });
     WindowLoop::setMisplacedWaitHandler(previous);
     EXPECT_EQ(shownWith, QStringLiteral("content"));
@@ -170,7 +173,7 @@ TEST_F(UiKitTest, AFailureOfTheShellContentsGoesToTheHandlerAndTheWindowStaysClo
     std::exception_ptr handled;
     QThread* handledOn = nullptr;
     Testing::whenWindowShown<QWidget>([](QWidget* shell) { shell->close(); });
-    UiKit::execShell(
+    Kelvane::Testing::execShell(
         SHELL_TRIM, [](QWidget&) { throw std::runtime_error("half built"); },
         [&](QThread* thread, std::exception_ptr failure) {
             handled = failure;

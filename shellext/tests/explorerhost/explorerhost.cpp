@@ -189,6 +189,14 @@ public:
         CMINVOKECOMMANDINFOEX info = invocation(offset);
         return m_menu->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&info));
     }
+    /// Runs the entry and lets the menu go at once, as a file manager does once the user
+    /// has picked an entry.
+    HRESULT invokeAndRelease(UINT offset)
+    {
+        const HRESULT result = invoke(offset);
+        release();
+        return result;
+    }
     HMENU host() const { return m_host; }
     IContextMenu3* menu() const { return m_menu; }
     IShellExtInit* init() const { return m_init; }
@@ -290,6 +298,36 @@ TEST_F(ExplorerHostTest, TheMenuHoldsTheServersNestedEntriesAndAChoiceRunsThere)
         EXPECT_TRUE(pumpUntil([&] { return link.provider().runs().contains(expected); }))
             << link.provider().runs().join(u'\n').toStdString();
     }
+    EXPECT_EQ(data.references(), 0);
+}
+
+TEST_F(ExplorerHostTest, AChoiceReachesTheServerWhenTheMenuIsLetGoRightAfterIt)
+{
+    LinkFixture link;
+    useHome(link.home());
+    QStringList names;
+    for (const std::u16string& path : m_paths)
+        names.append(QString::fromStdU16String(path));
+    HostDataObject data(m_paths);
+    {
+        MenuSession session(*m_library, data);
+        EXPECT_EQ(session.query(), 101);
+        session.open();
+        EXPECT_EQ(session.invokeAndRelease(7), S_OK);
+    }
+    const QString nested = QStringLiteral("Kelvane...,Compare,Nested,Deep A for ") + joinedPaths();
+    EXPECT_TRUE(pumpUntil([&] { return link.provider().runs().contains(nested); }))
+        << link.provider().runs().join(u'\n').toStdString();
+    {
+        MenuSession session(*m_library, data);
+        EXPECT_EQ(session.query(), 101);
+        EXPECT_EQ(session.invokeAndRelease(1), S_OK);
+    }
+    const QString added = QStringLiteral("add ") + names.join(u';');
+    EXPECT_TRUE(pumpUntil([&] { return link.application().calls().contains(added); }))
+        << link.application().calls().join(u'\n').toStdString();
+    EXPECT_FALSE(link.out().lines().contains(QStringLiteral("Served 'Abort'.")))
+        << link.out().lines().join(u'\n').toStdString();
     EXPECT_EQ(data.references(), 0);
 }
 

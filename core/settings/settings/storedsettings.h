@@ -5,15 +5,21 @@
 
 #include <QString>
 
+namespace Kelvane::Core {
+class ParseProblem;
+}
+
 namespace Kelvane::Settings {
 
 /// Settings that read and write themselves in the tagged text format and can be bound to
 /// one file. Subclasses supply read, write and copy.
 ///
-/// A file that did not read cleanly is never simply written over: before the first store
-/// after such a load, the file as it was is kept beside it as "<name>.damaged-<UTC time>"
-/// (mode 0600), which is said once through ProblemHook (DataFile::setDamagedAside). When it cannot
-/// be kept, the store is refused (reported, false) and the file stays as it is.
+/// A file that did not read cleanly is never simply written over: loadSettings keeps a
+/// damaged regular file beside it as "<name>.damaged-<UTC time>" (mode 0600) at once and
+/// says so in one message with the fault; the same file read again in this run is not said
+/// again. Anything else in the file's place, or a file that could not be kept, is kept
+/// before the first store (DataFile::setDamagedAside). When it cannot be kept, the store
+/// is refused (reported, false) and the file stays as it is.
 class KELVANE_CORE_SETTINGS_EXPORT StoredSettings : public Core::SettingsInterface
 {
 public:
@@ -49,6 +55,9 @@ protected:
     void loadSettingsStrictly();
 
 private:
+    /// Keeps the damaged file of a failed load aside and says so, once per file and run.
+    void keepDamagedFile(const Core::ParseProblem& problem);
+
     QString m_file;
     bool m_damaged = false;
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace Kelvane::Settings {
 namespace {
 
@@ -84,6 +85,57 @@ TEST(CoreSettingsTest, AFolderAtThePathIsReportedOnceKeptAsideAndReplacedByTheDe
     ASSERT_TRUE(QFile::link(folder.path(kept.front()), path));
     const CoreSettings linked(path);
     EXPECT_EQ(problems.messages().size(), 2);
+}
+
+TEST(CoreSettingsTest, ADamagedFileIsSaidOnceForAllItsReadersAndTheFirstSave)
+{
+    SettingsFolder folder;
+    const QString path = folder.path(CoreSettings::FILE_NAME);
+    {
+        CoreSettings settings(path);
+        settings.table().setValue(CoreSettings::TRAY_ICON_KEY, false);
+        settings.table().setValue(CoreSettings::FILE_LIST_LIMIT_KEY, 7);
+        ASSERT_TRUE(settings.storeSettings());
+    }
+    // A blank line after the values damages the file.
+    QStringList lines = Testing::readFile(path).split(u'\n');
+    const qsizetype valuesEnd = lines.indexOf(QStringLiteral("  </values>"));
+    ASSERT_GT(valuesEnd, 0) << Testing::readFile(path).toStdString();
+    lines.insert(valuesEnd, QString());
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    ASSERT_EQ(folder.write(CoreSettings::FILE_NAME, lines), path);
+    const QString damaged = Testing::readFile(path);
+
+    Testing::ReportedProblems problems;
+    // The program reads the core settings three times before its first save: for the
+    // update check, for the problem reports and for the preference page, which saves.
+    const CoreSettings updates(path);
+    const CoreSettings reports(path);
+    CoreSettings page(path);
+    ASSERT_TRUE(page.storeSettings());
+
+    ASSERT_EQ(problems.messages().size(), 1) << problems.messages().join(u'\n').toStdString();
+    const QStringList kept
+        = QDir(folder.path(QString()))
+              .entryList({CoreSettings::FILE_NAME + QStringLiteral(".damaged-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString message = problems.messages().front();
+    EXPECT_TRUE(message.contains(path + QStringLiteral("' is damaged"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(folder.path(kept.front()))) << message.toStdString();
+    EXPECT_EQ(Testing::readFile(folder.path(kept.front())), damaged);
+
+    // What was read before the fault, with defaults for the rest, is what every reader
+    // holds and what the save wrote.
+    const CoreSettings saved(path);
+    EXPECT_EQ(problems.messages().size(), 1);
+    const std::initializer_list<const CoreSettings*> readers = {&updates, &reports, &page};
+    for (const CoreSettings* settings : readers) {
+        EXPECT_EQ(settings->showTrayIcon(), saved.showTrayIcon());
+        EXPECT_EQ(settings->fileListLimit(), saved.fileListLimit());
+    }
+    EXPECT_FALSE(saved.showTrayIcon()) << "the values before the fault are kept";
+    EXPECT_EQ(saved.fileListLimit(), 7);
 }
 
 TEST(CoreSettingsTest, ThereIsNoCopy)

@@ -250,15 +250,11 @@ TEST_F(MapSettingsTest, ADamagedFileIsReportedOnceWithItsLineAndNeverThrown)
         settings.bindFile(file);
         EXPECT_NO_THROW(settings.loadSettings());
 
-        ASSERT_EQ(reported.failures().size(), 1u);
-        try {
-            std::rethrow_exception(reported.failures().front());
-        } catch (const Core::ParseProblem& problem) {
-            EXPECT_EQ(problem.lineNumber(), c.expectedLine) << problem.message().toStdString();
-            EXPECT_EQ(problem.sourceName(), QFileInfo(file).absoluteFilePath());
-        } catch (...) {
-            ADD_FAILURE() << "not reported as a ParseProblem";
-        }
+        ASSERT_EQ(reported.messages().size(), 1);
+        const QString where = QFileInfo(file).absoluteFilePath() + u':'
+            + QString::number(c.expectedLine) + u':';
+        EXPECT_TRUE(reported.messages().front().contains(where))
+            << reported.messages().front().toStdString();
         EXPECT_EQ(settings.table().getString(s_name), QStringLiteral("plain"));
         EXPECT_EQ(settings.table().getInt(s_count), 3);
         EXPECT_TRUE(settings.table().isDefault(s_ratio)) << "an edit that was never stored";

@@ -84,18 +84,16 @@ protected:
     ReportedProblems problems;
 };
 
-TEST_F(StoredSettingsTest, ADamagedFileIsKeptAsideBeforeTheFirstStoreWritesOverIt)
+TEST_F(StoredSettingsTest, ADamagedFileIsKeptAsideAtTheLoadAndSaidInOneMessage)
 {
     const QString file = folder.write(s_fileName, fourValues(true));
     const QString damaged = readFile(file);
     FourSettings settings;
     settings.bindFile(file);
     settings.loadSettings();
-    ASSERT_EQ(problems.failures().size(), 1u) << "the blank line";
-    EXPECT_TRUE(settings.isFileDamaged());
+    EXPECT_EQ(settings.table().getString(QStringLiteral("b")), QStringLiteral("2"));
     EXPECT_EQ(settings.table().getString(QStringLiteral("c")), QStringLiteral("default"));
 
-    ASSERT_TRUE(settings.storeSettings());
     const QStringList kept = keptFiles(file);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^four\\.settings\\.damaged-\\d{8}T\\d{6}Z$"))
@@ -105,20 +103,30 @@ TEST_F(StoredSettingsTest, ADamagedFileIsKeptAsideBeforeTheFirstStoreWritesOverI
     const QString keptPath = folder.path(kept.front());
     EXPECT_EQ(readFile(keptPath), damaged) << "every value the user had survives";
     EXPECT_EQ(modeOf(keptPath) & 07777, mode_t(0600));
-    ASSERT_EQ(problems.messages().size(), 2) << "the keeping is said once";
-    EXPECT_TRUE(problems.messages().back().contains(keptPath))
-        << problems.messages().back().toStdString();
+    ASSERT_EQ(problems.messages().size(), 1) << problems.messages().join(u'\n').toStdString();
+    const QString message = problems.messages().front();
+    const QStringList parts = {QStringLiteral("'") + file + QStringLiteral("' is damaged"),
+                               QStringLiteral(":7:"), keptPath, QStringLiteral("defaults")};
+    for (const QString& part : parts)
+        EXPECT_TRUE(message.contains(part)) << part.toStdString() << " in " << message.toStdString();
     EXPECT_FALSE(settings.isFileDamaged());
 
-    // The file now reads cleanly: later stores keep nothing more and say nothing.
+    // Read again in the same run (another reader of the same file), the file is neither
+    // kept nor said a second time; the stores write over it without a word.
+    FourSettings again;
+    again.bindFile(file);
+    again.loadSettings();
+    EXPECT_EQ(again.table().getString(QStringLiteral("b")), QStringLiteral("2"));
     ASSERT_TRUE(settings.storeSettings());
+    ASSERT_TRUE(again.storeSettings());
     EXPECT_EQ(keptFiles(file).size(), 1);
-    EXPECT_EQ(problems.messages().size(), 2);
+    EXPECT_EQ(problems.messages().size(), 1) << problems.messages().join(u'\n').toStdString();
     FourSettings reread;
     reread.bindFile(file);
     reread.loadSettings();
     EXPECT_FALSE(reread.isFileDamaged());
     EXPECT_EQ(reread.table().getString(QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_EQ(problems.messages().size(), 1);
 }
 
 TEST_F(StoredSettingsTest, ACleanFileIsStoredWithoutKeepingAnything)

@@ -4,6 +4,7 @@
 
 #include <core/services/failures/failures.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QHBoxLayout>
@@ -96,7 +97,13 @@ InstanceMessagePanel::InstanceMessagePanel(QWidget* parent, const QString& chars
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setMaximumBlockCount(MAX_LINES);
-    m_text->setFont(QFont(FONT_FACE, 6, QFont::Bold));
+    // The lines are read like any other text of the window: the fixed face at the size of
+    // the application's own font, never smaller.
+    QFont font(FONT_FACE);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(QApplication::font().pointSizeF());
+    font.setBold(true);
+    m_text->setFont(font);
     m_sink->text = m_text;
     m_stream = std::make_shared<PanelOutputStream>(m_sink);
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -45,6 +46,15 @@ TEST(InstanceMessagePanelTest, AWorkerThreadsLettersAppearWithoutWaitingForTheWi
     EXPECT_EQ(textOf(panel), QString());
     EXPECT_TRUE(waitForText(panel, [](const QString& text) { return text == u"abc\n"_s; }))
         << textOf(panel).toStdString();
+}
+
+TEST(InstanceMessagePanelTest, TheLinesAreShownInTheFixedFaceAtTheApplicationsTextSize)
+{
+    InstanceMessagePanel panel(nullptr, u"UTF-8"_s);
+    const QFont font = panel.textControl()->font();
+    EXPECT_EQ(font.family(), InstanceMessagePanel::FONT_FACE);
+    EXPECT_GE(font.pointSizeF(), QApplication::font().pointSizeF())
+        << "the console reads like the rest of the window";
 }
 
 TEST(InstanceMessagePanelTest, ACharacterSplitOverTwoWritesShowsWhole)

@@ -108,7 +108,10 @@ InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems
     : ComparisonPanel(host, inputs, choice)
     , m_stopwatch([this] { return m_clock(); })
     , m_state(std::make_shared<PanelLoadState>(inputs.size()))
+    , m_handedOn(host.takeReadEntries())
 {
+    if (m_handedOn.size() != inputs.size())
+        m_handedOn.clear();
     m_reloadAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-reload.svg"_s),
                                  u"Reload"_s, this);
     m_reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
@@ -247,6 +250,8 @@ void InputComparisonPanel::createPanelControls()
 
     m_inputList = new Choice::InputListPanel(
         inputs(), [this] { return records(); }, this);
+    // The list shows what the opening read instead of asking for it again.
+    m_inputList->know(m_handedOn);
     m_inputTable = m_inputList->createTable(
         this, choice().isEmbedded() ? Choice::FileListStyle::PLAIN : Choice::FileListStyle::INPUTS);
     m_inputTable->setObjectName(u"inputList"_s);

@@ -406,30 +406,35 @@ void InputComparisonPanel::checkInputsChanged()
 void InputComparisonPanel::showOptions()
 {
     m_optionsAction->setEnabled(false);
-    // The entries are read on a worker: a slow file system never holds the window.
+    // The entries are read, and the differ types asked about them, on a worker: a slow file
+    // system never holds the window.
+    using Read = std::pair<FileEntries, std::shared_ptr<const Choice::ChoiceOffer>>;
     Steps::runThenPost(
         this,
         [items = inputs()] {
-            std::optional<FileEntries> entries;
+            std::optional<Read> read;
             try {
-                entries = FileEntries();
+                FileEntries entries;
                 for (const Core::FileItem& item : items)
-                    entries->append(item.entry());
+                    entries.append(item.entry());
+                auto offer
+                    = Choice::OptionsDialog::findOffer(Choice::OptionKind::CHOOSE_ONLY, entries);
+                read.emplace(std::move(entries), std::move(offer));
             } catch (const std::exception&) {
-                entries.reset();
+                read.reset();
             }
-            return entries;
+            return read;
         },
-        [](InputComparisonPanel& panel, const std::optional<FileEntries>& entries) {
+        [](InputComparisonPanel& panel, const std::optional<Read>& read) {
             panel.m_optionsAction->setEnabled(!panel.isLoading());
-            if (!entries) {
+            if (!read) {
                 Ui::showProblemUnder(
                     &panel,
                     std::make_exception_ptr(Core::CoreFailure(u"The inputs could not be read."_s)));
                 return;
             }
-            auto* dialog
-                = new Choice::OptionsDialog(Choice::OptionKind::CHOOSE_ONLY, *entries, &panel);
+            auto* dialog = new Choice::OptionsDialog(Choice::OptionKind::CHOOSE_ONLY, read->first,
+                                                     &panel, read->second);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             try {
                 dialog->buildShellDialog();

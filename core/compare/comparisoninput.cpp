@@ -2,6 +2,9 @@
 
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
+#include <core/services/vfs/fileentry.h>
+
+#include <utility>
 
 namespace Kelvane::Compare {
 
@@ -18,6 +21,22 @@ ComparisonInput::ComparisonInput(FileItems inputs, DifferChoice choice, PanelCla
 }
 
 ComparisonInput::~ComparisonInput() = default;
+
+void ComparisonInput::setReadEntries(FileEntries entries)
+{
+    if (entries.size() != m_inputs.size())
+        return;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (!entries[i] || !entries[i]->path() || *entries[i]->path() != m_inputs[i].path())
+            return;
+    }
+    m_readEntries = std::move(entries);
+}
+
+FileEntries ComparisonInput::takeReadEntries()
+{
+    return std::exchange(m_readEntries, {});
+}
 
 QString ComparisonInput::title()
 {

@@ -27,10 +27,18 @@ public:
     DifferChoice& choice() { return m_choice; }
     const PanelClass& panelClass() const { return m_panelClass; }
 
+    /// Hands on the entries the opening read, one per input in the inputs' order, for the
+    /// panel's first load; a reload reads afresh. Entries that do not fit the inputs are
+    /// dropped.
+    void setReadEntries(FileEntries entries);
+    /// The entries handed on, once: later calls give none. UI thread.
+    FileEntries takeReadEntries();
+
 private:
     FileItems m_inputs;
     DifferChoice m_choice;
     PanelClass m_panelClass;
+    FileEntries m_readEntries;
 };
 
 } // namespace Kelvane::Compare

@@ -49,6 +49,40 @@ void showInputProblem(const QString& problem)
     CompareMessages::showErrorBox(s_badInputTitle, problem);
 }
 
+/// Hands the comparison of the inputs to the part opener and records them in the recent
+/// list; `read`: the entries the opening read, handed on to the panel's first load.
+void openInput(const DifferType& type, const FileItems& inputs,
+               const std::shared_ptr<DifferChoice>& choice, FileEntries read)
+{
+    DifferType::PartOpener opener;
+    DifferType::RecentListStep recentStep;
+    {
+        const std::lock_guard lock(s_hookMutex);
+        opener = s_opener;
+        recentStep = s_recentStep;
+    }
+    // The panel class first: a type that cannot show these inputs refuses them in words the
+    // user sees, before anything is remembered of a comparison that never opened.
+    std::shared_ptr<ComparisonInput> input;
+    try {
+        input
+            = std::make_shared<ComparisonInput>(inputs, choice->copy(), type.panelClassFor(inputs));
+        input->setReadEntries(std::move(read));
+    } catch (const std::exception& refused) {
+        showInputProblem(Core::failureMessage(refused));
+        return;
+    }
+    try {
+        if (!opener)
+            throw Core::CoreFailure(s_noOpener);
+        opener(input);
+        if (recentStep)
+            recentStep(inputs);
+    } catch (...) {
+        Core::ProblemHook::report(std::current_exception());
+    }
+}
+
 } // namespace
 
 Differ::~Differ() = default;
@@ -143,31 +177,7 @@ void DifferType::openComparisonPart(const FileItems& inputs, const DifferChoice&
 
 void DifferType::openChecked(const FileItems& inputs, const std::shared_ptr<DifferChoice>& choice)
 {
-    PartOpener opener;
-    RecentListStep recentStep;
-    {
-        const std::lock_guard lock(s_hookMutex);
-        opener = s_opener;
-        recentStep = s_recentStep;
-    }
-    // The panel class first: a type that cannot show these inputs refuses them in words the
-    // user sees, before anything is remembered of a comparison that never opened.
-    std::shared_ptr<ComparisonInput> input;
-    try {
-        input = std::make_shared<ComparisonInput>(inputs, choice->copy(), panelClassFor(inputs));
-    } catch (const std::exception& refused) {
-        showInputProblem(Core::failureMessage(refused));
-        return;
-    }
-    try {
-        if (!opener)
-            throw Core::CoreFailure(s_noOpener);
-        opener(input);
-        if (recentStep)
-            recentStep(inputs);
-    } catch (...) {
-        Core::ProblemHook::report(std::current_exception());
-    }
+    openInput(*this, inputs, choice, {});
 }
 
 std::unique_ptr<Core::SettingsInterface> DifferType::isApplicable(const FileEntries& entries)
@@ -207,7 +217,8 @@ void DifferType::openComparisonOfEntries(const FileEntries& entries, const Diffe
             return;
         }
     }
-    openChecked(inputs, std::make_shared<DifferChoice>(choice.copy()));
+    // The panel's first load takes the entries along instead of asking for them again.
+    openInput(*this, inputs, std::make_shared<DifferChoice>(choice.copy()), entries);
 }
 
 std::optional<QString> DifferType::inputProblem(const FileItems& inputs)

@@ -26,7 +26,8 @@ const char AssociationEditor::SETTINGS_LABEL[] = "Stored settings:";
 const char AssociationEditor::STORED_SETTINGS_TEXT[] = "";
 
 AssociationEditor::AssociationEditor(QWidget* parent, std::optional<OptionKind> kind,
-                                     Compare::FileEntries entries)
+                                     Compare::FileEntries entries,
+                                     const std::optional<QStringList>& offered)
     : QWidget(parent)
     , m_kind(kind)
     , m_entries(std::move(entries))
@@ -54,7 +55,8 @@ AssociationEditor::AssociationEditor(QWidget* parent, std::optional<OptionKind> 
     column->addWidget(m_frame, 1);
 
     for (const auto& descriptor : Compare::DifferRegistry::allDiffers()) {
-        if (OptionsDialog::offers(*descriptor, m_kind, m_entries))
+        if (offered ? offered->contains(descriptor->id())
+                    : OptionsDialog::offers(*descriptor, m_kind, m_entries))
             m_differs->addItem(descriptor->name(), descriptor->id());
     }
     AssociationRuleList::connectChoiceControls(m_differs, m_stored, *this);
@@ -150,8 +152,9 @@ QVariant AssociationEditor::editorContext() const
 }
 
 AssociationChoiceEditor::AssociationChoiceEditor(QWidget* area, OptionKind kind,
-                                                 const Compare::FileEntries& entries)
-    : m_editor(new AssociationEditor(area, kind, entries))
+                                                 const Compare::FileEntries& entries,
+                                                 const QStringList& offered)
+    : m_editor(new AssociationEditor(area, kind, entries, offered))
 { }
 
 AssociationChoiceEditor::~AssociationChoiceEditor() = default;

@@ -7,6 +7,7 @@
 #include <core/compare/differ.h>
 #include <core/compare/differchoice.h>
 
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -32,8 +33,10 @@ public:
     static const char STORED_SETTINGS_TEXT[];
 
     /// An editor for inputs of the dialog's kind (none: for a rule, without inputs).
-    AssociationEditor(QWidget* parent, std::optional<OptionKind> kind,
-                      Compare::FileEntries entries);
+    /// `offered`: the ids of the differ types it offers, found already; none: it asks each
+    /// type (OptionsDialog::offers), which may read the inputs.
+    AssociationEditor(QWidget* parent, std::optional<OptionKind> kind, Compare::FileEntries entries,
+                      const std::optional<QStringList>& offered = std::nullopt);
     ~AssociationEditor() override;
 
     /// Shows the choice (none disables the editor).
@@ -68,7 +71,8 @@ private:
 class KELVANE_COMPARE_CHOICE_EXPORT AssociationChoiceEditor final : public ChoiceEditor
 {
 public:
-    AssociationChoiceEditor(QWidget* area, OptionKind kind, const Compare::FileEntries& entries);
+    AssociationChoiceEditor(QWidget* area, OptionKind kind, const Compare::FileEntries& entries,
+                            const QStringList& offered);
     ~AssociationChoiceEditor() override;
 
     QWidget* widget() const override;

@@ -215,10 +215,11 @@ void installAssociationEditors()
             fill->setContentsMargins(0, 0, 0, 0);
             fill->addWidget(new AssociationTable(parent, std::move(shared)));
         });
-    OptionsDialog::setEditorFactory(
-        [](QWidget* area, OptionKind kind, const Compare::FileEntries& entries) {
-            return std::make_unique<AssociationChoiceEditor>(area, kind, entries);
-        });
+    OptionsDialog::setEditorFactory([](QWidget* area, OptionKind kind,
+                                       const Compare::FileEntries& entries,
+                                       const QStringList& offered) {
+        return std::make_unique<AssociationChoiceEditor>(area, kind, entries, offered);
+    });
 }
 
 } // namespace Kelvane::Choice

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <memory>
 
 class QToolBar;
 class QWidget;
+
+namespace Kelvane::Core {
+class FileEntry;
+}
 
 namespace Kelvane::Compare {
 
@@ -31,6 +38,9 @@ public:
     virtual void setTitle(const QString& title) = 0;
     virtual void bringToFront() = 0;
     virtual void setToolTip(const QString& toolTip) = 0;
+    /// The entries of the inputs that the opening read, in the inputs' order, for the
+    /// panel's first load; once: later calls give none, and so does a host that has none.
+    virtual QList<std::shared_ptr<Core::FileEntry>> takeReadEntries() { return {}; }
 };
 
 } // namespace Kelvane::Compare

@@ -188,6 +188,13 @@ void ComparisonPart::setTitle(const QString& title)
     setPartName(title);
 }
 
+QList<std::shared_ptr<Core::FileEntry>> ComparisonPart::takeReadEntries()
+{
+    const auto* input = dynamic_cast<ComparisonEditorInput*>(getEditorInput());
+    return input && input->comparison() ? input->comparison()->takeReadEntries()
+                                        : QList<std::shared_ptr<Core::FileEntry>>();
+}
+
 void ComparisonPart::bringToFront()
 {
     if (Workbench::PartSite* site = getSite())

@@ -86,6 +86,8 @@ public:
     void setTitle(const QString& title) override;
     void bringToFront() override;
     void setToolTip(const QString& toolTip) override;
+    /// The entries the comparison's opening read and handed on.
+    QList<std::shared_ptr<Core::FileEntry>> takeReadEntries() override;
 
 private:
     QPointer<QWidget> m_contentParent;

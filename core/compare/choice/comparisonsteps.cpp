@@ -92,17 +92,31 @@ private:
 
 } // namespace
 
-LoadedContents::LoadedContents(FileItems inputs)
+LoadedContents::LoadedContents(FileItems inputs, FileEntries read)
     : m_inputs(std::move(inputs))
     , m_holders(m_inputs.size())
     , m_writable(m_inputs.size(), false)
-{ }
+{
+    // Only entries that are plainly the inputs' own are taken.
+    if (read.size() != m_inputs.size())
+        return;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        if (read[i] && (!read[i]->path() || *read[i]->path() != m_inputs[i].path()))
+            read[i].reset();
+    }
+    m_read = std::move(read);
+}
 
 LoadedContents::~LoadedContents() = default;
 
 const Core::FileItem& LoadedContents::item(int index) const
 {
     return m_inputs.at(index);
+}
+
+std::shared_ptr<Core::FileEntry> LoadedContents::readEntry(int index) const
+{
+    return index >= 0 && index < m_read.size() ? m_read[index] : nullptr;
 }
 
 std::shared_ptr<Core::ResultHolder> LoadedContents::holder(int index) const
@@ -170,9 +184,13 @@ void InputLoadStep::work()
     const QString name = input.path().name();
     control().report(0, s_reading + name);
     StepMonitor monitor(control());
-    std::shared_ptr<Core::FileEntry> entry;
+    // The entry the opening read goes with the content read now; only a load without one
+    // (a reload) asks the file system for it.
+    std::shared_ptr<Core::FileEntry> entry = m_contents->readEntry(m_index);
+    const bool handedOn = entry != nullptr;
     try {
-        entry = input.entry(monitor);
+        if (!handedOn)
+            entry = input.entry(monitor);
     } catch (const Core::CoreFailure&) {
         m_state->record(m_index, nullptr);
         throw;
@@ -190,7 +208,8 @@ void InputLoadStep::work()
         m_state->record(m_index, entry.get());
         throw Core::CoreFailure(Choice::shownPath(input.path()) + s_folder);
     }
-    auto holder = std::make_shared<Core::ResultHolder>(input, monitor);
+    auto holder = handedOn ? std::make_shared<Core::ResultHolder>(input, entry, monitor)
+                           : std::make_shared<Core::ResultHolder>(input, monitor);
     // The entry that goes with the content read, so that a change made meanwhile shows as a
     // change at the next check.
     m_state->record(m_index, holder->entry().get());

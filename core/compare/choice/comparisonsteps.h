@@ -39,7 +39,9 @@ struct PanelLoadState;
 class KELVANE_COMPARE_CHOICE_EXPORT LoadedContents
 {
 public:
-    explicit LoadedContents(FileItems inputs);
+    /// `read`: the inputs' entries as the opening read them, one per input, or none; the
+    /// input steps take them instead of asking again.
+    explicit LoadedContents(FileItems inputs, FileEntries read = {});
     ~LoadedContents();
 
     LoadedContents(const LoadedContents&) = delete;
@@ -49,6 +51,8 @@ public:
     int size() const { return int(m_inputs.size()); }
     /// The input as this load reads it (a snapshot's temporary file during a review).
     const Core::FileItem& item(int index) const;
+    /// The entry of input `index` that the opening read, or null (then the step reads it).
+    std::shared_ptr<Core::FileEntry> readEntry(int index) const;
     /// The item, entry and content of input `index` as its step read them; null before the
     /// step has run and after it failed.
     std::shared_ptr<Core::ResultHolder> holder(int index) const;
@@ -67,6 +71,7 @@ public:
 
 private:
     const FileItems m_inputs;
+    FileEntries m_read; // set once, in the constructor
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<Core::ResultHolder>> m_holders; // guarded by m_mutex
     std::vector<bool> m_writable; // guarded by m_mutex

@@ -107,15 +107,19 @@ std::shared_ptr<Core::TaskBase> ContentComparisonPanel::createLoadingTask()
 {
     const auto state = loadState();
     const FileItems items = inputs();
-    m_loaded = std::make_shared<LoadedContents>(items);
+    m_loaded = std::make_shared<LoadedContents>(items, takeHandedOnEntries());
     const std::function<void()> refresh = inputListRefresher();
     std::vector<std::shared_ptr<Core::TaskBase>> steps;
     if (!items.isEmpty()) {
         // Every input gets its record first, so that one the load never reaches (an
         // earlier one failed) is not taken for changed later.
-        steps.push_back(std::make_shared<Core::LoadingTask>([state, items] {
-            for (int i = 0; i < items.size(); ++i)
-                state->record(i, items[i]);
+        steps.push_back(std::make_shared<Core::LoadingTask>([state, items, loaded = m_loaded] {
+            for (int i = 0; i < items.size(); ++i) {
+                if (const auto entry = loaded->readEntry(i))
+                    state->record(i, entry.get());
+                else
+                    state->record(i, items[i]);
+            }
         }));
     }
     for (int i = 0; i < items.size(); ++i)

@@ -121,7 +121,10 @@ InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems
     : ComparisonPanel(host, inputs, choice)
     , m_stopwatch([this] { return m_clock(); })
     , m_state(std::make_shared<PanelLoadState>(inputs.size()))
+    , m_handedOn(host.takeReadEntries())
 {
+    if (m_handedOn.size() != inputs.size())
+        m_handedOn.clear();
     m_reloadAction = new QAction(Ui::NamedResource::coreImageDescriptor(u"panel-reload.svg"_s),
                                  u"Reload"_s, this);
     m_reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
@@ -260,6 +263,8 @@ void InputComparisonPanel::createPanelControls()
 
     m_inputList = new Choice::InputListPanel(
         inputs(), [this] { return records(); }, this);
+    // The list shows what the opening read instead of asking for it again.
+    m_inputList->know(m_handedOn);
     m_inputTable = m_inputList->createTable(
         this, choice().isEmbedded() ? Choice::FileListStyle::PLAIN : Choice::FileListStyle::INPUTS);
     m_inputTable->setObjectName(u"inputList"_s);
@@ -414,30 +419,35 @@ void InputComparisonPanel::checkInputsChanged()
 void InputComparisonPanel::showOptions()
 {
     m_optionsAction->setEnabled(false);
-    // The entries are read on a worker: a slow file system never holds the window.
+    // The entries are read, and the differ types asked about them, on a worker: a slow file
+    // system never holds the window.
+    using Read = std::pair<FileEntries, std::shared_ptr<const Choice::ChoiceOffer>>;
     Steps::runThenPost(
         this,
         [items = inputs()] {
-            std::optional<FileEntries> entries;
+            std::optional<Read> read;
             try {
-                entries = FileEntries();
+                FileEntries entries;
                 for (const Core::FileItem& item : items)
-                    entries->append(item.entry());
+                    entries.append(item.entry());
+                auto offer
+                    = Choice::OptionsDialog::findOffer(Choice::OptionKind::CHOOSE_ONLY, entries);
+                read.emplace(std::move(entries), std::move(offer));
             } catch (const std::exception&) {
-                entries.reset();
+                read.reset();
             }
-            return entries;
+            return read;
         },
-        [](InputComparisonPanel& panel, const std::optional<FileEntries>& entries) {
+        [](InputComparisonPanel& panel, const std::optional<Read>& read) {
             panel.m_optionsAction->setEnabled(!panel.isLoading());
-            if (!entries) {
+            if (!read) {
                 Ui::showProblemUnder(
                     &panel,
                     std::make_exception_ptr(Core::CoreFailure(u"The inputs could not be read."_s)));
                 return;
             }
-            auto* dialog
-                = new Choice::OptionsDialog(Choice::OptionKind::CHOOSE_ONLY, *entries, &panel);
+            auto* dialog = new Choice::OptionsDialog(Choice::OptionKind::CHOOSE_ONLY, read->first,
+                                                     &panel, read->second);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             try {
                 dialog->buildShellDialog();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QLabel;
@@ -204,6 +205,8 @@ protected:
     /// A callback for any thread that refreshes the input list later on the UI thread
     /// (unless the panel is gone by then).
     std::function<void()> inputListRefresher();
+    /// The entries the opening read and handed on, for the first load only: none later.
+    FileEntries takeHandedOnEntries() { return std::exchange(m_handedOn, {}); }
 
 private:
     void applyOptions(const DifferChoice& chosen);
@@ -235,6 +238,7 @@ private:
     /// From the start of a load until the panel has taken its result on the UI thread.
     bool m_loadPending = false;
     std::shared_ptr<PanelLoadState> m_state;
+    FileEntries m_handedOn;
     QPointer<ChangeDialogBase> m_changeDialog;
     /// The scan of scanThenShowChangeDialog, from its start until the panel has taken its
     /// result, and its status step.

@@ -101,9 +101,29 @@ QTableView* InputListPanel::createTable(QWidget* parent, FileListStyle style)
     return table;
 }
 
+void InputListPanel::know(const QList<std::shared_ptr<Core::FileEntry>>& entries)
+{
+    const QList<Core::FileItem> rows = items();
+    m_known.clear();
+    for (int i = 0; i < rows.size() && i < entries.size(); ++i) {
+        if (entries[i])
+            m_known.append({rows[i], FileListModel::Holder {entries[i]}});
+    }
+    if (m_known.isEmpty())
+        return;
+    for (QTableView* table : tables()) {
+        if (auto* model = dynamic_cast<FileListModel*>(table->model()))
+            model->deliver(m_known);
+    }
+}
+
 FileListModel* InputListPanel::createModel(bool fullPaths, QObject* parent) const
 {
-    return new InputListModel(fullPaths, parent, m_records);
+    auto* model = new InputListModel(fullPaths, parent, m_records);
+    // Before the table first asks for its rows' entries.
+    if (!m_known.isEmpty())
+        model->deliver(m_known);
+    return model;
 }
 
 } // namespace Kelvane::Choice

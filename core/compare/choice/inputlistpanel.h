@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/compare/choice/filelistmodel.h>
 #include <core/compare/choice/filelistpanel.h>
 #include <core/compare/differ.h>
 
@@ -39,12 +40,16 @@ public:
     QList<Compare::InputRecord> records() const { return m_records(); }
     /// A table of the list in `parent` (rows numbered), sized to show every row.
     QTableView* createTable(QWidget* parent, FileListStyle style);
+    /// Gives the tables, and those made later, the entries of the rows, read already (one
+    /// per row, in row order; a null one is skipped), so that they do not ask for them.
+    void know(const QList<std::shared_ptr<Core::FileEntry>>& entries);
 
 protected:
     FileListModel* createModel(bool fullPaths, QObject* parent) const override;
 
 private:
     Records m_records;
+    QList<std::pair<Core::FileItem, FileListModel::Holder>> m_known;
 };
 
 } // namespace Kelvane::Choice

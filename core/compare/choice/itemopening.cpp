@@ -147,14 +147,19 @@ void ItemOpening::openChosen(const Compare::FileEntries& entries)
             }
         }
     }
+    // When no differ took the inputs, the user picks one: what the choice offers is found
+    // here, since the differ types may read the inputs to answer.
+    std::shared_ptr<const ChoiceOffer> offer;
+    if (&choice->descriptor() == Compare::DifferRegistry::builtInDefault().get())
+        offer = OptionsDialog::findOffer(OptionKind::COMPARE_TOGETHER, opened);
     QMetaObject::invokeMethod(
         qApp,
-        [choice, entries = opened] {
-            if (&choice->descriptor() == Compare::DifferRegistry::builtInDefault().get()) {
-                // No differ took the inputs: the user picks one. The dialog is a window of its
-                // own (application-modal): as a transient of a main window that may be hidden
-                // in the tray, some desktops never paint it.
-                auto* dialog = new OptionsDialog(OptionKind::COMPARE_TOGETHER, entries, nullptr);
+        [choice, entries = opened, offer] {
+            if (offer) {
+                // The dialog is a window of its own (application-modal): as a transient of a
+                // main window that may be hidden in the tray, some desktops never paint it.
+                auto* dialog
+                    = new OptionsDialog(OptionKind::COMPARE_TOGETHER, entries, nullptr, offer);
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
                 dialog->buildShellDialog();
                 dialog->show();

@@ -57,11 +57,11 @@ OptionsDialog::EditorFactory s_factory; // guarded by s_factoryMutex
 class ListChoiceEditor : public ChoiceEditor
 {
 public:
-    ListChoiceEditor(QWidget* area, OptionKind kind, const Compare::FileEntries& entries)
+    ListChoiceEditor(QWidget* area, const QStringList& offered)
         : m_box(new QComboBox(area))
     {
         for (const auto& descriptor : Compare::DifferRegistry::allDiffers()) {
-            if (OptionsDialog::offers(*descriptor, kind, entries))
+            if (offered.contains(descriptor->id()))
                 add(descriptor);
         }
     }
@@ -116,13 +116,15 @@ Compare::FileEntries entriesOf(const Compare::FileItems& items)
 
 ChoiceEditor::~ChoiceEditor() = default;
 
-OptionsDialog::OptionsDialog(OptionKind kind, Compare::FileEntries entries, QWidget* parent)
+OptionsDialog::OptionsDialog(OptionKind kind, Compare::FileEntries entries, QWidget* parent,
+                             std::shared_ptr<const ChoiceOffer> offer)
     : ShellDialogVariant(parent,
                          Ui::ShellStyles(Ui::ShellStyle::ApplicationModal) | Ui::ShellStyle::Title
                              | Ui::ShellStyle::Close | Ui::ShellStyle::Resize,
                          QVariant::fromValue(OptionScope::CANCELLED))
     , m_kind(kind)
     , m_entries(std::move(entries))
+    , m_offer(std::move(offer))
 { }
 
 OptionsDialog::OptionsDialog(OptionKind kind, const Compare::FileItems& items, QWidget* parent)
@@ -135,11 +137,12 @@ void OptionsDialog::openForItems(OptionKind kind, const Compare::FileItems& item
 {
     QPointer<QWidget> shell(parent);
     ItemOpening::start(items, parent, [kind, shell](const Compare::FileEntries& entries) {
-        // Read on the worker; the dialog is made on the UI thread.
+        // Read and asked on the worker; the dialog is made on the UI thread.
+        std::shared_ptr<const ChoiceOffer> offer = findOffer(kind, entries);
         QMetaObject::invokeMethod(
             qApp,
-            [kind, shell, entries] {
-                auto* dialog = new OptionsDialog(kind, entries, shell.data());
+            [kind, shell, entries, offer] {
+                auto* dialog = new OptionsDialog(kind, entries, shell.data(), offer);
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
                 dialog->buildShellDialog();
             },
@@ -207,42 +210,19 @@ void OptionsDialog::createContents(QWidget* area)
         const std::lock_guard lock(s_factoryMutex);
         factory = s_factory;
     }
-    m_editor = factory ? factory(area, m_kind, m_entries)
-                       : std::make_unique<ListChoiceEditor>(area, m_kind, m_entries);
+    if (!m_offer)
+        m_offer = findOffer(m_kind, m_entries);
+    m_editor = factory ? factory(area, m_kind, m_entries, m_offer->offered)
+                       : std::make_unique<ListChoiceEditor>(area, m_offer->offered);
     layout->addWidget(m_editor->widget(), 1);
 
-    // The initial choice: a matching rule's or a type's, else the no-choice id.
-    std::optional<Compare::DifferChoice> initial;
-    if (const auto associations = Compare::FileAssociations::instance())
-        initial = associations->chooseDiffer(m_entries);
-    if (!initial) {
-        for (const auto& descriptor : Compare::DifferRegistry::allDiffers()) {
-            if (descriptor->differ().isApplicable(m_entries)) {
-                initial.emplace(descriptor, nullptr);
-                break;
-            }
-        }
-    }
-    if (!initial)
-        initial.emplace(Compare::DifferRegistry::findDiffer(NO_CHOICE_ID), nullptr);
-    m_editor->setChoice(*initial);
-    if (initial->descriptor().id() == NO_CHOICE_ID) {
-        // Only the byte comparison took the inputs: say why the text comparison, which
-        // takes most files, did not.
-        std::optional<QString> reason;
-        try {
-            reason = Compare::DifferRegistry::findDiffer(Compare::DifferRegistry::FALLBACK_ID)
-                         ->differ()
-                         .refusal(m_entries);
-        } catch (const std::exception&) {
-            Core::ProblemHook::report(std::current_exception());
-        }
-        if (reason) {
-            m_refusal = new QLabel(s_refusalLeadIn + *reason, area);
-            m_refusal->setWordWrap(true);
-            m_refusal->setTextFormat(Qt::PlainText);
-            layout->insertWidget(1, m_refusal);
-        }
+    if (m_offer->initial)
+        m_editor->setChoice(*m_offer->initial);
+    if (m_offer->refusal) {
+        m_refusal = new QLabel(s_refusalLeadIn + *m_offer->refusal, area);
+        m_refusal->setWordWrap(true);
+        m_refusal->setTextFormat(Qt::PlainText);
+        layout->insertWidget(1, m_refusal);
     }
 
     auto* row = new QWidget(area);
@@ -373,6 +353,43 @@ bool OptionsDialog::offers(const Compare::DifferDescriptor& descriptor,
         return takes(entries);
     return std::all_of(entries.cbegin(), entries.cend(),
                        [&takes](const auto& entry) { return takes({entry}); });
+}
+
+std::shared_ptr<const ChoiceOffer> OptionsDialog::findOffer(OptionKind kind,
+                                                            const Compare::FileEntries& entries)
+{
+    auto offer = std::make_shared<ChoiceOffer>();
+    for (const auto& descriptor : Compare::DifferRegistry::allDiffers()) {
+        if (offers(*descriptor, kind, entries))
+            offer->offered.append(descriptor->id());
+    }
+    // The initial choice: a matching rule's or a type's, else the no-choice id.
+    std::optional<Compare::DifferChoice>& initial = offer->initial;
+    if (const auto associations = Compare::FileAssociations::instance())
+        initial = associations->chooseDiffer(entries);
+    if (!initial) {
+        for (const auto& descriptor : Compare::DifferRegistry::allDiffers()) {
+            if (descriptor->differ().isApplicable(entries)) {
+                initial.emplace(descriptor, nullptr);
+                break;
+            }
+        }
+    }
+    if (!initial)
+        initial.emplace(Compare::DifferRegistry::findDiffer(NO_CHOICE_ID), nullptr);
+    if (initial->descriptor().id() == NO_CHOICE_ID) {
+        // Only the byte comparison took the inputs: say why the text comparison, which
+        // takes most files, did not.
+        try {
+            offer->refusal
+                = Compare::DifferRegistry::findDiffer(Compare::DifferRegistry::FALLBACK_ID)
+                      ->differ()
+                      .refusal(entries);
+        } catch (const std::exception&) {
+            Core::ProblemHook::report(std::current_exception());
+        }
+    }
+    return offer;
 }
 
 void OptionsDialog::setEditorFactory(EditorFactory factory)

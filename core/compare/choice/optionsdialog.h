@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,19 @@ public:
     virtual void setChoice(const Compare::DifferChoice& choice) = 0;
 };
 
+/// What the differ choice offers for inputs, found by asking each differ type: since a type
+/// may read the inputs to answer (the text comparison looks for NUL bytes), it is found on
+/// a worker for inputs that may be slow to read, before the dialog opens.
+struct KELVANE_COMPARE_CHOICE_EXPORT ChoiceOffer
+{
+    /// The ids of the differ types offered, in the registry's order.
+    QStringList offered;
+    /// The choice shown first: a matching rule's or a type's, else the byte comparison.
+    std::optional<Compare::DifferChoice> initial;
+    /// Why the text comparison did not take the inputs, when only the byte comparison did.
+    std::optional<QString> refusal;
+};
+
 /// Lets the user pick the differ type for inputs (and custom settings for it), and keep
 /// the pick as a file-pattern rule. Application-modal, resizable, with a close box; the
 /// close box and Cancel leave the result CANCELLED. UI thread.
@@ -50,14 +64,19 @@ class KELVANE_COMPARE_CHOICE_EXPORT OptionsDialog : public Ui::ShellDialogVarian
 
 public:
     /// Makes the choice editor in the area for the kind and inputs.
+    /// `offered`: the ids of the differ types to offer (ChoiceOffer::offered).
     using EditorFactory = std::function<std::unique_ptr<ChoiceEditor>(
-        QWidget* area, OptionKind kind, const Compare::FileEntries& entries)>;
+        QWidget* area, OptionKind kind, const Compare::FileEntries& entries,
+        const QStringList& offered)>;
 
     /// The differ id the dialog shows when nothing else takes the inputs: the built-in
     /// default's, the byte comparison, which compares any inputs and so can be confirmed.
     static const QString NO_CHOICE_ID;
 
-    OptionsDialog(OptionKind kind, Compare::FileEntries entries, QWidget* parent);
+    /// `offer`: what the choice offers, found on a worker (findOffer); none: the dialog asks
+    /// the differ types itself when it is built, which may read the inputs.
+    OptionsDialog(OptionKind kind, Compare::FileEntries entries, QWidget* parent,
+                  std::shared_ptr<const ChoiceOffer> offer = nullptr);
     /// Over items: their entries are read first (blocks on a slow file system); when that
     /// fails the failure is shown and the dialog has no inputs.
     OptionsDialog(OptionKind kind, const Compare::FileItems& items, QWidget* parent);
@@ -98,6 +117,10 @@ public:
     void buildShellDialog() override;
 
     static void setEditorFactory(EditorFactory factory);
+    /// What the choice offers for inputs of the kind; asks every differ type, which may read
+    /// the inputs: any thread, a worker for inputs that are not on the local disk.
+    static std::shared_ptr<const ChoiceOffer> findOffer(OptionKind kind,
+                                                        const Compare::FileEntries& entries);
     /// Whether the choice offers the differ type for inputs of the kind: the byte
     /// comparison always, another type when it takes the inputs (each input alone when
     /// they are compared each with itself), every type when there are no inputs.
@@ -112,6 +135,7 @@ protected:
 private:
     OptionKind m_kind;
     Compare::FileEntries m_entries;
+    std::shared_ptr<const ChoiceOffer> m_offer;
     std::unique_ptr<FileListPanel> m_inputs;
     std::unique_ptr<ChoiceEditor> m_editor;
     QPointer<QCheckBox> m_remember;

@@ -1,6 +1,7 @@
 #include "resultholder.h"
 
 #include "fileentry.h"
+#include "fileresolver.h"
 #include "streamentry.h"
 
 #include <core/services/failures/failures.h>
@@ -21,6 +22,21 @@ ResultHolder::ResultHolder(const FileItem& item, ProgressMonitor& monitor)
 ResultHolder::ResultHolder(const FileItem& item)
     : ResultHolder(item, NoProgress::instance())
 { }
+
+ResultHolder::ResultHolder(const FileItem& item, std::shared_ptr<FileEntry> entry,
+                           ProgressMonitor& monitor)
+    : m_item(item)
+{
+    if (!entry || entry->isFolder())
+        throw UncheckedFailure(s_folder + m_item.path().text());
+    // The entry the read left in the resolver goes with it: the file system is asked for
+    // the entry again only when that one is no longer kept.
+    std::shared_ptr<StreamEntry> content
+        = FileResolver::instance().loadContent(m_item.path(), monitor);
+    const std::lock_guard lock(m_mutex);
+    m_content = std::move(content);
+    m_entry = std::move(entry);
+}
 
 ResultHolder::~ResultHolder() = default;
 

@@ -22,6 +22,10 @@ public:
     ResultHolder(const FileItem& item, ProgressMonitor& monitor);
     /// The same, not watching progress.
     explicit ResultHolder(const FileItem& item);
+    /// Keeps the entry of an item on a file system read just now and reads only the content
+    /// to go with it (FileResolver::loadContent: no second question for the entry). A folder
+    /// entry fails with UncheckedFailure; failures of the item pass unchanged.
+    ResultHolder(const FileItem& item, std::shared_ptr<FileEntry> entry, ProgressMonitor& monitor);
     virtual ~ResultHolder();
 
     ResultHolder(const ResultHolder&) = delete;

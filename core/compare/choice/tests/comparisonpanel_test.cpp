@@ -5,12 +5,14 @@
 #include <core/compare/choice/contentcomparisonpanel.h>
 #include <core/compare/choice/equalitypanels.h>
 #include <core/compare/choice/filelistmodel.h>
+#include <core/compare/choice/optionsdialog.h>
 #include <core/compare/choice/savetargetchooser.h>
 #include <core/compare/choice/splitcomparisonpanel.h>
 #include <core/ui/problems/problemdialog.h>
 #include <core/ui/work/progresspanel.h>
 #include <core/ui/work/taskstatuspanel.h>
 
+#include <core/compare/differregistry.h>
 #include <core/compare/tests/testdiffers.h>
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/loadingtask.h>
@@ -19,6 +21,7 @@
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/streamentry.h>
 
+#include <platform/contribution.h>
 #include <tests/support/countingfilesystem.h>
 #include <tests/support/localfilesystem.h>
 #include <tests/support/nestedloopprobe.h>
@@ -28,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -47,6 +51,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 namespace Kelvane::Compare {
 namespace {
@@ -921,6 +927,65 @@ TEST_F(ComparisonPanelTest, TheInputsChangedDialogOffersReloadOnlyWithoutAMissin
             EXPECT_FALSE(panel->scanInputs().anyChange());
         }
     }
+}
+
+TEST(ComparisonPanelRemoteInputs, TheOptionsAskTheDifferTypesAboutTheInputsOnAWorker)
+{
+    Testing::RemoteScope scope;
+    Testing::CountingFileSystem& remote = scope.remote();
+    remote.putFile(u"a.txt"_s, "left");
+    remote.putFile(u"b.txt"_s, "right");
+    // Like the text comparison, the type reads the inputs to answer.
+    std::atomic<int> askedOnUiThread = 0;
+    const auto text
+        = TestDiffers::descriptor(u"test.text"_s, [&askedOnUiThread](const FileEntries& entries) {
+              if (QThread::currentThread() == qApp->thread())
+                  ++askedOnUiThread;
+              try {
+                  for (const auto& entry : entries) {
+                      if (!entry->path()
+                          || Core::FileItem(*entry->path())
+                                 .content()
+                                 ->openInput()
+                                 ->readAll()
+                                 .isEmpty())
+                          return false;
+                  }
+              } catch (const std::exception&) {
+                  return false;
+              }
+              return true;
+          });
+    DifferRegistry::loadFrom({Platform::Contribution(u"t"_s, {}, {}, u"test.text"_s, {}, {})},
+                             [&text](const Platform::Contribution&) { return text; });
+    TestHost host;
+    host.window.show();
+    auto* panel = new TestContentPanel(host,
+                                       {Testing::CountingFileSystem::item(u"a.txt"_s),
+                                        Testing::CountingFileSystem::item(u"b.txt"_s)},
+                                       DifferChoice(text, nullptr));
+    const bool loaded = QTest::qWaitFor([&] { return panel->reloadAction()->isEnabled(); }, 10000);
+    QPointer<QWidget> shown;
+    QObject::connect(panel, &InputComparisonPanel::optionsShown,
+                     [&shown](QWidget* dialog) { shown = dialog; });
+    askedOnUiThread = 0;
+    panel->optionsAction()->trigger();
+    const bool opened = QTest::qWaitFor([&] { return !shown.isNull(); }, 10000);
+    QStringList offered;
+    if (auto* dialog = qobject_cast<Choice::OptionsDialog*>(shown.data())) {
+        if (auto* box = dialog->findChild<QComboBox*>()) {
+            for (int i = 0; i < box->count(); ++i)
+                offered.append(box->itemData(i).toString());
+        }
+        delete dialog;
+    }
+    delete panel;
+    DifferRegistry::reset();
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(askedOnUiThread, 0);
+    EXPECT_EQ(remote.uiThreadCalls, 0);
+    EXPECT_TRUE(offered.contains(u"test.text"_s)) << offered.join(u' ').toStdString();
 }
 
 TEST(ComparisonPanelRemoteInputs, AnsweringTheChangeDialogAsksNoFileSystemOnTheUiThread)

@@ -1,7 +1,10 @@
 #include "testpanels.h"
 
 #include <core/compare/choice/comparisonpart.h>
+#include <core/compare/choice/itemopening.h>
 #include <core/compare/comparisoninput.h>
+#include <core/compare/differregistry.h>
+#include <core/compare/fileassociations.h>
 #include <core/compare/tests/testdiffers.h>
 #include <core/services/failures/failures.h>
 #include <platform/workbench/tests/testparts.h>
@@ -9,6 +12,8 @@
 #include <platform/workbench/workbenchpage.h>
 #include <platform/workbench/workbenchwindow.h>
 
+#include <platform/contribution.h>
+#include <tests/support/countingfilesystem.h>
 #include <tests/support/localfilesystem.h>
 #include <tests/support/qtprinters.h>
 
@@ -28,6 +33,20 @@ namespace {
 using namespace Qt::StringLiterals;
 using Kelvane::Testing::LocalFileSystemScope;
 using TestPanels::TestContentPanel;
+
+/// A text type whose comparisons show in the test's content panel.
+class ContentPanelDifferType : public TestDiffers::PredicateDifferType
+{
+public:
+    using PredicateDifferType::PredicateDifferType;
+    PanelClass panelClassFor(const FileItems&) const override
+    {
+        return {u"TestContentPanel"_s,
+                [](ComparisonHost& host, const FileItems& inputs, const DifferChoice& choice) {
+                    return new TestContentPanel(host, inputs, choice);
+                }};
+    }
+};
 
 class ComparisonPartTest : public ::testing::Test
 {
@@ -182,6 +201,55 @@ TEST_F(ComparisonPartTest, DirtyStateAndSaveReachThePanel)
     EXPECT_EQ(file.readAll(), "saved");
     EXPECT_FALSE(part->isSaveAsAllowed());
     EXPECT_THROW(part->doSaveAs(), Core::IllegalArgument);
+}
+
+TEST_F(ComparisonPartTest, AnOpeningReadsEachInputOnceUpToTheLoadedComparisonAndAReloadReadsAgain)
+{
+    Testing::RemoteScope scope;
+    Testing::CountingFileSystem& remote = scope.remote();
+    remote.putFile(u"a.txt"_s, "left\n");
+    remote.putFile(u"b.txt"_s, "right\n");
+    const QString id = u"kelvane.text"_s;
+    const auto text = std::make_shared<const DifferDescriptor>(
+        id, std::make_shared<ContentPanelDifferType>(id, TestDiffers::twoWithExtension(u".txt"_s)),
+        u"test/"_s + id, true);
+    DifferRegistry::loadFrom({Platform::Contribution(u"t"_s, {}, {}, id, {}, {})},
+                             [&text](const Platform::Contribution&) { return text; });
+    FileAssociations::setInstance(std::make_shared<FileAssociations>());
+    const auto panelOf = [this]() -> TestContentPanel* {
+        auto* part = dynamic_cast<ComparisonPart*>(m_page->getActiveEditor());
+        return part ? static_cast<TestContentPanel*>(part->panel()) : nullptr;
+    };
+    Choice::ItemOpening::startComparison({Testing::CountingFileSystem::item(u"a.txt"_s),
+                                          Testing::CountingFileSystem::item(u"b.txt"_s)},
+                                         m_window);
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            TestContentPanel* panel = panelOf();
+            return panel && panel->reloadAction()->isEnabled() && panel->loaderRead
+                && panel->loaderRead->size() == 2;
+        },
+        20000);
+    QTest::qWait(100); // a list row asking for its entry would have asked by now
+    const int opening = remote.workerCalls + remote.uiThreadCalls;
+    int reloading = 0;
+    if (loaded) {
+        // A reload is where a fresh entry is the point: it asks again.
+        TestContentPanel* panel = panelOf();
+        panel->reloadAction()->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->reloadAction()->isEnabled(); }, 20000));
+        EXPECT_EQ(panel->text(0), "left\n");
+        reloading = remote.workerCalls + remote.uiThreadCalls - opening;
+    }
+    if (Workbench::EditorPart* editor = m_page->getActiveEditor())
+        m_page->closeEditor(editor, false);
+    FileAssociations::setInstance(nullptr);
+    DifferRegistry::reset();
+    ASSERT_TRUE(loaded);
+    // Each input's entry once, by the opening, and its content once, by the load.
+    EXPECT_EQ(opening, 4);
+    EXPECT_GE(reloading, 4);
+    EXPECT_EQ(remote.uiThreadCalls, 0);
 }
 
 } // namespace

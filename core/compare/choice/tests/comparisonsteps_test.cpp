@@ -56,7 +56,7 @@ protected:
         m_fake->putFile(u"a.txt"_s, "alpha", 1000);
         m_fake->putFile(u"b.txt"_s, "beta", 2000);
         Choice::OptionsDialog::setEditorFactory(
-            [](QWidget* area, Choice::OptionKind, const FileEntries&) {
+            [](QWidget* area, Choice::OptionKind, const FileEntries&, const QStringList&) {
                 return std::make_unique<FakeEditor>(area);
             });
         DifferType::setPartOpener([this](const std::shared_ptr<ComparisonInput>& input) {

@@ -13,6 +13,9 @@
 #include <core/services/failures/problemhook.h>
 #include <core/services/vfs/fileentry.h>
 
+#include <core/services/vfs/fileitem.h>
+#include <core/services/vfs/streamentry.h>
+
 #include <platform/contribution.h>
 
 #include <tests/support/countingfilesystem.h>
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -30,7 +34,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
+
+#include <atomic>
 
 namespace Kelvane::Choice {
 namespace {
@@ -78,9 +85,10 @@ protected:
             });
         Compare::CompareMessages::setErrorBox(
             [this](const QString&, const QString& message) { boxes.append(message); });
-        OptionsDialog::setEditorFactory([](QWidget* area, OptionKind, const Compare::FileEntries&) {
-            return std::make_unique<FakeEditor>(area);
-        });
+        OptionsDialog::setEditorFactory(
+            [](QWidget* area, OptionKind, const Compare::FileEntries&, const QStringList&) {
+                return std::make_unique<FakeEditor>(area);
+            });
     }
     ~OptionsDialogTest() override
     {
@@ -327,6 +335,60 @@ TEST(ComparisonOpeningTest, AnOpeningReadsEachInputsEntryOnceAndHandsItOn)
     EXPECT_EQ(opened.front()->choice().descriptor().id(), u"kelvane.text"_s);
     EXPECT_EQ(remote.workerCalls + remote.uiThreadCalls, 2);
     EXPECT_EQ(remote.uiThreadCalls, 0);
+}
+
+TEST(ComparisonOpeningTest, TheChoiceForRemoteInputsNoDifferTakesIsFoundOnAWorker)
+{
+    Testing::RemoteScope scope;
+    Testing::CountingFileSystem& remote = scope.remote();
+    remote.putFile(u"a.bin"_s, QByteArray("\x01\x00left", 6));
+    remote.putFile(u"b.bin"_s, QByteArray("\x01\x00right", 7));
+    // Like the text comparison, the type reads the inputs to answer: it refuses NUL bytes.
+    std::atomic<int> askedOnUiThread = 0;
+    const auto text = Compare::TestDiffers::descriptor(
+        u"kelvane.text"_s, [&askedOnUiThread](const Compare::FileEntries& entries) {
+            if (QThread::currentThread() == qApp->thread())
+                ++askedOnUiThread;
+            for (const auto& entry : entries) {
+                if (!entry->path()
+                    || Core::FileItem(*entry->path())
+                           .content()
+                           ->openInput()
+                           ->readAll()
+                           .contains('\0'))
+                    return false;
+            }
+            return true;
+        });
+    Compare::DifferRegistry::loadFrom(
+        {Platform::Contribution(u"t"_s, {}, {}, u"kelvane.text"_s, {}, {})},
+        [&text](const Platform::Contribution&) { return text; });
+    Compare::FileAssociations::setInstance(std::make_shared<Compare::FileAssociations>());
+    const auto shownDialog = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<OptionsDialog*>(widget); dialog && dialog->isVisible())
+                return dialog;
+        }
+        return static_cast<OptionsDialog*>(nullptr);
+    };
+    ItemOpening::startComparison({Testing::CountingFileSystem::item(u"a.bin"_s),
+                                  Testing::CountingFileSystem::item(u"b.bin"_s)},
+                                 nullptr);
+    const bool shown = QTest::qWaitFor([&] { return shownDialog() != nullptr; }, 10000);
+    QStringList offered;
+    if (OptionsDialog* dialog = shownDialog()) {
+        if (auto* box = dialog->findChild<QComboBox*>()) {
+            for (int i = 0; i < box->count(); ++i)
+                offered.append(box->itemData(i).toString());
+        }
+        delete dialog;
+    }
+    Compare::FileAssociations::setInstance(nullptr);
+    Compare::DifferRegistry::reset();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(askedOnUiThread, 0);
+    EXPECT_EQ(remote.uiThreadCalls, 0);
+    EXPECT_EQ(offered, QStringList {Compare::DifferRegistry::DEFAULT_ID});
 }
 
 } // namespace

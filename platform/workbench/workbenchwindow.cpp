@@ -106,6 +106,11 @@ void WorkbenchWindow::handleCloseRequest()
 void WorkbenchWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState) {
+        // The window system gives the restored window its place after this event.
+        QTimer::singleShot(0, this, &WorkbenchWindow::keepOnScreen);
+        return;
+    }
     if (event->type() != QEvent::ActivationChange)
         return;
     if (isActiveWindow())

@@ -14,6 +14,60 @@ function(kelvane_apply_options target)
                                                  QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 endfunction()
 
+# kelvane_compile_in_batches(<target>): compiles the target's C++ sources eight at a time, in
+# the order they are listed, each batch one generated file that includes its sources. CMake's
+# own unity build names the sources by absolute path, so a second checkout of the tree could
+# reuse nothing of the first one's compiler cache; these batches name them relative to the
+# batch file instead. The batches are made once the directory's CMakeLists.txt has run, so
+# that sources marked SKIP_UNITY_BUILD_INCLUSION after the target was added stay on their own.
+function(kelvane_compile_in_batches target)
+    # A deferred call's arguments are expanded when it runs: the name is put in now.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _kelvane_make_batches [[${target}]])")
+endfunction()
+
+function(_kelvane_make_batches target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(batch_dir "${binary_dir}/${target}_batches")
+    set(kept "")
+    set(batch "")
+    set(batch_count 0)
+    foreach(source IN LISTS sources)
+        get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
+        if(NOT source MATCHES "\\.cpp$" OR skip)
+            list(APPEND kept "${source}")
+            continue()
+        endif()
+        list(APPEND batch "${source}")
+        list(LENGTH batch batch_size)
+        if(batch_size EQUAL 8)
+            _kelvane_write_batch(batch_file "${batch_dir}" ${batch_count} ${batch})
+            list(APPEND kept "${batch_file}")
+            math(EXPR batch_count "${batch_count} + 1")
+            set(batch "")
+        endif()
+    endforeach()
+    if(batch)
+        _kelvane_write_batch(batch_file "${batch_dir}" ${batch_count} ${batch})
+        list(APPEND kept "${batch_file}")
+    endif()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+endfunction()
+
+function(_kelvane_write_batch out_var batch_dir number)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(content "/* Generated: one batch of this target's sources. */\n")
+    foreach(source IN LISTS ARGN)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE)
+        file(RELATIVE_PATH relative "${batch_dir}" "${source}")
+        string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    set(batch_file "${batch_dir}/batch_${number}.cpp")
+    # Written only when it changes, so that a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT "${batch_file}" CONTENT "${content}" @ONLY)
+    set(${out_var} "${batch_file}" PARENT_SCOPE)
+endfunction()
+
 # kelvane_add_library(<target> EXPORT_HEADER <path under include/> EXPORT_MACRO <MACRO>
 #                     SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library whose headers are included as <component/path/file.h> from the
@@ -31,7 +85,7 @@ function(kelvane_add_library target)
     # sources of the target; a source that cannot have it so is compiled on its own, marked
     # beside the target with the source property SKIP_UNITY_BUILD_INCLUSION.
     if(KELVANE_UNITY_BUILD)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        kelvane_compile_in_batches(${target})
         # A source's private class may hold a type of its unnamed namespace; included into a
         # batch, the source looks like a header to GCC, which then warns about it.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -104,7 +158,7 @@ function(kelvane_add_test target)
     # file: a test executable builds in about a third of the processor time. Helpers in
     # an anonymous namespace therefore need names of their own within one executable.
     target_compile_options(${target} PRIVATE -O0)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    kelvane_compile_in_batches(${target})
     target_link_libraries(${target} PRIVATE kelvane_test_main ${ARG_LIBS})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60

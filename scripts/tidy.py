@@ -91,10 +91,11 @@ def product_sources(build_dir):
 def batched_sources(path):
     """The sources that a translation unit of the build compiles: those that a batch file of a
     unity build includes, or the one source."""
-    if not re.match(r"unity_\d+_cxx\.cxx$", os.path.basename(path)):
+    if not re.match(r"batch_\d+\.cpp$", os.path.basename(path)):
         return [path]
+    # A batch names its sources relative to itself.
     with open(path, encoding="utf-8") as file:
-        return [os.path.realpath(included)
+        return [os.path.realpath(os.path.join(os.path.dirname(path), included))
                 for included in re.findall(r'^\s*#\s*include\s*"([^"]+)"', file.read(), re.M)]
 
 
@@ -308,6 +309,19 @@ def check_target(name, target, config, folder):
     return name, result, one_by_one, time.monotonic() - started
 
 
+def unchecked_sources(targets):
+    """The product sources outside the tests that no target's checks would cover."""
+    checked = {source for target in targets.values() for source in target["sources"]}
+    on_disk = set()
+    for folder in PRODUCT:
+        for directory, _, files in os.walk(os.path.join(ROOT, folder)):
+            if "tests" in os.path.relpath(directory, ROOT).split(os.sep):
+                continue
+            on_disk.update(os.path.realpath(os.path.join(directory, name))
+                           for name in files if name.endswith(".cpp"))
+    return sorted(on_disk - checked)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir")
@@ -317,6 +331,14 @@ def main():
                         help="how many groups of targets are checked as one each")
     options = parser.parse_args()
     targets = product_sources(options.build_dir)
+    if not options.only:
+        missing = unchecked_sources(targets)
+        if missing:
+            # A change in how the build names its translation units must not quietly shrink
+            # what is checked.
+            print("tidy: %d product sources are not found in the build's compile commands, "
+                  "e.g. %s" % (len(missing), missing[0]), flush=True)
+            return 1
     if options.only:
         targets = {k: v for k, v in targets.items() if re.search(options.only, k)}
     if options.units > 0:

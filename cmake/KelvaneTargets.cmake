@@ -14,18 +14,18 @@ function(kelvane_apply_options target)
                                                  QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# kelvane_compile_in_batches(<target>): compiles the target's C++ sources eight at a time, in
-# the order they are listed, each batch one generated file that includes its sources. CMake's
+# kelvane_compile_in_batches(<target> <size>): compiles the target's C++ sources <size> at a
+# time, in the order they are listed, each batch one generated file that includes its sources. CMake's
 # own unity build names the sources by absolute path, so a second checkout of the tree could
 # reuse nothing of the first one's compiler cache; these batches name them relative to the
 # batch file instead. The batches are made once the directory's CMakeLists.txt has run, so
 # that sources marked SKIP_UNITY_BUILD_INCLUSION after the target was added stay on their own.
-function(kelvane_compile_in_batches target)
+function(kelvane_compile_in_batches target size)
     # A deferred call's arguments are expanded when it runs: the name is put in now.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL _kelvane_make_batches [[${target}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _kelvane_make_batches [[${target}]] [[${size}]])")
 endfunction()
 
-function(_kelvane_make_batches target)
+function(_kelvane_make_batches target size)
     get_target_property(sources ${target} SOURCES)
     get_target_property(binary_dir ${target} BINARY_DIR)
     set(batch_dir "${binary_dir}/${target}_batches")
@@ -40,7 +40,7 @@ function(_kelvane_make_batches target)
         endif()
         list(APPEND batch "${source}")
         list(LENGTH batch batch_size)
-        if(batch_size EQUAL 8)
+        if(batch_size EQUAL size)
             _kelvane_write_batch(batch_file "${batch_dir}" ${batch_count} ${batch})
             list(APPEND kept "${batch_file}")
             math(EXPR batch_count "${batch_count} + 1")
@@ -85,7 +85,7 @@ function(kelvane_add_library target)
     # sources of the target; a source that cannot have it so is compiled on its own, marked
     # beside the target with the source property SKIP_UNITY_BUILD_INCLUSION.
     if(KELVANE_UNITY_BUILD)
-        kelvane_compile_in_batches(${target})
+        kelvane_compile_in_batches(${target} 8)
         # A source's private class may hold a type of its unnamed namespace; included into a
         # batch, the source looks like a header to GCC, which then warns about it.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -143,7 +143,7 @@ function(kelvane_add_bundle target)
 endfunction()
 
 # kelvane_add_test(<target> SOURCES ... LIBS ...)
-# One GoogleTest executable per component; every TEST becomes one CTest entry.
+# One GoogleTest executable per component; every suite of its tests becomes one CTest test.
 function(kelvane_add_test target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     if(NOT KELVANE_BUILD_TESTS)
@@ -153,16 +153,30 @@ function(kelvane_add_test target)
     kelvane_apply_options(${target})
     # The code under test is optimised in its libraries; the tests' own code is mostly
     # GoogleTest's and GoogleMock's templates, which cost a quarter more to compile
-    # optimised and run no faster for it. Compiled eight files at a time, those templates
+    # optimised and run no faster for it. Compiled sixteen files at a time, those templates
     # and the Qt headers are instantiated and parsed once per batch instead of once per
-    # file: a test executable builds in about a third of the processor time. Helpers in
+    # file: a test executable builds in less than a third of the processor time. Helpers in
     # an anonymous namespace therefore need names of their own within one executable.
     target_compile_options(${target} PRIVATE -O0)
-    kelvane_compile_in_batches(${target})
+    kelvane_compile_in_batches(${target} 16)
     target_link_libraries(${target} PRIVATE kelvane_test_main ${ARG_LIBS})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # One CTest test per GoogleTest suite (see KelvaneTestSuites.cmake); run one test of a suite
+    # with the executable's --gtest_filter.
+    set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+                -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "CTEST_FILE=${ctest_file}"
+                -P "${PROJECT_SOURCE_DIR}/cmake/KelvaneTestSuites.cmake"
+        VERBATIM)
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+    file(CONFIGURE OUTPUT "${include_file}" CONTENT "if(EXISTS [==[${ctest_file}]==])
+    include([==[${ctest_file}]==])
+else()
+    add_test([=[${target}_NOT_BUILT]=] [=[${target}_NOT_BUILT]=])
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # kelvane_add_benchmark(<target> [TESTED] SOURCES ... LIBS ...): built with the benchmarks,

@@ -73,7 +73,7 @@ void copyFixture(const QString& symbolicName, const QString& toFolder)
     ASSERT_TRUE(QFile::copy(source, toFolder + u'/' + symbolicName + QStringLiteral(".so")));
 }
 
-TEST(ProgramTest, StartsAndStopsTheBundlesOfTheBuildTreeAndExitsWithZero)
+TEST(BundleProgramTest, StartsAndStopsTheBundlesOfTheBuildTreeAndExitsWithZero)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -82,7 +82,7 @@ TEST(ProgramTest, StartsAndStopsTheBundlesOfTheBuildTreeAndExitsWithZero)
     EXPECT_EQ(run.standardError, QString());
 }
 
-TEST(ProgramTest, OpensTheMainWindowOfKelvaneAndEndsWhenTheUserClosesIt)
+TEST(BundleProgramTest, OpensTheMainWindowOfKelvaneAndEndsWhenTheUserClosesIt)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -94,7 +94,7 @@ TEST(ProgramTest, OpensTheMainWindowOfKelvaneAndEndsWhenTheUserClosesIt)
     EXPECT_EQ(run.standardError, QString());
 }
 
-TEST(ProgramTest, MakesTheDataFolderAndAFolderForEveryStartedBundle)
+TEST(BundleProgramTest, MakesTheDataFolderAndAFolderForEveryStartedBundle)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -121,7 +121,7 @@ TEST(ProgramTest, MakesTheDataFolderAndAFolderForEveryStartedBundle)
     }
 }
 
-TEST(ProgramTest, APlainFileWhereTheBundlesFolderShouldBeIsReportedAndEndsTheProgram)
+TEST(BundleProgramTest, APlainFileWhereTheBundlesFolderShouldBeIsReportedAndEndsTheProgram)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -138,7 +138,7 @@ TEST(ProgramTest, APlainFileWhereTheBundlesFolderShouldBeIsReportedAndEndsThePro
     EXPECT_TRUE(QFileInfo(bundlesFolder).isFile());
 }
 
-TEST(ProgramTest, ADataFolderOfAnotherUserIsRefusedInOneLineAndLeftAlone)
+TEST(BundleProgramTest, ADataFolderOfAnotherUserIsRefusedInOneLineAndLeftAlone)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -156,7 +156,7 @@ TEST(ProgramTest, ADataFolderOfAnotherUserIsRefusedInOneLineAndLeftAlone)
               QStringList());
 }
 
-TEST(ProgramTest, NeverLoadsBundlesFromTheWorkingFolderOrTheDataFolder)
+TEST(BundleProgramTest, NeverLoadsBundlesFromTheWorkingFolderOrTheDataFolder)
 {
     // A folder laid out like an installation around the working folder, a data folder with
     // bundle folders, and a module in the working folder itself: the throwing fixture would

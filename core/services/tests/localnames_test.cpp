@@ -14,7 +14,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-TEST(LocalNamesTest, BytesThatAreNotUtf8GetAnEscapeThatReadsBack)
+TEST(LocalNameBytesTest, BytesThatAreNotUtf8GetAnEscapeThatReadsBack)
 {
     const struct
     {
@@ -38,7 +38,7 @@ TEST(LocalNamesTest, BytesThatAreNotUtf8GetAnEscapeThatReadsBack)
     }
 }
 
-TEST(LocalNamesTest, EveryByteStringReadsBackToItself)
+TEST(LocalNameBytesTest, EveryByteStringReadsBackToItself)
 {
     std::mt19937 random(17);
     std::uniform_int_distribution<int> length(0, 12);

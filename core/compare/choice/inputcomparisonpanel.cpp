@@ -37,7 +37,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <atomic>
 
 namespace Kelvane::Compare {
@@ -99,22 +98,6 @@ QString titleName(const Core::ItemPath& path)
 }
 
 } // namespace
-
-bool InputChangeScan::anyChange() const
-{
-    return changed.contains(true) || missing.contains(true) || newFailures.contains(true);
-}
-
-bool InputChangeScan::anyFailure() const
-{
-    return std::any_of(failures.cbegin(), failures.cend(),
-                       [](const QString& failure) { return !failure.isEmpty(); });
-}
-
-bool InputChangeScan::anyMissing() const
-{
-    return missing.contains(true);
-}
 
 InputComparisonPanel::InputComparisonPanel(ComparisonHost& host, const FileItems& inputs,
                                            const DifferChoice& choice)

@@ -1,10 +1,20 @@
 #pragma once
 
 #include <core/compare/choice/choice_export.h>
+#include <core/compare/differ.h>
+#include <core/services/vfs/fileitem.h>
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <mutex>
+#include <optional>
+
+namespace Kelvane::Core {
+class FileEntry;
+class ProgressMonitor;
+} // namespace Kelvane::Core
 
 namespace Kelvane::Compare {
 
@@ -42,6 +52,29 @@ struct KELVANE_COMPARE_CHOICE_EXPORT InputChangeScan
     bool isMissing(int index) const { return missing.value(index); }
     bool isFailed(int index) const { return !failures.value(index).isEmpty(); }
     bool isChangedOrMissing(int index) const { return isChanged(index) || isMissing(index); }
+};
+
+/// What a panel's background steps share with it: they hold it, so a panel closed while
+/// they run leaves them nothing dangling. Any thread; the lists are guarded by `mutex`.
+struct KELVANE_COMPARE_CHOICE_EXPORT PanelLoadState
+{
+    explicit PanelLoadState(qsizetype count);
+    /// Records the entry (none or a missing one: -1) as input `index`'s.
+    void record(int index, const Core::FileEntry* entry);
+    /// Reads the item's entry now and records it; a failure records -1.
+    void record(int index, const Core::FileItem& item);
+    /// Records input `index` as the scan read it, without asking its file system again.
+    void record(int index, const InputChangeScan& scan);
+    /// Compares the inputs' current entries with the records; with `only`, only the inputs
+    /// it marks (the others count as unchanged, as recorded).
+    InputChangeScan scan(const FileItems& inputs, const QList<bool>& only = {}) const;
+    /// The same; the file systems ask the monitor whether to go on.
+    InputChangeScan scan(const FileItems& inputs, const QList<bool>& only,
+                         Core::ProgressMonitor& monitor) const;
+
+    mutable std::mutex mutex;
+    QList<InputRecord> records;
+    QList<std::optional<Core::FileItem>> copies;
 };
 
 } // namespace Kelvane::Compare

@@ -13,8 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <utility>
 
 class QAction;
@@ -24,9 +22,7 @@ class QTimer;
 class QTableView;
 
 namespace Kelvane::Core {
-class FileEntry;
 class FileItem;
-class ProgressMonitor;
 class StreamEntry;
 class TaskBase;
 } // namespace Kelvane::Core
@@ -42,29 +38,6 @@ class TaskStatusPanel;
 namespace Kelvane::Compare {
 
 class ChangeDialogBase;
-
-/// What a panel's background steps share with it: they hold it, so a panel closed while
-/// they run leaves them nothing dangling. Any thread; the lists are guarded by `mutex`.
-struct KELVANE_COMPARE_CHOICE_EXPORT PanelLoadState
-{
-    explicit PanelLoadState(qsizetype count);
-    /// Records the entry (none or a missing one: -1) as input `index`'s.
-    void record(int index, const Core::FileEntry* entry);
-    /// Reads the item's entry now and records it; a failure records -1.
-    void record(int index, const Core::FileItem& item);
-    /// Records input `index` as the scan read it, without asking its file system again.
-    void record(int index, const InputChangeScan& scan);
-    /// Compares the inputs' current entries with the records; with `only`, only the inputs
-    /// it marks (the others count as unchanged, as recorded).
-    InputChangeScan scan(const FileItems& inputs, const QList<bool>& only = {}) const;
-    /// The same; the file systems ask the monitor whether to go on.
-    InputChangeScan scan(const FileItems& inputs, const QList<bool>& only,
-                         Core::ProgressMonitor& monitor) const;
-
-    mutable std::mutex mutex;
-    QList<InputRecord> records;
-    QList<std::optional<Core::FileItem>> copies;
-};
 
 /// A panel that lists its inputs above its content, loads them in the background (progress
 /// shows only for loads longer than a second, and a failed load shows its message), offers

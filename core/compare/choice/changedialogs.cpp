@@ -2,7 +2,6 @@
 
 #include "comparisonhostpanel.h"
 #include "comparisonsteps.h"
-#include "contentcomparisonpanel.h"
 #include "savetargetchooser.h"
 #include "shownpath.h"
 
@@ -130,10 +129,11 @@ const QString ChangeDialogBase::BOTH_TITLE = u"Inputs changed on disk or are mis
 const QString ChangeDialogBase::FAILED_TITLE = u"Inputs could not be read"_s;
 
 ChangeDialogBase::ChangeDialogBase(QWidget* parent, Ui::ShellStyles style, QVariant initial,
-                                   InputComparisonPanel& panel, InputChangeScan scan)
+                                   ChangeDialogPanel& panel, InputChangeScan scan)
     : ShellDialogVariant(parent, style, std::move(initial))
-    , m_panel(&panel)
     , m_scan(std::move(scan))
+    , m_panelObject(&panel.panelObject())
+    , m_panel(&panel)
 { }
 
 ChangeDialogBase::~ChangeDialogBase() = default;
@@ -178,8 +178,8 @@ void ChangeDialogBase::createRows(QWidget* parent, QLayout& layout, bool withAct
     m_messageLabel->setVisible(!m_message.isEmpty());
     layout.addWidget(m_messageLabel);
 
-    const FileItems items = m_panel ? m_panel->inputs() : FileItems();
-    const QList<InputRecord> records = m_panel ? m_panel->records() : QList<InputRecord>();
+    const FileItems items = panel() ? panel()->inputs() : FileItems();
+    const QList<InputRecord> records = panel() ? panel()->records() : QList<InputRecord>();
     m_rows = new ChangedRowsTable(int(items.size()), withActions ? 3 : 2, parent);
     m_rows->setObjectName(u"changedInputs"_s);
     m_rows->setHorizontalHeaderLabels(
@@ -255,7 +255,7 @@ const QString InputsChangedDialog::RELOAD_TEXT = u"Reload"_s;
 const QString InputsChangedDialog::KEEP_TEXT = u"Keep"_s;
 const QString InputsChangedDialog::CLOSE_TEXT = u"Close"_s;
 
-InputsChangedDialog::InputsChangedDialog(QWidget* parent, InputComparisonPanel& panel,
+InputsChangedDialog::InputsChangedDialog(QWidget* parent, ChangeDialogPanel& panel,
                                          InputChangeScan scan)
     : ChangeDialogBase(parent, Ui::ShellStyles(ShellStyle::ApplicationModal) | ShellStyle::Title,
                        QVariant::fromValue(InputsChangedChoice::KEEP), panel, std::move(scan))
@@ -296,13 +296,13 @@ const QString ChangesReviewDialog::SETTLED_TEXT
     = u"Every input is settled; Apply reloads the comparison."_s;
 const QString ChangesReviewDialog::SAVE_AS_TEXT = u"Save my version as…"_s;
 
-ChangesReviewDialog::ChangesReviewDialog(QWidget* parent, ContentComparisonPanel& panel,
-                                         InputChangeScan scan)
+ChangesReviewDialog::ChangesReviewDialog(QWidget* parent, ChangeDialogPanel& panel,
+                                         ChangeReviewPanel& review, InputChangeScan scan)
     : ChangeDialogBase(parent,
                        Ui::ShellStyles(ShellStyle::ApplicationModal) | ShellStyle::Title
                            | ShellStyle::Close | ShellStyle::Maximize | ShellStyle::Resize,
                        QVariant::fromValue(ReviewChoice::APPLY), panel, std::move(scan))
-    , m_content(&panel)
+    , m_review(&review)
     , m_takeFile(panel.inputs().size(), false)
     , m_settled(panel.inputs().size(), false)
 { }
@@ -323,8 +323,8 @@ void ChangesReviewDialog::createContents(QWidget* area)
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     createRows(area, *layout, true);
-    const FileItems items = m_content ? m_content->inputs() : FileItems();
-    const QList<InputRecord> records = m_content ? m_content->records() : QList<InputRecord>();
+    const FileItems items = panel() ? panel()->inputs() : FileItems();
+    const QList<InputRecord> records = panel() ? panel()->records() : QList<InputRecord>();
     m_actions.clear();
     m_saveAs.clear();
     for (int i = 0; i < items.size(); ++i) {
@@ -403,10 +403,10 @@ void ChangesReviewDialog::createContents(QWidget* area)
 
 QWidget* ChangesReviewDialog::previewPage(int index, bool compare)
 {
-    const Core::FileItem input = m_content->inputs().at(index);
+    const Core::FileItem input = panel()->inputs().at(index);
     if (compare) {
         try {
-            return new ComparisonHostPanel(m_preview, {input, m_content->writeSnapshot(index)});
+            return new ComparisonHostPanel(m_preview, {input, review()->writeSnapshot(index)});
         } catch (const std::exception& failure) {
             auto* label = new QLabel(s_noPreview + QString::fromUtf8(failure.what()), m_preview);
             label->setWordWrap(true);
@@ -421,10 +421,10 @@ QWidget* ChangesReviewDialog::previewPage(int index, bool compare)
 
 void ChangesReviewDialog::confirmResolve(int index, ResolveKind kind)
 {
-    if (!m_content)
+    if (!panel())
         return;
-    auto* ask = new ResolveChangeDialog(this, kind, m_content->inputs().at(index).path().name(),
-                                        m_content->records().value(index).dirty);
+    auto* ask = new ResolveChangeDialog(this, kind, panel()->inputs().at(index).path().name(),
+                                        panel()->records().value(index).dirty);
     ask->setAttribute(Qt::WA_DeleteOnClose);
     ask->buildShellDialog();
     const QPointer<ResolveChangeDialog> watched = ask;
@@ -440,18 +440,18 @@ void ChangesReviewDialog::confirmResolve(int index, ResolveKind kind)
 
 void ChangesReviewDialog::saveInputAs(int index)
 {
-    if (!m_content || index < 0 || index >= m_takeFile.size())
+    if (!panel() || index < 0 || index >= m_takeFile.size())
         return;
-    const Core::FileItem input = m_content->inputs().at(index);
+    const Core::FileItem input = panel()->inputs().at(index);
     try {
         // The overwrite question shows the user's version beside an existing file.
-        const Core::FileItem mine = m_content->writeSnapshot(index);
+        const Core::FileItem mine = review()->writeSnapshot(index);
         const QPointer<ChangesReviewDialog> self(this);
         Choice::SaveTargetChooser::choose(
             this, input, mine, [self, index](const std::optional<Core::FileItem>& target) {
-                if (!self || !self->m_content || !target)
+                if (!self || !self->panel() || !target)
                     return;
-                self->keepMyVersion(s_savedAs.arg(self->m_content->inputs().at(index).path().name(),
+                self->keepMyVersion(s_savedAs.arg(self->panel()->inputs().at(index).path().name(),
                                                   Choice::shownPath(target->path())),
                                     *target, index);
             });
@@ -462,12 +462,12 @@ void ChangesReviewDialog::saveInputAs(int index)
 
 void ChangesReviewDialog::saveCopyThenResolve(int index, ResolveKind kind)
 {
-    if (!m_content || index < 0 || index >= m_takeFile.size() || m_settled[index])
+    if (!panel() || index < 0 || index >= m_takeFile.size() || m_settled[index])
         return;
-    const Core::FileItem input = m_content->inputs().at(index);
+    const Core::FileItem input = panel()->inputs().at(index);
     try {
         const Core::FileItem lost
-            = kind == ResolveKind::OVERWRITE_FILE ? input : m_content->writeSnapshot(index);
+            = kind == ResolveKind::OVERWRITE_FILE ? input : review()->writeSnapshot(index);
         const QPointer<ChangesReviewDialog> self(this);
         Choice::SaveTargetChooser::saveCopy(
             this, input, lost,
@@ -486,9 +486,9 @@ void ChangesReviewDialog::saveCopyThenResolve(int index, ResolveKind kind)
 
 void ChangesReviewDialog::resolve(int index, std::optional<ResolveKind> kind)
 {
-    if (!m_content || index < 0 || index >= m_takeFile.size() || m_settled[index])
+    if (!panel() || index < 0 || index >= m_takeFile.size() || m_settled[index])
         return;
-    const Core::FileItem input = m_content->inputs().at(index);
+    const Core::FileItem input = panel()->inputs().at(index);
     const QString name = input.path().name();
     if (!kind) {
         // The file is made again in its folder, then receives the user's version.
@@ -515,14 +515,14 @@ void ChangesReviewDialog::takeFileVersion(const QString& message, int index)
     m_takeFile[index] = true;
     // The file's version as the scan read it, the one the user took: no question to its
     // file system on the UI thread.
-    m_content->recordInput(index, m_scan);
+    panel()->recordInput(index, m_scan);
     settle(index, message);
 }
 
 bool ChangesReviewDialog::keepMyVersion(const QString& message, const Core::FileItem& target,
                                         int index)
 {
-    if (!m_content->saveInput(target, index))
+    if (!review()->saveInput(target, index))
         return false;
     settle(index, message);
     return true;
@@ -545,9 +545,9 @@ void ChangesReviewDialog::settle(int index, const QString& message)
     }
     // The settled input is as its record now holds it; the others stay as the scan that
     // opened the dialog read them, without asking their file systems again here.
-    if (m_panel && index < m_scan.changed.size() && index < m_scan.missing.size()
+    if (panel() && index < m_scan.changed.size() && index < m_scan.missing.size()
         && index < m_scan.times.size() && index < m_scan.sizes.size()) {
-        const InputRecord recorded = m_panel->records().value(index);
+        const InputRecord recorded = panel()->records().value(index);
         m_scan.changed[index] = false;
         m_scan.missing[index] = false;
         m_scan.times[index] = recorded.time;

@@ -1,18 +1,23 @@
 #pragma once
 
-#include <core/compare/choice/inputcomparisonpanel.h>
+#include <core/compare/choice/changedialogpanel.h>
+#include <core/compare/choice/choice_export.h>
+#include <core/compare/choice/inputchangescan.h>
 #include <core/services/failures/enums.h>
 #include <core/ui/kit/shelldialogvariant.h>
 
 #include <QLabel>
+#include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QString>
 #include <QTableWidget>
 
-namespace Kelvane::Compare {
+#include <optional>
 
-class ContentComparisonPanel;
+namespace Kelvane::Compare {
 
 /// The outcome of the inputs-changed dialog: reload the inputs, keep the shown content (the
 /// changed inputs then count as unsaved), or close the comparison.
@@ -40,7 +45,7 @@ public:
     static const QString FAILED_TITLE;
 
     ChangeDialogBase(QWidget* parent, Ui::ShellStyles style, QVariant initial,
-                     InputComparisonPanel& panel, InputChangeScan scan);
+                     ChangeDialogPanel& panel, InputChangeScan scan);
     ~ChangeDialogBase() override;
 
     const InputChangeScan& scan() const { return m_scan; }
@@ -61,10 +66,13 @@ protected:
     void setRowState(int index, const QString& text, const QColor& color);
     /// Makes the rows at least as wide as all their columns need, within the screen.
     void fitRowsWidth();
-    QPointer<InputComparisonPanel> m_panel;
+    /// The panel whose inputs the dialog shows; null once it is gone.
+    ChangeDialogPanel* panel() const { return m_panelObject ? m_panel : nullptr; }
     InputChangeScan m_scan;
 
 private:
+    QPointer<QObject> m_panelObject;
+    ChangeDialogPanel* m_panel;
     QString m_message;
     QPointer<QLabel> m_messageLabel;
     QPointer<QTableWidget> m_rows;
@@ -81,7 +89,7 @@ public:
     static const QString KEEP_TEXT;
     static const QString CLOSE_TEXT;
 
-    InputsChangedDialog(QWidget* parent, InputComparisonPanel& panel, InputChangeScan scan);
+    InputsChangedDialog(QWidget* parent, ChangeDialogPanel& panel, InputChangeScan scan);
     ~InputsChangedDialog() override;
 
     InputsChangedChoice outcome() const { return result<InputsChangedChoice>(); }
@@ -106,7 +114,9 @@ public:
     static const QString SETTLED_TEXT;
     static const QString SAVE_AS_TEXT;
 
-    ChangesReviewDialog(QWidget* parent, ContentComparisonPanel& panel, InputChangeScan scan);
+    /// `review`: the same panel's side that writes the user's versions.
+    ChangesReviewDialog(QWidget* parent, ChangeDialogPanel& panel, ChangeReviewPanel& review,
+                        InputChangeScan scan);
     ~ChangesReviewDialog() override;
 
     ReviewChoice outcome() const { return result<ReviewChoice>(); }
@@ -148,8 +158,10 @@ private:
     void updateApply();
     QWidget* previewPage(int index, bool compare);
     void confirmResolve(int index, ResolveKind kind);
+    /// The panel's writing side; null once the panel is gone.
+    ChangeReviewPanel* review() const { return panel() ? m_review : nullptr; }
 
-    QPointer<ContentComparisonPanel> m_content;
+    ChangeReviewPanel* m_review;
     QList<bool> m_takeFile;
     QList<bool> m_settled;
     QList<QList<QAction*>> m_actions;

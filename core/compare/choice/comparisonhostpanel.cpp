@@ -48,6 +48,11 @@ ComparisonHostPanel::ComparisonHostPanel(QWidget* parent, const FileItems& input
 
 ComparisonHostPanel::~ComparisonHostPanel() = default;
 
+ComparisonPanel* ComparisonHostPanel::panel() const
+{
+    return m_panel.data();
+}
+
 void ComparisonHostPanel::build(const DifferChoice& choice)
 {
     auto* layout = new QGridLayout(this);

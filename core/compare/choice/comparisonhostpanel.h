@@ -32,7 +32,7 @@ public:
     ~ComparisonHostPanel() override;
 
     /// The embedded panel; null when the differ made none.
-    ComparisonPanel* panel() const { return m_panel.data(); }
+    ComparisonPanel* panel() const;
     const FileItems& inputs() const { return m_inputs; }
 
     void close() override { }

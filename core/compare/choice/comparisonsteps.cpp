@@ -1,6 +1,6 @@
 #include "comparisonsteps.h"
 
-#include "inputcomparisonpanel.h"
+#include "inputchangescan.h"
 #include "shownpath.h"
 
 #include <core/services/failures/failures.h>

@@ -210,7 +210,7 @@ void ContentComparisonPanel::review()
 ChangeDialogBase* ContentComparisonPanel::createChangeDialog(const InputChangeScan& scan,
                                                              QWidget* parent)
 {
-    return new ChangesReviewDialog(parent, *this, scan);
+    return new ChangesReviewDialog(parent, *this, *this, scan);
 }
 
 void ContentComparisonPanel::applyChangeDialog(ChangeDialogBase& dialog)

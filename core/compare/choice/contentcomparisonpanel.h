@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/compare/choice/changedialogpanel.h>
 #include <core/compare/choice/inputcomparisonpanel.h>
 
 class QIODevice;
@@ -16,7 +17,8 @@ class LoadedContents;
 /// input once (loadedContent) before the differ's own loader runs; save (Ctrl+S) writes the
 /// edited inputs back atomically, and never over an input that changed on disk since it
 /// was loaded; review (Ctrl+Shift+S) lets the user decide about changed inputs.
-class KELVANE_COMPARE_CHOICE_EXPORT ContentComparisonPanel : public InputComparisonPanel
+class KELVANE_COMPARE_CHOICE_EXPORT ContentComparisonPanel : public InputComparisonPanel,
+                                                             public ChangeReviewPanel
 {
     Q_OBJECT
 public:
@@ -42,10 +44,10 @@ public:
     /// Writes input `index` into `target` through its atomic output stream and makes
     /// `target` the input. A failure is shown and leaves the input dirty and the file whole.
     /// Returns whether it was written.
-    bool saveInput(const Core::FileItem& target, int index);
+    bool saveInput(const Core::FileItem& target, int index) override;
     /// Writes the current content of input `index` into a new local temporary file of the
     /// input's name, given the input's recorded time. Throws CoreFailure.
-    Core::FileItem writeSnapshot(int index);
+    Core::FileItem writeSnapshot(int index) override;
 
     /// Whether input `index` can be written where it is, as the current load found it
     /// (LoadedContents::isWritable); false before the load. A differ shows an input that

@@ -1,7 +1,7 @@
 #include "inputlistpanel.h"
 
 #include "filelistmodel.h"
-#include "inputcomparisonpanel.h"
+#include "inputchangescan.h"
 
 #include <core/services/util/datetext.h>
 #include <core/services/vfs/itempath.h>

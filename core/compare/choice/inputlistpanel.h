@@ -2,15 +2,14 @@
 
 #include <core/compare/choice/filelistmodel.h>
 #include <core/compare/choice/filelistpanel.h>
+#include <core/compare/choice/inputchangescan.h>
 #include <core/compare/differ.h>
+
+#include <QList>
 
 #include <functional>
 
 class QTableView;
-
-namespace Kelvane::Compare {
-struct InputRecord;
-}
 
 namespace Kelvane::Choice {
 

@@ -1,6 +1,5 @@
 #include "diagramcomparison.h"
 
-#include "diagramdiffersettings.h"
 #include "pairprocessors.h"
 
 #include <differs/blockdiagram/model/annotationelement.h>
@@ -505,18 +504,6 @@ QString kindName(const DiagramElement* element)
     if (!element)
         return {};
     return QString::fromLatin1(typeid(*element).name());
-}
-
-DiagramComparisonOptions DiagramComparisonOptions::from(const DiagramDifferSettings& settings,
-                                                        bool ignoreWhitespace)
-{
-    DiagramComparisonOptions options;
-    options.linesByConnections = settings.linesByConnections();
-    options.transitionsByConnections = settings.transitionsByConnections();
-    options.ignoredDiagramParameters = settings.ignoredDiagramParameters();
-    options.ignoredChartParameters = settings.ignoredChartParameters();
-    options.ignoreWhitespace = ignoreWhitespace;
-    return options;
 }
 
 // --- DiagramComparison -------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <differs/blockdiagram/comparison/comparison_export.h>
+#include <differs/blockdiagram/comparison/diagramcomparisonoptions.h>
+#include <differs/blockdiagram/comparison/pairlookup.h>
 #include <differs/blockdiagram/comparison/parametercomparison.h>
 
 #include <core/compare/diffside.h>
@@ -8,7 +10,6 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -25,25 +26,8 @@ class PairNode;
 namespace Kelvane::BlockDiagram {
 
 class ChartLookup;
-class DiagramDifferSettings;
 class DiagramElement;
 class ModelDocument;
-
-/// The options of one comparison, read once from the differ's settings and the text
-/// differ's whitespace option.
-struct KELVANE_BLOCKDIAGRAM_COMPARISON_EXPORT DiagramComparisonOptions
-{
-    bool linesByConnections = true;
-    bool transitionsByConnections = true;
-    QStringList ignoredDiagramParameters;
-    QStringList ignoredChartParameters;
-    /// Whether chart texts are compared ignoring leading and trailing white space.
-    bool ignoreWhitespace = false;
-
-    /// The options the settings give, with the whitespace option of the text differ.
-    static DiagramComparisonOptions from(const DiagramDifferSettings& settings,
-                                         bool ignoreWhitespace);
-};
 
 /// The kind of an element: the key of its pairing strategy. The same text for every element
 /// of one kind.
@@ -53,7 +37,8 @@ KELVANE_BLOCKDIAGRAM_COMPARISON_EXPORT QString kindName(const DiagramElement* el
 /// side only, with the parameter comparison of every pair and the text comparison of every
 /// pair of chart texts. Built whole in the constructor, on a loading thread; only read
 /// after. Everything it pairs with is its own: two comparisons built at once share nothing.
-class KELVANE_BLOCKDIAGRAM_COMPARISON_EXPORT DiagramComparison : public Tree::PairTree
+class KELVANE_BLOCKDIAGRAM_COMPARISON_EXPORT DiagramComparison : public Tree::PairTree,
+                                                                 public PairLookup
 {
 public:
     /// Throws IllegalArgument when a kind paired one to one has other than one element on
@@ -66,15 +51,15 @@ public:
 
     const ModelDocument& leftDocument() const { return m_left; }
     const ModelDocument& rightDocument() const { return m_right; }
-    const DiagramComparisonOptions& options() const { return m_options; }
+    const DiagramComparisonOptions& options() const override { return m_options; }
 
     /// The parameter comparison of a pair node; null for the documents' pair.
-    ParameterComparison* parameterComparisonOf(const Tree::PairNode* node) const;
+    ParameterComparison* parameterComparisonOf(const Tree::PairNode* node) const override;
     /// The pair node that holds the element on either side; null when none does.
-    Tree::PairNode* pairNodeOf(const DiagramElement* element) const;
+    Tree::PairNode* pairNodeOf(const DiagramElement* element) const override;
     /// The text comparison of a chart text and the one it is paired with; null when the
     /// text has no pair.
-    Text::TextCompareModel* textModelOf(const ChartLookup* text) const;
+    Text::TextCompareModel* textModelOf(const ChartLookup* text) const override;
     /// The side whose document holds the element. Throws IllegalArgument for an element of
     /// neither document.
     Compare::DiffSide sideOf(const DiagramElement* element) const;

@@ -1,6 +1,8 @@
 #include "pairprocessors.h"
 
-#include "diagramcomparison.h"
+#include "diagramcomparisonoptions.h"
+#include "pairlookup.h"
+#include "parametercomparison.h"
 
 #include <differs/blockdiagram/model/blockelement.h>
 #include <differs/blockdiagram/model/chartobjects.h>
@@ -52,7 +54,7 @@ template<typename T>
 class KindProcessor : public ElementPairProcessor
 {
 public:
-    KindProcessor(const DiagramComparison& comparison, QStringList ignoreNames)
+    KindProcessor(const PairLookup& comparison, QStringList ignoreNames)
         : ElementPairProcessor(comparison, std::move(ignoreNames))
     { }
 
@@ -174,7 +176,7 @@ private:
 
 } // namespace
 
-ElementPairProcessor::ElementPairProcessor(const DiagramComparison& comparison,
+ElementPairProcessor::ElementPairProcessor(const PairLookup& comparison,
                                            QStringList ignoreNames)
     : m_comparison(comparison)
     , m_ignoreNames(std::move(ignoreNames))
@@ -183,7 +185,7 @@ ElementPairProcessor::ElementPairProcessor(const DiagramComparison& comparison,
 ElementPairProcessor::~ElementPairProcessor() = default;
 
 std::vector<std::unique_ptr<ElementPairProcessor>>
-ElementPairProcessor::createAll(const DiagramComparison& comparison)
+ElementPairProcessor::createAll(const PairLookup& comparison)
 {
     const QStringList& diagram = comparison.options().ignoredDiagramParameters;
     const QStringList& chart = comparison.options().ignoredChartParameters;

@@ -14,8 +14,8 @@ class PairNode;
 
 namespace Kelvane::BlockDiagram {
 
-class DiagramComparison;
 class DiagramElement;
+class PairLookup;
 
 /// Reviews the changed pairs of one element kind and turns those whose differences do not
 /// count back into equal ones. Each comparison makes its own: a review keeps scratch lists.
@@ -26,7 +26,7 @@ public:
 
     /// The five processors of a comparison, in the order they are offered a pair.
     static std::vector<std::unique_ptr<ElementPairProcessor>>
-    createAll(const DiagramComparison& comparison);
+    createAll(const PairLookup& comparison);
 
     /// Whether every differing direct parameter of the pair is a key/value entry named in
     /// the ignore list (a section that differs only inside does not count).
@@ -38,16 +38,16 @@ public:
     bool review(Tree::PairNode& node);
 
 protected:
-    ElementPairProcessor(const DiagramComparison& comparison, QStringList ignoreNames);
+    ElementPairProcessor(const PairLookup& comparison, QStringList ignoreNames);
     virtual bool isOfKind(const DiagramElement* element) const = 0;
 
-    const DiagramComparison& comparison() const { return m_comparison; }
+    const PairLookup& comparison() const { return m_comparison; }
     /// Whether the chart text filed under the element is shown in a comparison with
     /// differences.
     bool chartTextDiffers(const DiagramElement* element) const;
 
 private:
-    const DiagramComparison& m_comparison;
+    const PairLookup& m_comparison;
     QStringList m_ignoreNames;
     std::vector<const Tree::PairNode*> m_differing;
 };

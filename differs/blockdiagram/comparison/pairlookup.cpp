@@ -1,0 +1,7 @@
+#include "pairlookup.h"
+
+namespace Kelvane::BlockDiagram {
+
+PairLookup::~PairLookup() = default;
+
+} // namespace Kelvane::BlockDiagram

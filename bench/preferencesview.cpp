@@ -25,6 +25,7 @@
 #include <core/services/vfs/fileitem.h>
 #include <core/settings/editors/preferencecontents.h>
 #include <core/settings/securestore/securestore.h>
+#include <core/settings/securestoreui/securestoreui.h>
 #include <core/settings/settings/coresettings.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/kit/shelldialog.h>
@@ -68,6 +69,8 @@ SettingsUi::PreferenceSources sourcesOf(Compare::FileAssociations& associations)
              descriptor->name()});
     }
     sources.fileAssociations = &associations;
+    // The store's page, as the program shows it.
+    sources.secureStore = Settings::SecureStore::instance().get();
     return sources;
 }
 
@@ -101,6 +104,7 @@ int main(int argc, char** argv)
     Ui::installProblemHook();
     Choice::installChoiceUi();
     Choice::installAssociationEditors();
+    Settings::installSecureStoreUi();
     const Platform::BundleContext* context = Core::CoreBundleActivator::bundleContext();
     if (!context) {
         std::fputs("The core bundle did not start.\n", stderr);

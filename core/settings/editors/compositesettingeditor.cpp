@@ -8,7 +8,6 @@
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>
 
-#include <QLabel>
 #include <QLineEdit>
 
 namespace Kelvane::SettingsUi {
@@ -36,7 +35,7 @@ QWidget* CompositeSettingEditor::createControl(QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* grid = new Ui::GridFlowLayout(Ui::UiKit::gridLayout(2), row);
-    grid->add(new QLabel(m_label, row));
+    grid->add(FieldSettingEditor::rowLabel(m_label, row));
     m_field = new QLineEdit(row);
     m_field->setMinimumWidth(FieldSettingEditor::readableWidth(*m_field));
     grid->add(m_field, Ui::UiKit::gridDataFill(Ui::LayoutKind::HORIZONTAL, 1));
@@ -50,7 +49,7 @@ QWidget* CompositeSettingEditor::createControl(QWidget* parent)
 void CompositeSettingEditor::refresh()
 {
     if (m_field)
-        m_field->setText(value().get().toString());
+        FieldSettingEditor::showText(*m_field, value().get().toString());
 }
 
 void CompositeSettingEditor::setEnabled(bool enabled)

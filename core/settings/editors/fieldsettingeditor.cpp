@@ -22,7 +22,7 @@ QWidget* FieldSettingEditor::createControl(QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* grid = new Ui::GridFlowLayout(Ui::UiKit::gridLayout(2), row);
-    grid->add(new QLabel(m_label, row));
+    grid->add(rowLabel(m_label, row));
     m_field = new QLineEdit(row);
     m_field->setMinimumWidth(readableWidth(*m_field));
     grid->add(m_field, Ui::UiKit::gridDataFill(Ui::LayoutKind::HORIZONTAL, 1));
@@ -37,10 +37,27 @@ int FieldSettingEditor::readableWidth(const QWidget& field)
     return field.fontMetrics().averageCharWidth() * 30;
 }
 
+QLabel* FieldSettingEditor::rowLabel(const QString& text, QWidget* row)
+{
+    auto* label = new QLabel(text, row);
+    label->setWordWrap(true);
+    return label;
+}
+
+void FieldSettingEditor::showText(QLineEdit& field, const QString& text)
+{
+    if (field.hasFocus() && field.text() == text)
+        return;
+    field.setText(text);
+    // A value longer than the field shows its first entries, not its last.
+    if (!field.hasFocus())
+        field.setCursorPosition(0);
+}
+
 void FieldSettingEditor::refresh()
 {
     if (m_field)
-        m_field->setText(value().get().toString());
+        showText(*m_field, value().get().toString());
 }
 
 void FieldSettingEditor::setEnabled(bool enabled)

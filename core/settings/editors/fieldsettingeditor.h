@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 
 namespace Kelvane::SettingsUi {
@@ -26,6 +27,12 @@ public:
     /// The least width at which a field shows a list of some words, whatever the length of
     /// the label beside it.
     static int readableWidth(const QWidget& field);
+    /// The label of a field's row in `row`: it wraps onto a second line rather than take the
+    /// width its field needs to show a value.
+    static QLabel* rowLabel(const QString& text, QWidget* row);
+    /// Shows `text` in `field` from its start, as a list is read, unless the user is typing in
+    /// it.
+    static void showText(QLineEdit& field, const QString& text);
 
 private:
     QString m_label;

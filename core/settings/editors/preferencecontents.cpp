@@ -57,14 +57,14 @@ std::unique_ptr<CorePreferenceNode> groupNode(const QString& id, const char* tit
 }
 
 std::unique_ptr<CorePreferenceNode> storedSettingsNode(const QString& id, const char* title,
-                                                       Core::SettingsInterface& settings)
+                                                       Core::SettingsInterface& settings,
+                                                       SettingsPreferencePage::Frame frame)
 {
     return std::make_unique<CorePreferenceNode>(
         id,
         std::make_unique<SettingsPreferencePage>(
             QString::fromUtf8(title),
-            [&settings]() -> Core::SettingsInterface& { return settings; },
-            SettingsPreferencePage::Frame::Margins));
+            [&settings]() -> Core::SettingsInterface& { return settings; }, frame));
 }
 
 } // namespace
@@ -104,12 +104,17 @@ PreferenceContents::createPreferenceContents(Workbench::PreferenceManager& manag
     manager.addToRoot(std::move(differs));
     manager.addToRoot(std::move(fileSystems));
     if (sources.fileAssociations) {
+        // The rule table has no margins of its own; the page gives it those of a form.
         manager.addToRoot(storedSettingsNode(ASSOCIATIONS_NODE_ID, ASSOCIATIONS_TITLE,
-                                             *sources.fileAssociations));
+                                             *sources.fileAssociations,
+                                             SettingsPreferencePage::Frame::Margins));
     }
     if (sources.secureStore) {
-        manager.addToRoot(
-            storedSettingsNode(SECURE_STORE_NODE_ID, SECURE_STORE_TITLE, *sources.secureStore));
+        // The store's panel keeps a form's margins itself: more would set it apart from
+        // the other pages.
+        manager.addToRoot(storedSettingsNode(SECURE_STORE_NODE_ID, SECURE_STORE_TITLE,
+                                             *sources.secureStore,
+                                             SettingsPreferencePage::Frame::Plain));
     }
     return *kept();
 }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -22,6 +23,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace Kelvane::Settings {
@@ -102,6 +105,10 @@ CredentialsPanel::CredentialsPanel(QWidget* parent, SecureStore& store, const QS
     labelsLayout.marginHeight = 3;
     labelsLayout.verticalSpacing = 12;
     auto* labelsGrid = new Ui::GridFlowLayout(labelsLayout, labels);
+    // The captions stay at the top of their column; alignLabels places each beside its row
+    // of fields, whose height depends on the page shown and on the style.
+    labelsGrid->setAlignment(Qt::AlignTop);
+    m_labelsGrid = labelsGrid;
     m_accessKeyLabel = new QLabel(s_accessKeyCaption, labels);
     m_secretLabel = new QLabel(s_secretCaption, labels);
     labelsGrid->add(m_accessKeyLabel);
@@ -155,6 +162,9 @@ CredentialsPanel::CredentialsPanel(QWidget* parent, SecureStore& store, const QS
     connect(m_pickItem, &QToolButton::clicked, this, [this] { showPickMenu(); });
     connect(m_editItem, &QToolButton::clicked, this, [this] { editStoredSecret(); });
     m_modeCheck->setChecked(m_useStore);
+    for (QWidget* field : std::initializer_list<QWidget*> {pages, m_typedAccessKey, m_typedSecret,
+                                                           m_storeAccessKey, m_statusField})
+        field->installEventFilter(this);
     updateMode();
 }
 
@@ -164,6 +174,9 @@ bool CredentialsPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_typedAccessKey && event->type() == QEvent::FocusOut)
         runChangeListeners();
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize
+        || event->type() == QEvent::Show)
+        alignLabels();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -250,7 +263,30 @@ void CredentialsPanel::updateMode()
         m_typedAccessKey->setText(m_storeAccessKey->text());
     }
     m_stack->setCurrentWidget(m_useStore ? m_storePage : m_typedPage);
+    alignLabels();
     updateGeometry();
+}
+
+void CredentialsPanel::alignLabels()
+{
+    // Each caption's middle at the middle of its row of fields, whatever the rows' heights:
+    // the store page's rows are as high as their tool bars.
+    QWidget* first = m_useStore ? m_storeAccessKey : m_typedAccessKey;
+    QWidget* second = m_useStore ? m_statusField : static_cast<QWidget*>(m_typedSecret);
+    const QWidget* column = m_accessKeyLabel->parentWidget();
+    const auto middleOf = [column](const QWidget* field) {
+        return field->mapTo(column->window(), QPoint(0, field->height() / 2)).y()
+            - column->mapTo(column->window(), QPoint(0, 0)).y();
+    };
+    const int firstHeight = m_accessKeyLabel->sizeHint().height();
+    const int secondHeight = m_secretLabel->sizeHint().height();
+    const int top = std::max(0, middleOf(first) - firstHeight / 2);
+    const int between = std::max(0, middleOf(second) - secondHeight / 2 - top - firstHeight);
+    const QMargins margins = m_labelsGrid->contentsMargins();
+    if (margins.top() != top)
+        m_labelsGrid->setContentsMargins(margins.left(), top, margins.right(), margins.bottom());
+    if (m_labelsGrid->verticalSpacing() != between)
+        m_labelsGrid->setVerticalSpacing(between);
 }
 
 void CredentialsPanel::updateStatus()

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QStackedLayout;
@@ -89,6 +90,7 @@ protected:
 
 private:
     void updateMode();
+    void alignLabels();
     void updateStatus();
     void runChangeListeners();
     void showPickMenu();
@@ -100,6 +102,7 @@ private:
     bool m_useStore = false;
     QLabel* m_accessKeyLabel;
     QLabel* m_secretLabel;
+    QGridLayout* m_labelsGrid;
     QStackedLayout* m_stack;
     QWidget* m_typedPage;
     QWidget* m_storePage;

@@ -15,6 +15,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Kelvane::Tree {
 
 FileBrowserPanel::FileBrowserPanel(QWidget* parent, Core::ChooserSelection selection,
@@ -39,6 +41,7 @@ FileBrowserPanel::FileBrowserPanel(QWidget* parent, Core::ChooserSelection selec
     m_sash->addWidget(m_fileTable);
     m_sash->setStretchFactor(0, 1);
     m_sash->setStretchFactor(1, 2);
+    connect(m_sash, &QSplitter::splitterMoved, this, [this] { m_sashPlaced = true; });
     layout->addWidget(m_sash, 1);
     setFocusProxy(m_fileTable);
     m_fileTable->setFocus();
@@ -116,6 +119,35 @@ void FileBrowserPanel::showUnrecorded(const Core::FileItem& folder)
     }
     for (BrowserListener* listener : listeners)
         listener->folderChanged(folder);
+    fitSash();
+}
+
+void FileBrowserPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitSash();
+}
+
+void FileBrowserPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitSash();
+}
+
+void FileBrowserPanel::fitSash()
+{
+    // Once, when the first folder is shown at the panel's first size: the tree gets its
+    // third of the width (the weights 1 and 2), or more, up to half, where the shown folder's
+    // row would be cut. From then on the sash is the user's.
+    if (m_sashPlaced || !m_currentFolder || !m_sash->isVisible())
+        return;
+    const int total = m_sash->width() - m_sash->handleWidth();
+    if (total <= 0)
+        return;
+    m_sashPlaced = true;
+    const int third = total / 3;
+    const int tree = std::clamp(m_folderTree->readableWidth(), third, std::max(third, total / 2));
+    m_sash->setSizes({tree, total - tree});
 }
 
 void FileBrowserPanel::addBrowserListener(BrowserListener* listener)

@@ -80,9 +80,12 @@ Q_SIGNALS:
 protected:
     /// Shows the failure of reading the root in the file table.
     void showRootFailure(const QString& message);
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showUnrecorded(const Core::FileItem& folder);
+    void fitSash();
     friend class NavigationEntry;
 
     Core::ChooserSelection m_selection;
@@ -93,6 +96,8 @@ private:
     FolderTreePanel* m_folderTree = nullptr;
     FileTablePanel* m_fileTable = nullptr;
     QSplitter* m_sash = nullptr;
+    /// Whether the sash has had its first position (or the user has moved it).
+    bool m_sashPlaced = false;
     QString m_fileSystemId;
     std::optional<Core::FileItem> m_currentFolder;
     QList<BrowserListener*> m_listeners;

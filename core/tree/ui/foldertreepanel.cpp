@@ -16,14 +16,18 @@
 #include <core/ui/actions/menumodelrenderer.h>
 #include <core/ui/resources/namedresource.h>
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Kelvane::Tree {
 
@@ -348,6 +352,27 @@ void FolderTreePanel::folderChanged(const Core::FileItem& folder)
         m_tree->scrollToItem(row);
     }
     m_updating = false;
+}
+
+int FolderTreePanel::readableWidth() const
+{
+    // Folder names are mostly up to about this many characters long; longer ones may be cut.
+    constexpr int usualName = 24;
+    constexpr int longName = 40;
+    const QFontMetrics metrics = m_tree->fontMetrics();
+    const QTreeWidgetItem* row = m_tree->currentItem();
+    int depth = m_tree->rootIsDecorated() ? 1 : 0;
+    for (const QTreeWidgetItem* up = row ? row->parent() : nullptr; up; up = up->parent())
+        ++depth;
+    const int name = row ? metrics.horizontalAdvance(row->text(0)) : 0;
+    const int text = std::clamp(name, metrics.averageCharWidth() * usualName,
+                                metrics.averageCharWidth() * longName);
+    const QStyle* style = m_tree->style();
+    const int icon = m_tree->iconSize().isValid() ? m_tree->iconSize().width()
+                                                  : style->pixelMetric(QStyle::PM_SmallIconSize);
+    const int itemMargins = 4 * style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tree);
+    return depth * m_tree->indentation() + icon + itemMargins + text + 2 * m_tree->frameWidth()
+        + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
 }
 
 void FolderTreePanel::showEvent(QShowEvent* event)

@@ -59,6 +59,9 @@ public:
     /// Lists the folder's children into its row.
     void loadChildren(const Core::FileItem& folder, QTreeWidgetItem* row);
     QTreeWidget* tree() const { return m_tree; }
+    /// The panel's width at which the shown folder's row shows its name whole, and a name of
+    /// usual length at its depth would too.
+    int readableWidth() const;
     /// The number of listings asked for (the root's and the rows').
     int listingsRequested() const { return m_listingsRequested; }
 

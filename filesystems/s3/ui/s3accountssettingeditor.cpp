@@ -18,6 +18,7 @@
 #include <core/ui/kit/uikit.h>
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -81,6 +82,10 @@ QWidget* S3AccountsSettingEditor::createControl(QWidget* parent)
     auto* fields = new QFormLayout(server);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    // The credentials' own spacing between caption and field, so that all four fields start
+    // at one edge.
+    if (const auto* grid = qobject_cast<const QGridLayout*>(m_credentials->layout()))
+        fields->setHorizontalSpacing(grid->horizontalSpacing());
     m_endpointField = new QLineEdit(server);
     m_endpointField->setPlaceholderText(S3Settings::DEFAULT_ENDPOINT);
     m_regionField = new QLineEdit(server);

@@ -318,6 +318,9 @@ TEST_F(EditorsTest, FieldStoresEveryEditAndCompositeTidiesWhenLeft)
     auto* field
         = add<FieldSettingEditor>(settings.factory().newStringSetting(key), QStringLiteral("Text"));
     EXPECT_EQ(field->field()->text(), QStringLiteral("plain"));
+    // The field shows a value from its start; the user goes to its end to add to it.
+    EXPECT_EQ(field->field()->cursorPosition(), 0);
+    QTest::keyClick(field->field(), Qt::Key_End);
     QTest::keyClicks(field->field(), QStringLiteral("er"));
     EXPECT_EQ(settings.table().getString(key), QStringLiteral("plainer"));
 

@@ -4,6 +4,7 @@
 #include <core/tree/ui/browserhooks.h>
 #include <core/tree/ui/filechooserdialog.h>
 #include <core/tree/ui/filetablepanel.h>
+#include <core/tree/ui/foldertreepanel.h>
 
 #include <core/services/failures/failures.h>
 #include <core/services/streams/streamutil.h>
@@ -25,11 +26,13 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <optional>
@@ -372,6 +375,44 @@ TEST_F(FileChooserTest, ASaveAsStartsWithTheStartFilesName)
         EXPECT_TRUE(settleChooser([&] { return dialog->chooserPanel()->name() == name; }))
             << dialog->chooserPanel()->name().toStdString();
     }
+}
+
+TEST_F(FileChooserTest, TheBrowsersTreeShowsTheStartFoldersNameWholeAtTheFirstSize)
+{
+    // A folder of a usual name some levels down, as a user's projects are.
+    const QString name = u"quarterly-reports-2026-q4"_s;
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(u"projects/clients/"_s + name));
+    const Core::FileItem start(
+        LocalFileSystemType::localItemPath(m_dir.filePath(u"projects/clients/"_s + name)));
+    FileChooserDialog* browser = FileChooserDialog::openBrowserWindow(start, nullptr);
+    QPointer<FileChooserDialog> alive(browser);
+    QTreeWidget* tree = browser->panel()->folderTree()->tree();
+    ASSERT_TRUE(settleChooser([&] {
+        return tree->currentItem() && tree->currentItem()->text(0) == name && tree->isVisible();
+    }));
+    QTest::qWait(50);
+
+    const QTreeWidgetItem* row = tree->currentItem();
+    const QRect cell = tree->visualItemRect(row);
+    const int icon = tree->iconSize().isValid()
+        ? tree->iconSize().width()
+        : tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+    const int needed = cell.left() + icon + tree->fontMetrics().horizontalAdvance(name);
+    EXPECT_GE(tree->viewport()->width(), needed) << "the start folder's name is cut";
+    // The file list keeps at least half of the window.
+    const int browserWidth = browser->panel()->width();
+    EXPECT_LE(browser->panel()->folderTree()->width(), browserWidth / 2);
+    EXPECT_GE(browser->panel()->fileTable()->width(), browserWidth / 2 - 10);
+
+    // From then on the sash is the user's: a larger window grows both sides by their weights.
+    const int treeBefore = browser->panel()->folderTree()->width();
+    browser->resize(browser->width() + 300, browser->height());
+    ASSERT_TRUE(settleChooser([&] { return browser->panel()->width() >= browserWidth + 300; }));
+    QTest::qWait(50);
+    EXPECT_GT(browser->panel()->folderTree()->width(), treeBefore);
+    EXPECT_LT(browser->panel()->folderTree()->width(), treeBefore + 300);
+    browser->close();
+    ASSERT_TRUE(settleChooser([&] { return alive.isNull(); }));
 }
 
 TEST_F(FileChooserTest, WithoutAStartItemTheDialogStartsAtHome)

@@ -109,6 +109,8 @@ public:
                           Compare::DifferRegistry::findDiffer(QString::fromUtf8(page.differ)),
                           nullptr));
         }
+        // Stored as the program stores its rules: a cancelled dialog reads the file back.
+        m_rulesStored = m_associations->storeSettings();
     }
 
     ~ProgramParts()
@@ -119,6 +121,7 @@ public:
     }
 
     bool started() const { return Core::CoreBundleActivator::bundleContext() != nullptr; }
+    bool rulesStored() const { return m_rulesStored; }
 
     /// Fills `manager` with the program's pages.
     void addPages(Workbench::PreferenceManager& manager)
@@ -141,6 +144,7 @@ public:
 private:
     Platform::Framework m_framework;
     std::shared_ptr<Compare::FileAssociations> m_associations;
+    bool m_rulesStored = false;
 };
 
 /// Lets the posted layout requests and paints run.
@@ -287,6 +291,7 @@ ProgramParts* PreferencePagesTest::s_parts = nullptr;
 TEST_P(PreferencePagesTest, FieldsAreWholeAndLinedUpAtTheFirstSize)
 {
     ASSERT_TRUE(s_parts->started());
+    ASSERT_TRUE(s_parts->rulesStored());
     Workbench::PreferenceManager manager;
     s_parts->addPages(manager);
     Workbench::PreferenceDialog dialog(nullptr, manager);

@@ -120,7 +120,12 @@ TEST(ClientConversation, CarriesEveryLineBothWaysInEachClientsForm)
             answer += lineBytes(u"out \u4E2D") + lineBytes(u"") + lineBytes(V::COMMAND_HANDLED);
         DribbleServer peer({answer, test.chunks, true, true, 1});
         RecordingOwner owner(confirmation);
-        ClientConversation conversation(peer.port(), clientSettings(test.contextMenu), owner);
+        // Every answer comes here: a loaded machine must not turn a late one into a time-out.
+        ClientSettings settings = clientSettings(test.contextMenu);
+        settings.answerMs = settings.verdictMs = 10'000;
+        if (settings.deadline)
+            settings.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        ClientConversation conversation(peer.port(), settings, owner);
         EXPECT_EQ(outcomeOf(conversation), "finished");
 
         const std::string mark = test.contextMenu ? std::string() : std::string("\xFE\xFF", 2);

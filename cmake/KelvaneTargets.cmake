@@ -92,6 +92,7 @@ function(kelvane_add_library target)
     endif()
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}" "${KELVANE_GENERATED_INCLUDE_DIR}")
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
     generate_export_header(${target}
         EXPORT_MACRO_NAME ${ARG_EXPORT_MACRO}
         EXPORT_FILE_NAME "${KELVANE_GENERATED_INCLUDE_DIR}/${ARG_EXPORT_HEADER}")

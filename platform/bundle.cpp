@@ -2,6 +2,7 @@
 
 #include "bundleactivator.h"
 #include "bundlecontext.h"
+#include "moduledependencies.h"
 
 #include <QPluginLoader>
 
@@ -93,6 +94,12 @@ QString Bundle::modulePath() const
 
 void Bundle::load()
 {
+    // A module bound whole as it loads is refused for a missing symbol. The libraries it
+    // needs are loaded before it and bound as their functions are first called: bound
+    // whole, their trees (tens of thousands of symbols, most never called in a run) would
+    // be looked up before the window shows.
+    if (m_loader->loadHints() & QLibrary::ResolveAllSymbolsHint)
+        loadModuleDependencies(m_loader->fileName());
     if (!m_loader->load())
         throw BundleFailure(m_loader->errorString());
     // The root object's constructor is the bundle's code: it may throw.

@@ -97,11 +97,12 @@ Framework::Framework(const QString& bundleFolder)
             if (!QLibrary::isLibrary(entry.fileName()))
                 continue;
             auto loader = std::make_unique<QPluginLoader>(entry.absoluteFilePath());
-            // Resolving every symbol at load time turns a module with a missing symbol into
-            // a load failure instead of a crash at its first call. The module's code stays
-            // mapped after unloading, as Qt's plugin loader keeps it by default, so that a
-            // pointer into it left behind by mistake (a vtable, a registered Qt type) can't
-            // turn the program's exit into a crash.
+            // Resolving every symbol of the module at load time turns a module with a
+            // missing symbol into a load failure instead of a crash at its first call (the
+            // libraries it needs are bound as they are called, see Bundle::load). The
+            // module's code stays mapped after unloading, as Qt's plugin loader keeps it by
+            // default, so that a pointer into it left behind by mistake (a vtable, a
+            // registered Qt type) can't turn the program's exit into a crash.
             loader->setLoadHints(QLibrary::PreventUnloadHint | QLibrary::ResolveAllSymbolsHint);
             BundleManifest manifest;
             try {

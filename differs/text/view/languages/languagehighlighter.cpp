@@ -73,6 +73,10 @@ LanguageHighlighter::LanguageHighlighter(std::shared_ptr<const Language> languag
             rule.end = delimited.endSequence;
             rule.escape = delimited.escapeCharacter;
         }
+        if (rule.kind == RuleKind::Keywords)
+            m_hasKeywords = true;
+        else if (!rule.start.isEmpty() && !m_sequenceStarts.contains(rule.start.front()))
+            m_sequenceStarts.append(rule.start.front());
         m_rules.push_back(std::move(rule));
     }
     setDocument(&document);
@@ -235,6 +239,16 @@ void LanguageHighlighter::highlightBlock(const QString& text)
     }
     Word word;
     while (pos < length) {
+        // A keyword rule matches only where a word starts and a delimited one only at the
+        // first character of its start sequence: other positions (most of a line) are
+        // passed over without asking every rule.
+        const QChar c = text[pos];
+        if (!m_sequenceStarts.contains(c)
+            && !(m_hasKeywords && isIdentifierPart(c)
+                 && (pos == 0 || !isIdentifierPart(text[pos - 1])))) {
+            ++pos;
+            continue;
+        }
         int taken = 0;
         for (std::size_t i = 0; i < m_rules.size() && taken == 0; ++i) {
             bool opens = false;

@@ -5,6 +5,7 @@
 #include <differs/text/view/textview_export.h>
 
 #include <QSet>
+#include <QString>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
@@ -66,6 +67,10 @@ private:
 
     std::shared_ptr<const Language> m_language;
     std::vector<Rule> m_rules;
+    /// The first characters of the rules' start sequences, and whether a rule lists
+    /// keywords: a position that starts neither a word nor a sequence starts no rule.
+    QString m_sequenceStarts;
+    bool m_hasKeywords = false;
 };
 
 } // namespace Kelvane::TextView

@@ -26,13 +26,14 @@ TEST(ModuleLinksTest, ListsWhatALibraryNeedsAndWhereItsOwnFolderLeads)
     const QString library = platformLibraryPath();
     ASSERT_FALSE(library.isEmpty());
     const ModuleLinks links = ModuleLinks::read(library);
-    EXPECT_TRUE(links.needed.contains(QStringLiteral("libQt6Core.so.6"))) << links.needed.join(u' ');
+    EXPECT_TRUE(links.needed.contains(QStringLiteral("libQt6Core.so.6")))
+        << links.needed.join(u' ').toStdString();
     // The run path "$ORIGIN/../lib" leads back to the library's own folder.
     const QString ownFolder = QFileInfo(library).absolutePath();
     bool leadsHome = false;
     for (const QString& folder : links.runPath)
         leadsHome = leadsHome || QFileInfo(folder).canonicalFilePath() == ownFolder;
-    EXPECT_TRUE(leadsHome) << links.runPath.join(u':');
+    EXPECT_TRUE(leadsHome) << links.runPath.join(u':').toStdString();
     EXPECT_FALSE(links.runPathBeforeEnvironment);
 }
 

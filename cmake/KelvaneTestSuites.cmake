@@ -33,7 +33,7 @@ foreach(line IN LISTS lines)
         string(APPEND content
             "add_test([=[${suite}]=] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
             "set_tests_properties([=[${suite}]=] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-            " ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+            " ENVIRONMENT QT_QPA_PLATFORM=offscreen SKIP_RETURN_CODE 77)\n")
     endif()
 endforeach()
 if(NOT suites)

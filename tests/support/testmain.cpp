@@ -14,6 +14,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace {
+// CTest's SKIP_RETURN_CODE of every suite (cmake/KelvaneTestSuites.cmake).
+constexpr int SKIPPED_EXIT_CODE = 77;
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -36,5 +41,11 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A run whose tests were all skipped (as root, say) says so to CTest, which counts it as
+    // skipped rather than passed; a failure still fails.
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (result == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0)
+        return SKIPPED_EXIT_CODE;
+    return result;
 }

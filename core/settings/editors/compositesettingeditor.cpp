@@ -8,6 +8,7 @@
 #include <core/ui/kit/gridflowlayout.h>
 #include <core/ui/kit/uikit.h>
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace Kelvane::SettingsUi {

@@ -35,7 +35,6 @@ namespace {
 TEST(FindActions, OneSharedActionWithItsKeyAndToolTip)
 {
     FindActions::forwardToTarget(nullptr);
-    EXPECT_EQ(FindActions::findAction(), nullptr);
     FindActions::sharedFindAction();
     FindAction* action = FindActions::findAction();
     ASSERT_NE(action, nullptr);

@@ -34,6 +34,7 @@
 #include <core/settings/securestoreui/securestoreui.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/diagnostics/widgetdumpview.h>
+#include <core/ui/kit/applicationstyle.h>
 #include <core/ui/kit/uikit.h>
 #include <core/ui/problems/problemtext.h>
 #include <core/ui/problems/showproblem.h>
@@ -347,6 +348,7 @@ int ApplicationEntry::runWorkbench()
     QByteArray programName(s_programName);
     char* argv[] = {programName.data(), nullptr};
     Ui::UiApplication display(argc, argv);
+    Ui::ApplicationStyle::install();
 #ifndef NDEBUG
     // A debug build fails at once where the window would wait for a remote file system.
     Core::UiThreadCheck::enable({Tree::LocalFileSystemType::ID});

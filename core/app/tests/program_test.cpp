@@ -196,6 +196,32 @@ TEST_F(ProgramTest, TheMainToolBarHoldsItsFourActionsEachWithAnImage)
         EXPECT_TRUE(tool.endsWith(QStringLiteral(" icon"))) << tool.toStdString();
 }
 
+TEST_F(ProgramTest, AComparisonShowsWithoutLoadingTheImageFormatPluginsItDoesNotUse)
+{
+    // Every image-format plugin mapped and bound is start-up time a loaded machine pays for;
+    // the window's own images are SVG (Qt's one plugin for it) and built-in PNG.
+    write(QStringLiteral("a.c"), "int a;\nint b;\n");
+    write(QStringLiteral("b.c"), "int a;\nint c;\n");
+    const ProgramRun shown
+        = run({QStringLiteral("a.c"), QStringLiteral("b.c"), QStringLiteral("--Open")},
+              {QStringLiteral("KELVANE_PROBE_PAINTED=1"), QStringLiteral("KELVANE_PROBE_MODULES=1"),
+               QStringLiteral("KELVANE_PROBE_EXIT_ON_PAINT=1")});
+    ASSERT_TRUE(shown.finished);
+    ASSERT_TRUE(shown.err.contains(QStringLiteral("probe: painted"))) << shown.err.toStdString();
+    QStringList modules;
+    QStringList plugins;
+    for (const QString& line : shown.err.split(u'\n')) {
+        if (!line.startsWith(QStringLiteral("probe: module ")))
+            continue;
+        modules.append(line);
+        if (line.contains(QStringLiteral("/imageformats/"))
+            && !line.endsWith(QStringLiteral("/libqsvg.so")))
+            plugins.append(line);
+    }
+    ASSERT_FALSE(modules.isEmpty()) << shown.err.toStdString();
+    EXPECT_TRUE(plugins.isEmpty()) << plugins.join(u'\n').toStdString();
+}
+
 TEST_F(ProgramTest, AFileTooLargeForTextOrAFifoGoesToTheDifferChoiceWithoutBeingRead)
 {
     write(QStringLiteral("small.txt"), "x\n");

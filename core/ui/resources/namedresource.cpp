@@ -7,6 +7,7 @@
 #include <core/ui/problems/showproblem.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -130,11 +131,19 @@ bool NamedResource::load(const QString& key, const std::source_location& site)
     if (path.isNull()) {
         problem = QStringLiteral("The image location \"%1\" is not a valid address.").arg(location);
     } else {
-        QImageReader reader(path);
-        image = reader.read();
+        // Read first by the format the name gives: otherwise a PNG read loads every
+        // image-format plugin installed, to ask each whether it would rather read it.
+        QImageReader named(path, QFileInfo(path).suffix().toLower().toLatin1());
+        named.setAutoDetectImageFormat(false);
+        image = named.read();
         if (image.isNull()) {
-            problem = QStringLiteral("The image \"%1\" cannot be read: %2")
-                          .arg(location, reader.errorString());
+            // A name without a known format, or a wrong one: the content decides.
+            QImageReader reader(path);
+            image = reader.read();
+            if (image.isNull()) {
+                problem = QStringLiteral("The image \"%1\" cannot be read: %2")
+                              .arg(location, reader.errorString());
+            }
         }
     }
     if (!problem.isNull()) {

@@ -76,10 +76,11 @@
 #include <QToolButton>
 
 #include <cstdio>
-#include <link.h>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
+
+#include <link.h>
 
 #define PROBE_EXPORT __attribute__((visibility("default")))
 

@@ -1,5 +1,6 @@
 #include "httpclient.h"
 
+#include "curllibrary.h"
 #include "urltext.h"
 
 #include <core/services/failures/failures.h>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace Kelvane::Net {
 
@@ -32,23 +32,22 @@ const QLatin1String s_stalled("less than %1 bytes arrived in %2 seconds");
 const QLatin1String s_lowered("an https address is never redirected to another kind of address");
 const QLatin1String s_notStored("the received bytes could not be stored");
 
+using Internal::CurlLibrary;
+
 struct CurlDeleter
 {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    const CurlLibrary* library = nullptr;
+    void operator()(CURL* handle) const { library->easyCleanup(handle); }
 };
 struct SlistDeleter
 {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlLibrary* library = nullptr;
+    void operator()(curl_slist* list) const { library->slistFreeAll(list); }
 };
-
-void initialiseOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer
 {
+    const CurlLibrary* library = nullptr;
     CURL* handle = nullptr;
     const std::function<bool(const char*, size_t)>* sink = nullptr;
     const HttpRequest* request = nullptr;
@@ -60,7 +59,7 @@ struct Transfer
     long currentStatus() const
     {
         long status = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        library->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         return status;
     }
 };
@@ -119,6 +118,17 @@ int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     throw HttpFailure(address, cause);
 }
 
+HttpResponse performWith(const CurlLibrary* given, const HttpRequest& request,
+                         const std::function<bool(const char*, size_t)>& sink);
+
+HttpResponse collect(const CurlLibrary* library, const HttpRequest& request, QByteArray& body)
+{
+    return performWith(library, request, [&body](const char* data, size_t length) {
+        body.append(data, qsizetype(length));
+        return true;
+    });
+}
+
 } // namespace
 
 HttpFailure::HttpFailure(const QString& address, const QString& reason)
@@ -174,13 +184,26 @@ HttpResponse HttpClient::send(const HttpRequest& request, QIODevice& sink)
 
 HttpResponse HttpClient::send(const HttpRequest& request, QByteArray& body)
 {
-    return perform(request, [&body](const char* data, size_t length) {
-        body.append(data, qsizetype(length));
-        return true;
-    });
+    return collect(nullptr, request, body);
 }
 
 HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
+{
+    return performWith(nullptr, request, sink);
+}
+
+HttpResponse Internal::sendThrough(const CurlLibrary& library, const HttpRequest& request,
+                                   QByteArray& body)
+{
+    return collect(&library, request, body);
+}
+
+namespace {
+
+// Through the library given, or else the shared one, which the first request that passes
+// the checks loads.
+HttpResponse performWith(const CurlLibrary* given, const HttpRequest& request,
+                         const std::function<bool(const char*, size_t)>& sink)
 {
     const QString shown = UrlText::forMessage(request.url);
     const QString scheme = request.url.scheme().toLower();
@@ -195,21 +218,25 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
         application && QThread::currentThread() == application->thread())
         fail(shown, s_uiThread);
 
-    initialiseOnce();
-    std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    const CurlLibrary& library = given ? *given : CurlLibrary::shared();
+    if (!library.failure().isEmpty())
+        fail(shown, library.failure());
+    std::unique_ptr<CURL, CurlDeleter> handle(library.easyInit(), CurlDeleter {&library});
     if (!handle)
         fail(shown, QStringLiteral("no transfer could be set up"));
     CURL* curl = handle.get();
+    const auto setopt = library.easySetopt;
 
     Transfer transfer;
+    transfer.library = &library;
     transfer.handle = curl;
     transfer.sink = &sink;
     transfer.request = &request;
 
-    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    std::unique_ptr<curl_slist, SlistDeleter> headers(nullptr, SlistDeleter {&library});
     for (const auto& [name, value] : request.headers) {
         const QByteArray line = name + ": " + value;
-        curl_slist* appended = curl_slist_append(headers.get(), line.constData());
+        curl_slist* appended = library.slistAppend(headers.get(), line.constData());
         if (!appended)
             fail(shown, QStringLiteral("out of memory"));
         (void)headers.release();
@@ -222,52 +249,52 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
     const QByteArray trusted = request.trustedCertificates.toLocal8Bit();
     char errorText[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    setopt(curl, CURLOPT_URL, url.constData());
+    setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // A redirect never lowers an https transfer to plain http, where anyone on the way could
     // read or change it.
     const bool secure = scheme == QLatin1String("https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, limits.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(limits.maxRedirects));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    setopt(curl, CURLOPT_FOLLOWLOCATION, limits.maxRedirects > 0 ? 1L : 0L);
+    setopt(curl, CURLOPT_MAXREDIRS, long(limits.maxRedirects));
+    setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!trusted.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, trusted.constData());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(limits.connectSeconds));
+        setopt(curl, CURLOPT_CAINFO, trusted.constData());
+    setopt(curl, CURLOPT_CONNECTTIMEOUT, long(limits.connectSeconds));
     // libcurl gives up when the average speed stays below the limit for the whole time:
     // less than stallBytes in stallSeconds.
     const long stallSeconds = std::max(limits.stallSeconds, 1);
     const long stallSpeed
         = long(std::max<qint64>((limits.stallBytes + stallSeconds - 1) / stallSeconds, 1));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, stallSpeed);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(std::max(limits.totalSeconds, 0)));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    setopt(curl, CURLOPT_LOW_SPEED_LIMIT, stallSpeed);
+    setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    setopt(curl, CURLOPT_TIMEOUT, long(std::max(limits.totalSeconds, 0)));
+    setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // Large bodies arrive in fewer, larger pieces.
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
+    setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
     // Object keys may hold "." and ".." segments: send the path as it is.
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     if (!request.body.isEmpty()) {
         // The body stays with the request, which outlives the transfer.
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+        setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
     }
     if (method == "HEAD")
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        setopt(curl, CURLOPT_NOBODY, 1L);
     else if (method != "GET" || !request.body.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+        setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
+    setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = library.easyPerform(curl);
     if (transfer.tooLarge)
         fail(shown, QString(s_tooLarge).arg(limits.maxBodyBytes));
     if (transfer.sinkFailed)
@@ -282,7 +309,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
     if (result != CURLE_OK) {
         QString cause = QString::fromUtf8(errorText).trimmed();
         if (cause.isEmpty())
-            cause = QString::fromUtf8(curl_easy_strerror(result));
+            cause = QString::fromUtf8(library.easyStrerror(result));
         // libcurl's own texts may quote the address it was sent to (a redirect's target).
         cause.replace(QString::fromUtf8(url), shown);
         fail(shown, cause);
@@ -290,5 +317,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const Sink& sink)
     transfer.response.status = int(transfer.currentStatus());
     return transfer.response;
 }
+
+} // namespace
 
 } // namespace Kelvane::Net

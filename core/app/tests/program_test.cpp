@@ -1,6 +1,8 @@
 // Kelvane-desktop as the user starts it: the probe library (probe/appprobe.cpp) plays the
 // user and the desktop and reports on standard error.
 
+#include "httptestservers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,10 +10,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -102,6 +107,21 @@ protected:
         m_running.start(built(QStringLiteral("bin/Kelvane-desktop")), arguments);
         ASSERT_TRUE(m_running.waitForStarted());
         ASSERT_TRUE(waitForLine(QStringLiteral("probe: window shown")));
+    }
+
+    /// The file names of the libraries mapped into the running program.
+    QStringList mappedLibraries() const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_running.processId()));
+        if (!maps.open(QIODevice::ReadOnly))
+            return {};
+        QStringList names;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            if (const qsizetype slash = line.indexOf('/'); slash >= 0)
+                names.append(QFileInfo(QString::fromUtf8(line.mid(slash))).fileName());
+        }
+        names.removeDuplicates();
+        return names;
     }
 
     bool waitForLine(const QString& line, int timeoutMs = 20000)
@@ -307,6 +327,37 @@ TEST_F(ProgramTest, AProblemCanBeReportedOnceAReportAddressIsConfigured)
     const ProgramRun set = run({}, probe);
     ASSERT_TRUE(set.finished);
     EXPECT_TRUE(set.err.contains(QStringLiteral("probe: report enabled"))) << set.err.toStdString();
+}
+
+TEST_F(ProgramTest, TheNetworkLibraryIsLoadedByTheFirstRequestNotAtStart)
+{
+    const auto holdsCurl = [](const QStringList& names) {
+        return std::any_of(names.begin(), names.end(), [](const QString& name) {
+            return name.startsWith(QLatin1String("libcurl"));
+        });
+    };
+    // Started, its bundles loaded and its window up: the HTTP client is there, libcurl is not.
+    startWindow({}, {});
+    const QStringList started = mappedLibraries();
+    EXPECT_TRUE(started.contains(QStringLiteral("libKelvaneCoreNet.so")))
+        << started.join(u' ').toStdString();
+    EXPECT_FALSE(holdsCurl(started)) << started.join(u' ').toStdString();
+    m_running.terminate();
+    ASSERT_TRUE(m_running.waitForFinished(30000));
+    m_runningErr.clear();
+
+    // A web address opened from the path field makes the first request, which loads it.
+    Testing::PlainHttpServer web;
+    startWindow({},
+                {QStringLiteral("KELVANE_PROBE_KEYS_MS=300"),
+                 QStringLiteral("KELVANE_PROBE_PATH_MS=1000"),
+                 QStringLiteral("KELVANE_PROBE_PATH=web|") + web.url("/a.txt"),
+                 QStringLiteral("KELVANE_PROBE_ENTRY=Open in")});
+    QElapsedTimer waited;
+    waited.start();
+    while (!holdsCurl(mappedLibraries()) && waited.elapsed() < 30000)
+        QThread::msleep(100);
+    EXPECT_TRUE(holdsCurl(mappedLibraries())) << m_runningErr.toStdString();
 }
 
 TEST_F(ProgramTest, WithoutATrayClosingEndsTheProgram)

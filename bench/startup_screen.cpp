@@ -227,7 +227,15 @@ bool run(ScreenGrabber& screen, const Program& program, int settleMs, Timing& ti
         ::kill(-group, SIGKILL);
     errors += QString::fromLocal8Bit(process.readAllStandardError());
     if (!ok) {
-        std::fprintf(stderr, "startup_screen: %s never settled:\n%s\n", qPrintable(program.name),
+        const bool gaveUp = (nowNs() - started) / 1000000 > GIVE_UP_MS;
+        std::fprintf(stderr, "startup_screen: %s never settled (%s):\n%s\n",
+                     qPrintable(program.name),
+                     gaveUp ? "gave up waiting"
+                     : process.exitStatus() == QProcess::CrashExit
+                         ? qPrintable(QStringLiteral("ended by a signal: ") + process.errorString())
+                         : qPrintable(QStringLiteral("exited with status %1 after %2 ms")
+                                          .arg(process.exitCode())
+                                          .arg((nowNs() - started) / 1000000)),
                      qPrintable(errors.right(2000)));
         return false;
     }

@@ -1,6 +1,7 @@
 #include "applicationstyle.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -51,9 +52,19 @@ QIcon ApplicationStyle::builtInIcon(const QList<ImageSet>& sets)
     return icon;
 }
 
+bool ApplicationStyle::drawsWithQtImages() const
+{
+    // Only Qt's own styles answer with those images; a style of the desktop's or the user's
+    // (chosen with -style or QT_STYLE_OVERRIDE) may draw its own arrows, in its own colours.
+    const QByteArray base = baseStyle()->metaObject()->className();
+    return base == "QFusionStyle" || base == "QWindowsStyle";
+}
+
 QIcon ApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                      const QWidget* widget) const
 {
+    if (!drawsWithQtImages())
+        return QProxyStyle::standardIcon(standardIcon, option, widget);
     const bool rightToLeft
         = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
     QList<ImageSet> sets;

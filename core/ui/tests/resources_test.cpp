@@ -12,13 +12,16 @@
 
 #include <tests/support/qtprinters.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -77,6 +80,50 @@ TEST_F(ResourcesTest, AKeyThatCannotBeLoadedGivesTheDefaultImageAndAProblemOnce)
         EXPECT_EQ(visibleWindows<ProblemDialog>().size(), before + 1);
     }
 }
+
+/// An image file written in one format under a name that may say another, or none.
+struct NamedImageFile
+{
+    const char* name;
+    const char* file;
+    const char* format;
+};
+
+class AnImageFile
+    : public ResourcesTest
+    , public ::testing::WithParamInterface<NamedImageFile>
+{
+};
+
+TEST_P(AnImageFile, IsReadWhateverItsNameSays)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QFile::copy(s_testImages + NamedResource::DEFAULT_KEY,
+                            folder.filePath(NamedResource::DEFAULT_KEY)));
+    QImage written(5, 3, QImage::Format_RGB32);
+    written.fill(Qt::blue);
+    ASSERT_TRUE(written.save(folder.filePath(QString::fromLatin1(GetParam().file)),
+                             GetParam().format));
+    activeMainWindow();
+    NamedResource images(folder.path() + u'/');
+    const auto before = visibleWindows<ProblemDialog>().size();
+    const QPixmap read = images.image(QString::fromLatin1(GetParam().file));
+    EXPECT_EQ(read.size(), QSize(5, 3));
+    EXPECT_EQ(qBlue(pixel(read, 2, 1)), 255);
+    EXPECT_EQ(visibleWindows<ProblemDialog>().size(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ResourcesTest, AnImageFile,
+    ::testing::Values(NamedImageFile {"Png", "plain.png", "PNG"},
+                      NamedImageFile {"UpperCaseSuffix", "shouted.PNG", "PNG"},
+                      NamedImageFile {"PngNamedGif", "png-named.gif", "PNG"},
+                      NamedImageFile {"BmpNamedPng", "bmp-named.png", "BMP"},
+                      NamedImageFile {"NoSuffix", "drawing", "PNG"}),
+    [](const ::testing::TestParamInfo<NamedImageFile>& row) {
+        return std::string(row.param.name);
+    });
 
 TEST_F(ResourcesTest, ADescriptorsImageIsItsIconPathInTheSharedRegistry)
 {

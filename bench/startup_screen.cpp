@@ -187,6 +187,7 @@ bool run(ScreenGrabber& screen, const Program& program, int settleMs, Timing& ti
     qint64 painted = -1;
     QString errors;
     bool ok = true;
+    bool gaveUp = false;
     while (true) {
         QThread::msleep(POLL_MS);
         screen.grab(frame);
@@ -212,6 +213,7 @@ bool run(ScreenGrabber& screen, const Program& program, int settleMs, Timing& ti
             break;
         if ((at - started) / 1000000 > GIVE_UP_MS || process.state() == QProcess::NotRunning) {
             ok = false;
+            gaveUp = process.state() != QProcess::NotRunning;
             break;
         }
     }
@@ -227,16 +229,17 @@ bool run(ScreenGrabber& screen, const Program& program, int settleMs, Timing& ti
         ::kill(-group, SIGKILL);
     errors += QString::fromLocal8Bit(process.readAllStandardError());
     if (!ok) {
-        const bool gaveUp = (nowNs() - started) / 1000000 > GIVE_UP_MS;
+        QString why;
+        if (gaveUp)
+            why = QStringLiteral("gave up waiting");
+        else if (process.error() == QProcess::FailedToStart)
+            why = QStringLiteral("could not be started: ") + process.errorString();
+        else if (process.exitStatus() == QProcess::CrashExit)
+            why = QStringLiteral("ended by a signal: ") + process.errorString();
+        else
+            why = QStringLiteral("exited with status %1").arg(process.exitCode());
         std::fprintf(stderr, "startup_screen: %s never settled (%s):\n%s\n",
-                     qPrintable(program.name),
-                     gaveUp ? "gave up waiting"
-                     : process.exitStatus() == QProcess::CrashExit
-                         ? qPrintable(QStringLiteral("ended by a signal: ") + process.errorString())
-                         : qPrintable(QStringLiteral("exited with status %1 after %2 ms")
-                                          .arg(process.exitCode())
-                                          .arg((nowNs() - started) / 1000000)),
-                     qPrintable(errors.right(2000)));
+                     qPrintable(program.name), qPrintable(why), qPrintable(errors.right(2000)));
         return false;
     }
     timing.firstChangeMs = double(firstChange - started) / 1e6;

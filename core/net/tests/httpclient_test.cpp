@@ -9,11 +9,14 @@
 #include <QString>
 #include <QUrl>
 
+#include <string>
+
 namespace Kelvane::Net {
 namespace {
 
 struct UnusableLibrary
 {
+    const char* name;
     const char* fileName;
     const char* reason;
 };
@@ -43,12 +46,15 @@ TEST_P(UnusableCurlLibrary, FailsTheRequestWithTheReason)
 INSTANTIATE_TEST_SUITE_P(HttpClient, UnusableCurlLibrary,
                          ::testing::Values(
                              UnusableLibrary {
-                                 "libkelvane-absent.so.4",
+                                 "Missing", "libkelvane-absent.so.4",
                                  "the network library libkelvane-absent.so.4 could not be loaded: "
                                  "libkelvane-absent.so.4: cannot open shared object file"},
-                             UnusableLibrary {"libc.so.6",
+                             UnusableLibrary {"WithoutCurlsFunctions", "libc.so.6",
                                               "the network library libc.so.6 has no function "
-                                              "curl_global_init"}));
+                                              "curl_global_init"}),
+                         [](const ::testing::TestParamInfo<UnusableLibrary>& row) {
+                             return std::string(row.param.name);
+                         });
 
 } // namespace
 } // namespace Kelvane::Net

@@ -109,28 +109,32 @@ protected:
         ASSERT_TRUE(waitForLine(QStringLiteral("probe: window shown")));
     }
 
-    /// The file names of the libraries mapped into the running program.
+    /// The paths of the libraries mapped into the running program.
     QStringList mappedLibraries() const
     {
         QFile maps(QStringLiteral("/proc/%1/maps").arg(m_running.processId()));
         if (!maps.open(QIODevice::ReadOnly))
             return {};
-        QStringList names;
+        QStringList paths;
         for (const QByteArray& line : maps.readAll().split('\n')) {
             if (const qsizetype slash = line.indexOf('/'); slash >= 0)
-                names.append(QFileInfo(QString::fromUtf8(line.mid(slash))).fileName());
+                paths.append(QString::fromUtf8(line.mid(slash)));
         }
-        names.removeDuplicates();
-        return names;
+        paths.removeDuplicates();
+        return paths;
     }
 
-    bool waitForLine(const QString& line, int timeoutMs = 20000)
+    /// Waits for a line of the probe that starts with `start` (a whole line, or its words
+    /// before a number).
+    bool waitForLine(const QString& start, int timeoutMs = 20000)
     {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < timeoutMs) {
             m_runningErr += QString::fromUtf8(m_running.readAllStandardError());
-            if (m_runningErr.split(u'\n').contains(line))
+            const QStringList lines = m_runningErr.split(u'\n');
+            if (std::any_of(lines.begin(), lines.end(),
+                            [&](const QString& line) { return line.startsWith(start); }))
                 return true;
             m_running.waitForReadyRead(50);
         }
@@ -222,23 +226,17 @@ TEST_F(ProgramTest, AComparisonShowsWithoutLoadingTheImageFormatPluginsItDoesNot
     // the window's own images are SVG (Qt's one plugin for it) and built-in PNG.
     write(QStringLiteral("a.c"), "int a;\nint b;\n");
     write(QStringLiteral("b.c"), "int a;\nint c;\n");
-    const ProgramRun shown
-        = run({QStringLiteral("a.c"), QStringLiteral("b.c"), QStringLiteral("--Open")},
-              {QStringLiteral("KELVANE_PROBE_PAINTED=1"), QStringLiteral("KELVANE_PROBE_MODULES=1"),
-               QStringLiteral("KELVANE_PROBE_EXIT_ON_PAINT=1")});
-    ASSERT_TRUE(shown.finished);
-    ASSERT_TRUE(shown.err.contains(QStringLiteral("probe: painted"))) << shown.err.toStdString();
-    QStringList modules;
+    startWindow({QStringLiteral("a.c"), QStringLiteral("b.c"), QStringLiteral("--Open")},
+                {QStringLiteral("KELVANE_PROBE_PAINTED=1")});
+    ASSERT_TRUE(waitForLine(QStringLiteral("probe: painted "))) << m_runningErr.toStdString();
+    const QStringList mapped = mappedLibraries();
     QStringList plugins;
-    for (const QString& line : shown.err.split(u'\n')) {
-        if (!line.startsWith(QStringLiteral("probe: module ")))
-            continue;
-        modules.append(line);
-        if (line.contains(QStringLiteral("/imageformats/"))
-            && !line.endsWith(QStringLiteral("/libqsvg.so")))
-            plugins.append(line);
+    for (const QString& path : mapped) {
+        if (path.contains(QStringLiteral("/imageformats/"))
+            && !path.endsWith(QStringLiteral("/libqsvg.so")))
+            plugins.append(path);
     }
-    ASSERT_FALSE(modules.isEmpty()) << shown.err.toStdString();
+    ASSERT_FALSE(mapped.isEmpty()) << m_runningErr.toStdString();
     EXPECT_TRUE(plugins.isEmpty()) << plugins.join(u'\n').toStdString();
 }
 
@@ -331,15 +329,18 @@ TEST_F(ProgramTest, AProblemCanBeReportedOnceAReportAddressIsConfigured)
 
 TEST_F(ProgramTest, TheNetworkLibraryIsLoadedByTheFirstRequestNotAtStart)
 {
-    const auto holdsCurl = [](const QStringList& names) {
-        return std::any_of(names.begin(), names.end(), [](const QString& name) {
-            return name.startsWith(QLatin1String("libcurl"));
+    const auto holds = [](const QStringList& paths, const QString& start) {
+        return std::any_of(paths.begin(), paths.end(), [&](const QString& path) {
+            return QFileInfo(path).fileName().startsWith(start);
         });
+    };
+    const auto holdsCurl = [&](const QStringList& paths) {
+        return holds(paths, QStringLiteral("libcurl"));
     };
     // Started, its bundles loaded and its window up: the HTTP client is there, libcurl is not.
     startWindow({}, {});
     const QStringList started = mappedLibraries();
-    EXPECT_TRUE(started.contains(QStringLiteral("libKelvaneCoreNet.so")))
+    EXPECT_TRUE(holds(started, QStringLiteral("libKelvaneCoreNet.so")))
         << started.join(u' ').toStdString();
     EXPECT_FALSE(holdsCurl(started)) << started.join(u' ').toStdString();
     m_running.terminate();

@@ -12,8 +12,6 @@
 //                                  text panes with text (or two diagrams with figures)
 //                                  have painted, and the longest
 //                                  lateness of a 10 ms timer until then
-//   KELVANE_PROBE_MODULES=1        with PAINTED: then reports each shared object the
-//                                  process has loaded ("probe: module <path>")
 //   KELVANE_PROBE_EXIT_ON_PAINT=1  with PAINTED: ends the event loop right after
 //   KELVANE_PROBE_STALLS=1         from the main window's first showing on, reports each new
 //                                  longest lateness of a 10 ms timer on the UI thread
@@ -79,8 +77,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
-
-#include <link.h>
 
 #define PROBE_EXPORT __attribute__((visibility("default")))
 
@@ -169,15 +165,6 @@ private:
         std::fprintf(stderr, "probe: painted %lld\nprobe: longest stall %lld ms\n",
                      static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
                      static_cast<long long>(m_longest));
-        if (envFlag("KELVANE_PROBE_MODULES")) {
-            dl_iterate_phdr(
-                [](dl_phdr_info* info, size_t, void*) {
-                    if (info->dlpi_name && info->dlpi_name[0] != '\0')
-                        std::fprintf(stderr, "probe: module %s\n", info->dlpi_name);
-                    return 0;
-                },
-                nullptr);
-        }
         std::fflush(stderr);
         if (envFlag("KELVANE_PROBE_EXIT_ON_PAINT"))
             QCoreApplication::exit(0);

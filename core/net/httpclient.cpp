@@ -12,6 +12,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -29,6 +30,7 @@ const QLatin1String s_plainHttp("plain http is only used with this machine");
 const QLatin1String s_tooLarge("the answer is larger than the limit of %1 bytes");
 const QLatin1String s_failed("Could not read %1: %2");
 const QLatin1String s_stalled("less than %1 bytes arrived in %2 seconds");
+const QLatin1String s_tooSlow("the answer arrived at %1 bytes/s, below the least of %2; given up");
 const QLatin1String s_lowered("an https address is never redirected to another kind of address");
 const QLatin1String s_notStored("the received bytes could not be stored");
 
@@ -55,6 +57,10 @@ struct Transfer
     bool tooLarge = false;
     bool sinkFailed = false;
     bool stopped = false;
+    bool tooSlow = false;
+    // The mean rate, in bytes a second, of a transfer given up as too slow.
+    qint64 meanRate = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     long currentStatus() const
     {
@@ -103,14 +109,28 @@ size_t onBody(char* data, size_t size, size_t count, void* context)
     return length;
 }
 
-int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int onProgress(void* context, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
 {
     auto* transfer = static_cast<Transfer*>(context);
     if (transfer->request->keepGoing && !transfer->request->keepGoing()) {
         transfer->stopped = true;
         return 1;
     }
-    return 0;
+    const HttpLimits& limits = transfer->request->limits;
+    if (limits.minMeanBytesPerSecond <= 0)
+        return 0;
+    const qint64 elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - transfer->start)
+                                 .count();
+    if (elapsedMs < qint64(std::max(limits.meanRateGraceSeconds, 0)) * 1000 || elapsedMs <= 0)
+        return 0;
+    // Bytes either way count: an upload is as much a transfer as a download.
+    const qint64 moved = qint64(received) + qint64(sent);
+    if (moved * 1000 >= limits.minMeanBytesPerSecond * elapsedMs)
+        return 0;
+    transfer->tooSlow = true;
+    transfer->meanRate = moved * 1000 / elapsedMs;
+    return 1;
 }
 
 [[noreturn]] void fail(const QString& address, const QString& cause)
@@ -294,7 +314,10 @@ HttpResponse performWith(const CurlLibrary* given, const HttpRequest& request,
     setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
+    transfer.start = std::chrono::steady_clock::now();
     const CURLcode result = library.easyPerform(curl);
+    if (transfer.tooSlow)
+        fail(shown, QString(s_tooSlow).arg(transfer.meanRate).arg(limits.minMeanBytesPerSecond));
     if (transfer.tooLarge)
         fail(shown, QString(s_tooLarge).arg(limits.maxBodyBytes));
     if (transfer.sinkFailed)

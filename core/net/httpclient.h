@@ -40,6 +40,12 @@ struct KELVANE_CORE_NET_EXPORT HttpLimits
     /// server that sends a trickle ends as surely as one that sends nothing.
     int stallSeconds = 30;
     qint64 stallBytes = 1024;
+    /// Once meanRateGraceSeconds have passed, a transfer whose bytes arrived at a mean rate
+    /// below minMeanBytesPerSecond is given up: a server that sends just enough to pass the
+    /// stall check would otherwise hold it for as long as the body limit allows (1 GiB at
+    /// 40 bytes a second is most of a year). 0 sets no floor.
+    int meanRateGraceSeconds = 60;
+    qint64 minMeanBytesPerSecond = 8 * 1024;
     /// The most bytes a body may have; a longer one fails the transfer.
     qint64 maxBodyBytes = qint64(1) << 30;
     /// Seconds the whole transfer may take; 0 for no limit beyond the stall limit.

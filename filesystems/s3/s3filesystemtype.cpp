@@ -41,6 +41,8 @@ const QLatin1String s_cancelled("The listing was cancelled: ");
 const QLatin1String s_stuckListing(
     "S3 sent a listing of %1 whose next page does not start after the last one (marker "
     "\"%2\"), so it was given up.");
+const QLatin1String
+    s_emptyListing("S3 sent a listing of %1 with %2 empty pages in a row, so it was given up.");
 
 std::atomic<S3FileSystemType*> s_instance = nullptr;
 
@@ -223,6 +225,7 @@ std::shared_ptr<Core::FolderContents> S3FileSystemType::listing(const QString& i
     QStringList folders;
     QStringList files;
     QString marker;
+    int emptyPages = 0;
     for (;;) {
         if (!monitor.shouldContinue())
             throw Core::CoreFailure(s_cancelled + path.bucket() + u'/' + prefix);
@@ -242,6 +245,12 @@ std::shared_ptr<Core::FolderContents> S3FileSystemType::listing(const QString& i
         }
         if (!page.truncated)
             break;
+        // A server that answers page after page with nothing in it while its marker moves on
+        // would be followed for ever; a real one fills its pages.
+        emptyPages = page.objects.isEmpty() && page.commonPrefixes.isEmpty() ? emptyPages + 1 : 0;
+        if (emptyPages >= MAX_EMPTY_PAGES)
+            throw Core::CoreFailure(
+                QString(s_emptyListing).arg(path.bucket() + u'/' + prefix).arg(emptyPages));
         // Keys come in the order of their UTF-8 bytes: a next page that does not start
         // after this one's start would list the same keys again, for ever.
         if (page.nextMarker.toUtf8() <= marker.toUtf8())

@@ -361,6 +361,29 @@ TEST_F(ProgramTest, TheNetworkLibraryIsLoadedByTheFirstRequestNotAtStart)
     EXPECT_TRUE(holdsCurl(mappedLibraries())) << m_runningErr.toStdString();
 }
 
+TEST_F(ProgramTest, CancelOfAnOpeningEndsItsDownload)
+{
+    // The path field's look-up downloads the address at once; the opening's next download of
+    // it trickles until Cancel reaches it.
+    Testing::PlainHttpServer web;
+    startWindow({},
+                {QStringLiteral("KELVANE_PROBE_KEYS_MS=300"),
+                 QStringLiteral("KELVANE_PROBE_PATH_MS=1000"),
+                 QStringLiteral("KELVANE_PROBE_PATH=web|") + web.url("/slow-later"),
+                 QStringLiteral("KELVANE_PROBE_ENTRY=Open in"),
+                 QStringLiteral("KELVANE_PROBE_BUTTON=Cancel")});
+    ASSERT_TRUE(waitForLine(QStringLiteral("probe: pressed Cancel in QProgressDialog"), 60000))
+        << m_runningErr.toStdString();
+    QElapsedTimer waited;
+    waited.start();
+    while (web.open("/slow-later") > 0 && waited.elapsed() < 20000)
+        QThread::msleep(100);
+    EXPECT_EQ(web.open("/slow-later"), 0) << m_runningErr.toStdString();
+    // Nothing opened after Cancel, so nothing read the address again.
+    QThread::msleep(1000);
+    EXPECT_EQ(web.hits("/slow-later"), 2);
+}
+
 TEST_F(ProgramTest, WithoutATrayClosingEndsTheProgram)
 {
     const ProgramRun closed = run({}, {QStringLiteral("KELVANE_PROBE_CLOSE_MS=300")});

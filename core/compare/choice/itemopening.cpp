@@ -10,6 +10,7 @@
 #include <core/ui/problems/showproblem.h>
 
 #include <core/services/failures/failures.h>
+#include <core/services/tasks/cancellablework.h>
 #include <core/services/tasks/flagprogress.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/filehandlerdescriptor.h>
@@ -152,6 +153,10 @@ void ItemOpening::openChosen(const Compare::FileEntries& entries)
     std::shared_ptr<const ChoiceOffer> offer;
     if (&choice->descriptor() == Compare::DifferRegistry::builtInDefault().get())
         offer = OptionsDialog::findOffer(OptionKind::COMPARE_TOGETHER, opened);
+    // A differ whose reading was cancelled answers as best it can: a cancelled opening opens
+    // nothing all the same.
+    if (!Core::CancellableWork::shouldContinue())
+        return;
     QMetaObject::invokeMethod(
         qApp,
         [choice, entries = opened, offer] {
@@ -201,6 +206,9 @@ void ItemOpening::run(Open open)
         QString failedItem;
         bool opened = false;
         try {
+            // The differs that are asked whether they take the entries may read them without a
+            // monitor of their own (a web address is downloaded again): Cancel stops that too.
+            const Core::CancellableWork cancellable(shared->monitor);
             Compare::FileEntries entries;
             for (int i = 0; i < items.size() && shared->monitor.shouldContinue(); ++i) {
                 shared->current = i;

@@ -1,5 +1,7 @@
 #include "noprogress.h"
 
+#include "cancellablework.h"
+
 namespace Kelvane::Core {
 
 NoProgress::NoProgress() = default;
@@ -16,7 +18,8 @@ void NoProgress::note(const QString&) { }
 
 bool NoProgress::shouldContinue()
 {
-    return true;
+    // A caller without a monitor of its own may still run inside work the user can cancel.
+    return CancellableWork::shouldContinue();
 }
 
 void NoProgress::progress(const QString&, qint64) { }

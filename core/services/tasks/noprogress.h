@@ -4,8 +4,9 @@
 
 namespace Kelvane::Core {
 
-/// The monitor for callers that do not watch progress: it ignores every report and always
-/// goes on. Stateless; the shared instance is safe from any thread.
+/// The monitor for callers that do not watch progress: it ignores every report and goes on
+/// unless the calling thread's CancellableWork says to stop. Stateless; the shared instance
+/// is safe from any thread.
 class KELVANE_CORE_SERVICES_EXPORT NoProgress final : public ProgressMonitor
 {
 public:
@@ -16,7 +17,7 @@ public:
     static NoProgress& instance();
 
     void note(const QString& value) override;
-    /// Always true.
+    /// True, unless the calling thread's innermost CancellableWork was cancelled.
     bool shouldContinue() override;
     void progress(const QString& text, qint64 amount) override;
 };

@@ -54,6 +54,7 @@ QJsonObject seed()
         {QStringLiteral("name"), QStringLiteral("bucket")},
         {QStringLiteral("objects"), objects},
         {QStringLiteral("stuckListing"), QStringLiteral("stuck/")},
+        {QStringLiteral("growingListing"), QStringLiteral("growing/")},
         {QStringLiteral("generated"),
          QJsonArray {QJsonObject {{QStringLiteral("prefix"), QStringLiteral("many/k")},
                                   {QStringLiteral("count"), 450},
@@ -246,6 +247,22 @@ TEST_F(S3FileSystemTest, AListingWhoseMarkerDoesNotMoveOnFailsSayingSo)
         EXPECT_TRUE(failure.message().contains(QLatin1String("stuck/k")));
     }
     EXPECT_EQ(listRequests(), 2);
+}
+
+TEST_F(S3FileSystemTest, AListingOfEmptyPagesWhoseMarkerGrowsIsGivenUp)
+{
+    // Every page is empty and truncated, its next marker one letter longer than the last.
+    try {
+        list(QStringLiteral("bucket/growing"));
+        FAIL() << "no failure";
+    } catch (const Core::CoreFailure& failure) {
+        EXPECT_TRUE(failure.message().contains(QLatin1String("bucket/growing/")))
+            << failure.message().toStdString();
+        EXPECT_TRUE(failure.message().contains(
+            QStringLiteral("%1 empty pages in a row").arg(S3FileSystemType::MAX_EMPTY_PAGES)))
+            << failure.message().toStdString();
+    }
+    EXPECT_EQ(listRequests(), S3FileSystemType::MAX_EMPTY_PAGES);
 }
 
 TEST_F(S3FileSystemTest, AWrongSecretIsRefusedBySignature)

@@ -33,7 +33,9 @@
 namespace Kelvane::Testing {
 
 /// Answers by path: /a.txt (a short text), /missing (404), /stall (10 of 100 bytes, then
-/// nothing), /drip (2 bytes every half second for 30 seconds), /big (2 MB), /pattern (patternBody()
+/// nothing), /drip (2 bytes every half second for 30 seconds), /trickle (of a 1 GiB body, 4
+/// bytes every 100 ms for 60 seconds, until the client goes), /slow-later (TEXT the first
+/// time, then as /trickle), /big (2 MB), /pattern (patternBody()
 /// in pieces of odd sizes), /to-a (302 to /a.txt), /to-file (302 to a file: address), /loop (302 to
 /// itself).
 class PlainHttpServer
@@ -85,6 +87,13 @@ public:
         const auto found = m_hits.find(path);
         return found == m_hits.end() ? 0 : found->second;
     }
+    /// The connections of that path still open.
+    int open(const std::string& path) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_open.find(path);
+        return found == m_open.end() ? 0 : found->second;
+    }
 
 private:
     void acceptLoop()
@@ -98,16 +107,17 @@ private:
         }
     }
 
-    static void sendAll(int connection, const std::string& bytes)
+    static bool sendAll(int connection, const std::string& bytes)
     {
         size_t sent = 0;
         while (sent < bytes.size()) {
             const ssize_t written
                 = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (written <= 0)
-                return;
+                return false;
             sent += size_t(written);
         }
+        return true;
     }
 
     void serve(int connection)
@@ -125,10 +135,20 @@ private:
         const size_t start = request.find(' ') + 1;
         std::string path = request.substr(start, request.find(' ', start) - start);
         path = path.substr(0, path.find('?'));
+        bool first = false;
         {
             std::lock_guard lock(m_mutex);
-            ++m_hits[path];
+            first = ++m_hits[path] == 1;
+            ++m_open[path];
         }
+        answer(connection, path == "/slow-later" ? (first ? "/a.txt" : "/trickle") : path);
+        ::close(connection);
+        std::lock_guard lock(m_mutex);
+        --m_open[path];
+    }
+
+    void answer(int connection, const std::string& path)
+    {
         const std::string text = TEXT;
         if (path == "/a.txt") {
             sendAll(connection,
@@ -144,6 +164,13 @@ private:
                 sendAll(connection, "dd");
                 for (int wait = 0; wait < 5 && !m_stopping; ++wait)
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        } else if (path == "/trickle") {
+            bool going
+                = sendAll(connection, "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n");
+            for (int i = 0; i < 600 && going && !m_stopping; ++i) {
+                going = sendAll(connection, "tttt");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         } else if (path == "/big") {
             const std::string chunk(64 * 1024, 'b');
@@ -172,7 +199,6 @@ private:
                     "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\nConnection: "
                     "close\r\n\r\nnope");
         }
-        ::close(connection);
     }
 
     int m_socket = -1;
@@ -182,6 +208,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::thread> m_connections; // guarded by m_mutex until the acceptor ends
     std::map<std::string, int> m_hits; // guarded by m_mutex
+    std::map<std::string, int> m_open; // guarded by m_mutex
 };
 
 /// An HTTPS server that answers every request with TEXT (or, given `redirectTo`, with a

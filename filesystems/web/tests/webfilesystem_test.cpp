@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <future>
 
@@ -218,6 +219,26 @@ TEST_F(WebFileSystemTest, ATrickleBelowTheStallLimitFailsNamingTheAddress)
     EXPECT_TRUE(message.contains(QLatin1String("less than 1024 bytes arrived in 2 seconds")))
         << message.toStdString();
     EXPECT_LT(timer.elapsed(), 10000);
+}
+
+TEST_F(WebFileSystemTest, ADownloadBelowTheLeastMeanRateIsGivenUpSayingSo)
+{
+    // 40 bytes a second passes the stall check (1 KiB in 30 s) but not the mean-rate floor.
+    Net::HttpLimits limits;
+    limits.meanRateGraceSeconds = 2;
+    limits.minMeanBytesPerSecond = 1024;
+    m_type.setLimits(limits);
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = downloadFailure([&] { return read(m_server.url("/trickle")); });
+    EXPECT_TRUE(message.startsWith(WebFileSystemType::DOWNLOAD_FAILURE + m_server.url("/trickle")))
+        << message.toStdString();
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("arrived at \\d+ bytes/s, below the least of 1024; given up"))
+                    .match(message)
+                    .hasMatch())
+        << message.toStdString();
+    EXPECT_LT(timer.elapsed(), 30000);
 }
 
 TEST_F(WebFileSystemTest, AnOversizeBodyFailsAndLeavesNoTemporaryFile)

@@ -8,10 +8,13 @@
 //
 // SEED_JSON: {"buckets": [{"name": "b", "objects": {"key": "text", ...},
 //             "generated": [{"prefix": "dir/k", "count": 450, "size": 10}],
-//             "sized": {"big.bin": 104857600}, "stuckListing": "stuck/"}]}
+//             "sized": {"big.bin": 104857600}, "stuckListing": "stuck/",
+//             "growingListing": "growing/"}]}
 // A bucket with "stuckListing" answers every listing of a prefix that starts with it with
 // one truncated page of the key "<prefix>k" whose next marker is that key again, as a
-// faulty server might.
+// faulty server might. One with "growingListing" answers such a listing with an empty
+// truncated page whose next marker is the request's marker (or the prefix) and one more
+// "x", so that the marker moves on for ever, as a hostile server might.
 // Prints "READY <port>" on standard output once the seeded server listens, and one line
 // per request that reached the server ("METHOD PATH") to LOG_FILE. Ends on SIGTERM or when
 // standard input closes, deleting its store.
@@ -111,6 +114,24 @@ function stuckListingOf(req) {
   return prefix + 'k';
 }
 
+function growingListingOf(req) {
+  const url = new URL(req.url, 'http://placeholder');
+  if (req.method !== 'GET' || !url.searchParams.has('prefix')) return undefined;
+  const bucket = (seed.buckets || []).find(b => '/' + b.name === url.pathname);
+  const prefix = url.searchParams.get('prefix');
+  if (!bucket || bucket.growingListing === undefined || !prefix.startsWith(bucket.growingListing))
+    return undefined;
+  return (url.searchParams.get('marker') || prefix) + 'x';
+}
+
+function answerGrowingListing(res, marker) {
+  const body =
+    '<?xml version="1.0" encoding="UTF-8"?>\n<ListBucketResult><IsTruncated>true</IsTruncated>' +
+    `<NextMarker>${marker}</NextMarker></ListBucketResult>`;
+  res.writeHead(200, { 'Content-Type': 'application/xml', 'Content-Length': Buffer.byteLength(body) });
+  res.end(body);
+}
+
 function answerStuckListing(res, key) {
   const body =
     '<?xml version="1.0" encoding="UTF-8"?>\n<ListBucketResult><IsTruncated>true</IsTruncated>' +
@@ -191,6 +212,8 @@ async function main() {
       }
       const stuck = stuckListingOf(req);
       if (stuck !== undefined) return answerStuckListing(res, stuck);
+      const growing = growingListingOf(req);
+      if (growing !== undefined) return answerGrowingListing(res, growing);
       handle(req, res);
     } catch (error) {
       res.writeHead(500);

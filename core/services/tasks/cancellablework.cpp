@@ -1,0 +1,29 @@
+#include "cancellablework.h"
+
+#include "noprogress.h"
+
+namespace Kelvane::Core {
+
+namespace {
+thread_local ProgressMonitor* t_monitor = nullptr;
+} // namespace
+
+CancellableWork::CancellableWork(ProgressMonitor& monitor)
+    : m_outer(t_monitor)
+{
+    // NoProgress asks the scope itself: as the scope's monitor it would ask itself for ever.
+    if (&monitor != &NoProgress::instance())
+        t_monitor = &monitor;
+}
+
+CancellableWork::~CancellableWork()
+{
+    t_monitor = m_outer;
+}
+
+bool CancellableWork::shouldContinue()
+{
+    return !t_monitor || t_monitor->shouldContinue();
+}
+
+} // namespace Kelvane::Core

@@ -338,6 +338,8 @@ int TextFindTarget::replaceAll(const QString& findText, const QString& replaceTe
     // The format of each line break of the changed text: a break of the text between the
     // matches keeps its own, one of a replacement takes that of its line.
     std::vector<std::optional<QTextCharFormat>> breaks;
+    // The position of the first line break at or after `copied`, once looked for.
+    qsizetype nextBreak = -1;
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         const qsizetype start = match.capturedStart();
@@ -346,15 +348,19 @@ int TextFindTarget::replaceAll(const QString& findText, const QString& replaceTe
             copied = start;
         }
         while (copied < start) {
-            qsizetype at = held.indexOf(QChar::ParagraphSeparator, copied - bounds.offset);
-            at = at < 0 ? start : std::min(at + bounds.offset, start);
+            if (nextBreak < copied) {
+                const qsizetype found
+                    = held.indexOf(QChar::ParagraphSeparator, copied - bounds.offset);
+                nextBreak = found < 0 ? bounds.end() : found + bounds.offset;
+            }
+            const qsizetype at = std::min(nextBreak, start);
             changed.append(QStringView(held).mid(copied - bounds.offset, at - copied));
+            copied = at;
             if (at < start) {
                 changed.append(u'\n');
                 breaks.emplace_back(document.findBlock(int(at) + 1).charFormat());
-                ++at;
+                ++copied;
             }
-            copied = at;
         }
         const qsizetype replaced = changed.size();
         replacement.appendTo(changed, match);

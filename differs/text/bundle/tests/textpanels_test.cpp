@@ -786,6 +786,15 @@ const EndingCase s_endingCases[] = {
          undoKey(pane);
      },
      s_threeEndingsWithX},
+    // The searched text has a no-break space as a space; the text between the matches goes
+    // back as the file has it.
+    {"Replace All keeping a no-break space between the matches", "c0\r\nn\xc2\xa0m\rc2\r\n",
+     [](QPlainTextEdit& pane) {
+         Ui::TextFindTarget* target = Ui::TextFindTarget::attach(pane);
+         EXPECT_EQ(
+             target->replaceAll(QStringLiteral("[02]"), QStringLiteral("-"), true, false, true), 2);
+     },
+     "c-\r\nn\xc2\xa0m\rc-\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(SingleText, LineEndingEditTest, ::testing::ValuesIn(s_endingCases),

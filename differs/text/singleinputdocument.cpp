@@ -215,9 +215,11 @@ void SingleInputDocument::fillMirror(QTextDocument& mirror, const QString& shown
     // breaks go in one by one with their endings.
     QTextCursor cursor(&mirror);
     cursor.beginEditBlock();
+    // A line's text shares the buffer of the whole file: appended as a view, so that the run
+    // is a buffer of its own and not a copy of that one.
     QString run;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        run += lines[i].text();
+        run.append(QStringView(lines[i].text()));
         if (i + 1 == lines.size())
             break;
         const LineEnding ending = lines[i].ending().value_or(own);
@@ -227,7 +229,7 @@ void SingleInputDocument::fillMirror(QTextDocument& mirror, const QString& shown
         }
         if (!run.isEmpty())
             cursor.insertText(run, QTextCharFormat());
-        run.clear();
+        run.resize(0);
         cursor.insertBlock(QTextBlockFormat(), breakFormat(ending));
     }
     if (!run.isEmpty())

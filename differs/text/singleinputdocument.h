@@ -91,7 +91,8 @@ public:
     std::optional<LineEnding> endingOf(const QTextBlock& line) const;
 
 protected:
-    /// The text goes in with each line break in the format of its line's ending.
+    /// The text goes in with each line break in the format of its line's ending (the mirror
+    /// of a single input is never grouped nor cut: `shown` is its text).
     void fillMirror(QTextDocument& mirror, const QString& shown) override;
 
 private:

@@ -4,6 +4,13 @@
 #include "textinput.h"
 
 #include <core/services/failures/checks.h>
+#include <core/services/failures/enums.h>
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace Kelvane::Text {
 
@@ -71,39 +78,28 @@ void LineListTextStore::replace(int offset, int length, const QString& text)
     QList<TextLine>& lines = m_input.lines();
     const int first = lineOfOffset(offset);
     const int last = lineOfOffset(offset + length);
-    const QString removed = this->text(offset, length);
-    // The edit history of the pane knows only characters: it puts back removed lines as
-    // text. The endings they had are remembered here, so that they come back with them.
-    std::optional<Removal> putBack;
-    for (auto it = m_removals.rbegin(); it != m_removals.rend(); ++it) {
-        if (it->offset == offset && it->removed == text && it->inserted == removed) {
-            putBack = std::move(*it);
-            m_removals.erase(std::next(it).base());
-            break;
-        }
-    }
-    if (removed.contains(u'\n')) {
-        Removal removal {offset, removed, text, {}};
-        removal.endings.reserve(static_cast<std::size_t>(last - first + 1));
-        for (int line = first; line <= last; ++line)
-            removal.endings.push_back(lines[line].ending());
-        m_removals.push_back(std::move(removal));
-        if (m_removals.size() > REMEMBERED_REMOVALS)
-            m_removals.pop_front();
-    }
     const QString prefix
         = lines[first].text().left(offset - m_lineOffsets[static_cast<std::size_t>(first)]);
     const QString suffix
         = lines[last].text().mid(offset + length - m_lineOffsets[static_cast<std::size_t>(last)]);
     const QStringList pieces = QString(prefix + text + suffix).split(u'\n');
     Internal::LineRun::replaceLines(lines, first, last - first + 1, pieces);
-    if (putBack && putBack->endings.size() == static_cast<std::size_t>(pieces.size())) {
-        for (std::size_t i = 0; i < putBack->endings.size(); ++i) {
-            TextLine& line = lines[first + static_cast<int>(i)];
-            line = TextLine(line.text(), putBack->endings[i]);
-        }
-    }
     recomputeFrom(first);
+}
+
+void LineListTextStore::replace(int offset, int length, const QString& text,
+                                const std::vector<std::optional<LineEnding>>& endings)
+{
+    if (endings.size() != static_cast<std::size_t>(text.count(u'\n') + 1))
+        throw Core::Checks::badIndex(static_cast<int>(endings.size()));
+    const int first = lineOfOffset(offset);
+    replace(offset, length, text);
+    QList<TextLine>& lines = m_input.lines();
+    for (std::size_t i = 0; i < endings.size(); ++i) {
+        TextLine& line = lines[first + static_cast<int>(i)];
+        if (line.ending() != endings[i])
+            line = TextLine(line.text(), endings[i]);
+    }
 }
 
 // Made here rather than beside the reading, so that reading texts needs no document code.
@@ -140,6 +136,105 @@ int SingleInputDocument::lineOffset(int line) const
 int SingleInputDocument::lineOfOffset(int offset) const
 {
     return m_store.lineOfOffset(offset);
+}
+
+void SingleInputDocument::replace(int offset, int length, const QString& text)
+{
+    const QString normalized = normalizeLineBreaks(text);
+    m_store.replace(offset, length, normalized);
+    QList<TextLine>& lines = m_input.lines();
+    const int first = m_store.lineOfOffset(offset);
+    const int count = int(normalized.count(u'\n')) + 1;
+    // A new line with a line after it ends with a break of the mirror, so with an ending of
+    // its own: the one saving would give it.
+    for (int line = first; line < first + count && line + 1 < lines.size(); ++line) {
+        if (!lines[line].ending()) {
+            const LineEnding previous = line > 0
+                ? lines[line - 1].ending().value_or(m_input.lineEnding())
+                : m_input.lineEnding();
+            lines[line] = TextLine(lines[line].text(), previous);
+        }
+    }
+    if (!hasTextDocument())
+        return;
+    QTextCursor cursor(textDocument());
+    cursor.beginEditBlock();
+    cursor.setPosition(offset);
+    cursor.setPosition(offset + length, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    const QStringList pieces = normalized.split(u'\n');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock(QTextBlockFormat(), breakFormat(lines[first + int(i) - 1].ending()));
+        if (!pieces[i].isEmpty())
+            cursor.insertText(pieces[i], QTextCharFormat());
+    }
+    cursor.endEditBlock();
+}
+
+QTextCharFormat SingleInputDocument::breakFormat(std::optional<LineEnding> ending) const
+{
+    QTextCharFormat format;
+    if (ending && *ending != m_input.lineEnding())
+        format.setProperty(ENDING_PROPERTY, Core::enumOrdinal(*ending));
+    return format;
+}
+
+LineEnding SingleInputDocument::endingOfBreak(const QTextCharFormat& format) const
+{
+    if (!format.hasProperty(ENDING_PROPERTY))
+        return m_input.lineEnding();
+    const int ordinal = format.intProperty(ENDING_PROPERTY);
+    if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= Core::enumNames<LineEnding>().size())
+        return m_input.lineEnding();
+    return static_cast<LineEnding>(ordinal);
+}
+
+std::optional<LineEnding> SingleInputDocument::endingOf(const QTextBlock& line) const
+{
+    // The break that ends a line is the character before the next line, whose format is
+    // that line's block character format.
+    const QTextBlock next = line.next();
+    if (!next.isValid())
+        return std::nullopt;
+    return endingOfBreak(next.charFormat());
+}
+
+void SingleInputDocument::fillMirror(QTextDocument& mirror, const QString& shown)
+{
+    const QList<TextLine>& lines = m_input.lines();
+    const LineEnding own = m_input.lineEnding();
+    const bool mixed = std::any_of(lines.begin(), lines.end() - 1, [own](const TextLine& line) {
+        return line.ending().value_or(own) != own;
+    });
+    if (!mixed) {
+        TextDocument::fillMirror(mirror, shown);
+        return;
+    }
+    // The lines that end as the input does go in as one text between the others, whose
+    // breaks go in one by one with their endings.
+    QTextCursor cursor(&mirror);
+    cursor.beginEditBlock();
+    // A line's text shares the buffer of the whole file: appended as a view, so that the run
+    // is a buffer of its own and not a copy of that one.
+    QString run;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        run.append(QStringView(lines[i].text()));
+        if (i + 1 == lines.size())
+            break;
+        const LineEnding ending = lines[i].ending().value_or(own);
+        if (ending == own) {
+            run += u'\n';
+            continue;
+        }
+        if (!run.isEmpty())
+            cursor.insertText(run, QTextCharFormat());
+        run.resize(0);
+        cursor.insertBlock(QTextBlockFormat(), breakFormat(ending));
+    }
+    if (!run.isEmpty())
+        cursor.insertText(run, QTextCharFormat());
+    cursor.endEditBlock();
 }
 
 } // namespace Kelvane::Text

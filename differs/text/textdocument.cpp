@@ -59,12 +59,17 @@ void TextDocument::buildTextDocument(const std::function<void(QTextDocument&)>& 
     mirror->setUndoRedoEnabled(false);
     if (prepare)
         prepare(*mirror);
-    mirror->setPlainText(mirrorText(text(), linesPerBlock, m_maxLineLength));
+    fillMirror(*mirror, mirrorText(text(), linesPerBlock, m_maxLineLength));
     if (finish)
         finish(*mirror);
     if (target && target != mirror->thread())
         mirror->moveToThread(target);
     m_mirror = std::move(mirror);
+}
+
+void TextDocument::fillMirror(QTextDocument& mirror, const QString& shown)
+{
+    mirror.setPlainText(shown);
 }
 
 QString TextDocument::mirrorText(const QString& text, int linesPerBlock, int maxLineLength)

@@ -93,6 +93,9 @@ public:
     static QString normalizeLineBreaks(const QString& text);
 
 protected:
+    /// Puts the text into the new, empty mirror (`shown`: the text as the mirror shows it,
+    /// see mirrorText) in one edit. This one sets it as plain text.
+    virtual void fillMirror(QTextDocument& mirror, const QString& shown);
     /// Applies a replace already made in the store to the mirror, when there is one.
     void mirrorReplace(int offset, int length, const QString& text);
 

@@ -8,6 +8,9 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFormat>
+
+#include <algorithm>
 
 namespace Kelvane::Ui {
 
@@ -18,6 +21,49 @@ const QLatin1String s_gone("The text is gone.");
 const char s_targetProperty[] = "kelvane.findTarget";
 
 } // namespace
+
+void insertTextKeepingBreaks(QTextCursor& cursor, const QString& text,
+                             std::vector<std::optional<QTextCharFormat>> breaks)
+{
+    QTextDocument& document = *cursor.document();
+    const QTextBlock firstLine = document.findBlock(cursor.selectionStart());
+    const QTextBlock lastLine = document.findBlock(cursor.selectionEnd());
+    const QStringList pieces = text.split(u'\n');
+    breaks.resize(std::size_t(pieces.size() - 1));
+    // A break without a format of its own ends the line it goes into: it takes the format of
+    // the next break that keeps one, or of the break after the selection; in the last line,
+    // of the break before it.
+    std::optional<QTextCharFormat> next;
+    if (lastLine.next().isValid())
+        next = lastLine.next().charFormat();
+    for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
+        if (*it)
+            next = *it;
+        else
+            *it = next;
+    }
+    std::optional<QTextCharFormat> previous;
+    if (firstLine.previous().isValid())
+        previous = firstLine.charFormat();
+    for (std::optional<QTextCharFormat>& format : breaks) {
+        if (!format)
+            format = previous.value_or(QTextCharFormat());
+        previous = format;
+    }
+    // The text's own format, as insertText gives it.
+    QTextCharFormat textFormat = cursor.charFormat();
+    textFormat.clearProperty(QTextFormat::ObjectType);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const QTextBlockFormat blockFormat = cursor.blockFormat();
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock(blockFormat, *breaks[std::size_t(i) - 1]);
+        if (!pieces[i].isEmpty())
+            cursor.insertText(pieces[i], textFormat);
+    }
+    cursor.endEditBlock();
+}
 
 TextFindTarget::TextFindTarget(QPlainTextEdit& edit)
     : QObject(&edit)
@@ -175,7 +221,7 @@ void TextFindTarget::replaceSelected(const QString& replaceText, bool regularExp
         replacement = parsed.expand(match);
     }
     QTextCursor cursor = m_edit->textCursor();
-    cursor.insertText(replacement);
+    insertTextKeepingBreaks(cursor, replacement);
     cursor.setPosition(range.offset);
     cursor.setPosition(range.offset + int(replacement.size()), QTextCursor::KeepAnchor);
     m_edit->setTextCursor(cursor);
@@ -278,10 +324,22 @@ int TextFindTarget::replaceAll(const QString& findText, const QString& replaceTe
     const FindRange bounds = scopeRange();
     QRegularExpressionMatchIterator matches
         = pattern.globalMatch(QStringView(all).left(bounds.end()), bounds.offset);
+    // The text between the matches goes back as the document holds it: the searched text
+    // has a no-break space as a space and a line separator as a line break.
+    QTextDocument& document = *m_edit->document();
+    QTextCursor cursor(&document);
+    cursor.setPosition(bounds.offset);
+    cursor.setPosition(bounds.end(), QTextCursor::KeepAnchor);
+    const QString held = cursor.selectedText();
     int count = 0;
     qsizetype first = -1;
     qsizetype copied = 0;
     QString changed;
+    // The format of each line break of the changed text: a break of the text between the
+    // matches keeps its own, one of a replacement takes that of its line.
+    std::vector<std::optional<QTextCharFormat>> breaks;
+    // The position of the first line break at or after `copied`, once looked for.
+    qsizetype nextBreak = -1;
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         const qsizetype start = match.capturedStart();
@@ -289,8 +347,24 @@ int TextFindTarget::replaceAll(const QString& findText, const QString& replaceTe
             first = start;
             copied = start;
         }
-        changed.append(QStringView(all).mid(copied, start - copied));
+        while (copied < start) {
+            if (nextBreak < copied) {
+                const qsizetype found
+                    = held.indexOf(QChar::ParagraphSeparator, copied - bounds.offset);
+                nextBreak = found < 0 ? bounds.end() : found + bounds.offset;
+            }
+            const qsizetype at = std::min(nextBreak, start);
+            changed.append(QStringView(held).mid(copied - bounds.offset, at - copied));
+            copied = at;
+            if (at < start) {
+                changed.append(u'\n');
+                breaks.emplace_back(document.findBlock(int(at) + 1).charFormat());
+                ++copied;
+            }
+        }
+        const qsizetype replaced = changed.size();
         replacement.appendTo(changed, match);
+        breaks.resize(breaks.size() + std::size_t(QStringView(changed).mid(replaced).count(u'\n')));
         copied = match.capturedEnd();
         ++count;
     }
@@ -298,12 +372,9 @@ int TextFindTarget::replaceAll(const QString& findText, const QString& replaceTe
         return 0;
     // One edit over the span from the first match to the end of the last one: one undo
     // step, and the document lays the text out once.
-    QTextCursor cursor(m_edit->document());
-    cursor.beginEditBlock();
     cursor.setPosition(int(first));
     cursor.setPosition(int(copied), QTextCursor::KeepAnchor);
-    cursor.insertText(changed);
-    cursor.endEditBlock();
+    insertTextKeepingBreaks(cursor, changed, std::move(breaks));
     m_edit->setTextCursor(cursor);
     return count;
 }

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <random>
@@ -423,11 +424,38 @@ TEST(SingleInputDocumentTest, EditsAnywhereChangeTheLinesAsTheTextShows)
         ASSERT_EQ(QStringList(textsOf(input)).join(u'\n'), expected);
         ASSERT_EQ(mirror->toPlainText(), expected);
         ASSERT_EQ(document.numberOfLines(), int(input.lines().size()));
+        // The mirror's line breaks hold the endings the lines have.
+        QTextBlock line = mirror->firstBlock();
+        for (const TextLine& held : input.lines()) {
+            ASSERT_EQ(document.endingOf(line), held.ending());
+            line = line.next();
+        }
     }
     EXPECT_TRUE(input.isDirty());
     EXPECT_EQ(saved(input), expected.toUtf8().replace("\n", "\r\n"));
     EXPECT_THROW(document.store().setText(QString()), Core::IllegalArgument);
     EXPECT_THROW(document.replace(0, document.length() + 1, QString()), Core::IllegalArgument);
+}
+
+TEST(SingleInputDocumentTest, TheMirrorsLineBreaksHoldTheLinesEndings)
+{
+    TextInput input(content("a\r\nb\nc\rd\r\n"), s_limit);
+    SingleInputDocument& document = input.document();
+    QTextDocument* mirror = document.textDocument();
+    EXPECT_EQ(mirror->toPlainText(), QStringLiteral("a\nb\nc\nd\n"));
+    std::vector<std::optional<LineEnding>> endings;
+    for (QTextBlock line = mirror->firstBlock(); line.isValid(); line = line.next())
+        endings.push_back(document.endingOf(line));
+    EXPECT_EQ(
+        endings,
+        (std::vector<std::optional<LineEnding>> {LineEnding::CRLF, LineEnding::LF, LineEnding::CR,
+                                                 LineEnding::CRLF, std::nullopt}));
+    // A break of the input's own ending carries nothing.
+    EXPECT_FALSE(mirror->findBlockByNumber(1).charFormat().hasProperty(
+        SingleInputDocument::ENDING_PROPERTY));
+    EXPECT_EQ(document.endingOfBreak(document.breakFormat(LineEnding::CR)), LineEnding::CR);
+    EXPECT_EQ(document.endingOfBreak(document.breakFormat(std::nullopt)), LineEnding::CRLF);
+    EXPECT_EQ(saved(input), QByteArray("a\r\nb\nc\rd\r\n"));
 }
 
 TEST(TextInputTest, CharsetNamesAndEnumerations)

@@ -6,6 +6,8 @@
 #include "panefont.h"
 #include "rulertextedit.h"
 
+#include <core/services/failures/enums.h>
+#include <core/ui/find/textfindtarget.h>
 #include <core/ui/resources/namedresource.h>
 #include <differs/text/singleinputdocument.h>
 #include <differs/text/textinput.h>
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -29,6 +32,9 @@ const QString TextPanel::PASTE_IMAGE = QStringLiteral("edit-paste.svg");
 namespace {
 
 const char s_decorationsName[] = "kelvane-text-decorations";
+/// The clipboard format that carries the endings of the copied line breaks, first to last,
+/// as the names of their LineEnding constants separated by blanks.
+const char s_lineEndingsFormat[] = "application/x-kelvane-line-endings";
 /// How far the partner of a bracket is looked for, in characters: far enough for any block
 /// of code, near enough that a caret move in a million-character text stays instant.
 constexpr int s_bracketSearchLimit = 20000;
@@ -145,6 +151,10 @@ public:
     QString widestRulerText() const override { return QString::number(blockCount()); }
     QColor rulerForeground() const override { return {100, 100, 100}; }
 
+    /// The document whose lines the pane edits; it keeps each line's ending in the line's
+    /// break (null: the breaks carry nothing).
+    void setLines(Text::SingleInputDocument* lines) { m_lines = lines; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -154,8 +164,72 @@ protected:
             event->accept();
             return;
         }
+        // A line split by Enter: the new break ends the first part with the ending of the
+        // line (the editor's own would copy the format of the character before the caret).
+        if (m_lines && !isReadOnly() && event->matches(QKeySequence::InsertParagraphSeparator)) {
+            QTextCursor cursor = textCursor();
+            Ui::insertTextKeepingBreaks(cursor, QStringLiteral("\n"));
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
         RulerTextEdit::keyPressEvent(event);
     }
+
+    /// The selection as plain text, and the endings of its line breaks for a paste or drop
+    /// into the pane.
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const QTextCursor cursor = textCursor();
+        auto* copied = new QMimeData;
+        copied->setText(cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+        if (!m_lines)
+            return copied;
+        QByteArray endings;
+        const int end = cursor.selectionEnd();
+        for (QTextBlock line = document()->findBlock(cursor.selectionStart());
+             line.isValid() && line.position() + line.length() - 1 < end; line = line.next()) {
+            if (!endings.isEmpty())
+                endings += ' ';
+            const Text::LineEnding ending = m_lines->endingOf(line).value_or(Text::LineEnding::LF);
+            endings += QByteArray(Core::enumName(ending).data(),
+                                  qsizetype(Core::enumName(ending).size()));
+        }
+        copied->setData(QString::fromLatin1(s_lineEndingsFormat), endings);
+        return copied;
+    }
+
+    /// Lines copied from the pane keep their endings; lines from elsewhere take the ending
+    /// of the line they go into.
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!m_lines || isReadOnly() || !source || !source->hasText()) {
+            RulerTextEdit::insertFromMimeData(source);
+            return;
+        }
+        const QString text = Text::TextDocument::normalizeLineBreaks(source->text());
+        std::vector<std::optional<QTextCharFormat>> breaks;
+        const QString format = QString::fromLatin1(s_lineEndingsFormat);
+        if (source->hasFormat(format)) {
+            const QList<QByteArray> names = source->data(format).split(' ');
+            if (names.size() == text.count(u'\n')) {
+                for (const QByteArray& name : names) {
+                    const auto ending = Core::enumFromName<Text::LineEnding>(
+                        std::string_view(name.constData(), std::size_t(name.size())));
+                    breaks.emplace_back(ending ? std::optional(m_lines->breakFormat(*ending))
+                                               : std::nullopt);
+                }
+            }
+        }
+        QTextCursor cursor = textCursor();
+        Ui::insertTextKeepingBreaks(cursor, text, std::move(breaks));
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+
+private:
+    Text::SingleInputDocument* m_lines = nullptr;
 };
 
 TextPanel::TextPanel(QWidget* parent, bool readOnly)
@@ -213,6 +287,7 @@ void TextPanel::setInput(bool showWhitespace, std::shared_ptr<const Language> la
     mirror->setUndoRedoEnabled(!m_readOnly);
     m_viewer->setDocument(mirror);
     PaneFont::fitDocument(*m_viewer);
+    m_viewer->setLines(m_readOnly ? nullptr : &document);
     m_input = std::move(input);
     if (!m_readOnly) {
         connect(mirror, &QTextDocument::contentsChange, this, &TextPanel::carryChange);
@@ -228,7 +303,8 @@ void TextPanel::carryChange(int position, int removed, int added)
 {
     if (!m_input)
         return;
-    Text::TextStore& store = m_input->document().store();
+    Text::SingleInputDocument& lines = m_input->document();
+    Text::LineListTextStore& store = lines.lineStore();
     QTextDocument& mirror = *m_viewer->document();
     // The mirror counts one more character than the text (its last block's end); a change
     // reported over it stops at the end of the text.
@@ -241,10 +317,25 @@ void TextPanel::carryChange(int position, int removed, int added)
     range.setPosition(position);
     range.setPosition(position + added, QTextCursor::KeepAnchor);
     const QString text = range.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    // The lines the change leaves end as their breaks in the mirror say.
+    const std::size_t changedLines = std::size_t(text.count(u'\n') + 1);
+    std::vector<std::optional<Text::LineEnding>> endings;
+    endings.reserve(changedLines);
+    for (QTextBlock line = mirror.findBlock(position); endings.size() < changedLines;
+         line = line.next()) {
+        endings.push_back(line.isValid() ? lines.endingOf(line) : std::nullopt);
+    }
     // Re-formatting (the highlighter) is reported as a change of equal text: nothing to carry.
-    if (removed == text.size() && store.text(position, removed) == text)
-        return;
-    store.replace(position, removed, text);
+    if (removed == text.size() && store.text(position, removed) == text) {
+        const QList<Text::TextLine>& held = m_input->lines();
+        const int first = store.lineOfOffset(position);
+        bool same = true;
+        for (std::size_t i = 0; same && i < endings.size(); ++i)
+            same = held[first + int(i)].ending() == endings[i];
+        if (same)
+            return;
+    }
+    store.replace(position, removed, text, endings);
     m_infoBar->setInput(*m_input);
     Q_EMIT textEdited();
 }

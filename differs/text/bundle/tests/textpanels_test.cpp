@@ -26,13 +26,16 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -561,7 +564,8 @@ const HistoryCase s_historyCases[] = {
          undoKey(pane);
          redoKey(pane);
      },
-     "a0\r\nXa1\r\na2\r\nap\r\nq\r\nr6\nb7\n"},
+     // Lines pasted from elsewhere end as the line they go into ("a" + "6", LF).
+     "a0\r\nXa1\r\na2\r\nap\nq\nr6\nb7\n"},
     {"a replace-all over lines of both endings, undone",
      [](QPlainTextEdit& pane) {
          caretTo(pane, 1);
@@ -577,6 +581,224 @@ const HistoryCase s_historyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SingleText, TextHistoryTest, ::testing::ValuesIn(s_historyCases),
                          [](const ::testing::TestParamInfo<HistoryCase>& param) {
+                             QString name = QString::fromLatin1(param.param.name);
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")),
+                                          QString());
+                             return name.toStdString();
+                         });
+
+// Edits in the single-file pane of a file whose lines end with CR LF, LF and CR, each case
+// through the keys (and the drop and Replace All roads) and saved: every line is written
+// with its own ending, wherever the edits, their undo and redo moved it.
+struct EndingCase
+{
+    const char* name;
+    QByteArray original;
+    std::function<void(QPlainTextEdit&)> edit;
+    QByteArray saved;
+};
+
+void PrintTo(const EndingCase& endingCase, std::ostream* out)
+{
+    *out << endingCase.name;
+}
+
+const QByteArray s_threeEndings = "c0\r\nc1\r\nc2\r\nn3\nn4\nr5\rr6\rn7\nc8\r\nn9\n";
+const QByteArray s_threeEndingsWithX = "Xc0\r\nc1\r\nc2\r\nn3\nn4\nr5\rr6\rn7\nc8\r\nn9\n";
+
+// Lines 3 to 5 (LF, LF, CR) cut and pasted before line 8 (CR LF).
+const QByteArray s_threeLinesMoved = "Xc0\r\nc1\r\nc2\r\nr6\rn7\nn3\nn4\nr5\rc8\r\nn9\n";
+
+// Many lines whose endings take turns (CR LF, LF, CR), enough for more than 4,096 joins of
+// two lines each.
+constexpr int s_joins = 4200;
+
+QByteArray manyLines(bool withX)
+{
+    static const char* const endings[] = {"\r\n", "\n", "\r"};
+    QByteArray bytes = withX ? "X" : "";
+    for (int line = 0; line < 2 * s_joins + 10; ++line)
+        bytes += "j" + QByteArray::number(line) + endings[line % 3];
+    return bytes;
+}
+
+// Types X at the start of the first line, so that the edits under test leave the text
+// changed after they were undone.
+void typeX(QPlainTextEdit& pane)
+{
+    caretTo(pane, 0);
+    QTest::keyClicks(&pane, QStringLiteral("X"));
+}
+
+// From the middle of line 2 (CR LF) to the middle of line 6 (CR), across LF lines.
+void selectAcrossEndings(QPlainTextEdit& pane)
+{
+    caretTo(pane, 2, 1);
+    historyKey(pane, Qt::Key_Down, Qt::ShiftModifier, 4);
+}
+
+void typeOverSelection(QPlainTextEdit& pane)
+{
+    typeX(pane);
+    selectAcrossEndings(pane);
+    QTest::keyClicks(&pane, QStringLiteral("pass"));
+}
+
+void cutAndPasteLines(QPlainTextEdit& pane)
+{
+    typeX(pane);
+    caretTo(pane, 3);
+    historyKey(pane, Qt::Key_Down, Qt::ShiftModifier, 3);
+    historyKey(pane, Qt::Key_X, Qt::ControlModifier);
+    caretTo(pane, 5);
+    historyKey(pane, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Drops what the pane gives a drag of its selection at the start of `line`, as the pane's
+// drop handling receives it.
+void dropSelectionAt(QPlainTextEdit& pane, int line)
+{
+    historyKey(pane, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* dragged = QApplication::clipboard()->mimeData();
+    ASSERT_NE(dragged, nullptr);
+    QTextCursor target(pane.document()->findBlockByNumber(line));
+    const QPoint at = pane.cursorRect(target).center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.viewport(), &drop);
+    ASSERT_TRUE(drop.isAccepted());
+}
+
+class LineEndingEditTest : public TextPanelsTest, public ::testing::WithParamInterface<EndingCase>
+{
+};
+
+TEST_P(LineEndingEditTest, SavingWritesEveryLineWithItsOwnEnding)
+{
+    const EndingCase& c = GetParam();
+    const Core::FileItem item = write(QStringLiteral("m.py"), c.original);
+    auto panel = open<SingleTextPanel>({item});
+    ASSERT_NE(panel->textPanel(), nullptr);
+    QPlainTextEdit& pane = *panel->textPanel()->viewer();
+    pane.setFocus();
+    c.edit(pane);
+    ASSERT_TRUE(panel->input()->isDirty());
+    panel->saveAction()->trigger();
+    EXPECT_EQ(read(item), c.saved);
+    panel.reset();
+    m_host.window.hide();
+}
+
+const EndingCase s_endingCases[] = {
+    {"several characters typed over lines of three endings, undone", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeOverSelection(pane);
+         undoKey(pane);
+     },
+     s_threeEndingsWithX},
+    {"the typing undone and redone", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeOverSelection(pane);
+         undoKey(pane);
+         redoKey(pane);
+     },
+     "Xc0\r\nc1\r\ncpass6\rn7\nc8\r\nn9\n"},
+    {"the whole text selected, typed over and undone", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         historyKey(pane, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(&pane, QStringLiteral("word"));
+         undoKey(pane);
+     },
+     s_threeEndingsWithX},
+    {"more than 4096 joins undone", manyLines(false),
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         caretTo(pane, 1);
+         for (int join = 0; join < s_joins; ++join) {
+             historyKey(pane, Qt::Key_End);
+             historyKey(pane, Qt::Key_Delete);
+             historyKey(pane, Qt::Key_Down);
+         }
+         ASSERT_EQ(pane.blockCount(), s_joins + 11);
+         historyKey(pane, Qt::Key_Z, Qt::ControlModifier, s_joins);
+     },
+     manyLines(true)},
+    {"lines of three endings cut and pasted", s_threeEndings, &cutAndPasteLines, s_threeLinesMoved},
+    {"the cut and paste undone and redone", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         cutAndPasteLines(pane);
+         undoKey(pane);
+         undoKey(pane);
+         redoKey(pane);
+         redoKey(pane);
+     },
+     s_threeLinesMoved},
+    {"the cut and paste undone", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         cutAndPasteLines(pane);
+         undoKey(pane);
+         undoKey(pane);
+     },
+     s_threeEndingsWithX},
+    {"lines dragged and dropped between lines of another ending", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         caretTo(pane, 4);
+         historyKey(pane, Qt::Key_Down, Qt::ShiftModifier, 2);
+         dropSelectionAt(pane, 1);
+     },
+     "Xc0\r\nn4\nr5\rc1\r\nc2\r\nn3\nn4\nr5\rr6\rn7\nc8\r\nn9\n"},
+    {"a line split by Enter", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         caretTo(pane, 5, 1);
+         historyKey(pane, Qt::Key_Return);
+     },
+     "Xc0\r\nc1\r\nc2\r\nn3\nn4\nr\r5\rr6\rn7\nc8\r\nn9\n"},
+    {"lines pasted from elsewhere", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         QApplication::clipboard()->setText(QStringLiteral("p\r\nq\nr"));
+         typeX(pane);
+         caretTo(pane, 5, 1);
+         historyKey(pane, Qt::Key_V, Qt::ControlModifier);
+     },
+     "Xc0\r\nc1\r\nc2\r\nn3\nn4\nrp\rq\rr5\rr6\rn7\nc8\r\nn9\n"},
+    {"Replace All joining lines of three endings", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         Ui::TextFindTarget* target = Ui::TextFindTarget::attach(pane);
+         EXPECT_EQ(target->replaceAll(QStringLiteral("([234])\\n"), QStringLiteral("$1-"), true,
+                                      false, true),
+                   3);
+     },
+     "Xc0\r\nc1\r\nc2-n3-n4-r5\rr6\rn7\nc8\r\nn9\n"},
+    {"Replace All undone", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         Ui::TextFindTarget* target = Ui::TextFindTarget::attach(pane);
+         EXPECT_EQ(target->replaceAll(QStringLiteral("([234])\\n"), QStringLiteral("$1-"), true,
+                                      false, true),
+                   3);
+         undoKey(pane);
+     },
+     s_threeEndingsWithX},
+    // The searched text has a no-break space as a space; the text between the matches goes
+    // back as the file has it.
+    {"Replace All keeping a no-break space between the matches", "c0\r\nn\xc2\xa0m\rc2\r\n",
+     [](QPlainTextEdit& pane) {
+         Ui::TextFindTarget* target = Ui::TextFindTarget::attach(pane);
+         EXPECT_EQ(
+             target->replaceAll(QStringLiteral("[02]"), QStringLiteral("-"), true, false, true), 2);
+     },
+     "c-\r\nn\xc2\xa0m\rc-\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SingleText, LineEndingEditTest, ::testing::ValuesIn(s_endingCases),
+                         [](const ::testing::TestParamInfo<EndingCase>& param) {
                              QString name = QString::fromLatin1(param.param.name);
                              name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")),
                                           QString());

@@ -4,8 +4,11 @@
 // from the same argument vector and its own absolute path: no shell, no search.
 
 #include <platform/application.h>
+#include <platform/bundle.h>
 #include <platform/framework.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +39,33 @@ void restart(char** argv)
     std::fprintf(stderr, "Kelvane-desktop: cannot start again: %s\n", std::strerror(errno));
 }
 
+/// The reason the core bundle did not start, when a start with a window ends there: the
+/// user who started it from a launcher sees no standard error, so the reason is shown on
+/// screen as well. Nothing for a run without a window or when the core runs.
+QString refusalToShow(const Kelvane::Platform::Framework& framework, const QStringList& arguments)
+{
+    if (arguments.contains(QStringLiteral("-nowindow")))
+        return {};
+    const Kelvane::Platform::Bundle* core
+        = framework.findBundle(Kelvane::Platform::Framework::coreBundleName());
+    if (!core || core->state() != Kelvane::Platform::BundleState::Failed)
+        return {};
+    return core->failure();
+}
+
+/// Shows the message in a box of its own and waits until it is closed. Nothing else runs
+/// by now: the program ends after it.
+void showRefusal(const QString& message)
+{
+    int argc = 1;
+    char name[] = "Kelvane-desktop";
+    char* argv[] = {name, nullptr};
+    const QApplication application(argc, argv);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvane"),
+                    QStringLiteral("Kelvane could not start.\n\n") + message, QMessageBox::Ok);
+    box.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,7 +82,10 @@ int main(int argc, char** argv)
         Framework framework(Framework::installedBundleFolder());
         framework.start();
         const int exitCode = framework.runApplication(arguments);
+        const QString refusal = refusalToShow(framework, arguments);
         framework.stop();
+        if (!refusal.isEmpty())
+            showRefusal(refusal);
         if (exitCode != Kelvane::Platform::Application::EXIT_RESTART)
             return exitCode;
     } catch (const std::exception& failure) {

@@ -50,6 +50,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
@@ -158,6 +159,9 @@ int ApplicationEntry::start(const Platform::ApplicationContext& context)
         client = Link::findRunningInstance();
     } catch (const Link::SilentInstanceException& silent) {
         Link::StandardLines::error().printLine(silent.message());
+        // A user who started the window from a launcher sees no standard error.
+        if (!m_request->runsWithoutWindow())
+            showRefusal(silent.message());
         return EXIT_FORWARD_FAILED;
     }
     if (client) {
@@ -176,13 +180,28 @@ int ApplicationEntry::start(const Platform::ApplicationContext& context)
     return runWorkbench();
 }
 
+void ApplicationEntry::showRefusal(const QString& message)
+{
+    // Before any window or event loop of the run: the box's own loop is the only one.
+    int argc = 1;
+    QByteArray programName(s_programName);
+    char* argv[] = {programName.data(), nullptr};
+    const QApplication display(argc, argv);
+    QMessageBox box(QMessageBox::Critical, s_productName,
+                    QStringLiteral("Kelvane did not start.\n\n") + message, QMessageBox::Ok);
+    box.exec();
+}
+
 void ApplicationEntry::copyShippedFiles()
 {
     const QString folder = Core::DataFolder::path() + QStringLiteral("/images");
     try {
-        if (!Core::DataFolder::makeFolder(folder))
-            throw Core::CoreFailure(QStringLiteral("The folder '") + folder
-                                    + QStringLiteral("' could not be made."));
+        // A link in the folder's place is refused: the bitmaps go nowhere but here.
+        const QString refusal = Core::DataFolder::makeOwnFolder(folder);
+        if (!refusal.isEmpty())
+            throw Core::CoreFailure(QStringLiteral("Cannot make the folder '") + folder
+                                    + QStringLiteral("' for the context menu's bitmaps: ") + refusal
+                                    + u'.');
         for (const QString& name : SHIPPED_FILES) {
             QFile source(s_shippedFolder + name);
             if (!source.open(QIODevice::ReadOnly))

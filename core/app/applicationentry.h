@@ -89,6 +89,11 @@ public:
     static QAction* restoreAction();
     static void setRestoreAction(QAction* action);
 
+    /// Shows why a start with a window ends before its window: in a message box of its own,
+    /// waited for, on the thread that would be the UI thread, with no application object
+    /// yet.
+    static void showRefusal(const QString& message);
+
     /// Copies the bitmaps of the context menu that ship with the program into the data
     /// folder's "images" folder, replacing earlier copies. A failure is reported and the
     /// start goes on.

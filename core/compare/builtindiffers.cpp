@@ -7,9 +7,11 @@
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
+#include <core/services/vfs/fileentry.h>
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <mutex>
 
 namespace Kelvane::Compare {
@@ -131,9 +133,12 @@ PanelClass DefaultDifferType::panelClassFor(const FileItems& /*inputs*/) const
     return {PANEL_NAME, s_contentEqualityFactory};
 }
 
-bool DefaultDifferType::canCompare(const FileEntries& /*entries*/) const
+bool DefaultDifferType::canCompare(const FileEntries& entries) const
 {
-    return true;
+    // Bytes are compared of files only: a folder has none, and "the contents differ" of a
+    // file and a folder would tell the user nothing.
+    return std::none_of(entries.cbegin(), entries.cend(),
+                        [](const auto& entry) { return entry && entry->isFolder(); });
 }
 
 void DefaultDifferType::setPanelFactories(PanelClass::Factory contentEquality,

@@ -58,7 +58,7 @@ public:
     std::unique_ptr<Core::SettingsInterface> copy() const override;
 };
 
-/// The registry's built-in default: takes any inputs and shows whether their contents are
+/// The registry's built-in default: takes any files and shows whether their contents are
 /// equal byte for byte. Never chosen by the search of the registered types.
 class KELVANE_CORE_COMPARE_EXPORT DefaultDifferType : public DifferType
 {
@@ -76,7 +76,7 @@ public:
     /// Null, always.
     std::unique_ptr<Core::SettingsInterface> isApplicable(const FileEntries& entries) override;
     PanelClass panelClassFor(const FileItems& inputs) const override;
-    /// True, always.
+    /// True unless an entry is a folder.
     bool canCompare(const FileEntries& entries) const override;
 
     /// Sets the factories of the two byte-equality panels; installed by the comparison

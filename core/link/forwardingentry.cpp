@@ -5,15 +5,11 @@
 #include "linkconstants.h"
 #include "linkexception.h"
 #include "linkrequest.h"
-#include "linkserver.h"
 #include "menunames.h"
 
 #include <core/link/protocol/linesocket.h>
 #include <core/link/protocol/linkioerror.h>
 #include <core/link/protocol/menuvocabulary.h>
-#include <core/link/protocol/portfile.h>
-
-#include <QFile>
 
 namespace Kelvane::Link {
 
@@ -99,8 +95,8 @@ int ForwardingEntry::run(const QStringList& arguments)
 
 int ForwardingEntry::forward()
 {
-    const std::optional<int> port
-        = PortFile::readFirstLine(QFile::encodeName(LinkServer::lockFile()).toStdString());
+    bool held = false;
+    const std::optional<int> port = announcedPort(&held);
     if (!port) {
         messages().printLine(QStringLiteral("No running Kelvane announces a port."));
         return startProgram();
@@ -112,7 +108,7 @@ int ForwardingEntry::forward()
     if (!client->serverFound()) {
         // A running instance too busy to answer must not get a second one beside it.
         if (client->listenerSilent()) {
-            messages().printLine(client->failureMessage());
+            messages().printLine(silentInstanceText(*port, held));
             return 1;
         }
         return startProgram();

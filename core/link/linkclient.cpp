@@ -67,11 +67,8 @@ bool isSilence(const ClientFailure& failure)
 
 QString silenceText(int port)
 {
-    return QStringLiteral("A program of yours listens on port %1, which the file %2 names, but it "
-                          "did not answer within %3 seconds: a busy Kelvane, or another "
-                          "program. Nothing was started; try again, or end that program.")
+    return QStringLiteral("The program listening on port %1 did not answer within %2 seconds.")
         .arg(port)
-        .arg(LinkServer::lockFile())
         .arg(LinkClient::ANSWER_TIMEOUT_MS / 1000);
 }
 
@@ -394,10 +391,48 @@ bool LinkClient::buildAndLaunch(const QString& command, const QStringList& files
     return process.startDetached();
 }
 
+std::optional<int> announcedPort(bool* held)
+{
+    const QString path = LinkServer::lockFile();
+    const PortFile::Announcement announcement
+        = PortFile::readAnnouncement(QFile::encodeName(path).toStdString());
+    if (!announcement.port)
+        return std::nullopt;
+    if (announcement.holder == PortFile::Holder::Free) {
+        // The instance that wrote it was killed; whatever listens on its port now is not
+        // waited for.
+        qCInfo(lcClient).noquote() << QStringLiteral("The port file %1 is left over: no running "
+                                                     "Kelvane holds it.")
+                                          .arg(path);
+        return std::nullopt;
+    }
+    if (held)
+        *held = announcement.holder == PortFile::Holder::Held;
+    return announcement.port;
+}
+
+QString silentInstanceText(int port, bool held)
+{
+    const int seconds = LinkClient::ANSWER_TIMEOUT_MS / 1000;
+    if (held)
+        return QStringLiteral("The running Kelvane (port %1) did not answer within %2 seconds: "
+                              "it is busy or stopped. Nothing was started; try again once it "
+                              "answers, or end it.")
+            .arg(port)
+            .arg(seconds);
+    return QStringLiteral("A program of yours listens on port %1, which the file %2 names, but it "
+                          "did not answer within %3 seconds: a busy Kelvane, or another "
+                          "program. Nothing was started; try again, or end that program. When "
+                          "no Kelvane of yours is running, remove the file %2.")
+        .arg(port)
+        .arg(LinkServer::lockFile())
+        .arg(seconds);
+}
+
 std::unique_ptr<LinkClient> findRunningInstance()
 {
-    const std::optional<int> port
-        = PortFile::readFirstLine(QFile::encodeName(LinkServer::lockFile()).toStdString());
+    bool held = false;
+    const std::optional<int> port = announcedPort(&held);
     if (!port)
         return nullptr;
     qCInfo(lcClient).noquote() << QStringLiteral("Looking for a running Kelvane on port ")
@@ -407,7 +442,7 @@ std::unique_ptr<LinkClient> findRunningInstance()
     if (!client->serverFound()) {
         // A running instance too busy to answer must not get a second one beside it.
         if (client->listenerSilent())
-            throw SilentInstanceException(client->failureMessage());
+            throw SilentInstanceException(silentInstanceText(*port, held));
         return nullptr;
     }
     return client;

@@ -121,9 +121,19 @@ private:
     std::thread m_thread;
 };
 
-/// A started client that a running instance answered, found through the port file; none
-/// when there is no port file, no server, or a connection that failed or ended. A listener
-/// of the own user that stays silent throws SilentInstanceException.
+/// The port that the port file announces, when a running instance may be behind it: none
+/// without a port file or a port in it, and none for a file that no server holds (one left
+/// by an instance that was killed). `held` (when given) says whether a server is known to
+/// hold it; false where that can't be told.
+KELVANE_LINK_EXPORT std::optional<int> announcedPort(bool* held = nullptr);
+/// What a start says when the listener at the announced port stayed silent: a held port
+/// file means a busy instance; where that can't be told, it names the port file to remove.
+KELVANE_LINK_EXPORT QString silentInstanceText(int port, bool held);
+
+/// A started client that a running instance answered, found through the port file
+/// (announcedPort); none when there is no port file, no server, a stale port file, or a
+/// connection that failed or ended. A listener of the own user that stays silent throws
+/// SilentInstanceException.
 KELVANE_LINK_EXPORT std::unique_ptr<LinkClient> findRunningInstance();
 
 } // namespace Kelvane::Link

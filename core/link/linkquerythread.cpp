@@ -12,6 +12,8 @@
 #include <core/services/tasks/threads.h>
 #include <core/tree/local/localfilesystemtype.h>
 
+#include <optional>
+
 namespace Kelvane::Link {
 
 LinkQueryThread::LinkQueryThread(const LinkRequest& request, LinkServer& server,
@@ -68,27 +70,41 @@ void LinkQueryThread::serve(LineOutput& out)
 void LinkQueryThread::run() noexcept
 {
     try {
+        LineOutput& local = m_localOutput ? *m_localOutput : StandardLines::output();
         if (m_port < 0) {
-            serve(m_localOutput ? *m_localOutput : StandardLines::output());
+            serve(local);
             return;
         }
+        std::optional<LineSocket> socket;
         try {
-            LineSocket socket
-                = LineSocket::connectLoopback(m_port, MenuVocabulary::CALLBACK_TIMEOUT_MS);
+            socket.emplace(
+                LineSocket::connectLoopback(m_port, MenuVocabulary::CALLBACK_TIMEOUT_MS));
             // The command's output goes only to a listener of the own user.
-            if (!socket.peerIsOwnUser())
+            if (!socket->peerIsOwnUser())
                 throw LinkIoError(LinkIoError::Kind::System,
                                   "The port " + std::to_string(m_port)
                                       + " belongs to another user");
-            socket.setWritesByteOrderMark(true);
-            SocketLines out(socket);
-            serve(out);
-            socket.writeLine(MenuVocabulary::COMMAND_HANDLED);
-            socket.shutdown();
         } catch (const LinkIoError& failure) {
-            LinkRequest request(StandardLines::output());
-            request.usageError(QString::fromStdString(failure.what())
-                               + QStringLiteral(" - the answer could not be sent."));
+            // Whoever named the port has gone, or never listened: the files and the command
+            // are still the user's, so the command runs, and its answer goes where that of a
+            // start without a port goes.
+            StandardLines::error().printLine(
+                QStringLiteral("The answer port %1 can't be reached (%2); the command runs "
+                               "without sending its answer there.")
+                    .arg(m_port)
+                    .arg(QString::fromStdString(failure.what())));
+            serve(local);
+            return;
+        }
+        try {
+            socket->setWritesByteOrderMark(true);
+            SocketLines out(*socket);
+            serve(out);
+            socket->writeLine(MenuVocabulary::COMMAND_HANDLED);
+            socket->shutdown();
+        } catch (const LinkIoError& failure) {
+            StandardLines::error().printLine(QString::fromStdString(failure.what())
+                                             + QStringLiteral(" - the answer could not be sent."));
         }
     } catch (...) {
         Core::reportFromThread(std::current_exception());

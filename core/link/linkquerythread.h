@@ -17,8 +17,10 @@ class LinkServer;
 /// Serves one command-line request against a server in a run without a window, on a
 /// thread of its own: builds the menus for the request's files, resolves its command and
 /// runs it, printing on standard output or, when the request names a port, on a
-/// connection to that port (ended by "Command handled."). A command that names nothing
-/// prints the usage text instead.
+/// connection to that port (ended by "Command handled."). A port that can't be reached
+/// (its caller gave up waiting, or nothing listens there) is said on standard error and
+/// the command runs all the same, answering as without a port. A command that names
+/// nothing prints the usage text instead.
 class KELVANE_LINK_EXPORT LinkQueryThread
 {
 public:

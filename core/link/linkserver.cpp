@@ -25,6 +25,7 @@
 #include <exception>
 #include <set>
 #include <system_error>
+#include <unistd.h>
 
 namespace Kelvane::Link {
 
@@ -145,6 +146,8 @@ LinkServer::~LinkServer()
 {
     stopService();
     waitUntilActive(false);
+    if (m_portFileHold >= 0)
+        ::close(m_portFileHold);
     std::list<Conversation> conversations;
     {
         const std::lock_guard lock(m_poolLock);
@@ -176,23 +179,47 @@ int LinkServer::port() const
 void LinkServer::writePortFile()
 {
     // A start that could not reach a busy instance must not hide it: while the port file
-    // names another server of this user that still answers, it stays that server's.
-    const std::optional<int> named
-        = PortFile::readFirstLine(QFile::encodeName(m_portFile).toStdString());
+    // names another server of this user that still answers, it stays that server's. A file
+    // nobody holds is left over from a server that ended: it is replaced without asking,
+    // which could take a silent listener's whole time-out.
+    const PortFile::Announcement named
+        = PortFile::readAnnouncement(QFile::encodeName(m_portFile).toStdString());
     bool namesOwnServer = false;
-    if (named) {
+    if (named.port) {
         const std::lock_guard lock(s_ownPortsLock);
-        namesOwnServer = s_ownPorts.count(*named) != 0;
+        namesOwnServer = s_ownPorts.count(*named.port) != 0;
     }
-    if (named && !namesOwnServer && answersGreeting(*named, HOLDER_CHECK_TIMEOUT_MS)) {
+    if (named.port && !namesOwnServer && named.holder != PortFile::Holder::Free
+        && answersGreeting(*named.port, HOLDER_CHECK_TIMEOUT_MS)) {
         m_out.printLine(QStringLiteral("Another running Kelvane (port %1) holds the port file; "
                                        "it is left as it is.")
-                            .arg(*named));
+                            .arg(*named.port));
         return;
     }
     const QByteArray digits = QByteArray::number(m_listener->port());
-    // A link at the path is replaced, never written through; a failure names the path.
-    Core::DataFile::write(m_portFile, digits);
+    // A link at the path is replaced, never written through; a failure names the path. The
+    // new file is held from before it takes the path's place, so no start ever finds it
+    // unheld while this server lives; the rename keeps the lock, which is on the file.
+    Core::DataFileOutput output(m_portFile);
+    const int hold = output.duplicateDescriptor();
+    if (hold >= 0 && !PortFile::hold(hold)) {
+        // A file system without locks: starts then can't tell a stale file from this one
+        // and ask the listener, as they would anyway.
+        m_err.printLine(QStringLiteral("The port file %1 can't be locked; a later start "
+                                       "asks the port it names.")
+                            .arg(m_portFile));
+    }
+    output.write(digits);
+    try {
+        output.commit();
+    } catch (...) {
+        if (hold >= 0)
+            ::close(hold);
+        throw;
+    }
+    if (m_portFileHold >= 0)
+        ::close(m_portFileHold);
+    m_portFileHold = hold;
     PortFileGuard::removeAtExit(m_portFile, digits);
 }
 

@@ -57,7 +57,9 @@ private:
 /// menu tree for a set of files from its providers, resolves a client's selection, and runs the
 /// built-in commands itself, asking the application window (when there is one) to act.
 ///
-/// The port file is written at construction (atomically, for the user alone) and removed
+/// The port file is written at construction (atomically, for the user alone), held with an
+/// advisory lock for the server's life (PortFile::hold), so that a start can tell it from
+/// a file left over by a server that was killed, and removed
 /// when the process ends, also on SIGINT and SIGTERM, unless a later server of any process
 /// has written its own port meanwhile. A port file that names another process's server
 /// which still answers is left as it is (and never removed): that instance stays the one
@@ -174,6 +176,8 @@ private:
     std::atomic<bool> m_stopping {false};
     Limits m_limits;
     QString m_portFile;
+    /// The port file this server wrote, kept open to hold its lock; -1 when it wrote none.
+    int m_portFileHold = -1;
     std::unique_ptr<LineListener> m_listener;
 
     std::mutex m_providersLock;

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <unistd.h>
+
 namespace {
 
 QString builtPath(const QString& relative)
@@ -147,5 +150,71 @@ TEST_F(DataFolderProgramTest, AFolderInPlaceOfTheCoreSettingsIsReportedOnceAndKe
         QFileInfo(QFileInfo(settings).dir().filePath(kept.front() + QStringLiteral("/inside")))
             .isDir());
 }
+
+/// A folder of another user that anyone may write in, put where the program keeps its data:
+/// the data folder itself, or a link below it to such a folder. Only root can give a folder
+/// away.
+struct ForeignPlace
+{
+    const char* name;
+    /// Relative to the data folder; empty for the data folder itself.
+    const char* planted;
+    bool programRuns;
+    const char* reason;
+};
+
+void PrintTo(const ForeignPlace& place, std::ostream* out)
+{
+    *out << place.name;
+}
+
+class ForeignFolderProgramTest : public DataFolderProgramTest,
+                                 public ::testing::WithParamInterface<ForeignPlace>
+{
+};
+
+TEST_P(ForeignFolderProgramTest, IsRefusedOnScreenNamingThePathAndNothingIsWrittenThere)
+{
+    const ForeignPlace& place = GetParam();
+    QTemporaryDir foreign;
+    ASSERT_TRUE(foreign.isValid());
+    ASSERT_TRUE(QFile::setPermissions(foreign.path(), QFileDevice::Permissions(0x7777)));
+    if (::chown(QFile::encodeName(foreign.path()).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    const QString planted = data(QString::fromLatin1(place.planted));
+    if (QString::fromLatin1(place.planted).isEmpty()) {
+        ASSERT_EQ(::chown(QFile::encodeName(data(QString())).constData(), 65534, 65534), 0);
+    } else {
+        ASSERT_TRUE(QDir(planted).removeRecursively());
+        ASSERT_TRUE(QFile::link(foreign.path(), planted));
+    }
+
+    const WindowedRun run = runWindowed();
+    if (place.programRuns) {
+        EXPECT_EQ(run.exitCode, 0) << run.seen.toStdString();
+        EXPECT_TRUE(run.seen.contains(QStringLiteral("main window"))) << run.seen.toStdString();
+    } else {
+        EXPECT_EQ(run.exitCode, 1) << run.seen.toStdString();
+        EXPECT_FALSE(run.seen.contains(QStringLiteral("main window"))) << run.seen.toStdString();
+    }
+    // A start that ends tells the user who started it from a launcher on screen; the
+    // bitmaps' refusal is reported as the start goes on.
+    const QStringList texts = run.seen.split(u'\n').filter(
+        place.programRuns ? QStringLiteral("Cannot make") : QStringLiteral("dialog text: "));
+    const QStringList naming = texts.filter(QDir::cleanPath(planted) + u'\'');
+    ASSERT_FALSE(naming.isEmpty()) << run.seen.toStdString();
+    EXPECT_TRUE(naming.join(u'\n').contains(QString::fromLatin1(place.reason)))
+        << run.seen.toStdString();
+    EXPECT_TRUE(QDir(foreign.path()).isEmpty()) << "nothing was written in the foreign folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ForeignFolderProgramTest,
+    ::testing::Values(ForeignPlace {"DataFolder", "", false, "belongs to another user"},
+                      ForeignPlace {"BundlesFolder", "bundles", false, "it is a link"},
+                      ForeignPlace {"CoreBundleFolder", "bundles/kelvane.core", false,
+                                    "it is a link"},
+                      ForeignPlace {"Images", "images", true, "it is a link"}),
+    [](const ::testing::TestParamInfo<ForeignPlace>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -22,8 +22,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,6 +50,26 @@ struct ProgramRun
 const QStringList s_queryLines {QStringLiteral("Commands and menu entries for the given files:"),
                                 QStringLiteral("\tOpen"), QStringLiteral("\tAdd to Tallylist"),
                                 QStringLiteral("\tJust Start"), QStringLiteral("\tJust Query")};
+
+/// Holds the port file as a running instance does, for its own life.
+class PortFileHolder
+{
+public:
+    explicit PortFileHolder(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    { }
+    PortFileHolder(const PortFileHolder&) = delete;
+    PortFileHolder& operator=(const PortFileHolder&) = delete;
+    ~PortFileHolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool hold() const { return m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0; }
+
+private:
+    int m_fd;
+};
 
 class LinkProgramTest : public ::testing::Test
 {
@@ -248,6 +271,8 @@ TEST_F(LinkProgramTest, AListenerThatStaysSilentIsNeitherJoinedNorReplaced)
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
     lock.write(QByteArray::number(silent.port()));
     lock.close();
+    const PortFileHolder holder(lockFile());
+    ASSERT_TRUE(holder.hold());
     for (const char* program : {"Kelvane-desktop", "Kelvane-forward"}) {
         SCOPED_TRACE(program);
         const ProgramRun started = run(program,
@@ -264,6 +289,81 @@ TEST_F(LinkProgramTest, AListenerThatStaysSilentIsNeitherJoinedNorReplaced)
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll(), QByteArray::number(silent.port()));
     }
+}
+
+TEST_F(LinkProgramTest, AStalePortFileNamingASilentListenerLeadsToANormalStart)
+{
+    ASSERT_TRUE(QDir().mkpath(m_home.filePath(QStringLiteral(".kelvane"))));
+    // The instance that wrote the file was killed; another program now listens on its port
+    // and never answers. Nobody holds the file.
+    const Kelvane::Link::LineListener silent(1);
+    for (const char* program : {"Kelvane-desktop", "Kelvane-forward"}) {
+        SCOPED_TRACE(program);
+        QFile lock(lockFile());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QByteArray::number(silent.port()));
+        lock.close();
+        const ProgramRun started = run(program,
+                                       {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
+                                        fileAB(), QStringLiteral("--Just Query")});
+        EXPECT_EQ(started.exitCode, 0) << started.err.toStdString();
+        EXPECT_TRUE(started.out.contains(s_queryLines.join(u'\n')))
+            << started.out.toStdString() << started.err.toStdString();
+        EXPECT_FALSE(started.err.contains(QStringLiteral("did not answer")))
+            << started.err.toStdString();
+    }
+}
+
+TEST_F(LinkProgramTest, AStartRefusesWhileTheInstanceStaysStoppedAndNeverListensBesideIt)
+{
+    startServer();
+    const QByteArray port = [&] {
+        QFile lock(lockFile());
+        return lock.open(QIODevice::ReadOnly) ? lock.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(port.isEmpty());
+    const auto pid = static_cast<pid_t>(m_server.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const ProgramRun second = run("Kelvane-desktop",
+                                  {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),
+                                   fileAB(), QStringLiteral("--Just Query")});
+    ::kill(pid, SIGCONT);
+    EXPECT_EQ(second.exitCode, 1) << second.out.toStdString();
+    EXPECT_TRUE(second.err.contains(QStringLiteral("The running Kelvane (port ")
+                                    + QString::fromLatin1(port)
+                                    + QStringLiteral(") did not answer")))
+        << second.err.toStdString();
+    EXPECT_FALSE(second.out.contains(QStringLiteral("listening on")))
+        << "no server of its own: " << second.out.toStdString();
+    QFile after(lockFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), port);
+}
+
+TEST_F(LinkProgramTest, AWindowedStartThatIsRefusedSaysItOnScreen)
+{
+    ASSERT_TRUE(QDir().mkpath(m_home.filePath(QStringLiteral(".kelvane"))));
+    const Kelvane::Link::LineListener silent(1);
+    QFile lock(lockFile());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(QByteArray::number(silent.port()));
+    lock.close();
+    const PortFileHolder holder(lockFile());
+    ASSERT_TRUE(holder.hold());
+    // A user who reads every dialog and closes it.
+    QProcessEnvironment watched;
+    watched.insert(QStringLiteral("LD_PRELOAD"),
+                   QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                   + QStringLiteral("/../lib/libKelvaneTestDialogWatch.so")));
+    const ProgramRun started
+        = run("Kelvane-desktop", {fileAB(), QStringLiteral("--Open")}, watched);
+    EXPECT_EQ(started.exitCode, 1) << started.err.toStdString();
+    EXPECT_TRUE(started.err.contains(QStringLiteral("dialog: QMessageBox")))
+        << started.err.toStdString();
+    const QStringList texts = started.err.split(u'\n').filter(QStringLiteral("dialog text: "));
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("did not answer within")))
+        << started.err.toStdString();
+    EXPECT_FALSE(started.err.contains(QStringLiteral("main window"))) << started.err.toStdString();
 }
 
 TEST_F(LinkProgramTest, ASecondStartWaitsForAStoppedInstanceAndIsHandedToIt)
@@ -456,6 +556,8 @@ TEST_F(LinkProgramTest, AStartLeavesThePortFileOfAnotherLivingInstance)
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
     lock.write(QByteArray::number(other.port()));
     lock.close();
+    const PortFileHolder holder(lockFile());
+    ASSERT_TRUE(holder.hold());
 
     const ProgramRun started = run("Kelvane-desktop",
                                    {QStringLiteral("-nowindow"), QStringLiteral("-exitafter"),

@@ -3,14 +3,18 @@
 
 #include "httptestservers.h"
 
+#include <core/services/tests/ziptesting.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -259,6 +263,61 @@ TEST_F(ProgramTest, AFileTooLargeForTextOrAFifoGoesToTheDifferChoiceWithoutBeing
             opened.err.contains(QStringLiteral("probe: window Kelvane::Choice::OptionsDialog")))
             << opened.err.toStdString();
         EXPECT_FALSE(opened.err.contains(QStringLiteral("probe: tab small.txt/")))
+            << opened.err.toStdString();
+    }
+}
+
+TEST_F(ProgramTest, AnAnswerPortThatNobodyListensOnStillRunsTheCommand)
+{
+    write(QStringLiteral("a.txt"), "one\n");
+    write(QStringLiteral("b.txt"), "two\n");
+    // A port that was just free: whoever named it has gone.
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const QString port = QStringLiteral("-port=") + QString::number(gone.serverPort());
+    gone.close();
+
+    const ProgramRun opened
+        = run({port, QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("--Open")},
+              {QStringLiteral("KELVANE_PROBE_LIST_MS=1500"),
+               QStringLiteral("KELVANE_PROBE_CLOSE_MS=2000")});
+    ASSERT_TRUE(opened.finished);
+    EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
+    EXPECT_TRUE(opened.err.contains(QStringLiteral("probe: tab a.txt/b.txt")))
+        << opened.err.toStdString();
+    EXPECT_TRUE(opened.err.contains(QStringLiteral("can't be reached")))
+        << opened.err.toStdString();
+    EXPECT_FALSE(opened.out.contains(QStringLiteral("--help"))) << opened.out.toStdString();
+
+    const ProgramRun queried = run({QStringLiteral("-nowindow"), QStringLiteral("-exitafter"), port,
+                                    QStringLiteral("a.txt"), QStringLiteral("--Just Query")},
+                                   {}, false);
+    ASSERT_TRUE(queried.finished);
+    EXPECT_EQ(queried.exitCode, 0) << queried.err.toStdString();
+    EXPECT_TRUE(queried.out.contains(QStringLiteral("\tJust Query"))) << queried.out.toStdString();
+}
+
+TEST_F(ProgramTest, AnArchiveBesideAFolderOpensAsAFolderComparison)
+{
+    Kelvane::Core::Testing::writeZip(m_files.filePath(QStringLiteral("share.zip")),
+                                     {{"a.txt", "same\n"}, {"sub/b.txt", "only in the archive\n"}});
+    ASSERT_TRUE(QDir(m_files.path()).mkpath(QStringLiteral("share")));
+    write(QStringLiteral("share/a.txt"), "same\n");
+    for (const QStringList& order :
+         {QStringList {QStringLiteral("share.zip"), QStringLiteral("share")},
+          QStringList {QStringLiteral("share"), QStringLiteral("share.zip")}}) {
+        SCOPED_TRACE(order.join(u' ').toStdString());
+        const ProgramRun opened = run(order + QStringList {QStringLiteral("--Open")},
+                                      {QStringLiteral("KELVANE_PROBE_LIST_MS=2500"),
+                                       QStringLiteral("KELVANE_PROBE_CLOSE_MS=3000")});
+        ASSERT_TRUE(opened.finished);
+        EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
+        EXPECT_TRUE(opened.err.contains(QStringLiteral("probe: tab ") + order.join(u'/')))
+            << opened.err.toStdString();
+        // Neither the differ choice nor a problem: the folder comparison took them.
+        EXPECT_FALSE(opened.err.contains(QStringLiteral("OptionsDialog")))
+            << opened.err.toStdString();
+        EXPECT_FALSE(opened.err.contains(QStringLiteral("ProblemDialog")))
             << opened.err.toStdString();
     }
 }

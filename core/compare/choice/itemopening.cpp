@@ -51,15 +51,24 @@ QString sentence(const QString& text)
     return trimmed;
 }
 
-/// The entries of the archives' roots when every entry is an existing file of an archive
-/// type (its extension names a container handler); none otherwise. Reads the roots.
+/// The entries to compare as folders when the inputs are archives, or archives beside
+/// folders: each archive (an existing file whose extension names a container handler) as
+/// the entry of its root, each folder as it is. None unless at least one input is an
+/// archive and every other one an archive or a folder. Reads the archives' roots.
 std::optional<Compare::FileEntries> archiveRoots(const Compare::FileEntries& entries)
 {
     if (entries.isEmpty())
         return std::nullopt;
     Compare::FileEntries roots;
+    bool anyArchive = false;
     for (const auto& entry : entries) {
-        if (!entry || !entry->exists() || !entry->isFile() || !entry->path())
+        if (!entry || !entry->exists() || !entry->path())
+            return std::nullopt;
+        if (entry->isFolder()) {
+            roots.append(entry);
+            continue;
+        }
+        if (!entry->isFile())
             return std::nullopt;
         const Core::ItemPath& path = *entry->path();
         const QString type = Core::ItemPath::extension(path.name());
@@ -74,10 +83,13 @@ std::optional<Compare::FileEntries> archiveRoots(const Compare::FileEntries& ent
             if (!rootEntry->path() || *rootEntry->path() != root)
                 rootEntry->setPath(root);
             roots.append(std::move(rootEntry));
+            anyArchive = true;
         } catch (const Core::CoreFailure&) {
             return std::nullopt; // not an archive type, or not a readable archive
         }
     }
+    if (!anyArchive)
+        return std::nullopt;
     return roots;
 }
 
@@ -138,7 +150,7 @@ void ItemOpening::openChosen(const Compare::FileEntries& entries)
     Compare::FileEntries opened = entries;
     if (&choice->descriptor() == Compare::DifferRegistry::builtInDefault().get()) {
         // Archives that no differ takes as files are browsed as folders: their contents are
-        // compared as folders are.
+        // compared as folders are, with each other or with a folder beside them.
         if (std::optional<Compare::FileEntries> roots = archiveRoots(entries)) {
             auto rootChoice
                 = std::make_shared<Compare::DifferChoice>(associations->chooseDiffer(*roots));

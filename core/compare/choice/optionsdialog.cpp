@@ -4,6 +4,7 @@
 
 #include "filelistpanel.h"
 
+#include <core/compare/differ.h>
 #include <core/compare/differdescriptor.h>
 #include <core/compare/differregistry.h>
 #include <core/compare/fileassociations.h>
@@ -339,11 +340,18 @@ OptionScope OptionsDialog::scope() const
 bool OptionsDialog::offers(const Compare::DifferDescriptor& descriptor,
                            std::optional<OptionKind> kind, const Compare::FileEntries& entries)
 {
-    if (!kind || entries.isEmpty() || descriptor.id() == NO_CHOICE_ID)
+    if (!kind || entries.isEmpty())
         return true;
-    // A type that cannot take the inputs would open a broken comparison and error boxes.
-    const auto takes = [&descriptor](const Compare::FileEntries& inputs) {
+    // A type that cannot take the inputs would open a broken comparison and error boxes. The
+    // byte comparison, the choice of last resort, is never chosen by applicability, but it
+    // too takes files only.
+    const bool lastResort = descriptor.id() == NO_CHOICE_ID;
+    const auto takes = [&descriptor, lastResort](const Compare::FileEntries& inputs) {
         try {
+            if (lastResort) {
+                const auto* type = dynamic_cast<const Compare::DifferType*>(&descriptor.differ());
+                return !type || type->canCompare(inputs);
+            }
             return descriptor.differ().isApplicable(inputs) != nullptr;
         } catch (const std::exception&) {
             return false;
@@ -377,7 +385,10 @@ std::shared_ptr<const ChoiceOffer> OptionsDialog::findOffer(OptionKind kind,
     }
     if (!initial)
         initial.emplace(Compare::DifferRegistry::findDiffer(NO_CHOICE_ID), nullptr);
-    if (initial->descriptor().id() == NO_CHOICE_ID) {
+    // Nothing is chosen for the user that cannot take the inputs at all.
+    if (initial->descriptor().id() == NO_CHOICE_ID && !offer->offered.contains(NO_CHOICE_ID))
+        initial.reset();
+    if (!initial || initial->descriptor().id() == NO_CHOICE_ID) {
         // Only the byte comparison took the inputs: say why the text comparison, which
         // takes most files, did not.
         try {

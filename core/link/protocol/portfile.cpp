@@ -1,8 +1,10 @@
 #include "portfile.h"
 
+#include <cerrno>
 #include <climits>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +12,20 @@ namespace Kelvane::Link {
 
 namespace {
 
-std::optional<std::string> readCapped(const std::string& path)
+/// Whether another open file description holds the lock of PortFile::hold. A shared lock
+/// is tried, so that readers never keep each other out.
+PortFile::Holder holderOf(int fd)
+{
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        return PortFile::Holder::Free;
+    }
+    return errno == EWOULDBLOCK ? PortFile::Holder::Held : PortFile::Holder::Unknown;
+}
+
+/// The file's bytes (none when it is not a regular file or can't be read), and, when asked
+/// for, who holds it.
+std::optional<std::string> readCapped(const std::string& path, PortFile::Holder* holder = nullptr)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -20,6 +35,8 @@ std::optional<std::string> readCapped(const std::string& path)
     };
     std::optional<std::string> bytes;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (holder)
+            *holder = holderOf(fd);
         std::string read(PortFile::MAX_BYTES, '\0');
         std::size_t filled = 0;
         while (filled < read.size()) {
@@ -72,6 +89,23 @@ std::optional<int> PortFile::readFirstLine(const std::string& path)
         return std::nullopt;
     const std::size_t end = bytes->find_first_of("\r\n");
     return parseDecimal(bytes->substr(0, end), true);
+}
+
+PortFile::Announcement PortFile::readAnnouncement(const std::string& path)
+{
+    Announcement announcement;
+    const std::optional<std::string> bytes = readCapped(path, &announcement.holder);
+    if (!bytes)
+        return {};
+    const std::size_t end = bytes->find_first_of("\r\n");
+    announcement.port = parseDecimal(bytes->substr(0, end), true);
+    return announcement;
+}
+
+bool PortFile::hold(int fd)
+{
+    // Exclusive: a reader's shared try fails for as long as the holder lives.
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 std::optional<int> PortFile::readLeadingDigits(const std::string& path)

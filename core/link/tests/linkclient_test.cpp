@@ -128,7 +128,7 @@ TEST_F(LinkClientTest, NoServerMeansNotFoundAndASilentListenerIsToldApart)
         EXPECT_EQ(client->state(), LinkState::NOT_FOUND);
         EXPECT_EQ(client->listenerSilent(), c.listenSilently);
         EXPECT_FALSE(client->failureMessage().isEmpty());
-        EXPECT_EQ(client->failureMessage().contains(QStringLiteral("Nothing was started")),
+        EXPECT_EQ(client->failureMessage().contains(QStringLiteral("did not answer within")),
                   c.listenSilently)
             << client->failureMessage().toStdString();
     }

@@ -18,9 +18,10 @@ namespace {
 
 const QLatin1String s_folderLeadIn("Cannot make the folder '");
 const QLatin1String s_dataFolderTrailer("' for the program's data: it is not a folder.");
-const QLatin1String s_bundlesFolderTrailer("' for the bundles' data: it is not a folder.");
+const QLatin1String s_bundlesFolderMiddle("' for the bundles' data: ");
 const QLatin1String s_bundleFolderLeadIn("Cannot make the bundle's own folder '");
-const QLatin1String s_bundleFolderTrailer("': it is not a folder.");
+const QLatin1String s_bundleFolderMiddle("': ");
+const QLatin1String s_sentenceEnd(".");
 
 std::mutex s_registryLock;
 
@@ -36,6 +37,14 @@ void makeFolder(const QString& path, QLatin1String leadIn, QLatin1String trailer
 {
     if (!DataFolder::makeFolder(path))
         throw CoreFailure(leadIn + QDir(path).absolutePath() + trailer);
+}
+
+/// A folder below the data folder: the user's own folder, never a link to another place.
+void makeOwnFolder(const QString& path, QLatin1String leadIn, QLatin1String middle)
+{
+    const QString refusal = DataFolder::makeOwnFolder(path);
+    if (!refusal.isEmpty())
+        throw CoreFailure(leadIn + QDir(path).absolutePath() + middle + refusal + s_sentenceEnd);
 }
 
 } // namespace
@@ -96,9 +105,9 @@ QString BundleActivatorBase::makeBundleFolder(const QString& dataFolder,
     makeFolder(dataFolder, s_folderLeadIn, s_dataFolderTrailer);
     DataFolder::secureFolder(dataFolder);
     const QString bundlesFolder = dataFolder + u'/' + DataFolder::bundlesFolderName();
-    makeFolder(bundlesFolder, s_folderLeadIn, s_bundlesFolderTrailer);
+    makeOwnFolder(bundlesFolder, s_folderLeadIn, s_bundlesFolderMiddle);
     const QString bundleFolder = bundlesFolder + u'/' + symbolicName;
-    makeFolder(bundleFolder, s_bundleFolderLeadIn, s_bundleFolderTrailer);
+    makeOwnFolder(bundleFolder, s_bundleFolderLeadIn, s_bundleFolderMiddle);
     return QDir(bundleFolder).absolutePath();
 }
 

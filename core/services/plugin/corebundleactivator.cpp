@@ -122,13 +122,8 @@ QString CoreBundleActivator::coreFolder()
         if (!folder.isEmpty())
             return folder;
     }
-    const QString folder
-        = DataFolder::bundlesFolder() + u'/' + Platform::Framework::coreBundleName();
-    DataFolder::makeFolder(DataFolder::path());
-    DataFolder::secureFolder(DataFolder::path());
-    DataFolder::makeFolder(DataFolder::bundlesFolder());
-    DataFolder::makeFolder(folder);
-    return folder;
+    // With the checks of a start: nothing is written through a link below the data folder.
+    return makeBundleFolder(DataFolder::path(), Platform::Framework::coreBundleName());
 }
 
 } // namespace Kelvane::Core

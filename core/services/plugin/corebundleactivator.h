@@ -38,7 +38,9 @@ public:
     /// thread.
     static const LastRunVersion& lastRunVersion();
     /// The core bundle's folder: the started activator's, or, outside the module platform
-    /// (tests, tools), the folder it would have, made on the way when missing. Any thread.
+    /// (tests, tools), the folder it would have, made on the way when missing with the
+    /// checks of a start (BundleActivatorBase::makeBundleFolder; a CoreFailure when they
+    /// refuse). Any thread.
     static QString coreFolder();
 
     /// Keeps the context, starts the core plug-in object with it, then makes the core

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,17 @@ const QLatin1String s_tightenedMiddle("' was open to other users (mode ");
 const QLatin1String s_tightenedTrailer("); it is now for you alone (mode 700).");
 const QLatin1String s_cannotTightenMiddle("' is open to other users (mode ");
 const QLatin1String s_cannotTightenTrailer(") and could not be made private: ");
+
+const QLatin1String s_notFolderReason("it is not a folder");
+const QLatin1String s_linkReason(
+    "it is a link, and Kelvane keeps its data only in folders of its own below the data "
+    "folder: put a folder of your own in its place");
+const QLatin1String s_foreignReasonLeadIn("it belongs to another user (user id ");
+const QLatin1String s_foreignReasonTrailer(
+    "), and Kelvane keeps its data only in folders of your own: remove or rename it");
+const QLatin1String s_notMadeLeadIn("it could not be made (");
+const QLatin1String s_notOpenedLeadIn("it could not be opened (");
+const QLatin1String s_reasonTrailer(")");
 
 constexpr mode_t s_permissionBits = 07777;
 constexpr mode_t s_othersBits = S_IRWXG | S_IRWXO;
@@ -64,6 +76,38 @@ bool DataFolder::makeFolder(const QString& path)
     // mkdir leaves an existing folder (or file) alone and fails; the test below decides.
     QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return QFileInfo(path).isDir();
+}
+
+QString DataFolder::makeOwnFolder(const QString& path, std::optional<uint> owner)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    // An existing entry of any kind makes mkdir fail; what is there decides below.
+    const int madeError = ::mkdir(encoded.constData(), S_IRWXU) == 0 ? 0 : errno;
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int openError = errno;
+        struct stat entry = {};
+        if (::lstat(encoded.constData(), &entry) != 0)
+            return s_notMadeLeadIn + QString::fromLocal8Bit(std::strerror(madeError))
+                + s_reasonTrailer;
+        if (S_ISLNK(entry.st_mode))
+            return s_linkReason;
+        if (!S_ISDIR(entry.st_mode))
+            return s_notFolderReason;
+        return s_notOpenedLeadIn + QString::fromLocal8Bit(std::strerror(openError))
+            + s_reasonTrailer;
+    }
+    struct stat status = {};
+    const bool known = ::fstat(fd, &status) == 0;
+    const int statError = errno;
+    ::close(fd);
+    if (!known)
+        return s_notOpenedLeadIn + QString::fromLocal8Bit(std::strerror(statError))
+            + s_reasonTrailer;
+    const uid_t expected = owner ? static_cast<uid_t>(*owner) : ::getuid();
+    if (status.st_uid != expected)
+        return s_foreignReasonLeadIn + QString::number(status.st_uid) + s_foreignReasonTrailer;
+    return {};
 }
 
 void DataFolder::secureFolder(const QString& path, std::optional<uint> owner)

@@ -28,6 +28,14 @@ public:
     /// is. True when the path is a folder afterwards: only that test decides, so a folder
     /// that another process made at the same moment counts as made.
     static bool makeFolder(const QString& path);
+    /// Makes a folder below the data folder (one level) for the user alone, leaving one
+    /// that is there as it is, and makes sure that what is there is a folder of the user's
+    /// own: opened without following a link, it must be a folder that the owner (the
+    /// process's real user unless one is given) owns. So a link planted at any level below
+    /// the data folder, to another user's folder, is never written through. Empty when the
+    /// folder is fine; otherwise the reason, a clause to follow the caller's "Cannot make
+    /// the folder '…': " (for example "it is a link…").
+    static QString makeOwnFolder(const QString& path, std::optional<uint> owner = std::nullopt);
     /// Makes sure that the data folder at the path (after links) is the user's alone before
     /// anything is written into it: one that another user owns is refused
     /// with a CoreFailure saying so (the program then does not start); one that others may

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace Kelvane::Core {
@@ -139,6 +140,62 @@ TEST_F(BundleFolderTest, APlainFileInPlaceOfAFolderFailsNamingItsPath)
         ASSERT_TRUE(QFile::remove(path));
     }
 }
+
+/// A folder of another user that anyone may write in, as a link planted in the data folder
+/// would lead to; only root can give a folder away, so the rows that need one skip
+/// otherwise.
+class ForeignFolderTest : public BundleFolderTest,
+                          public ::testing::WithParamInterface<std::tuple<const char*, bool>>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_foreign.isValid());
+        ASSERT_TRUE(QFile::setPermissions(m_foreign.path(), QFileDevice::Permissions(0x7777)));
+        m_foreignOwned
+            = ::chown(QFile::encodeName(m_foreign.path()).constData(), 65534, 65534) == 0;
+    }
+
+    QTemporaryDir m_foreign;
+    bool m_foreignOwned = false;
+};
+
+TEST_P(ForeignFolderTest, IsNeverUsedBelowTheDataFolderAndTheRefusalNamesThePath)
+{
+    const auto [level, linked] = GetParam();
+    if (!m_foreignOwned)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    const QString path
+        = QString::fromLatin1(level) == QLatin1String("bundles") ? bundlesFolder() : bundleFolder();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    if (linked) {
+        ASSERT_TRUE(QFile::link(m_foreign.path(), path));
+    } else {
+        ASSERT_TRUE(QDir().mkdir(path));
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+    try {
+        FolderMaker::makeBundleFolder(dataFolder(), s_bundle);
+        ADD_FAILURE() << "no failure";
+    } catch (const CoreFailure& failure) {
+        EXPECT_TRUE(failure.message().contains(u'\'' + path + u'\''))
+            << failure.message().toStdString();
+        EXPECT_TRUE(failure.message().contains(linked ? QStringLiteral("it is a link")
+                                                      : QStringLiteral("another user (user id "
+                                                                       "65534)")))
+            << failure.message().toStdString();
+    }
+    EXPECT_TRUE(QDir(m_foreign.path()).isEmpty()) << "nothing was made in the foreign folder";
+    EXPECT_EQ(QFileInfo(path).isSymLink(), linked) << "what is there stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ForeignFolderTest,
+                         ::testing::Combine(::testing::Values("bundles", "bundle"),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& row) {
+                             return std::string(std::get<0>(row.param))
+                                 + (std::get<1>(row.param) ? "_linked" : "_foreign");
+                         });
 
 TEST(BundleActivatorOfTest, AnActivatorIsItsBundlesOneInstanceWhileItLives)
 {

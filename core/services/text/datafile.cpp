@@ -266,6 +266,11 @@ DataFileOutput::~DataFileOutput()
     discard();
 }
 
+int DataFileOutput::duplicateDescriptor() const
+{
+    return m_fd < 0 ? -1 : ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+}
+
 bool DataFileOutput::isSequential() const
 {
     return true;

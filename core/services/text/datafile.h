@@ -67,6 +67,10 @@ public:
     DataFileOutput& operator=(const DataFileOutput&) = delete;
 
     QString path() const { return m_path; }
+    /// A second descriptor of the new file (close-on-exec) for a caller that keeps the file
+    /// open beyond commit(), to hold a lock on it from before it takes the path's place;
+    /// -1 once the output is closed or committed. The caller closes it.
+    int duplicateDescriptor() const;
     bool isSequential() const override;
     /// Puts the written file in the path's place. Throws CoreFailure naming the path when
     /// a write failed or the file cannot be put in place; the path then keeps what it had.

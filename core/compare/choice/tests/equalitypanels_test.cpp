@@ -160,5 +160,20 @@ TEST_F(EqualityPanelsTest, TheBuiltInTypesMakeThesePanels)
     ASSERT_TRUE(waitLoaded(*static_cast<InputComparisonPanel*>(made)));
 }
 
+TEST_F(EqualityPanelsTest, TheByteComparisonTakesFilesButNeverAFolder)
+{
+    const auto entries = [](const FileItems& inputs) {
+        FileEntries read;
+        for (const Core::FileItem& item : inputs)
+            read.append(item.entry());
+        return read;
+    };
+    DefaultDifferType bytes;
+    EXPECT_TRUE(bytes.canCompare(entries(items({"a", "b"}))));
+    EXPECT_TRUE(bytes.canCompare(entries(items({"a", "<missing>"}))));
+    EXPECT_FALSE(bytes.canCompare(entries(items({"a", "<folder>"}))));
+    EXPECT_FALSE(bytes.canCompare(entries(items({"<folder>", "<folder>"}))));
+}
+
 } // namespace
 } // namespace Kelvane::Compare

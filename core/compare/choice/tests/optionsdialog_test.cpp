@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +104,11 @@ protected:
     {
         QList<Core::FileItem> items;
         for (const QString& name : names) {
+            if (name.endsWith(u'/')) {
+                EXPECT_TRUE(QDir(m_folder.path()).mkpath(name));
+                items.append(LocalFileSystemScope::item(m_folder.filePath(name.chopped(1))));
+                continue;
+            }
             QFile file(m_folder.filePath(name));
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("x");
@@ -275,6 +281,8 @@ TEST_F(OptionsDialogTest, OffersOnlyTheDifferTypesThatTakeTheInputs)
         {"two images",
          {u"a.png"_s, u"b.png"_s},
          {Compare::DifferRegistry::DEFAULT_ID, u"kelvane.image"_s, u"kelvane.text"_s}},
+        // The byte comparison takes files only: a folder has no bytes of its own.
+        {"a file and a folder", {u"a.png"_s, u"folder/"_s}, {}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -77,6 +78,35 @@ TEST_F(PortFileTest, OnlyARegularFileIsReadAndNeverThroughALink)
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
     EXPECT_FALSE(PortFile::readFirstLine(link));
     EXPECT_FALSE(PortFile::readFirstLine("/dev/zero"));
+}
+
+TEST_F(PortFileTest, AHeldFileIsToldFromALeftOverOneAlsoAfterItWasRenamedIntoPlace)
+{
+    const std::string path = write("4711");
+    PortFile::Announcement left = PortFile::readAnnouncement(path);
+    EXPECT_EQ(left.port, 4711);
+    EXPECT_EQ(left.holder, PortFile::Holder::Free);
+    EXPECT_EQ(PortFile::readAnnouncement(m_folder + "/missing").port, std::nullopt);
+
+    // A server writes a new file beside the path, holds it, and renames it over the path.
+    const std::string fresh = m_folder + "/.lock.new";
+    std::ofstream(fresh, std::ios::binary) << "4712";
+    const int hold = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(hold, 0);
+    ASSERT_TRUE(PortFile::hold(hold));
+    ASSERT_EQ(::rename(fresh.c_str(), path.c_str()), 0);
+    const PortFile::Announcement held = PortFile::readAnnouncement(path);
+    EXPECT_EQ(held.port, 4712);
+    EXPECT_EQ(held.holder, PortFile::Holder::Held);
+    // Readers keep nobody out: a second reading while the first one's test runs agrees.
+    EXPECT_EQ(PortFile::readAnnouncement(path).holder, PortFile::Holder::Held);
+    // Another process's file is not to be held a second time.
+    const int second = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_FALSE(PortFile::hold(second));
+    ::close(second);
+
+    ::close(hold);
+    EXPECT_EQ(PortFile::readAnnouncement(path).holder, PortFile::Holder::Free);
 }
 
 } // namespace

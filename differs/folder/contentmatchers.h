@@ -15,6 +15,10 @@ class ContentComparer;
 
 namespace Kelvane::Folder {
 
+namespace Internal {
+class LocalContentComparer;
+}
+
 /// The content test of a folder pair, reading entries through the entry cache. Both
 /// elements are cached items of the same kind.
 class KELVANE_DIFFERS_FOLDER_EXPORT FolderContentMatcher : public Tree::ContentEquality
@@ -31,10 +35,10 @@ public:
 
 protected:
     EntryCache& cache() const { return m_cache; }
-    /// Whether the two files have the same bytes; a content that cannot be read, or fails
-    /// while it is read, makes them different.
-    /// A content that cannot be read, or fails while it is read, is recorded in the cache
-    /// as unreadable.
+    /// Whether the two files have the same bytes: files whose entries give different sizes
+    /// are different unread; files of local folders are read by their names in their open
+    /// folders. A content that cannot be read, or fails while it is read, makes them
+    /// different and is recorded in the cache as unreadable.
     bool sameBytes(const CachedItem& left, const CachedItem& right) const;
 
 private:
@@ -43,6 +47,7 @@ private:
 
     EntryCache& m_cache;
     std::unique_ptr<Compare::ContentComparer> m_comparer;
+    std::unique_ptr<Internal::LocalContentComparer> m_local;
 };
 
 /// Every pair is equal.

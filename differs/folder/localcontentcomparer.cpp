@@ -137,6 +137,9 @@ bool LocalContentComparer::sameBytes(const void* leftKey, const QString& leftFol
             return true;
         if (std::memcmp(bufferA, bufferB, std::size_t(countA)) != 0)
             return false;
+        // A buffer left short saw the end of both files: no read more to be told so.
+        if (countA < s_localBufferSize)
+            return true;
     }
 }
 

@@ -36,6 +36,11 @@ std::unique_ptr<FolderContentMatcher> FolderContentMatcher::forMode(ContentMode 
     throw Core::Checks::unhandledValue(mode);
 }
 
+void FolderContentMatcher::closeFolders() const
+{
+    m_local->closeFolders();
+}
+
 bool FolderContentMatcher::sameBytes(const CachedItem& left, const CachedItem& right) const
 {
     // The entries came with the listings: files of different sizes differ unopened.

@@ -32,6 +32,9 @@ public:
     /// Whether the matcher looks at what the items hold at all; one that does not never
     /// finds a pair different, whatever can or cannot be read.
     virtual bool judgesContent() const { return true; }
+    /// Lets go of the folders kept open while their files were compared (an open folder
+    /// keeps its drive from being unmounted); a later comparison opens them again.
+    void closeFolders() const;
 
 protected:
     EntryCache& cache() const { return m_cache; }

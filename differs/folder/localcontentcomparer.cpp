@@ -92,6 +92,11 @@ LocalContentComparer::LocalContentComparer()
 
 LocalContentComparer::~LocalContentComparer()
 {
+    closeFolders();
+}
+
+void LocalContentComparer::closeFolders()
+{
     for (OpenFolder& slot : m_folders)
         close(slot);
 }

@@ -24,6 +24,9 @@ public:
     bool sameBytes(const void* leftKey, const QString& leftFolder, const QString& leftName,
                    const void* rightKey, const QString& rightFolder, const QString& rightName);
 
+    /// Lets go of the folders kept open; the next comparison opens them again.
+    void closeFolders();
+
 private:
     struct OpenFolder
     {

@@ -80,6 +80,32 @@ TEST_F(FolderComparisonTest, ExactNamesPairAlongTheCommonNamesAndStretchesShareA
     EXPECT_EQ(rootState(), Compare::DiffKind::CONTAINS_CHANGES);
 }
 
+// Files of local folders are opened by their names in their open folders: the folders go
+// when the comparison ends, so that no drive is kept from being unmounted by a finished tab.
+TEST_F(FolderComparisonTest, AFinishedComparisonKeepsNoFolderOpen)
+{
+    for (const QString& name : {u"a"_s, u"b"_s, u"sub/c"_s}) {
+        write(u"L/"_s + name, "same");
+        write(u"R/"_s + name, "same");
+    }
+    write(u"R/b"_s, "diff"); // the same size, other bytes
+    const auto openFolders = [this] {
+        QStringList open;
+        const QDir descriptors(u"/proc/self/fd"_s);
+        for (const QString& entry :
+             descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFileInfo(descriptors.filePath(entry)).symLinkTarget();
+            if (target.startsWith(QDir(m_scratch.path()).canonicalPath()))
+                open.append(target);
+        }
+        return open;
+    };
+    EXPECT_EQ(compare(NameMatching::EXACT, ContentMode::SAME_CONTENT),
+              (QStringList {u"SAME\ta\ta"_s, u"CHANGED\tb\tb"_s, u"SAME\tsub\tsub"_s,
+                            u"SAME\tsub/c\tsub/c"_s}));
+    EXPECT_EQ(openFolders(), QStringList());
+}
+
 TEST_F(FolderComparisonTest, SimilarNamesPairByScoreAndComeOutSortedByName)
 {
     const QString longName = QString(241, u'n');

@@ -369,9 +369,17 @@ TEST_F(SecureStoreUiTest, NoPasswordOrSecretTypedInTheWindowStaysInMemoryAfterLo
     const char* const requested = "Gq5sNe7kVa2pXu";
     SecureStore& secure = *emptyStore();
     {
-        QString given = QString::fromLatin1(password);
-        ASSERT_TRUE(secure.setPassword(given));
-        given.fill(QChar(0));
+        PasswordDialog setting(nullptr, secure, PasswordDialogMode::SET);
+        setting.buildShellDialog();
+        // A confirmation that differs is refused first, and the fields are cleared.
+        typeInto(setting.newField()->lineEdit(), password);
+        typeInto(setting.confirmField()->lineEdit(), "other");
+        setting.apply();
+        ASSERT_EQ(secure.state(), StoreState::NO_PASSWORD);
+        typeInto(setting.newField()->lineEdit(), password);
+        typeInto(setting.confirmField()->lineEdit(), password);
+        setting.apply();
+        ASSERT_EQ(secure.state(), StoreState::UNLOCKED);
     }
     secure.lock();
     std::unique_ptr<QWidget> manager(SecureStoreWindows::makeWindow(secure));

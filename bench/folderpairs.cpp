@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include <sys/resource.h>
+
 using namespace Kelvane;
 using namespace Qt::StringLiterals;
 
@@ -82,6 +84,9 @@ int main(int argc, char** argv)
     const qint64 listings = cache.listingCount();
     comparison.compareContents({});
     const qint64 compared = clock.nsecsElapsed();
+    // The engine's peak, before the lines below are made.
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
 
     QByteArray out;
     for (const QString& line : comparison.pairLines()) {
@@ -93,10 +98,12 @@ int main(int argc, char** argv)
     const qint64 printed = clock.nsecsElapsed();
     std::fprintf(stderr,
                  "walk and pairing %.1f ms (%lld entries, %lld listings); contents %.1f ms "
-                 "(%lld more entries); printing %.1f ms; %lld items\n",
+                 "(%lld more entries); printing %.1f ms; %lld items; peak before printing "
+                 "%ld MB\n",
                  double(paired) / 1e6, static_cast<long long>(stats),
                  static_cast<long long>(listings), double(compared - paired) / 1e6,
                  static_cast<long long>(cache.statCount() - stats),
-                 double(printed - compared) / 1e6, static_cast<long long>(cache.itemCount()));
+                 double(printed - compared) / 1e6, static_cast<long long>(cache.itemCount()),
+                 usage.ru_maxrss / 1024);
     return 0;
 }

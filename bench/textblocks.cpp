@@ -7,9 +7,9 @@
 // on success, 2 when the comparison stops at its bound, 1 on any other failure (also a file
 // larger than the byte limit, 64 MiB unless given).
 //
-// The tool loads Qt Core and the core services only: its start-up counts in every figure it
-// is compared by, so it takes the line comparison from the libraries' objects (see
-// bench/CMakeLists.txt) instead of loading the comparison libraries with Qt Gui.
+// The tool loads Qt Core alone: its start-up counts in every figure it is compared by, so it
+// links only the functions of the text engine it reaches (see bench/CMakeLists.txt) instead of
+// loading the comparison libraries with Qt Gui, the settings and the file systems.
 
 #include <differs/text/exactlinematcher.h>
 #include <differs/text/lineblockbuilder.h>

@@ -1,5 +1,7 @@
 #include "contentmatchers.h"
 
+#include "localcontentcomparer.h"
+
 #include <core/compare/contentcomparer.h>
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
@@ -13,6 +15,7 @@ namespace Kelvane::Folder {
 FolderContentMatcher::FolderContentMatcher(EntryCache& cache)
     : m_cache(cache)
     , m_comparer(std::make_unique<Compare::ContentComparer>(1024))
+    , m_local(std::make_unique<Internal::LocalContentComparer>())
 { }
 
 FolderContentMatcher::~FolderContentMatcher() = default;
@@ -33,9 +36,26 @@ std::unique_ptr<FolderContentMatcher> FolderContentMatcher::forMode(ContentMode 
     throw Core::Checks::unhandledValue(mode);
 }
 
+void FolderContentMatcher::closeFolders() const
+{
+    m_local->closeFolders();
+}
+
 bool FolderContentMatcher::sameBytes(const CachedItem& left, const CachedItem& right) const
 {
+    // The entries came with the listings: files of different sizes differ unopened.
+    const qint64 sizeA = m_cache.entryOf(left)->size();
+    const qint64 sizeB = m_cache.entryOf(right)->size();
+    if (sizeA >= 0 && sizeB >= 0 && sizeA != sizeB)
+        return false;
     try {
+        if (left.parent() && right.parent()) {
+            const QString leftFolder = m_cache.localFolderPath(*left.parent());
+            const QString rightFolder = m_cache.localFolderPath(*right.parent());
+            if (!leftFolder.isNull() && !rightFolder.isNull())
+                return m_local->sameBytes(left.parent(), leftFolder, left.name(), right.parent(),
+                                          rightFolder, right.name());
+        }
         const std::shared_ptr<Core::StreamEntry> contentA = m_cache.contentOf(left);
         const std::shared_ptr<Core::StreamEntry> contentB = m_cache.contentOf(right);
         return m_comparer->sameContent(*contentA, *contentB);

@@ -15,6 +15,10 @@ class ContentComparer;
 
 namespace Kelvane::Folder {
 
+namespace Internal {
+class LocalContentComparer;
+}
+
 /// The content test of a folder pair, reading entries through the entry cache. Both
 /// elements are cached items of the same kind.
 class KELVANE_DIFFERS_FOLDER_EXPORT FolderContentMatcher : public Tree::ContentEquality
@@ -28,13 +32,16 @@ public:
     /// Whether the matcher looks at what the items hold at all; one that does not never
     /// finds a pair different, whatever can or cannot be read.
     virtual bool judgesContent() const { return true; }
+    /// Lets go of the folders kept open while their files were compared (an open folder
+    /// keeps its drive from being unmounted); a later comparison opens them again.
+    void closeFolders() const;
 
 protected:
     EntryCache& cache() const { return m_cache; }
-    /// Whether the two files have the same bytes; a content that cannot be read, or fails
-    /// while it is read, makes them different.
-    /// A content that cannot be read, or fails while it is read, is recorded in the cache
-    /// as unreadable.
+    /// Whether the two files have the same bytes: files whose entries give different sizes
+    /// are different unread; files of local folders are read by their names in their open
+    /// folders. A content that cannot be read, or fails while it is read, makes them
+    /// different and is recorded in the cache as unreadable.
     bool sameBytes(const CachedItem& left, const CachedItem& right) const;
 
 private:
@@ -43,6 +50,7 @@ private:
 
     EntryCache& m_cache;
     std::unique_ptr<Compare::ContentComparer> m_comparer;
+    std::unique_ptr<Internal::LocalContentComparer> m_local;
 };
 
 /// Every pair is equal.

@@ -225,6 +225,15 @@ EntryProblem EntryCache::problemOf(const CachedItem& item)
     return item.m_problem;
 }
 
+QString EntryCache::localFolderPath(const CachedItem& folder)
+{
+    const Core::ItemPath& path = folder.item().path();
+    if (path.isTopLevel() && fileSystemRecord(path.typeAt(0)).isLocal
+        && !path.segmentAt(0).isEmpty())
+        return path.segmentAt(0);
+    return QString();
+}
+
 void EntryCache::setUnreadable(const CachedItem& item)
 {
     CachedItem& self = mutableRecord(item);

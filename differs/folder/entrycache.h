@@ -119,6 +119,9 @@ public:
     EntryProblem problemOf(const CachedItem& item);
     /// The bytes of a file, asked of its file system. Throws CoreFailure.
     std::shared_ptr<Core::StreamEntry> contentOf(const CachedItem& item);
+    /// The path on the local disk of a folder directly on the local file system (not inside
+    /// a container); null for any other item.
+    QString localFolderPath(const CachedItem& folder);
     /// Records that the item's bytes could not be read, though its entry could.
     void setUnreadable(const CachedItem& item);
 

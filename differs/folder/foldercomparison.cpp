@@ -204,6 +204,12 @@ void FolderComparison::compareContents(const ProgressSink& progress)
         return;
     if (progress && !progress(0.0, u"Comparing the contents…"_s))
         throw Compare::ComparisonCancelled();
+    // However the comparison ends, no folder stays open behind the finished tree.
+    struct FoldersClosed
+    {
+        const FolderContentMatcher& matcher;
+        ~FoldersClosed() { matcher.closeFolders(); }
+    } foldersClosed {contentMatcher()};
     std::vector<Tree::PairNode*> same;
     // Comparing names only, no content is ever judged: nothing read or unreadable counts.
     if (contentMatcher().judgesContent()) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -136,14 +137,16 @@ LocalFolder readLocalFolder(const QString& path)
         throw Core::CoreFailure(QStringLiteral("Could not read the folder '%1' (%2).")
                                     .arg(path, QString::fromLocal8Bit(std::strerror(error))));
     }
-    std::vector<Child> children;
+    // Grown in blocks: a vector would move every child at each growth of a large folder.
+    std::deque<Child> children;
     errno = 0;
     while (const dirent* next = ::readdir(stream)) {
         const char* name = next->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
         Child child;
-        child.name = Core::LocalFiles::decodeName(QByteArray(name));
+        child.name = Core::LocalFiles::decodeName(
+            QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
         child.entry = entryAt(folder, name, child.linkTarget, child.specialKind);
         // The pairing groups by the entry's folder flag; an entry that could not be asked
         // is asked again on its own, and is a folder only when it looks like one.

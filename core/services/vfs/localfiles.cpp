@@ -214,6 +214,18 @@ bool isHexDigit(char c)
 
 QString LocalFiles::decodeName(const QByteArray& bytes)
 {
+    // Nearly every name is valid UTF-8 with no "%": decoded in one piece, without the pieces
+    // and the growing text below (a folder of a hundred thousand files decodes them all).
+    if (!bytes.contains('%')) {
+        qsizetype at = 0;
+        for (qsizetype length = 0; at < bytes.size(); at += length) {
+            length = utf8Length(bytes, at);
+            if (length <= 0)
+                break;
+        }
+        if (at == bytes.size() && !bytes.isEmpty())
+            return QString::fromUtf8(bytes);
+    }
     QString text;
     text.reserve(bytes.size());
     qsizetype run = 0; // start of the valid UTF-8 not yet appended

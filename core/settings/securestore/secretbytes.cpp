@@ -81,4 +81,17 @@ void wipe(QByteArray& bytes)
     bytes.clear();
 }
 
+bool wipe(QString& text)
+{
+    // data() of a shared text would copy it first: one more copy, and not the one wiped.
+    if (text.isNull() || !text.isDetached()) {
+        text = QString();
+        return false;
+    }
+    // The whole capacity: a text edited shorter keeps its older characters past its end.
+    OPENSSL_cleanse(text.data(), std::size_t(text.capacity()) * sizeof(QChar));
+    text = QString();
+    return true;
+}
+
 } // namespace Kelvane::Settings

@@ -44,5 +44,9 @@ private:
 
 /// Wipes the bytes of the array in place (the array must not share its data).
 KELVANE_SECURE_STORE_EXPORT void wipe(QByteArray& bytes);
+/// Wipes the whole buffer of the text in place, what lies past its end included, and
+/// empties it; true when it did. A text that shares its buffer is only emptied (false): it
+/// cannot be written without a copy, and the buffer goes with its last holder.
+KELVANE_SECURE_STORE_EXPORT bool wipe(QString& text);
 
 } // namespace Kelvane::Settings

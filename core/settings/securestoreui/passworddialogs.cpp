@@ -231,12 +231,20 @@ void PasswordDialog::createContents(QWidget* area)
 
 void PasswordDialog::apply()
 {
-    const QString value = m_newField->text();
-    if (SecureStore::isValidPassword(value) && value == m_confirmField->text()) {
-        if (m_mode == PasswordDialogMode::CHANGE)
-            m_store.changePassword(value);
-        else
-            m_store.setPassword(value);
+    bool taken = false;
+    {
+        // No share of the typed password outlives the block: clearing a field wipes its
+        // buffer only as the text's last holder.
+        const QString value = m_newField->text();
+        if (SecureStore::isValidPassword(value) && value == m_confirmField->text()) {
+            if (m_mode == PasswordDialogMode::CHANGE)
+                m_store.changePassword(value);
+            else
+                m_store.setPassword(value);
+            taken = true;
+        }
+    }
+    if (taken) {
         close();
         return;
     }

@@ -167,8 +167,9 @@ void SecretRequestDialog::addButtons()
     if (!asksForSecret(m_kind))
         return;
     addButton(SAVE_TEXT, [this] {
-        const QString secret = m_secretField ? m_secretField->text() : QString();
-        m_store.putSecret(m_name, secret);
+        // No share of the text outlives the hand-over: closing wipes the field's buffer,
+        // which it can do only as the text's last holder.
+        m_store.putSecret(m_name, m_secretField ? m_secretField->text() : QString());
         close();
     });
     addButton(CANCEL_TEXT, [this] { close(); });

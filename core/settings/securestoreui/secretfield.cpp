@@ -1,5 +1,7 @@
 #include "secretfield.h"
 
+#include <core/settings/securestore/secretbytes.h>
+
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -45,7 +47,7 @@ SecretField::SecretField(QWidget* parent)
 
 SecretField::~SecretField()
 {
-    m_edit->clear();
+    clear();
 }
 
 QString SecretField::text() const
@@ -60,7 +62,12 @@ void SecretField::setText(const QString& text)
 
 void SecretField::clear()
 {
+    // The line edit frees its text unwiped when it lets go of it (the last holder being an
+    // accessibility event of the clearing): a share held across the clearing is the last
+    // holder instead, and wipes the buffer before it is freed.
+    QString held = m_edit->text();
     m_edit->clear();
+    wipe(held);
 }
 
 void SecretField::setReadOnly(bool readOnly)

@@ -11,7 +11,8 @@ namespace Kelvane::Settings {
 
 /// A single-line field for a password or a secret: masked by default, with a toggle beside
 /// it that shows the text while it is pressed in. The text is cleared when the field goes,
-/// so that no secret stays in a closed dialog. UI thread only.
+/// so that no secret stays in a closed dialog, and clearing wipes the buffer the text was
+/// in. UI thread only.
 class KELVANE_SECURE_STORE_UI_EXPORT SecretField : public QWidget
 {
     Q_OBJECT

@@ -68,10 +68,6 @@ QStringList userNames()
     return names;
 }
 
-/// Names this short are taken out only as words of their own: anywhere, they would take
-/// out pieces of every other word.
-constexpr qsizetype s_shortName = 2;
-
 /// A separator of paths, as it is or percent-encoded.
 const QLatin1String s_separator("(?:/|%2F)");
 
@@ -88,12 +84,15 @@ QString literal(const QString& text)
     return plain;
 }
 
-/// A name as a pattern: anywhere it occurs, or, when it is short, only as a whole word.
+/// A name as a pattern where it stands as a name: not inside a longer word ("ann" in
+/// "channel"), whatever its length, but beside anything other than a letter: a digit, "_",
+/// a separator of a path, an address or an e-mail, the ends of the text, or the escape of
+/// such a character ("%2Fann"; letters of ASCII are never escaped, so an escape below %80
+/// is never one).
 QString nameAlternative(const QString& name)
 {
-    if (name.size() > s_shortName)
-        return literal(name);
-    return QStringLiteral("(?<![\\w])") + literal(name) + QStringLiteral("(?![\\w])");
+    return QStringLiteral("(?:(?<![\\p{L}\\p{M}])|(?<=%[0-7][0-9A-Fa-f]))") + literal(name)
+        + QStringLiteral("(?![\\p{L}\\p{M}])");
 }
 
 } // namespace

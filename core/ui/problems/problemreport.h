@@ -109,11 +109,11 @@ public:
                                                          ReportChannel channel);
 
     /// The text with every personal part replaced by REPLACEMENT: the home folder, any
-    /// folder under /home or /Users, the user's names wherever they occur (also inside a
-    /// longer word such as "report_alice.txt"; a name of one or two characters only as a
-    /// word of its own), the host's name, its short name and its domain, each also in
-    /// percent-encoded form ("%2Fhome%2Falice"), and the user information ("user:password")
-    /// of web addresses. For this process's names.
+    /// folder under /home or /Users, the user's names where they stand as names (beside no
+    /// letter: "report_alice.txt", "alice2" and "alice@host" lose the name, "malice" keeps
+    /// it), the host's name, its short name and its domain, each also in percent-encoded
+    /// form ("%2Fhome%2Falice"), and the user information ("user:password") of web
+    /// addresses. For this process's names.
     static QString clean(const QString& text);
     /// The same for the given names.
     static QString clean(const QString& text, const PersonalNames& names);

@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <pwd.h>
 #include <stdexcept>
+#include <string>
 #include <unistd.h>
 
 namespace Kelvane::Ui {
@@ -111,10 +113,9 @@ TEST(ProblemReportTest, CleaningReplacesTheHomeFolderTheUserAndTheHost)
          removed + QStringLiteral("/x and ") + removed + QStringLiteral("/y")},
         {QStringLiteral("run by ") + user + QStringLiteral("."),
          QStringLiteral("run by ") + removed + QStringLiteral(".")},
-        // A name inside a longer word goes as well (but a very short one would take out
-        // pieces of every word).
+        // A name inside a longer word is part of that word, whatever the name's length.
         {QStringLiteral("x") + user + QStringLiteral("x"),
-         QStringLiteral("x") + (user.size() > 2 ? removed : user) + QStringLiteral("x")},
+         QStringLiteral("x") + user + QStringLiteral("x")},
         {QStringLiteral("nothing personal"), QStringLiteral("nothing personal")},
     };
     for (const Case& each : cases) {
@@ -128,46 +129,85 @@ TEST(ProblemReportTest, CleaningReplacesTheHomeFolderTheUserAndTheHost)
     EXPECT_EQ(report.getMessage(), ProblemReport::INITIAL_MESSAGE);
 }
 
-TEST(ProblemReportTest, CleaningTakesOutNamesInEveryForm)
+/// One row of the cleaning table: a text and what goes out of it.
+struct CleaningCase
 {
-    const PersonalNames names {QStringLiteral("/srv/people/secprobe"),
-                               {QStringLiteral("secprobe"), QStringLiteral("jo")},
-                               QStringLiteral("box7.lab.example.org")};
-    const QString r = ProblemReport::REPLACEMENT;
-    struct Case
-    {
-        const char* name;
-        QString text;
-        QString cleaned;
-    };
-    const Case cases[] = {
-        {"the name after a digit and an underscore", QStringLiteral("/data/secprobe_2026/a.txt"),
-         QStringLiteral("/data/") + r + QStringLiteral("_2026/a.txt")},
-        {"the name after an underscore", QStringLiteral("/data/report_secprobe.txt"),
-         QStringLiteral("/data/report_") + r + QStringLiteral(".txt")},
-        {"the name in capitals inside a word", QStringLiteral("xSECPROBEx"),
-         QStringLiteral("x") + r + QStringLiteral("x")},
-        {"the home folder percent-encoded",
-         QStringLiteral("file=%2Fsrv%2Fpeople%2Fsecprobe%2Fnotes.txt"),
-         QStringLiteral("file=") + r + QStringLiteral("%2Fnotes.txt")},
-        {"a folder under /home percent-encoded", QStringLiteral("p=%2fhome%2Fbob%2Fx"),
-         QStringLiteral("p=") + r + QStringLiteral("%2Fx")},
-        {"the host, its short name and its domain",
-         QStringLiteral("box7.lab.example.org box7 mail.lab.example.org"),
-         r + u' ' + r + QStringLiteral(" mail.") + r},
-        {"user and password of a web address",
-         QStringLiteral("http://anna:s3cret@server.test/a.txt"),
-         QStringLiteral("http://") + r + QStringLiteral("@server.test/a.txt")},
-        {"a short name only as a word", QStringLiteral("jo joined jo."),
-         r + QStringLiteral(" joined ") + r + u'.'},
-        {"nothing personal", QStringLiteral("nothing personal"),
-         QStringLiteral("nothing personal")},
-    };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.name);
-        EXPECT_EQ(ProblemReport::clean(each.text, names), each.cleaned);
-    }
+    const char* name;
+    QString text;
+    QString cleaned;
+};
+
+void PrintTo(const CleaningCase& row, std::ostream* out)
+{
+    *out << row.name;
 }
+
+/// A user with a three-letter name, a longer one and a very short one, a home folder
+/// outside /home, and a host with a domain.
+const PersonalNames s_cleaningNames {
+    QStringLiteral("/srv/people/secprobe"),
+    {QStringLiteral("secprobe"), QStringLiteral("ann"), QStringLiteral("jo")},
+    QStringLiteral("box7.lab.example.org")};
+
+class ProblemReportCleaningTest : public ::testing::TestWithParam<CleaningCase>
+{
+};
+
+TEST_P(ProblemReportCleaningTest, TakesOutANameWhereItStandsAsANameAndLeavesWordsWhole)
+{
+    EXPECT_EQ(ProblemReport::clean(GetParam().text, s_cleaningNames), GetParam().cleaned);
+}
+
+const QString s_r = ProblemReport::REPLACEMENT;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProblemReportCleaningTest,
+    ::testing::Values(
+        CleaningCase {"words_holding_a_name", QStringLiteral("channel annotation planned"),
+                      QStringLiteral("channel annotation planned")},
+        CleaningCase {"words_holding_a_name_in_capitals",
+                      QStringLiteral("CHANNEL Annotation xSECPROBEx"),
+                      QStringLiteral("CHANNEL Annotation xSECPROBEx")},
+        CleaningCase {"a_name_as_a_word", QStringLiteral("run by ann. Ann's trace"),
+                      QStringLiteral("run by ") + s_r + QStringLiteral(". ") + s_r
+                          + QStringLiteral("'s trace")},
+        CleaningCase {"a_name_in_a_path", QStringLiteral("/data/ann/notes.txt"),
+                      QStringLiteral("/data/") + s_r + QStringLiteral("/notes.txt")},
+        CleaningCase {"a_name_in_a_percent_encoded_path",
+                      QStringLiteral("file=%2Fdata%2Fann%2fnotes.txt"),
+                      QStringLiteral("file=%2Fdata%2F") + s_r + QStringLiteral("%2fnotes.txt")},
+        CleaningCase {"a_name_in_an_e_mail", QStringLiteral("mail ann@example.org, ann.b@x.test"),
+                      QStringLiteral("mail ") + s_r + QStringLiteral("@example.org, ") + s_r
+                          + QStringLiteral(".b@x.test")},
+        CleaningCase {"a_name_in_a_web_address", QStringLiteral("https://example.org/~ann/a"),
+                      QStringLiteral("https://example.org/~") + s_r + QStringLiteral("/a")},
+        CleaningCase {"a_name_before_a_digit_and_an_underscore",
+                      QStringLiteral("/data/ann_2026/a.txt /data/secprobe_2026/a.txt"),
+                      QStringLiteral("/data/") + s_r + QStringLiteral("_2026/a.txt /data/") + s_r
+                          + QStringLiteral("_2026/a.txt")},
+        CleaningCase {"a_name_after_an_underscore",
+                      QStringLiteral("/data/report_ann.txt /data/report_secprobe.txt"),
+                      QStringLiteral("/data/report_") + s_r + QStringLiteral(".txt /data/report_")
+                          + s_r + QStringLiteral(".txt")},
+        CleaningCase {"a_name_before_a_digit", QStringLiteral("ann2 secprobe2 jo2"),
+                      s_r + QStringLiteral("2 ") + s_r + QStringLiteral("2 ") + s_r
+                          + QStringLiteral("2")},
+        CleaningCase {"the_home_folder_percent_encoded",
+                      QStringLiteral("file=%2Fsrv%2Fpeople%2Fsecprobe%2Fnotes.txt"),
+                      QStringLiteral("file=") + s_r + QStringLiteral("%2Fnotes.txt")},
+        CleaningCase {"a_folder_under_home_percent_encoded", QStringLiteral("p=%2fhome%2Fbob%2Fx"),
+                      QStringLiteral("p=") + s_r + QStringLiteral("%2Fx")},
+        CleaningCase {"the_host_its_short_name_and_its_domain",
+                      QStringLiteral("box7.lab.example.org box7 mail.lab.example.org"),
+                      s_r + u' ' + s_r + QStringLiteral(" mail.") + s_r},
+        CleaningCase {"user_and_password_of_a_web_address",
+                      QStringLiteral("http://anna:s3cret@server.test/a.txt"),
+                      QStringLiteral("http://") + s_r + QStringLiteral("@server.test/a.txt")},
+        CleaningCase {"a_very_short_name_only_as_a_name", QStringLiteral("jo joined jo."),
+                      s_r + QStringLiteral(" joined ") + s_r + u'.'},
+        CleaningCase {"nothing_personal", QStringLiteral("nothing personal"),
+                      QStringLiteral("nothing personal")}),
+    [](const ::testing::TestParamInfo<CleaningCase>& row) { return std::string(row.param.name); });
 
 TEST(ProblemReportTest, TheFormListsTheFieldsInOrderEncodedAndLeavesOutEmptyDetails)
 {

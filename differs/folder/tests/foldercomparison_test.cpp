@@ -80,6 +80,32 @@ TEST_F(FolderComparisonTest, ExactNamesPairAlongTheCommonNamesAndStretchesShareA
     EXPECT_EQ(rootState(), Compare::DiffKind::CONTAINS_CHANGES);
 }
 
+// Files of local folders are opened by their names in their open folders: the folders go
+// when the comparison ends, so that no drive is kept from being unmounted by a finished tab.
+TEST_F(FolderComparisonTest, AFinishedComparisonKeepsNoFolderOpen)
+{
+    for (const QString& name : {u"a"_s, u"b"_s, u"sub/c"_s}) {
+        write(u"L/"_s + name, "same");
+        write(u"R/"_s + name, "same");
+    }
+    write(u"R/b"_s, "diff"); // the same size, other bytes
+    const auto openFolders = [this] {
+        QStringList open;
+        const QDir descriptors(u"/proc/self/fd"_s);
+        for (const QString& entry :
+             descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFileInfo(descriptors.filePath(entry)).symLinkTarget();
+            if (target.startsWith(QDir(m_scratch.path()).canonicalPath()))
+                open.append(target);
+        }
+        return open;
+    };
+    EXPECT_EQ(compare(NameMatching::EXACT, ContentMode::SAME_CONTENT),
+              (QStringList {u"SAME\ta\ta"_s, u"CHANGED\tb\tb"_s, u"SAME\tsub\tsub"_s,
+                            u"SAME\tsub/c\tsub/c"_s}));
+    EXPECT_EQ(openFolders(), QStringList());
+}
+
 TEST_F(FolderComparisonTest, SimilarNamesPairByScoreAndComeOutSortedByName)
 {
     const QString longName = QString(241, u'n');
@@ -389,6 +415,37 @@ TEST_F(FailingFileSystemTest, EveryItemIsStatedOnceAndEveryFolderListedOnce)
         EXPECT_EQ(m_memory.listings(item), item.contains(u"/f"_s) ? 0 : 1);
     }
     EXPECT_EQ(m_cache->statCount(), m_memory.paths().size());
+}
+
+// Comparing many small files, every pair was opened even where the entries of the listing
+// already gave different sizes.
+TEST_F(FailingFileSystemTest, FilesOfDifferentSizesAreChangedWithoutReadingTheirBytes)
+{
+    for (const QString& side : {u"/L"_s, u"/R"_s}) {
+        m_memory.putFolder(side);
+        m_memory.putFile(side + u"/same"_s, "bytes", side == u"/L"_s ? 1000 : 2000);
+        m_memory.putFile(side + u"/sameSize"_s, side == u"/L"_s ? "left" : "rite", 1000);
+    }
+    m_memory.putFile(u"/L/otherSize"_s, "short", 1000);
+    m_memory.putFile(u"/R/otherSize"_s, "longer", 2000);
+    for (const ContentMode mode : {ContentMode::SAME_CONTENT, ContentMode::SAME_TIME_OR_CONTENT}) {
+        SCOPED_TRACE(Core::enumName(mode));
+        const auto contentsBefore = [this](const QString& path) {
+            return m_memory.contents(path);
+        };
+        const int leftBefore = contentsBefore(u"/L/otherSize"_s);
+        const int rightBefore = contentsBefore(u"/R/otherSize"_s);
+        const int sameBefore = contentsBefore(u"/L/same"_s);
+        EXPECT_EQ(
+            compare(mode),
+            (QStringList {u"CHANGED\totherSize\totherSize"_s, u"SAME\tsame\tsame"_s,
+                          mode == ContentMode::SAME_CONTENT ? u"CHANGED\tsameSize\tsameSize"_s
+                                                            : u"SAME\tsameSize\tsameSize"_s}));
+        EXPECT_EQ(m_memory.contents(u"/L/otherSize"_s), leftBefore);
+        EXPECT_EQ(m_memory.contents(u"/R/otherSize"_s), rightBefore);
+        // Equal sizes and other times: the bytes decide.
+        EXPECT_EQ(m_memory.contents(u"/L/same"_s), sameBefore + 1);
+    }
 }
 
 TEST(FolderDifferSettingsTest, DefaultsAndStoredNamesOfNoConstant)

@@ -44,6 +44,8 @@ public:
     void failContentOn(const QString& path) { m_unopenable.insert(path); }
     int stats(const QString& path) const { return m_stats.value(path); }
     int listings(const QString& path) const { return m_listings.value(path); }
+    /// How often the bytes of the path were asked for.
+    int contents(const QString& path) const { return m_contents.value(path); }
     QStringList paths() const { return m_items.keys(); }
 
     std::shared_ptr<Core::FileEntry> stat(const QString& innerText, Core::ProgressMonitor&) override
@@ -61,6 +63,7 @@ public:
     std::shared_ptr<Core::StreamEntry> content(const QString& innerText,
                                                Core::ProgressMonitor&) override
     {
+        ++m_contents[innerText];
         if (m_failing.contains(innerText) || m_unopenable.contains(innerText))
             throw Core::CoreFailure(innerText + u": the disk is gone"_s);
         const Item item = m_items.value(innerText);
@@ -104,6 +107,7 @@ private:
     QSet<QString> m_unopenable;
     QHash<QString, int> m_stats;
     QHash<QString, int> m_listings;
+    QHash<QString, int> m_contents;
 };
 
 /// Registers the local disk and a memory file system for the life of the scope.

@@ -32,7 +32,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Kelvane::Settings {
 namespace {
@@ -56,6 +64,74 @@ QMessageBox* openQuestion()
             return box;
     }
     return nullptr;
+}
+
+/// How many copies of the ASCII text, as UTF-16, the process's writable memory holds (the
+/// heap, freed blocks not yet handed out again among them). The text is held here only
+/// masked, so that the search finds no copy of its own making; the memory is read through
+/// /proc/self/mem, past the address sanitizer's checks, leaving out the read buffer and the
+/// sanitizer's vast shadow mappings.
+int copiesInMemory(const char* ascii)
+{
+    constexpr unsigned char mask = 0xA5;
+    std::vector<unsigned char> needle;
+    for (const char* at = ascii; *at; ++at) {
+        needle.push_back(static_cast<unsigned char>(*at) ^ mask);
+        needle.push_back(mask);
+    }
+    const int memory = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(memory, 0);
+    if (memory < 0)
+        return -1;
+    std::vector<unsigned char> buffer(std::size_t(1) << 20);
+    const auto bufferStart = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t bufferEnd = bufferStart + buffer.size();
+    const std::size_t length = needle.size();
+    int found = 0;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range;
+        std::string permissions;
+        fields >> range >> permissions;
+        if (permissions.size() < 2 || permissions[0] != 'r' || permissions[1] != 'w')
+            continue;
+        const std::size_t dash = range.find('-');
+        const std::uintptr_t start = std::stoull(range.substr(0, dash), nullptr, 16);
+        const std::uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if (end - start > (std::uintptr_t(1) << 30))
+            continue;
+        // Chunks overlap by a needle less one byte; a match counts in the chunk it starts in.
+        const std::size_t step = buffer.size() - (length - 1);
+        for (std::uintptr_t at = start; at < end; at += step) {
+            const std::size_t want = std::size_t(std::min<std::uintptr_t>(buffer.size(), end - at));
+            const ssize_t got = ::pread(memory, buffer.data(), want, off_t(at));
+            if (got < ssize_t(length))
+                break;
+            const std::size_t last = std::size_t(got) - length;
+            for (std::size_t i = 0; i <= last && i < step; ++i) {
+                if (buffer[i] != (needle[0] ^ mask))
+                    continue;
+                std::size_t k = 1;
+                while (k < length && buffer[i + k] == (needle[k] ^ mask))
+                    ++k;
+                const std::uintptr_t where = at + i;
+                if (k == length && (where < bufferStart || where >= bufferEnd))
+                    ++found;
+            }
+        }
+    }
+    ::close(memory);
+    return found;
+}
+
+/// Types the ASCII text into the field one key at a time, as a user does: the test itself
+/// makes no copy of the whole text.
+void typeInto(QWidget* field, const char* ascii)
+{
+    for (const char* at = ascii; *at; ++at)
+        QTest::keyClick(field, *at);
 }
 
 class SecureStoreUiTest : public ::testing::Test
@@ -281,6 +357,70 @@ TEST_F(SecureStoreUiTest, LockingWipesTheSecretFromTheDialogsThatShowedIt)
     secure->lock();
     EXPECT_FALSE(edit.isVisible());
     EXPECT_TRUE(edit.secretField()->text().isEmpty());
+}
+
+// A secret typed in New Secret left one UTF-16 copy in the heap after Lock: the line edit's
+// own text, freed unwiped by its clearing.
+TEST_F(SecureStoreUiTest, NoPasswordOrSecretTypedInTheWindowStaysInMemoryAfterLock)
+{
+    // Letters and digits only: typed key by key, and never written whole as UTF-16 here.
+    const char* const password = "Kp4vQz8rWm2xJd";
+    const char* const secret = "Tz9wYb3nLc6hRf";
+    const char* const requested = "Gq5sNe7kVa2pXu";
+    SecureStore& secure = *emptyStore();
+    {
+        PasswordDialog setting(nullptr, secure, PasswordDialogMode::SET);
+        setting.buildShellDialog();
+        // A confirmation that differs is refused first, and the fields are cleared.
+        typeInto(setting.newField()->lineEdit(), password);
+        typeInto(setting.confirmField()->lineEdit(), "other");
+        setting.apply();
+        ASSERT_EQ(secure.state(), StoreState::NO_PASSWORD);
+        typeInto(setting.newField()->lineEdit(), password);
+        typeInto(setting.confirmField()->lineEdit(), password);
+        setting.apply();
+        ASSERT_EQ(secure.state(), StoreState::UNLOCKED);
+    }
+    secure.lock();
+    std::unique_ptr<QWidget> manager(SecureStoreWindows::makeWindow(secure));
+    auto* panel = manager->findChild<SecureStorePanel*>();
+    ASSERT_NE(panel, nullptr);
+    QLineEdit* passwordEdit = panel->passwordPanel()->passwordField()->lineEdit();
+    typeInto(passwordEdit, password);
+    QTest::keyClick(passwordEdit, Qt::Key_Return);
+    ASSERT_EQ(secure.state(), StoreState::UNLOCKED);
+    panel->addEntryButton()->click();
+    EntryDialog* dialog = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* entry = qobject_cast<EntryDialog*>(window); entry && entry->isVisible())
+            dialog = entry;
+    }
+    ASSERT_NE(dialog, nullptr);
+    typeInto(dialog->nameField(), "web");
+    typeInto(dialog->secretField()->lineEdit(), secret);
+    dialog->getButton(0)->click(); // Add
+    ASSERT_EQ(secure.keys(), QStringList {QStringLiteral("web")});
+    // The same for a secret a task asked for.
+    auto* request = new SecretRequestDialog(nullptr, secure, QStringLiteral("api"),
+                                            QStringLiteral("A task needs it."));
+    request->setAttribute(Qt::WA_DeleteOnClose);
+    request->buildShellDialog();
+    typeInto(request->secretField()->lineEdit(), requested);
+    request->getButton(0)->click(); // Save
+    ASSERT_TRUE(secure.contains(QStringLiteral("api")));
+    panel->passwordPanel()->performAction(); // Lock
+    ASSERT_EQ(secure.state(), StoreState::LOCKED);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    struct Row
+    {
+        const char* name;
+        const char* text;
+    };
+    for (const Row& row : {Row {"the password", password}, Row {"the secret", secret},
+                           Row {"the requested secret", requested}}) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(copiesInMemory(row.text), 0);
+    }
 }
 
 struct RequestCase

@@ -24,12 +24,13 @@ class KELVANE_BLOCKDIAGRAM_COMPARISON_EXPORT ElementPairProcessor
 public:
     virtual ~ElementPairProcessor();
 
-    /// The five processors of a comparison, in the order they are offered a pair.
+    /// The processors of a comparison, in the order they are offered a pair.
     static std::vector<std::unique_ptr<ElementPairProcessor>>
     createAll(const PairLookup& comparison);
 
-    /// Whether every differing direct parameter of the pair is a key/value entry named in
-    /// the ignore list (a section that differs only inside does not count).
+    /// Whether every differing parameter of the pair, also inside a section that differs
+    /// only inside, is a key/value entry named in the ignore list; a section named there is
+    /// left out whole.
     bool onlyIgnorableDifferences(const Tree::PairNode& node);
     const QStringList& ignoreNames() const { return m_ignoreNames; }
     /// Whether the differences of the pair do not count.

@@ -10,10 +10,9 @@
 
 #include <QRegularExpression>
 
-#include <optional>
-
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Kelvane::BlockDiagram {
 

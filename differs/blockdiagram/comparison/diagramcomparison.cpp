@@ -674,6 +674,14 @@ void DiagramComparison::reviewChanges()
         = ElementPairProcessor::createAll(*this);
     for (PairNode* node : PairNode::allNodes(root())) {
         throwIfCancelled(m_cancel);
+        if (node->state() == DiffKind::SAME) {
+            // Equal parameters, but joined to other blocks or states: a change all the same.
+            for (const auto& processor : processors) {
+                if (processor->reviewEqual(*node))
+                    break;
+            }
+            continue;
+        }
         if (node->state() != DiffKind::CHANGED)
             continue;
         for (const auto& processor : processors) {

@@ -107,14 +107,23 @@ public:
     using KindProcessor::KindProcessor;
     bool decide(const PairNode& node) override
     {
+        if (endsDiffer(node))
+            return false;
         const auto* l = dynamic_cast<const ConnectionElement*>(elementOf(node.left()));
         const auto* r = dynamic_cast<const ConnectionElement*>(elementOf(node.right()));
-        if (comparison().options().linesByConnections && sameText(l->name(), r->name())
-            && portsCorrespond(l->sourcePort(), r->sourcePort())
-            && sameSourcePosition(l->sourcePort(), r->sourcePort())
-            && destinationsCorrespond(*l, *r))
+        if (comparison().options().linesByConnections && sameText(l->name(), r->name()))
             return true;
         return onlyIgnorableDifferences(node);
+    }
+
+protected:
+    bool endsDiffer(const PairNode& node) const override
+    {
+        const auto* l = dynamic_cast<const ConnectionElement*>(elementOf(node.left()));
+        const auto* r = dynamic_cast<const ConnectionElement*>(elementOf(node.right()));
+        return !portsCorrespond(l->sourcePort(), r->sourcePort())
+            || !sameSourcePosition(l->sourcePort(), r->sourcePort())
+            || !destinationsCorrespond(*l, *r);
     }
 
 private:
@@ -162,13 +171,22 @@ public:
     using KindProcessor::KindProcessor;
     bool decide(const PairNode& node) override
     {
+        if (endsDiffer(node))
+            return false;
         const auto* l = dynamic_cast<const TransitionElement*>(elementOf(node.left()));
         const auto* r = dynamic_cast<const TransitionElement*>(elementOf(node.right()));
-        if (comparison().options().transitionsByConnections && sameText(l->label(), r->label())
-            && endsCorrespond(l->sourceNode(), r->sourceNode())
-            && endsCorrespond(l->destinationNode(), r->destinationNode()))
+        if (comparison().options().transitionsByConnections && sameText(l->label(), r->label()))
             return true;
         return onlyIgnorableDifferences(node);
+    }
+
+protected:
+    bool endsDiffer(const PairNode& node) const override
+    {
+        const auto* l = dynamic_cast<const TransitionElement*>(elementOf(node.left()));
+        const auto* r = dynamic_cast<const TransitionElement*>(elementOf(node.right()));
+        return !endsCorrespond(l->sourceNode(), r->sourceNode())
+            || !endsCorrespond(l->destinationNode(), r->destinationNode());
     }
 
 private:
@@ -258,6 +276,15 @@ bool ElementPairProcessor::onlyIgnorableDifferences(const PairNode& node)
         if (!m_ignoreNames.contains(key))
             return false;
     }
+    return true;
+}
+
+bool ElementPairProcessor::reviewEqual(PairNode& node)
+{
+    if (!isOfKind(elementOf(node.left())) || !isOfKind(elementOf(node.right()))
+        || !endsDiffer(node))
+        return false;
+    node.setState(DiffKind::CHANGED);
     return true;
 }
 

@@ -37,10 +37,15 @@ public:
     virtual bool decide(const Tree::PairNode& node) = 0;
     /// Sets a pair of this kind whose differences do not count back to SAME; true then.
     bool review(Tree::PairNode& node);
+    /// Sets an equal pair of this kind whose ends join other elements (a line reconnected
+    /// with its parameters unchanged) to CHANGED; true then.
+    bool reviewEqual(Tree::PairNode& node);
 
 protected:
     ElementPairProcessor(const PairLookup& comparison, QStringList ignoreNames);
     virtual bool isOfKind(const DiagramElement* element) const = 0;
+    /// Whether the pair's two elements join elements that are not each other's partners.
+    virtual bool endsDiffer(const Tree::PairNode&) const { return false; }
 
     const PairLookup& comparison() const { return m_comparison; }
     /// Whether the chart text filed under the element is shown in a comparison with

@@ -713,6 +713,36 @@ TEST_F(DiagramComparisonTest, LinesJoiningTheSamePortsAreSameWhileTheSwitchIsOn)
     }
 }
 
+// A line moved to another source, as when a switch before a chart's input is replaced by a
+// reading block, keeps its route and parameters: the pair is still a change, whether the
+// lines are judged by their connections or by their parameters.
+TEST_F(DiagramComparisonTest, ALineJoiningOtherBlocksIsChangedThoughItsParametersAreEqual)
+{
+    const ModelBuilder model = Testing::flatModel(4);
+    ModelBuilder moved = model;
+    for (LineSpec& line : moved.root.lines) {
+        if (line.srcBlock == QStringLiteral("Block 2"))
+            line.srcBlock = QStringLiteral("Block 0");
+    }
+    const auto left = archive(model.archiveXml(), QStringLiteral("before"));
+    const auto right = archive(moved.archiveXml(), QStringLiteral("after"));
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        DiagramComparisonOptions options = defaultOptions();
+        options.linesByConnections = on;
+        const DiagramComparison comparison(*left, *right, options);
+        QStringList lines;
+        for (const auto& child : comparison.root()->child(0)->children()) {
+            if (kindName(DiagramComparison::elementOf(child->left())) == QStringLiteral("line"))
+                lines << QString::fromLatin1(Core::enumName(child->state()));
+        }
+        EXPECT_EQ(lines,
+                  (QStringList {QStringLiteral("SAME"), QStringLiteral("SAME"),
+                                QStringLiteral("CHANGED")}))
+            << treeText(comparison).toStdString();
+    }
+}
+
 TEST_F(DiagramComparisonTest, ALineFromAnotherOutputOfAPairedBlockIsStillPaired)
 {
     // The source scores 0.5 instead of 1 and the destination 1: the lines pair, and the

@@ -5,6 +5,7 @@
 #include <differs/blockdiagram/views/figures/figurecontext.h>
 
 #include <differs/blockdiagram/model/glyphs.h>
+#include <differs/blockdiagram/model/modelformat.h>
 
 #include <core/services/collections/keyvalueleaf.h>
 #include <core/services/collections/treenode.h>
@@ -25,8 +26,6 @@ namespace {
 constexpr int TRANSITION_HIT_WIDTH = 5;
 /// Where a note's text starts inside its box.
 constexpr int NOTE_INSET = 2;
-/// The entry that makes a chart element a note.
-const QLatin1StringView s_noteKey("isNoteBox");
 
 QPolygonF dotTemplate()
 {
@@ -223,8 +222,9 @@ StateFigure::StateFigure(const ChartElement& element)
 bool StateFigure::isNote(const ChartElement& element)
 {
     const Core::TreeNode* node = element.node();
-    const auto* flag
-        = node ? dynamic_cast<const Core::KeyValueLeaf*>(node->child(QString(s_noteKey))) : nullptr;
+    const auto* flag = node
+        ? dynamic_cast<const Core::KeyValueLeaf*>(node->child(QString(ModelFormat::NOTE_FLAG_KEY)))
+        : nullptr;
     if (!flag)
         return false;
     QString text = flag->value().trimmed();

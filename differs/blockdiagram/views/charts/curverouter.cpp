@@ -4,6 +4,7 @@
 #include "curvepath.h"
 
 #include <differs/blockdiagram/model/chartobjects.h>
+#include <differs/blockdiagram/model/modelformat.h>
 
 #include <core/services/collections/keyvalueleaf.h>
 #include <core/services/failures/failures.h>
@@ -20,7 +21,6 @@ namespace {
 
 /// The curve is sampled about once per this length.
 constexpr double SAMPLE_SPACING = 10;
-const QLatin1StringView s_extentKey("dataLimits");
 
 /// How far beyond the stored extent a curve may reach, for the difference between the
 /// modelling tool's curves and these.
@@ -95,7 +95,7 @@ std::optional<QRectF> CurveRouter::storedExtent(const TransitionElement& transit
         return std::nullopt;
     for (const auto& child : node->children()) {
         const auto* leaf = dynamic_cast<const Core::KeyValueLeaf*>(child.get());
-        if (!leaf || leaf->name() != s_extentKey)
+        if (!leaf || leaf->name() != ModelFormat::TRANSITION_EXTENT_KEY)
             continue;
         static const QRegularExpression separator(QStringLiteral("[\\s,;\\[\\]\"]+"));
         const QStringList pieces = leaf->value().split(separator, Qt::SkipEmptyParts);

@@ -1,4 +1,5 @@
 // chartshot MODEL [OUT.png] [--node ID] [--show]
+// chartshot --extents MODEL...
 //
 // Reads and binds a block-diagram model file and builds the view of one chart node as a
 // diagram canvas does, without difference colours: the first chart of the file, or the chart
@@ -8,7 +9,14 @@
 // --show, opens the view in a window where a click selects a state, junction or transition
 // and prints the event ("13 <id> <label>" for a press, "14 ..." for a double click) on
 // standard output. Exit status 1 when the file cannot be read or holds no such node.
+//
+// With --extents, draws no view: for every transition of each file that stores the extent
+// of its curve ("dataLimits"), computes the curve's points as the chart view does and prints
+// one line per file, "FILE transitions=N measured=N outside50=N worst=D": the transitions
+// whose points leave the stored extent by more than 50 units, and the farthest any does;
+// then one line per such transition, "  id=ID by=D".
 #include <differs/blockdiagram/views/charts/chartparts.h>
+#include <differs/blockdiagram/views/charts/curverouter.h>
 
 #include <differs/blockdiagram/model/chartobjects.h>
 #include <differs/blockdiagram/model/chartsection.h>
@@ -28,9 +36,12 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -58,6 +69,67 @@ ChartNode* findNode(const ChartSection& section, std::optional<int> id)
     return nullptr;
 }
 
+std::unique_ptr<ModelDocument> openModel(const QString& argument)
+{
+    const QString path = QFileInfo(argument).absoluteFilePath();
+    try {
+        return std::make_unique<ModelDocument>(std::make_shared<Kelvane::Core::ResultHolder>(
+            Kelvane::Core::FileItem(Kelvane::Tree::LocalFileSystemType::localItemPath(path))));
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "chartshot: %s: %s\n", qPrintable(argument),
+                     qPrintable(Kelvane::Core::failureMessage(failure)));
+        return nullptr;
+    }
+}
+
+/// How far the points reach beyond the rectangle; 0 when all lie inside.
+double overshoot(const QPolygon& points, const QRectF& extent)
+{
+    double most = 0;
+    for (const QPoint& point : points) {
+        most = std::max({most, extent.left() - point.x(), point.x() - extent.right(),
+                         extent.top() - point.y(), point.y() - extent.bottom()});
+    }
+    return most;
+}
+
+int reportExtents(const QStringList& files)
+{
+    constexpr double FAR_OUTSIDE = 50;
+    bool allRead = true;
+    for (const QString& file : files) {
+        const std::unique_ptr<ModelDocument> document = openModel(file);
+        if (!document) {
+            allRead = false;
+            continue;
+        }
+        int total = 0;
+        int measured = 0;
+        double worst = 0;
+        std::vector<std::pair<int, double>> outside;
+        for (const auto& transition : document->chart().transitions()) {
+            ++total;
+            try {
+                const std::optional<QRectF> extent = CurveRouter::storedExtent(*transition);
+                if (!extent)
+                    continue;
+                const double by = overshoot(CurveRouter::curvePoints(*transition), *extent);
+                ++measured;
+                worst = std::max(worst, by);
+                if (by > FAR_OUTSIDE)
+                    outside.emplace_back(transition->id(), by);
+            } catch (const std::exception&) {
+                // A transition whose geometry cannot be read is one of the file's problems.
+            }
+        }
+        std::printf("%s transitions=%d measured=%d outside50=%d worst=%.0f\n", qPrintable(file),
+                    total, measured, int(outside.size()), worst);
+        for (const auto& [id, by] : outside)
+            std::printf("  id=%d by=%.0f\n", id, by);
+    }
+    return allRead ? 0 : 1;
+}
+
 /// Draws the scene from the chart origin to its far corner, one pixel per chart unit.
 bool writePicture(QGraphicsScene& scene, const QString& path)
 {
@@ -82,6 +154,10 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QStringList arguments = QApplication::arguments().mid(1);
+    if (arguments.removeAll(QStringLiteral("--extents")) > 0) {
+        registerLocalFileSystem();
+        return reportExtents(arguments);
+    }
     const bool show = arguments.removeAll(QStringLiteral("--show")) > 0;
     std::optional<int> id;
     const qsizetype nodeOption = arguments.indexOf(QStringLiteral("--node"));
@@ -95,20 +171,16 @@ int main(int argc, char** argv)
         arguments.remove(nodeOption, 2);
     }
     if (arguments.isEmpty() || arguments.size() > 2) {
-        std::fprintf(stderr, "usage: chartshot MODEL [OUT.png] [--node ID] [--show]\n");
+        std::fprintf(stderr,
+                     "usage: chartshot MODEL [OUT.png] [--node ID] [--show]\n"
+                     "       chartshot --extents MODEL...\n");
         return 2;
     }
     registerLocalFileSystem();
     const QString path = QFileInfo(arguments[0]).absoluteFilePath();
-    std::unique_ptr<ModelDocument> document;
-    try {
-        document = std::make_unique<ModelDocument>(std::make_shared<Kelvane::Core::ResultHolder>(
-            Kelvane::Core::FileItem(Kelvane::Tree::LocalFileSystemType::localItemPath(path))));
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "chartshot: %s: %s\n", qPrintable(arguments[0]),
-                     qPrintable(Kelvane::Core::failureMessage(failure)));
+    const std::unique_ptr<ModelDocument> document = openModel(arguments[0]);
+    if (!document)
         return 1;
-    }
     for (const ProblemRecord& problem : document->problems())
         std::fprintf(stderr, "problem: %s\n", qPrintable(problem.message()));
     ChartNode* node = findNode(document->chart(), id);

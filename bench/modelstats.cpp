@@ -1,6 +1,6 @@
 // modelstats FILE...
 // modelstats --blocks FILE
-// modelstats --compare LEFT RIGHT
+// modelstats --compare LEFT RIGHT [--list]
 //
 // Reads and binds each block-diagram model file as the viewers do (as an item of the local
 // file system) and prints one line per file: the file, then systems=N (bound systems with the
@@ -21,8 +21,9 @@
 // nodes of blocks and of lines (not branches) in the whole tree:
 //   blocks SAME=n CHANGED=n ONE_SIDED=n CONTAINS_CHANGES=n
 //   lines SAME=n CHANGED=n ONE_SIDED=n CONTAINS_CHANGES=n
-// with the time of the comparison on standard error. Exit status 1 when a file could not be
-// read or compared.
+// with the time of the comparison on standard error. With --list, then one line per pair node
+// of any kind that is CHANGED or ONE_SIDED: its state, its kind and the paths of its two
+// elements ("-" for none). Exit status 1 when a file could not be read or compared.
 
 #include <differs/blockdiagram/comparison/diagramcomparison.h>
 #include <differs/blockdiagram/comparison/diagramdiffersettings.h>
@@ -226,7 +227,19 @@ void printStates(const char* title, const std::array<int, 4>& counts)
     std::printf("\n");
 }
 
-int compareModels(const char* left, const char* right)
+/// The element's path; its tree label when it has no path (a problem of its document).
+QString pathText(const DiagramElement* element)
+{
+    if (!element)
+        return QStringLiteral("-");
+    try {
+        return element->path();
+    } catch (const std::exception&) {
+        return element->name();
+    }
+}
+
+int compareModels(const char* left, const char* right, bool list)
 {
     // The documents reported are the ones compared: each file is read once.
     const auto leftDocument = report(left, false);
@@ -255,6 +268,19 @@ int compareModels(const char* left, const char* right)
         }
         printStates("blocks", blocks);
         printStates("lines", lines);
+        for (const Kelvane::Tree::PairNode* node :
+             Kelvane::Tree::PairNode::allNodes(comparison.root())) {
+            using Kelvane::Compare::DiffKind;
+            if (!list
+                || (node->state() != DiffKind::CHANGED && node->state() != DiffKind::ONE_SIDED))
+                continue;
+            const DiagramElement* l = DiagramComparison::elementOf(node->left());
+            const DiagramElement* r = DiagramComparison::elementOf(node->right());
+            const std::string_view state = Kelvane::Core::enumName(node->state());
+            std::printf("%.*s %s %s | %s\n", int(state.size()), state.data(),
+                        qPrintable(kindName(l ? l : r)), qPrintable(pathText(l)),
+                        qPrintable(pathText(r)));
+        }
         std::fflush(stdout);
         std::fprintf(stderr, "compare %.1f ms (cpu %.1f ms)\n", compareTime, compareCpu);
         return 0;
@@ -278,7 +304,7 @@ int main(int argc, char** argv)
     const bool blocks = argc > 1 && qstrcmp(argv[1], "--blocks") == 0;
     if (argc < 2 || (blocks && argc != 3)) {
         std::fputs("usage: modelstats FILE...\n       modelstats --blocks FILE\n"
-                   "       modelstats --compare LEFT RIGHT\n",
+                   "       modelstats --compare LEFT RIGHT [--list]\n",
                    stderr);
         return 1;
     }
@@ -291,11 +317,12 @@ int main(int argc, char** argv)
     if (blocks)
         return reportBlocks(argv[2]);
     if (std::strcmp(argv[1], "--compare") == 0) {
-        if (argc != 4) {
-            std::fputs("usage: modelstats --compare LEFT RIGHT\n", stderr);
+        const bool list = argc == 5 && std::strcmp(argv[4], "--list") == 0;
+        if (argc != 4 && !list) {
+            std::fputs("usage: modelstats --compare LEFT RIGHT [--list]\n", stderr);
             return 1;
         }
-        return compareModels(argv[2], argv[3]);
+        return compareModels(argv[2], argv[3], list);
     }
     bool allRead = true;
     for (int i = 1; i < argc; ++i)

@@ -9,6 +9,7 @@
 #include <differs/blockdiagram/model/elementcontentprovider.h>
 #include <differs/blockdiagram/model/modeldocument.h>
 #include <differs/blockdiagram/model/modelelement.h>
+#include <differs/blockdiagram/model/modelformat.h>
 #include <differs/blockdiagram/model/port.h>
 
 #include <differs/text/textcomparemodel.h>
@@ -16,6 +17,7 @@
 
 #include <core/compare/comparisoncancelled.h>
 #include <core/compare/diffkind.h>
+#include <core/services/collections/keyvalueleaf.h>
 #include <core/services/failures/checks.h>
 #include <core/tree/pairs/pairnode.h>
 #include <core/tree/pairs/scorematrixmatcher.h>
@@ -214,20 +216,84 @@ private:
     Tree::ScoreMatrixMatcher m_matcher;
 };
 
+/// A block's name and, where it states one, its SID; a null name when it cannot be read.
+struct BlockIdentity
+{
+    QString name;
+    QString key;
+};
+
+BlockIdentity identityOf(Element element)
+{
+    BlockIdentity identity;
+    const auto* block = dynamic_cast<const BlockElement*>(elementOf(element));
+    if (!block)
+        return identity;
+    readFeature(identity.name, [&] { return block->name(); });
+    if (const Core::TreeNode* node = block->node()) {
+        for (const auto& child : node->children()) {
+            const auto* leaf = dynamic_cast<const Core::KeyValueLeaf*>(child.get());
+            if (leaf && leaf->name() == ModelFormat::BLOCK_KEY_KEY) {
+                identity.key = ParameterEquality::comparedText(leaf->value());
+                break;
+            }
+        }
+    }
+    return identity;
+}
+
+// Above any similarity score (three weights of at most 1 each).
+constexpr double s_sameNameBonus = 4.0;
+
+/// Raises the score of every pair of blocks with the same name (and the same SID where both
+/// state one), so that they are paired before similarity decides among the rest: a block
+/// inserted among its neighbours moves them, and the distance moved must not outweigh a
+/// name differing in one digit.
+void preferSameNames(std::vector<double>& scores, std::span<const Element> left,
+                     std::span<const Element> right)
+{
+    QHash<QString, std::vector<std::size_t>> rightByName;
+    std::vector<BlockIdentity> rights;
+    rights.reserve(right.size());
+    for (std::size_t j = 0; j < right.size(); ++j) {
+        rights.push_back(identityOf(right[j]));
+        if (!rights.back().name.isEmpty())
+            rightByName[rights.back().name].push_back(j);
+    }
+    if (rightByName.isEmpty())
+        return;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const BlockIdentity l = identityOf(left[i]);
+        const auto found = rightByName.constFind(l.name);
+        if (l.name.isEmpty() || found == rightByName.constEnd())
+            continue;
+        for (const std::size_t j : *found) {
+            const BlockIdentity& r = rights[j];
+            if (l.key.isEmpty() || r.key.isEmpty() || l.key == r.key)
+                scores[i * right.size() + j] += s_sameNameBonus;
+        }
+    }
+}
+
 /// The similarity pairing, with ties going to the earlier elements of the files.
 class FileOrderSimilarityPairer : public Tree::SimilarityPairer
 {
 public:
-    using Tree::SimilarityPairer::SimilarityPairer;
+    FileOrderSimilarityPairer(const VisitorFactory& factory, bool sameNamesFirst)
+        : Tree::SimilarityPairer(factory)
+        , m_sameNamesFirst(sameNamesFirst)
+    { }
 
     void run(PairNode& parent, Tree::PairExpander& expander, std::span<const Element> left,
              std::span<const Element> right) override
     {
         if (left.empty() || right.empty())
             return;
+        std::vector<double> mirrored = scores(left, right);
+        if (m_sameNamesFirst)
+            preferSameNames(mirrored, left, right);
         // Held mirrored, as FileOrderMatcher holds its cells: the reversed list puts cell
         // (i, j) on (rows - 1 - i, columns - 1 - j).
-        std::vector<double> mirrored = scores(left, right);
         std::reverse(mirrored.begin(), mirrored.end());
         const int rows = int(left.size());
         const int columns = int(right.size());
@@ -238,6 +304,9 @@ public:
                 = Tree::ScoreCell(rows - 1 - cell.left(), columns - 1 - cell.right(), cell.score());
         Tree::ScoreMatrixMatcher::emitTaken(taken, parent, expander, left, right);
     }
+
+private:
+    bool m_sameNamesFirst;
 };
 
 /// Describes elements from features computed once per element and kept for the whole
@@ -260,10 +329,11 @@ private:
     QHash<const DiagramElement*, Features> m_features;
 };
 
-std::unique_ptr<Tree::SimilarityPairer> similarityPairer()
+std::unique_ptr<Tree::SimilarityPairer> similarityPairer(bool sameNamesFirst = false)
 {
     return std::make_unique<FileOrderSimilarityPairer>(
-        [] { return std::unique_ptr<Tree::PairVisitor>(std::make_unique<FeatureVisitor>()); });
+        [] { return std::unique_ptr<Tree::PairVisitor>(std::make_unique<FeatureVisitor>()); },
+        sameNamesFirst);
 }
 
 /// Pairs connections by where they come from and where they go, against the block pairs of
@@ -519,7 +589,7 @@ struct DiagramComparison::Strategies
     NoContentTest equality;
     Tree::SingleChildMatcher single;
     std::unique_ptr<Tree::SimilarityPairer> annotations = similarityPairer();
-    std::unique_ptr<Tree::SimilarityPairer> blocks = similarityPairer();
+    std::unique_ptr<Tree::SimilarityPairer> blocks = similarityPairer(true);
     ConnectionScoreMatcher lines;
     BranchScoreMatcher branches;
     std::unique_ptr<Tree::SimilarityPairer> chartElements = similarityPairer();
@@ -604,6 +674,14 @@ void DiagramComparison::reviewChanges()
         = ElementPairProcessor::createAll(*this);
     for (PairNode* node : PairNode::allNodes(root())) {
         throwIfCancelled(m_cancel);
+        if (node->state() == DiffKind::SAME) {
+            // Equal parameters, but joined to other blocks or states: a change all the same.
+            for (const auto& processor : processors) {
+                if (processor->reviewEqual(*node))
+                    break;
+            }
+            continue;
+        }
         if (node->state() != DiffKind::CHANGED)
             continue;
         for (const auto& processor : processors) {

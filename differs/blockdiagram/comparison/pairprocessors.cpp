@@ -4,6 +4,7 @@
 #include "pairlookup.h"
 #include "parametercomparison.h"
 
+#include <differs/blockdiagram/model/annotationelement.h>
 #include <differs/blockdiagram/model/blockelement.h>
 #include <differs/blockdiagram/model/chartobjects.h>
 #include <differs/blockdiagram/model/connectionelement.h>
@@ -75,6 +76,14 @@ public:
     }
 };
 
+// An annotation moved in front of or behind another, or shifted, is the same note.
+class AnnotationPairProcessor : public KindProcessor<AnnotationElement>
+{
+public:
+    using KindProcessor::KindProcessor;
+    bool decide(const PairNode& node) override { return onlyIgnorableDifferences(node); }
+};
+
 class ChartElementPairProcessor : public KindProcessor<ChartElement>
 {
 public:
@@ -98,14 +107,23 @@ public:
     using KindProcessor::KindProcessor;
     bool decide(const PairNode& node) override
     {
+        if (endsDiffer(node))
+            return false;
         const auto* l = dynamic_cast<const ConnectionElement*>(elementOf(node.left()));
         const auto* r = dynamic_cast<const ConnectionElement*>(elementOf(node.right()));
-        if (comparison().options().linesByConnections && sameText(l->name(), r->name())
-            && portsCorrespond(l->sourcePort(), r->sourcePort())
-            && sameSourcePosition(l->sourcePort(), r->sourcePort())
-            && destinationsCorrespond(*l, *r))
+        if (comparison().options().linesByConnections && sameText(l->name(), r->name()))
             return true;
         return onlyIgnorableDifferences(node);
+    }
+
+protected:
+    bool endsDiffer(const PairNode& node) const override
+    {
+        const auto* l = dynamic_cast<const ConnectionElement*>(elementOf(node.left()));
+        const auto* r = dynamic_cast<const ConnectionElement*>(elementOf(node.right()));
+        return !portsCorrespond(l->sourcePort(), r->sourcePort())
+            || !sameSourcePosition(l->sourcePort(), r->sourcePort())
+            || !destinationsCorrespond(*l, *r);
     }
 
 private:
@@ -153,13 +171,22 @@ public:
     using KindProcessor::KindProcessor;
     bool decide(const PairNode& node) override
     {
+        if (endsDiffer(node))
+            return false;
         const auto* l = dynamic_cast<const TransitionElement*>(elementOf(node.left()));
         const auto* r = dynamic_cast<const TransitionElement*>(elementOf(node.right()));
-        if (comparison().options().transitionsByConnections && sameText(l->label(), r->label())
-            && endsCorrespond(l->sourceNode(), r->sourceNode())
-            && endsCorrespond(l->destinationNode(), r->destinationNode()))
+        if (comparison().options().transitionsByConnections && sameText(l->label(), r->label()))
             return true;
         return onlyIgnorableDifferences(node);
+    }
+
+protected:
+    bool endsDiffer(const PairNode& node) const override
+    {
+        const auto* l = dynamic_cast<const TransitionElement*>(elementOf(node.left()));
+        const auto* r = dynamic_cast<const TransitionElement*>(elementOf(node.right()));
+        return !endsCorrespond(l->sourceNode(), r->sourceNode())
+            || !endsCorrespond(l->destinationNode(), r->destinationNode());
     }
 
 private:
@@ -176,8 +203,7 @@ private:
 
 } // namespace
 
-ElementPairProcessor::ElementPairProcessor(const PairLookup& comparison,
-                                           QStringList ignoreNames)
+ElementPairProcessor::ElementPairProcessor(const PairLookup& comparison, QStringList ignoreNames)
     : m_comparison(comparison)
     , m_ignoreNames(std::move(ignoreNames))
 { }
@@ -192,6 +218,7 @@ ElementPairProcessor::createAll(const PairLookup& comparison)
     std::vector<std::unique_ptr<ElementPairProcessor>> result;
     result.push_back(std::make_unique<BlockPairProcessor>(comparison, diagram));
     result.push_back(std::make_unique<ConnectionPairProcessor>(comparison, diagram));
+    result.push_back(std::make_unique<AnnotationPairProcessor>(comparison, diagram));
     result.push_back(std::make_unique<ChartElementPairProcessor>(comparison, chart));
     result.push_back(std::make_unique<ChartPointNodePairProcessor>(comparison, chart));
     result.push_back(std::make_unique<TransitionPairProcessor>(comparison, chart));
@@ -212,10 +239,23 @@ bool ElementPairProcessor::onlyIgnorableDifferences(const PairNode& node)
     const ParameterComparison* parameters = m_comparison.parameterComparisonOf(&node);
     if (!parameters || !parameters->root())
         return true;
+    // A section that differs only inside (a library link's instance values, a mask) holds
+    // differences as much as an entry of the element itself does: its differing entries are
+    // judged by their own names, at any depth. A section named on the list is left out whole.
     m_differing.clear();
-    for (const auto& child : parameters->root()->children()) {
-        if (child->state() == DiffKind::CHANGED || child->state() == DiffKind::ONE_SIDED)
-            m_differing.push_back(child.get());
+    std::vector<const PairNode*> pending {parameters->root()};
+    while (!pending.empty()) {
+        const PairNode* parent = pending.back();
+        pending.pop_back();
+        for (const auto& child : parent->children()) {
+            if (child->state() == DiffKind::CHANGED || child->state() == DiffKind::ONE_SIDED) {
+                m_differing.push_back(child.get());
+            } else if (child->state() == DiffKind::CONTAINS_CHANGES) {
+                const auto* section = child->left().as<Core::TreeNode>();
+                if (!section || !m_ignoreNames.contains(section->name()))
+                    pending.push_back(child.get());
+            }
+        }
     }
     for (const PairNode* child : m_differing) {
         QString key;
@@ -236,6 +276,15 @@ bool ElementPairProcessor::onlyIgnorableDifferences(const PairNode& node)
         if (!m_ignoreNames.contains(key))
             return false;
     }
+    return true;
+}
+
+bool ElementPairProcessor::reviewEqual(PairNode& node)
+{
+    if (!isOfKind(elementOf(node.left())) || !isOfKind(elementOf(node.right()))
+        || !endsDiffer(node))
+        return false;
+    node.setState(DiffKind::CHANGED);
     return true;
 }
 

@@ -241,6 +241,13 @@ QString ChartElement::displayLabel() const
     return m_labelParameter.cleanedText();
 }
 
+QString ChartElement::labelLines() const
+{
+    if (isRichNote())
+        return QTextDocumentFragment::fromHtml(m_labelParameter.value()).toPlainText();
+    return m_labelParameter.value();
+}
+
 bool ChartElement::isRichNote() const
 {
     const Core::TreeNode* note = node() ? node()->child(ModelFormat::NOTE_SECTION) : nullptr;

@@ -121,6 +121,9 @@ public:
     QString label() const override;
     /// The whole label on one line; for a note written as markup, the text it makes.
     QString displayLabel() const;
+    /// The whole label with its line breaks (a state's name over its actions), as a chart
+    /// draws it; for a note written as markup, the text it makes.
+    QString labelLines() const;
     /// Whether the element is a note whose label is markup.
     bool isRichNote() const;
     QRect bounds() const { return m_boundsParameter.value(); }

@@ -260,6 +260,8 @@ inline constexpr QLatin1StringView TRANSITION_FONT_SIZE_DEFAULT("12");
 /// any key that ends with the suffix.
 /// A chart note's settings; with the rich mode its label is markup.
 inline constexpr QLatin1StringView NOTE_SECTION("noteBox");
+/// The entry ("1") that makes a chart element a note: text on the chart, no state.
+inline constexpr QLatin1StringView NOTE_FLAG_KEY("isNoteBox");
 inline constexpr QLatin1StringView NOTE_MODE_KEY("interpretMode");
 inline constexpr QLatin1StringView RICH_NOTE_MODE("RICH_NOTE");
 inline constexpr QLatin1StringView CHART_TEXT_SECTION("eml");
@@ -276,12 +278,13 @@ inline constexpr QLatin1StringView MARKER_SECTION("simulink");
 /// A transition's rectangle (where its label sits, "[x y width height]"), its three flags,
 /// the point its curve passes halfway ("[x y]") and the geometry of an end. The flags are the
 /// transition's link triple "[parent previous next]" (ids, 0 for none); "drawStyle" is a word
-/// ("SMART"), not numbers. "dataLimits" is the extent of the curve, "[left right top bottom]",
-/// which nothing draws from.
+/// ("SMART"), not numbers. "dataLimits" is the extent of the modelling tool's curve,
+/// "[left right top bottom]", which the chart view keeps its curves near.
 inline constexpr QLatin1StringView TRANSITION_BOUNDS_KEY("labelPosition");
 inline constexpr QLatin1StringView TRANSITION_FLAGS_KEY("linkNode");
 inline constexpr QLatin1StringView LABEL_POSITION_KEY("midPoint");
 inline constexpr QLatin1StringView END_GEOMETRY_KEY("intersection");
+inline constexpr QLatin1StringView TRANSITION_EXTENT_KEY("dataLimits");
 /// Labels of point nodes and of unlabelled transitions: prefix, id, '>'.
 inline constexpr QLatin1StringView POINT_LABEL_PREFIX("<junction ");
 inline constexpr QLatin1StringView TRANSITION_LABEL_PREFIX("<transition ");

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <array>
 #include <atomic>
 #include <map>
@@ -348,6 +350,21 @@ TEST_F(DiagramComparisonTest, IgnoreListsDecideWhichParameterDifferencesCount)
          "\n Mask {\n  Gain \"1\"\n }",
          "\n Mask {\n  Gain \"2\"\n }",
          {},
+         DiffKind::CHANGED},
+        {"ignored inside a section",
+         "\n Mask {\n  Gain \"1\"\n }",
+         "\n Mask {\n  Gain \"2\"\n }",
+         {QStringLiteral("Gain")},
+         DiffKind::SAME},
+        {"deeper inside a section",
+         "\n Mask {\n  Dialog {\n   Gain \"1\"\n   Other \"1\"\n  }\n }",
+         "\n Mask {\n  Dialog {\n   Gain \"2\"\n   Other \"2\"\n  }\n }",
+         {QStringLiteral("Gain")},
+         DiffKind::CHANGED},
+        {"an ignored section",
+         "\n Mask {\n  Gain \"1\"\n }",
+         "\n Mask {\n  Gain \"2\"\n }",
+         {QStringLiteral("Mask")},
          DiffKind::SAME},
         {"quotes alone", "\n Gain 2", "\n Gain \"2\"", {}, DiffKind::SAME},
     };
@@ -470,6 +487,162 @@ TEST_F(DiagramComparisonTest, ChartObjectsAreJudgedByTheChartIgnoreListAndTheirE
     }
 }
 
+/// The default ignore lists, as a new user has them.
+DiagramComparisonOptions defaultOptions()
+{
+    return DiagramComparisonOptions::from(DiagramDifferSettings(), false);
+}
+
+// Library-linked blocks of recent archives keep their values in an instance section: a
+// sample time changed there is a change of the block, as one of its own entries would be,
+// while a block that only moved stays equal.
+TEST_F(DiagramComparisonTest, AValueChangedInsideALinkedBlocksInstanceSectionIsAChange)
+{
+    ModelBuilder model = ModelBuilder::generated(5);
+    const QByteArray xml = model.archiveXml();
+    // The shape recent releases write for a block linked to a library block.
+    const auto linked = [&](const QString& firstTime, const QString& secondTime, int shift) {
+        QString form = QString::fromUtf8(xml);
+        for (const auto& [name, time] : {std::pair {QStringLiteral("Block 1"), firstTime},
+                                         std::pair {QStringLiteral("Block 2"), secondTime}}) {
+            const QString block = QStringLiteral("<Block BlockType=\"Gain\" Name=\"%1\"").arg(name);
+            const qsizetype at = form.indexOf(block);
+            const qsizetype end = form.indexOf(QStringLiteral(">\n"), at) + 2;
+            form.insert(end,
+                        QStringLiteral("<P Name=\"SourceBlock\">simulink/Discrete/Unit Delay</P>\n"
+                                       "<P Name=\"SourceType\">Unit Delay</P>\n"
+                                       "<InstanceData>\n"
+                                       "<P Name=\"InitialCondition\">0</P>\n"
+                                       "<P Name=\"SampleTime\">%1</P>\n"
+                                       "</InstanceData>\n")
+                            .arg(time));
+            form.replace(at, block.size(),
+                         QStringLiteral("<Block BlockType=\"Reference\" Name=\"%1\"").arg(name));
+        }
+        form.replace(QStringLiteral("<P Name=\"Position\">[50, 0, 80, 30]</P>"),
+                     QStringLiteral("<P Name=\"Position\">[%1, 0, %2, 30]</P>")
+                         .arg(50 + shift)
+                         .arg(80 + shift));
+        return form.toUtf8();
+    };
+    const auto left = archive(linked(QStringLiteral("0.01"), QStringLiteral("0.01"), 0),
+                              QStringLiteral("before"));
+    const auto right = archive(linked(QStringLiteral("0.01"), QStringLiteral("0.1"), 40),
+                               QStringLiteral("after"));
+    const DiagramComparison comparison(*left, *right, defaultOptions());
+    const PairNode* moved
+        = comparison.pairNodeOf(left->model().findBlock(QStringLiteral("Block 1")));
+    const PairNode* changed
+        = comparison.pairNodeOf(left->model().findBlock(QStringLiteral("Block 2")));
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(moved->state(), DiffKind::SAME) << treeText(comparison).toStdString();
+    EXPECT_EQ(changed->state(), DiffKind::CHANGED) << treeText(comparison).toStdString();
+    ASSERT_EQ(nodesIn(comparison, DiffKind::CHANGED).size(), 1u)
+        << treeText(comparison).toStdString();
+}
+
+// A block inserted before a row of delays moves them all one place on: each delay keeps
+// its partner of the same name and SID, though the next one's name differs in one digit and
+// now stands where it stood.
+TEST_F(DiagramComparisonTest, SameNamedBlocksArePairedBeforeSimilarOnes)
+{
+    const auto row = [](bool inserted) {
+        ModelBuilder model;
+        model.modelName = QStringLiteral("delays");
+        int place = 0;
+        if (inserted)
+            model.root.blocks.push_back(Testing::lonelyBlock(QStringLiteral("Gain"), 0));
+        for (const QString& name : {QStringLiteral("Unit Delay"), QStringLiteral("Unit Delay1"),
+                                    QStringLiteral("Unit Delay2"), QStringLiteral("Unit Delay3"),
+                                    QStringLiteral("Unit Delay4")})
+            model.root.blocks.push_back(Testing::lonelyBlock(name, 0));
+        for (BlockSpec& block : model.root.blocks) {
+            block.type = QStringLiteral("UnitDelay");
+            block.left = 100 * place++;
+            block.top = 50;
+            block.right = block.left + 30;
+            block.bottom = 80;
+        }
+        for (std::size_t i = 1; i < model.root.blocks.size(); ++i) {
+            model.root.lines.push_back({QString(),
+                                        model.root.blocks[i - 1].name,
+                                        QStringLiteral("1"),
+                                        model.root.blocks[i].name,
+                                        QStringLiteral("1"),
+                                        QString(),
+                                        {}});
+        }
+        // The modelling tool gives a new block the next free SID; the others keep theirs.
+        QString form = QString::fromUtf8(model.textForm());
+        for (std::size_t i = 0; i < model.root.blocks.size(); ++i) {
+            const int key = inserted ? (i == 0 ? 9 : int(i)) : int(i) + 1;
+            const QRegularExpression sid(
+                QStringLiteral("(Name \"%1\"\\s+SID \")\\d+\"")
+                    .arg(QRegularExpression::escape(model.root.blocks[i].name)));
+            form.replace(sid, QStringLiteral("\\1%1\"").arg(key));
+        }
+        return form.toUtf8();
+    };
+    const auto left = text(row(false));
+    const auto right = text(row(true));
+    const DiagramComparison comparison(*left, *right, defaultOptions());
+    QStringList blocks;
+    for (const auto& child : comparison.root()->child(0)->children()) {
+        const Tree::Element any = child->left().isNull() ? child->right() : child->left();
+        if (kindName(DiagramComparison::elementOf(any)) == QStringLiteral("block"))
+            blocks << nameOf(child->left()) + QLatin1Char('|') + nameOf(child->right())
+                    + QLatin1Char(' ') + QString::fromLatin1(Core::enumName(child->state()));
+    }
+    blocks.sort();
+    QStringList expected {
+        QStringLiteral("-|Gain ONE_SIDED"),
+        QStringLiteral("Unit Delay|Unit Delay SAME"),
+        QStringLiteral("Unit Delay1|Unit Delay1 SAME"),
+        QStringLiteral("Unit Delay2|Unit Delay2 SAME"),
+        QStringLiteral("Unit Delay3|Unit Delay3 SAME"),
+        QStringLiteral("Unit Delay4|Unit Delay4 SAME"),
+    };
+    expected.sort();
+    EXPECT_EQ(blocks, expected) << treeText(comparison).toStdString();
+}
+
+// Annotations brought to the front or sent back differ in their drawing order alone: the
+// default ignore list applies to them as to blocks, so "next difference" skips them.
+TEST_F(DiagramComparisonTest, AnnotationsDifferingInIgnoredParametersAreSame)
+{
+    ModelBuilder model = ModelBuilder::generated(5);
+    model.root.annotations.push_back({QStringLiteral("Controller"), 100, 200});
+    model.root.annotations.push_back({QStringLiteral("Plant"), 300, 200});
+    const QByteArray xml = model.archiveXml();
+    const auto ordered = [&](int first, int second, const QString& plantText) {
+        QString form = QString::fromUtf8(xml);
+        form.replace(QStringLiteral("<P Name=\"Name\">Controller</P>\n"),
+                     QStringLiteral("<P Name=\"Name\">Controller</P>\n<P Name=\"ZOrder\">%1</P>\n")
+                         .arg(first));
+        form.replace(QStringLiteral("<P Name=\"Name\">Plant</P>\n"),
+                     QStringLiteral("<P Name=\"Name\">%1</P>\n<P Name=\"ZOrder\">%2</P>\n")
+                         .arg(plantText)
+                         .arg(second));
+        return form.toUtf8();
+    };
+    const auto left = archive(ordered(-1, -2, QStringLiteral("Plant")), QStringLiteral("before"));
+    const auto right
+        = archive(ordered(-3, -4, QStringLiteral("Plant model")), QStringLiteral("after"));
+    const DiagramComparison comparison(*left, *right, defaultOptions());
+    QStringList states;
+    for (const auto& child : comparison.root()->child(0)->children()) {
+        if (kindName(DiagramComparison::elementOf(child->left())) == QStringLiteral("annotation"))
+            states << nameOf(child->left()) + QLatin1Char(' ')
+                    + QString::fromLatin1(Core::enumName(child->state()));
+    }
+    EXPECT_EQ(states,
+              (QStringList {QStringLiteral("Controller SAME"), QStringLiteral("Plant CHANGED")}))
+        << treeText(comparison).toStdString();
+    ASSERT_EQ(nodesIn(comparison, DiffKind::CHANGED).size(), 1u)
+        << treeText(comparison).toStdString();
+}
+
 // The chart of stateChart as the modelling tool numbers it: the chart, its objects and the
 // link each get the ids it assigns from `chartId` and `firstId` on.
 ChartBuilder numberedChart(int chartId, int firstId)
@@ -517,8 +690,7 @@ TEST_F(DiagramComparisonTest, AChartRenumberedOnSavingShowsNoChangeByDefault)
             EXPECT_EQ(comparison.pairNodeOf(element.get())->state(), DiffKind::SAME);
         // The ids are all that differs: with no ignore list the states are changed.
         const DiagramComparison strict(*left, *right, strictOptions());
-        EXPECT_EQ(strict.pairNodeOf(left->chart().elements()[0].get())->state(),
-                  DiffKind::CHANGED);
+        EXPECT_EQ(strict.pairNodeOf(left->chart().elements()[0].get())->state(), DiffKind::CHANGED);
     }
 }
 
@@ -538,6 +710,36 @@ TEST_F(DiagramComparisonTest, LinesJoiningTheSamePortsAreSameWhileTheSwitchIsOn)
         EXPECT_EQ(changed.size(), on ? 0u : 4u) << treeText(comparison).toStdString();
         for (const PairNode* node : changed)
             EXPECT_EQ(kindName(DiagramComparison::elementOf(node->left())), QStringLiteral("line"));
+    }
+}
+
+// A line moved to another source, as when a switch before a chart's input is replaced by a
+// reading block, keeps its route and parameters: the pair is still a change, whether the
+// lines are judged by their connections or by their parameters.
+TEST_F(DiagramComparisonTest, ALineJoiningOtherBlocksIsChangedThoughItsParametersAreEqual)
+{
+    const ModelBuilder model = Testing::flatModel(4);
+    ModelBuilder moved = model;
+    for (LineSpec& line : moved.root.lines) {
+        if (line.srcBlock == QStringLiteral("Block 2"))
+            line.srcBlock = QStringLiteral("Block 0");
+    }
+    const auto left = archive(model.archiveXml(), QStringLiteral("before"));
+    const auto right = archive(moved.archiveXml(), QStringLiteral("after"));
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        DiagramComparisonOptions options = defaultOptions();
+        options.linesByConnections = on;
+        const DiagramComparison comparison(*left, *right, options);
+        QStringList lines;
+        for (const auto& child : comparison.root()->child(0)->children()) {
+            if (kindName(DiagramComparison::elementOf(child->left())) == QStringLiteral("line"))
+                lines << QString::fromLatin1(Core::enumName(child->state()));
+        }
+        EXPECT_EQ(lines,
+                  (QStringList {QStringLiteral("SAME"), QStringLiteral("SAME"),
+                                QStringLiteral("CHANGED")}))
+            << treeText(comparison).toStdString();
     }
 }
 

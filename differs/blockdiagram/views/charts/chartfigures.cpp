@@ -5,7 +5,10 @@
 #include <differs/blockdiagram/views/figures/figurecontext.h>
 
 #include <differs/blockdiagram/model/glyphs.h>
+#include <differs/blockdiagram/model/modelformat.h>
 
+#include <core/services/collections/keyvalueleaf.h>
+#include <core/services/collections/treenode.h>
 #include <core/services/failures/checks.h>
 
 #include <QGraphicsSceneMouseEvent>
@@ -21,6 +24,8 @@ namespace {
 
 /// How far from the line a click still hits a transition.
 constexpr int TRANSITION_HIT_WIDTH = 5;
+/// Where a note's text starts inside its box.
+constexpr int NOTE_INSET = 2;
 
 QPolygonF dotTemplate()
 {
@@ -214,6 +219,20 @@ StateFigure::StateFigure(const ChartElement& element)
     refresh(element);
 }
 
+bool StateFigure::isNote(const ChartElement& element)
+{
+    const Core::TreeNode* node = element.node();
+    const auto* flag = node
+        ? dynamic_cast<const Core::KeyValueLeaf*>(node->child(QString(ModelFormat::NOTE_FLAG_KEY)))
+        : nullptr;
+    if (!flag)
+        return false;
+    QString text = flag->value().trimmed();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.mid(1, text.size() - 2);
+    return text == QLatin1String("1");
+}
+
 void StateFigure::refresh(const ChartElement& element)
 {
     const QRect bounds = element.bounds();
@@ -221,6 +240,20 @@ void StateFigure::refresh(const ChartElement& element)
     m_shape.setSize(bounds.size());
     m_textLabel.setFont(element.font());
     m_shape.setOutline(element.kind(), bounds);
+    m_note = isNote(element);
+    // A note's box is only where the text starts: the text is drawn whole, past it.
+    setFlag(ItemClipsToShape, !m_note);
+    if (m_note) {
+        m_shape.setOpaque(false);
+        m_textLabel.setText(element.labelLines());
+        m_textLabel.setTextAlignment(Qt::AlignLeft);
+        m_textLabel.setVerticallyCentred(false);
+        m_textLabel.setBounds(QRect(QPoint(NOTE_INSET, NOTE_INSET), m_textLabel.preferredSize()));
+        m_clip = QPainterPath();
+        m_clip.addRect(boundingRect());
+        update();
+        return;
+    }
     m_clip = QPainterPath();
     m_clip.addRect(boundingRect());
     const ChartElementMode mode = drawnMode(element);
@@ -240,7 +273,8 @@ void StateFigure::refresh(const ChartElement& element)
         m_shape.setOpaque(false);
         m_shape.setBackground(ChartPalette::chartBackground());
         m_shape.setLineWidth(0);
-        m_textLabel.setText(element.displayLabel());
+        // The name over its actions, line by line, as the file writes them.
+        m_textLabel.setText(element.labelLines());
         m_textLabel.setTextAlignment(Qt::AlignLeft);
         m_textLabel.setVerticallyCentred(false);
         m_textLabel.setBounds(cornerLabelBounds(m_shape, m_textLabel));
@@ -258,7 +292,8 @@ void StateFigure::applyColour(const QColor& colour)
 
 QRectF StateFigure::boundingRect() const
 {
-    return {QPointF(0, 0), QSizeF(m_shape.size())};
+    const QRectF box(QPointF(0, 0), QSizeF(m_shape.size()));
+    return m_note ? box.united(QRectF(m_textLabel.bounds())) : box;
 }
 
 QPainterPath StateFigure::shape() const
@@ -269,7 +304,8 @@ QPainterPath StateFigure::shape() const
 
 void StateFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    m_shape.paint(*painter);
+    if (!m_note)
+        m_shape.paint(*painter);
     m_textLabel.paint(*painter);
 }
 

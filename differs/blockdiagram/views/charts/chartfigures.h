@@ -188,6 +188,10 @@ public:
     void refresh(const ChartElement& element);
     QSize preferredSize() const { return m_shape.size(); }
     const RoundedShape& roundedShape() const { return m_shape; }
+    /// Whether the element is a note of the chart ("isNoteBox"): its text alone is drawn,
+    /// whole, without a box.
+    static bool isNote(const ChartElement& element);
+    bool drawsNote() const { return m_note; }
     const LabelFigure& textLabel() const { return m_textLabel; }
 
     QRectF boundingRect() const override;
@@ -202,6 +206,7 @@ private:
     LabelFigure m_textLabel;
     /// The bounds as a path, kept: the scene clips every paint to it.
     QPainterPath m_clip;
+    bool m_note = false;
 };
 
 /// A junction: a small circle centred on the node's position.

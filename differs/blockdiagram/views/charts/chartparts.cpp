@@ -113,6 +113,10 @@ ChartNodePart::~ChartNodePart() = default;
 bool ChartNodePart::isOfView(const TransitionElement& transition, const ChartNode& root)
 {
     try {
+        // A super-transition is drawn as its sub-transitions, each in the view it crosses;
+        // its own geometry is a placeholder.
+        if (transition.kind() == TransitionKind::SECOND)
+            return false;
         return transition.parentId() == root.id() && transition.bounds().x() != 0;
     } catch (const std::exception&) {
         // Without its place it is drawn in no view; the document lists why.

@@ -15,10 +15,24 @@ namespace {
 /// The difference below which two direction ratios count as equal; the solve needs them apart.
 constexpr double MIN_RATIO_GAP = 0.2;
 constexpr int LENGTH_CHORDS = 20;
+/// Below this sine of the angle between them, two end directions count as parallel.
+constexpr double PARALLEL_SINE = 0.05;
 
 int sign(double value)
 {
     return (value > 0) - (value < 0);
+}
+
+/// Whether the start direction and the stored end direction (pointing out of the
+/// destination) point the same way: the curve leaves and enters on the same side, a U.
+bool sameWay(double dx0, double dy0, double dx1, double dy1)
+{
+    const double lengths = std::hypot(dx0, dy0) * std::hypot(dx1, dy1);
+    if (!(lengths > 0) || !std::isfinite(lengths))
+        return false;
+    const double sine = (dx0 * dy1 - dy0 * dx1) / lengths;
+    const double cosine = (dx0 * dx1 + dy0 * dy1) / lengths;
+    return std::abs(sine) < PARALLEL_SINE && cosine > 0;
 }
 
 /// Turns a tangent component against the direction component when `against`, else along it;
@@ -38,6 +52,12 @@ void CurvePath::buildCurve(double x0, double y0, double dx0, double dy0, double 
     m_y0 = y0;
     m_x1 = x1;
     m_y1 = y1;
+    if (sameWay(dx0, dy0, dx1, dy1)) {
+        // The tangents along the two directions cannot reach the point (their system is
+        // singular); pushed apart they dive far beyond it.
+        bendThrough(mx, my);
+        return;
+    }
 
     // IEEE division on purpose: a zero component gives an infinite ratio, (0, 0) an undefined one.
     double s0 = dx0 / dy0;
@@ -109,6 +129,17 @@ void CurvePath::buildCurve(double x0, double y0, double dx0, double dy0, double 
     m_my0 = oriented(m_my0, dy0, false);
     m_mx1 = oriented(m_mx1, dx1, true);
     m_my1 = oriented(m_my1, dy1, true);
+}
+
+void CurvePath::bendThrough(double mx, double my)
+{
+    // At t = 0.5: (x0 + x1) / 2 + (m0 - m1) / 8 is the point.
+    const double stepX = mx - (m_x0 + m_x1) / 2;
+    const double stepY = my - (m_y0 + m_y1) / 2;
+    m_mx0 = 4 * stepX;
+    m_my0 = 4 * stepY;
+    m_mx1 = -4 * stepX;
+    m_my1 = -4 * stepY;
 }
 
 void CurvePath::straighten()

@@ -22,7 +22,9 @@ public:
 
     /// Sets the ends and solves for the tangents: start point and direction, the point at
     /// t = 0.5, end point and direction. When the solution is not finite (both directions
-    /// (0, 0) give 0 / 0), the tangents are 0 and the curve is the straight segment.
+    /// (0, 0) give 0 / 0), the tangents are 0 and the curve is the straight segment. Ends
+    /// that point the same way (a U below or beside two nodes) have no such solution: they
+    /// get the symmetric bend through the point (bendThrough).
     void buildCurve(double x0, double y0, double dx0, double dy0, double mx, double my, double x1,
                     double y1, double dx1, double dy1);
     /// The sum of the 20 chords between the points at t = 0, 0.05, ..., 1.
@@ -33,6 +35,10 @@ public:
     QPolygon samplePoints(int count) const;
     /// The point at t, unrounded.
     QPointF pointAt(double t) const;
+    /// Keeps the ends and gives the curve equal and opposite tangents, four times the step
+    /// from the ends' centre to the point, so that it passes the point at t = 0.5 and stays
+    /// near the triangle of the ends and the point.
+    void bendThrough(double mx, double my);
     /// Makes the tangents 0: the straight segment between the ends.
     void straighten();
     /// Whether every field is finite.

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QPointF>
 #include <QPolygon>
+#include <QRectF>
+
+#include <optional>
 
 namespace Kelvane::BlockDiagram {
 
@@ -38,6 +41,9 @@ public:
     /// A curve whose tangents or points cannot be computed in finite ints is the straight
     /// segment between its ends.
     static QPolygon curvePoints(const TransitionElement& transition);
+    /// The extent the file stores for the transition's curve ("dataLimits", left, right, top
+    /// and bottom); none when it stores none or one that does not read as four numbers.
+    static std::optional<QRectF> storedExtent(const TransitionElement& transition);
     /// The same from the ends' points and directions and the point the curve should pass
     /// halfway.
     static QPolygon curvePoints(QPoint start, QPointF startDirection, QPoint middle, QPoint end,

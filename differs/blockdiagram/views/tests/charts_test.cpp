@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
@@ -326,7 +327,8 @@ TEST_F(ChartViewTest, StatesByMode)
     EXPECT_FALSE(idle.roundedShape().isOpaque());
     EXPECT_EQ(idle.roundedShape().lineWidth(), 0);
     EXPECT_EQ(idle.roundedShape().corner(), QSize(0, 0));
-    EXPECT_EQ(idle.textLabel().text(), static_cast<ChartElement&>(node(10)).displayLabel());
+    // The name over its actions, as the file breaks the label.
+    EXPECT_EQ(idle.textLabel().text(), QStringLiteral("Idle\nentry: n = 0;"));
     EXPECT_EQ(idle.textLabel().bounds().topLeft(), QPoint(0, 0));
 
     const StateFigure& slow = part<StatePart>(viewer, node(13)).stateFigure();
@@ -707,6 +709,204 @@ TEST(MachineBothFormsTest, BothFormsDrawTheSameChart)
     }
     ASSERT_EQ(views[0].size(), 2U);
     EXPECT_EQ(views[0], views[1]);
+}
+
+} // namespace
+} // namespace Kelvane::BlockDiagram
+
+namespace Kelvane::BlockDiagram {
+namespace {
+
+// A chart as recent releases write it: a state whose label holds its actions line by line,
+// a second state beside it, a U-turn below the two (both ends point down, the middle point a
+// little off the centre, as a dragged label leaves it), a note whose text runs past its box,
+// and a super-transition, whose own geometry is a placeholder at the chart's edge (its
+// sub-transitions are what the modelling tool draws).
+const char* const U_TURN_CHART = R"(<?xml version="1.0" encoding="utf-8"?>
+<chart id="2">
+  <P Name="name">Machine</P>
+  <P Name="viewLimits">[0 460 0 260]</P>
+  <P Name="decomposition">CLUSTER_CHART</P>
+  <Children>
+    <state SSID="3">
+      <P Name="labelString">Idle
+entry: x = 0;
+during: x = x + 1;</P>
+      <P Name="position">[40 40 120 80]</P>
+      <P Name="fontSize">12</P>
+      <P Name="subviewer">2</P>
+      <P Name="type">OR_STATE</P>
+      <P Name="decomposition">CLUSTER_STATE</P>
+    </state>
+    <state SSID="4">
+      <P Name="labelString">Run</P>
+      <P Name="position">[240 40 120 80]</P>
+      <P Name="fontSize">12</P>
+      <P Name="subviewer">2</P>
+      <P Name="type">OR_STATE</P>
+      <P Name="decomposition">CLUSTER_STATE</P>
+    </state>
+    <state SSID="5">
+      <P Name="labelString">Counts while idle; a note runs on past its box</P>
+      <P Name="position">[40 200 60 20]</P>
+      <P Name="fontSize">12</P>
+      <P Name="superState">GROUPED</P>
+      <P Name="subviewer">2</P>
+      <P Name="isNoteBox">1</P>
+      <noteBox>
+        <P Name="interpretMode">TEXT_NOTE</P>
+      </noteBox>
+      <P Name="type">GROUP_STATE</P>
+      <P Name="decomposition">CLUSTER_STATE</P>
+    </state>
+    <transition SSID="6">
+      <P Name="labelString">back</P>
+      <P Name="labelPosition">[160 172 30 14]</P>
+      <P Name="fontSize">12</P>
+      <src>
+        <P Name="SSID">3</P>
+        <P Name="intersection">[3 0 1 0.5 100 120 0 0]</P>
+      </src>
+      <dst>
+        <P Name="SSID">4</P>
+        <P Name="intersection">[3 0 1 0.5 300 120 0 0]</P>
+      </dst>
+      <P Name="midPoint">[170 170]</P>
+      <P Name="dataLimits">[97.6 302.4 120 172.4]</P>
+      <P Name="subviewer">2</P>
+      <P Name="drawStyle">SMART</P>
+      <P Name="executionOrder">1</P>
+    </transition>
+    <transition SSID="7">
+      <P Name="labelString">away</P>
+      <P Name="labelPosition">[210 -8 30 14]</P>
+      <P Name="fontSize">12</P>
+      <src>
+        <P Name="SSID">3</P>
+        <P Name="intersection">[1 0 -1 0.5 100 40 0 0]</P>
+      </src>
+      <dst>
+        <P Name="SSID">4</P>
+        <P Name="intersection">[1 0 -1 0.5 300 40 0 0]</P>
+      </dst>
+      <P Name="midPoint">[225 -1900]</P>
+      <P Name="dataLimits">[97.6 302.4 -1900 40]</P>
+      <P Name="subviewer">2</P>
+      <P Name="type">SUPER</P>
+      <P Name="drawStyle">SMART</P>
+      <P Name="executionOrder">2</P>
+    </transition>
+  </Children>
+</chart>
+)";
+
+class UTurnChartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::vector<std::pair<QString, QByteArray>> entries;
+        for (const char* part : {"blockdiagram.xml", "stateflow/machine.xml"}) {
+            QFile file(QStringLiteral(VIEWS_FIXTURES "/machine/") + QLatin1String(part));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            entries.emplace_back(QStringLiteral("simulink/") + QLatin1String(part), file.readAll());
+        }
+        entries.emplace_back(QStringLiteral("simulink/stateflow/chart_2.xml"),
+                             QByteArray(U_TURN_CHART));
+        const QString path = m_files.path(QStringLiteral("uturn.slx"));
+        Testing::ModelBuilder::writeArchive(path, entries);
+        m_document = ModelFiles::open(path);
+        ASSERT_TRUE(m_document->problems().empty())
+            << m_document->problems().front().message().toStdString();
+        m_viewer.setContents(*m_document->chart().charts().front());
+    }
+
+    template<typename P>
+    P* part(int id)
+    {
+        for (EditPart* part : m_viewer.parts()) {
+            auto* object = dynamic_cast<const ChartObject*>(&part->element());
+            if (object && object->id() == id)
+                return dynamic_cast<P*>(part);
+        }
+        return nullptr;
+    }
+
+    ModelFiles m_files;
+    std::unique_ptr<ModelDocument> m_document;
+    ChartViewer m_viewer;
+};
+
+TEST_F(UTurnChartTest, AUTurnKeepsToItsStoredExtentAndPassesItsMiddle)
+{
+    auto* back = part<TransitionPart>(6);
+    ASSERT_NE(back, nullptr);
+    const QPolygon& points = back->transitionFigure().points();
+    EXPECT_TRUE(passesNear(points, QPoint(170, 170), 2)) << pointsText(points);
+    // The stored extent, [97.6 302.4 120 172.4], and a few units around it.
+    EXPECT_TRUE(QRect(QPoint(77, 100), QPoint(323, 193)).contains(points.boundingRect()))
+        << pointsText(points);
+    // Leaving downwards and coming back up into the second state.
+    ASSERT_GE(points.size(), 3);
+    EXPECT_GT(points[1].y(), points[0].y()) << pointsText(points);
+    EXPECT_GT(points[points.size() - 2].y(), points.last().y()) << pointsText(points);
+}
+
+TEST(CurvePathTest, EndsThatPointTheSameWayMakeASymmetricBendThroughTheMiddle)
+{
+    for (const QPoint middle : {QPoint(200, 170), QPoint(170, 170), QPoint(240, 150)}) {
+        SCOPED_TRACE(pointsText(QPolygon {middle}));
+        CurvePath path;
+        path.buildCurve(100, 120, 0, 1, middle.x(), middle.y(), 300, 120, 0, 1);
+        const QPointF half = path.pointAt(0.5);
+        EXPECT_NEAR(half.x(), middle.x(), 1e-9);
+        EXPECT_NEAR(half.y(), middle.y(), 1e-9);
+        EXPECT_DOUBLE_EQ(path.mx0(), -path.mx1());
+        EXPECT_DOUBLE_EQ(path.my0(), -path.my1());
+        for (int i = 0; i <= 20; ++i) {
+            const QPointF point = path.pointAt(i / 20.0);
+            EXPECT_LE(point.y(), middle.y() + 1e-9);
+            EXPECT_GE(point.y(), 120 - 1e-9);
+        }
+    }
+}
+
+TEST_F(UTurnChartTest, ASuperTransitionIsLeftToItsSubTransitions)
+{
+    EXPECT_EQ(part<TransitionPart>(7), nullptr);
+    EXPECT_NE(part<TransitionPart>(6), nullptr);
+    // Nothing is drawn near the placeholder's middle point far above the chart.
+    EXPECT_GE(m_viewer.scene().itemsBoundingRect().top(), 0);
+}
+
+TEST_F(UTurnChartTest, AStateShowsItsNameOverItsActions)
+{
+    auto* idle = part<StatePart>(3);
+    ASSERT_NE(idle, nullptr);
+    const LabelFigure& label = idle->stateFigure().textLabel();
+    EXPECT_EQ(label.text(), QStringLiteral("Idle\nentry: x = 0;\nduring: x = x + 1;"));
+    EXPECT_GE(label.bounds().height(), 3 * QFontMetrics(label.font()).height() - 1);
+}
+
+TEST_F(UTurnChartTest, ANoteIsItsWholeTextWithoutABox)
+{
+    auto* note = part<StatePart>(5);
+    ASSERT_NE(note, nullptr);
+    StateFigure& figure = note->stateFigure();
+    const LabelFigure& label = figure.textLabel();
+    EXPECT_EQ(label.text(), QStringLiteral("Counts while idle; a note runs on past its box"));
+    // The text runs past the 60 units of the box and is drawn whole.
+    EXPECT_GT(label.bounds().right(), 60);
+    EXPECT_TRUE(figure.boundingRect().contains(QRectF(label.bounds())));
+    EXPECT_FALSE(figure.flags().testFlag(QGraphicsItem::ItemClipsToShape));
+    // No outline: the box's left edge, below the text, stays the background.
+    QImage image(QSize(200, 40), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        m_viewer.scene().render(&painter, QRectF(0, 0, 200, 40), QRectF(30, 195, 200, 40));
+    }
+    EXPECT_EQ(image.pixelColor(10, 22), m_viewer.background()) << "the outline is drawn";
 }
 
 } // namespace

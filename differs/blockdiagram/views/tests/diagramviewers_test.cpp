@@ -352,6 +352,44 @@ TEST_F(ViewerTest, ExpandingAChartOpensTheChartNodesBelowItButNotClosedOnes)
     EXPECT_FALSE(expanded(QStringLiteral("Service")));
 }
 
+// "Next difference" selects a pair in the tree: the panes turn to the diagram that holds
+// it, a chart for a state, the closed state's inside for a state within it, and back to
+// the model for a block of the root system.
+TEST_F(ViewerTest, APairChosenInTheTreeIsShownInTheDiagramThatHoldsIt)
+{
+    QFile fixture(QStringLiteral(VIEWS_FIXTURES "/charts.mdl"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray left = fixture.readAll();
+    QByteArray right = left;
+    right.replace("labelString \"Running\\nduring: n++;\"",
+                  "labelString \"Running\\nduring: n += 2;\"");
+    right.replace("labelString \"Inner\"", "labelString \"Inner\\nentry: k = 1;\"");
+    ComparisonViewer* viewer = open<ComparisonViewer>(
+        {write(QStringLiteral("left.mdl"), left), write(QStringLiteral("right.mdl"), right)});
+    const ModelDocument& leftModel = *viewer->leftDocument();
+    const BlockElement* machine = leftModel.model().findBlock(QStringLiteral("Machine"));
+    PairNode* chart = viewer->comparison()->pairNodeOf(machine);
+    ASSERT_NE(chart, nullptr);
+    PairNode* running = viewerChartPair(chart, QStringLiteral("Running"));
+    PairNode* inner = viewerChartPair(chart, QStringLiteral("Inner"));
+    PairNode* service = viewerChartPair(chart, QStringLiteral("Service"));
+    ASSERT_TRUE(running && inner && service);
+    ASSERT_EQ(running->state(), Compare::DiffKind::CHANGED);
+    ASSERT_EQ(inner->state(), Compare::DiffKind::CHANGED);
+    ASSERT_EQ(shown(viewer->leftPane()), &leftModel.model());
+
+    activate(*viewer, running, false);
+    EXPECT_EQ(shown(viewer->leftPane()), machine);
+    EXPECT_EQ(shown(viewer->rightPane()), chart->right().as<DiagramElement>());
+
+    activate(*viewer, inner, false);
+    EXPECT_EQ(shown(viewer->leftPane()), service->left().as<DiagramElement>());
+    EXPECT_EQ(shown(viewer->rightPane()), service->right().as<DiagramElement>());
+
+    activate(*viewer, chart, false);
+    EXPECT_EQ(shown(viewer->leftPane()), &leftModel.model());
+}
+
 TEST_F(ViewerTest, ChartScriptsAreComparedWithTheTextDiffersWhitespaceOption)
 {
     const auto textDiffer = std::make_shared<const Compare::DifferDescriptor>(

@@ -4,6 +4,7 @@
 #include <differs/blockdiagram/views/details/pairdetailspanel.h>
 #include <differs/blockdiagram/views/elementlabelprovider.h>
 #include <differs/blockdiagram/views/pane/charttextviews.h>
+#include <differs/blockdiagram/views/pane/diagramcanvas.h>
 #include <differs/blockdiagram/views/pane/diagrampane.h>
 #include <differs/blockdiagram/views/pane/problemdialogs.h>
 #include <differs/blockdiagram/views/pane/viewzoommanager.h>
@@ -444,8 +445,28 @@ void ComparisonViewer::selectPair(const ElementEntry& entry)
     selectSides(entry.first(), entry.second());
 }
 
+void ComparisonViewer::revealSides(const DiagramElement* left, const DiagramElement* right)
+{
+    // The diagrams that hold the pair: a pair chosen in the tree ("next difference", a
+    // state deep in a chart) is shown where it is drawn, not selected out of sight.
+    const DiagramElement* present = left ? left : right;
+    const DiagramElement* holder = DiagramPane::diagramAncestor(present);
+    if (!holder)
+        return;
+    const DiagramCanvas* shown = (left ? m_leftPane : m_rightPane)->currentCanvas();
+    if (shown && &shown->element() == holder)
+        return;
+    const PairNode* pair = m_comparison->pairNodeOf(holder);
+    if (pair) {
+        showSides(pair->left().as<DiagramElement>(), pair->right().as<DiagramElement>(), false);
+        return;
+    }
+    showSides(left ? holder : nullptr, left ? nullptr : holder, false);
+}
+
 void ComparisonViewer::selectSides(const DiagramElement* left, const DiagramElement* right)
 {
+    revealSides(left, right);
     if (left)
         m_leftPane->select(left);
     if (right)

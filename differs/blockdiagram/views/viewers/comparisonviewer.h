@@ -97,6 +97,7 @@ private:
     void showSides(const DiagramElement* left, const DiagramElement* right, bool pairNode);
     const PlaceholderElement* placeholderFor(const DiagramElement* missing);
     void selectSides(const DiagramElement* left, const DiagramElement* right);
+    void revealSides(const DiagramElement* left, const DiagramElement* right);
 
     std::unique_ptr<ZoomControllerPair> m_zoom;
     ElementContentProvider m_contentProvider;

@@ -25,6 +25,8 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -336,6 +338,36 @@ TEST_F(ZipIndexTest, AnEntryLargerThanTheFreeSpaceIsRefusedBeforeItIsWritten)
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
     EXPECT_EQ(handler.diskUsed(), 0);
+}
+
+TEST_F(ZipIndexTest, AnArchiveCopiedIntoAFullTemporaryFolderIsNamedAsTheUserKnowsIt)
+{
+    // An archive on a file system that gives no local file is copied to the temporary
+    // folder first; that folder fills up on the way.
+    auto fake = std::make_shared<Testing::FakeFileSystem>();
+    const Testing::RegisteredFileSystems registered({fake});
+    QTemporaryDir scratch;
+    const QString archivePath = scratch.filePath(u"m.zip"_s);
+    QByteArray noise(s_entrySize, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) ^ (i >> 5));
+    Testing::writeZip(archivePath, {{"noise.bin", noise}}, Testing::ZipMethod::Store);
+    QFile zipFile(archivePath);
+    ASSERT_TRUE(zipFile.open(QIODevice::ReadOnly));
+    fake->putFile(u"m.zip"_s, zipFile.readAll());
+    const QString folder = FileResolver::instance().tempFolder().folder();
+    const Testing::SmallFileSystem disk(folder, 1'000'000);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no small file system: " << disk.failure().toStdString();
+    try {
+        FileResolver::instance().listing(ItemPath(u"fake|m.zip|"_s), m_monitor);
+        ADD_FAILURE() << "copied past the free space";
+    } catch (const CoreFailure& failure) {
+        EXPECT_TRUE(failure.message().startsWith(u"fake|m.zip: "_s)) << failure.what();
+        EXPECT_TRUE(failure.message().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << failure.what();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 } // namespace

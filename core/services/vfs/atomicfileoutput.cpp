@@ -98,6 +98,21 @@ qint64 AtomicFileOutput::writeData(const char* data, qint64 size)
     return total;
 }
 
+bool AtomicFileOutput::skip(qint64 bytes)
+{
+    const qint64 end = m_file->pos() + bytes;
+    // Growing the file first gives the hole its length even when nothing follows it.
+    if (end > m_file->size() && !m_file->resize(end)) {
+        setErrorString(m_fileName + s_notWritten + m_file->errorString() + s_close);
+        return false;
+    }
+    if (!m_file->seek(end)) {
+        setErrorString(m_fileName + s_notWritten + m_file->errorString() + s_close);
+        return false;
+    }
+    return true;
+}
+
 void AtomicFileOutput::commitOrClose(QIODevice& output)
 {
     // close() of an atomic output only reports a failed commit; callers must learn of it.

@@ -291,6 +291,29 @@ TEST_F(ZipIndexTest, ThreadsReadingAtOnceEachUseAHandleOfTheirOwn)
     EXPECT_LE(ZipArchiveHandler::archivesOpened() - before, 1 + s_threads);
 }
 
+int openFiles()
+{
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System).size());
+}
+
+TEST_F(ZipIndexTest, ManyKeptArchivesKeepFewFilesOpen)
+{
+    ZipArchiveHandler handler;
+    std::vector<std::shared_ptr<StreamEntry>> contents;
+    std::vector<std::string> names;
+    for (int i = 0; i < 150; ++i) {
+        names.clear();
+        contents.push_back(
+            namedArchive(2, u"fake|/many"_s + QString::number(i) + u".zip"_s, names));
+    }
+    const int before = openFiles();
+    for (const auto& content : contents)
+        EXPECT_EQ(bytesOf(*handler.content(*content, u"d1/m1"_s, m_monitor)), "d1/m1");
+    EXPECT_LE(openFiles() - before, 64);
+    // Their indexes are all kept, and read on.
+    EXPECT_EQ(bytesOf(*handler.content(*contents.front(), u"d0/m0"_s, m_monitor)), "d0/m0");
+}
+
 TEST_F(ZipIndexTest, AWorkingCopyGoesWhenItsLastUserLetsGo)
 {
     auto fake = std::make_shared<Testing::FakeFileSystem>();

@@ -102,6 +102,10 @@ constexpr qint64 s_folderWeight = 64;
 
 // How often an archive was opened, for tests.
 std::atomic<qint64> s_opened {0};
+// Open handles that the kept indexes hold between reads, of all archives together, and how
+// many they may hold: each keeps a file open.
+std::atomic<int> s_idleHandles {0};
+constexpr int s_idleHandleLimit = 64;
 
 qint64 nameWeight(const QString& name)
 {
@@ -465,6 +469,9 @@ public:
         , m_source(source)
         , m_name(name)
     { }
+    ~ZipIndex() override { s_idleHandles -= int(m_idle.size()); }
+    ZipIndex(const ZipIndex&) = delete;
+    ZipIndex& operator=(const ZipIndex&) = delete;
 
     static std::shared_ptr<ZipIndex> build(const QString& source, const QString& shownName,
                                            ProgressMonitor& monitor)
@@ -508,7 +515,7 @@ public:
         }
         index->m_count = count;
         index->m_weight = weight;
-        index->m_idle.push_back(std::move(archive));
+        index->giveBack(std::move(archive));
         return index;
     }
 
@@ -534,6 +541,7 @@ public:
             if (!index->m_idle.empty()) {
                 archive = std::move(index->m_idle.back());
                 index->m_idle.pop_back();
+                --s_idleHandles;
             }
         }
         if (!archive) {
@@ -545,12 +553,18 @@ public:
     }
 
 private:
-    // Keeps a handle for the next reader; more than one per processor are closed.
+    // Keeps a handle for the next reader; more than one per processor, or more than all
+    // archives may keep open together, are closed.
     void giveBack(std::unique_ptr<Archive> archive) const
     {
         const std::lock_guard lock(m_mutex);
-        if (qsizetype(m_idle.size()) < std::max(1, QThread::idealThreadCount()))
-            m_idle.push_back(std::move(archive));
+        if (qsizetype(m_idle.size()) >= std::max(1, QThread::idealThreadCount()))
+            return;
+        if (++s_idleHandles > s_idleHandleLimit) {
+            --s_idleHandles;
+            return;
+        }
+        m_idle.push_back(std::move(archive));
     }
 
     // Files the name under every folder whose name it starts with; returns the weight

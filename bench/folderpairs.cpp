@@ -3,13 +3,16 @@
 // "-", a tab, the right path or "-". Phase times and the file-system questions go to
 // standard error.
 //
-//   folderpairs [--similar] [--content=MODE] [--ignore=PATTERNS] LEFT RIGHT
+//   folderpairs [--similar] [--content=MODE] [--ignore=PATTERNS] [--stop-after=MS] LEFT RIGHT
 //
 // MODE is a content mode's name (NAMES_ONLY, SAME_SIZE, SAME_TIME_OR_CONTENT, SAME_CONTENT;
 // the last but one by default); --ignore= ignores nothing, and without --ignore the
-// differ's default patterns apply.
+// differ's default patterns apply. LEFT or RIGHT may name a folder inside an archive as
+// "ARCHIVE|FOLDER" ("share.zip|share"). --stop-after stops the content comparison that many
+// milliseconds after it started, as the Stop button does, and prints how long it took to end.
 #include <differs/folder/foldercomparison.h>
 
+#include <core/compare/comparisoncancelled.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/tree/local/localfilesystemtype.h>
 
@@ -30,13 +33,21 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: folderpairs [--similar] [--content=MODE] [--ignore=PATTERNS] LEFT RIGHT\n",
+    std::fputs("usage: folderpairs [--similar] [--content=MODE] [--ignore=PATTERNS] "
+               "[--stop-after=MS] LEFT RIGHT\n",
                stderr);
     return 2;
 }
 
 Core::FileItem folderItem(const QString& path)
 {
+    // A folder inside an archive: the archive's local path, then the path inside it.
+    const qsizetype bar = path.indexOf(u'|');
+    if (bar > 0 && QFileInfo(path.left(bar)).isFile()) {
+        const Core::ItemPath archive = Tree::LocalFileSystemType::localItemPath(
+            QFileInfo(path.left(bar)).absoluteFilePath());
+        return Core::FileItem(Core::ItemPath(archive.text() + path.mid(bar)));
+    }
     return Core::FileItem(
         Tree::LocalFileSystemType::localItemPath(QFileInfo(path).absoluteFilePath()));
 }
@@ -48,6 +59,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     Folder::FolderDifferSettings settings;
     QStringList folders;
+    qint64 stopAfter = -1;
     const QStringList arguments = application.arguments().mid(1);
     for (const QString& argument : arguments) {
         if (argument == u"--similar"_s) {
@@ -58,6 +70,11 @@ int main(int argc, char** argv)
             if (!mode)
                 return usage();
             settings.setContentMode(*mode);
+        } else if (argument.startsWith(u"--stop-after="_s)) {
+            bool ok = false;
+            stopAfter = argument.mid(13).toLongLong(&ok);
+            if (!ok || stopAfter < 0)
+                return usage();
         } else if (argument.startsWith(u"--ignore="_s)) {
             settings.setIgnorePatterns(argument.mid(9));
         } else if (argument.startsWith(u"--"_s)) {
@@ -82,7 +99,27 @@ int main(int argc, char** argv)
     const qint64 paired = clock.nsecsElapsed();
     const qint64 stats = cache.statCount();
     const qint64 listings = cache.listingCount();
-    comparison.compareContents({});
+    if (stopAfter < 0) {
+        comparison.compareContents({});
+    } else {
+        // Stop is pressed `stopAfter` ms in; the comparison ends at its next question.
+        const qint64 stopAt = paired + stopAfter * 1'000'000;
+        qint64 stopped = -1;
+        try {
+            comparison.compareContents([&](double, const QString&) {
+                if (clock.nsecsElapsed() < stopAt)
+                    return true;
+                if (stopped < 0)
+                    stopped = clock.nsecsElapsed();
+                return false;
+            });
+        } catch (const Compare::ComparisonCancelled&) { }
+        const qint64 ended = clock.nsecsElapsed();
+        std::fprintf(stderr, "stop pressed after %.1f ms; the comparison ended %.1f ms later\n",
+                     double(stopAt - paired) / 1e6, double(ended - stopAt) / 1e6);
+        std::fprintf(stderr, "stop first asked about %.1f ms after it was pressed\n",
+                     stopped < 0 ? -1.0 : double(stopped - stopAt) / 1e6);
+    }
     const qint64 compared = clock.nsecsElapsed();
     // The engine's peak, before the lines below are made.
     rusage usage {};

@@ -6,6 +6,7 @@
 #include <core/services/failures/failures.h>
 #include <core/services/util/datetext.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/filehandlerdescriptor.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/filesystemtype.h>
 #include <core/ui/resources/descriptorimages.h>
@@ -30,6 +31,19 @@ constexpr int s_batch = 64;
 constexpr qint64 s_flushMillis = 100;
 
 const char* const s_headers[] = {"File system", "", "Path", "Size", "Modified"};
+
+// The handler of the container an item lies in; none for an item directly on a file
+// system, or inside a container of a type no handler reads.
+std::shared_ptr<const Core::FileHandlerDescriptor> containerHandler(const Core::ItemPath& path)
+{
+    if (path.isTopLevel())
+        return nullptr;
+    try {
+        return Core::FileHandlerDescriptor::find(path.lastType());
+    } catch (const Core::CoreFailure&) {
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -198,6 +212,9 @@ QString FileListModel::text(const Core::FileItem& item, int column) const
         const QString type = item.path().typeAt(0);
         if (type == SNAPSHOT_TYPE)
             return YOUR_VERSION_TEXT;
+        // An entry inside an archive lies in the archive's file system, not the disk's.
+        if (const auto handler = containerHandler(item.path()))
+            return handler->name();
         return Core::FileSystemDescriptor::find(type)->name();
     }
     case STATE:
@@ -238,6 +255,8 @@ QVariant FileListModel::icon(const Core::FileItem& item, int column) const
         const QString type = item.path().typeAt(0);
         if (type == SNAPSHOT_TYPE)
             return {};
+        if (const auto handler = containerHandler(item.path()))
+            return Ui::DescriptorImages::icon(*handler);
         return Ui::DescriptorImages::icon(*Core::FileSystemDescriptor::find(type));
     }
     if (column != STATE)

@@ -13,7 +13,15 @@
 #include <QVariant>
 #include <QVariantHash>
 
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Kelvane::Core {
 
@@ -24,6 +32,8 @@ const QLatin1String s_writeFailed("The stream could not be written: ");
 const QLatin1String s_notReadable("The stream is not open for reading.");
 const QLatin1String s_notWritable("The stream is not open for writing.");
 const QLatin1String s_noOutput(": the item's output operation gave no stream to write.");
+// The bytes a sparse file's copy reads at once.
+constexpr qsizetype s_sparseChunk = qsizetype(64) * 1024;
 // What an empty stream reads as: the empty text, never a null one.
 const QLatin1String s_emptyText("");
 
@@ -65,6 +75,74 @@ void copyChunks(QIODevice& input, QIODevice& output)
     char chunk[StreamUtil::CHUNK_SIZE];
     while (const qint64 count = readSome(input, chunk, StreamUtil::CHUNK_SIZE))
         writeAll(output, chunk, count);
+}
+
+// An open descriptor, closed on every way out.
+class Descriptor
+{
+public:
+    explicit Descriptor(int descriptor)
+        : m_descriptor(descriptor)
+    { }
+    ~Descriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+// Copies a sparse local file's data ranges and leaves its holes as holes, so that the copy
+// takes no more disk than the original. False, before anything is written, when the file is
+// not sparse or its file system can't say where its data lies: the plain copy does then.
+bool copySparse(const QString& path, AtomicFileOutput& output)
+{
+    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat info = {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const off_t size = info.st_size;
+    // Fewer blocks than the length needs: the file has holes.
+    if (off_t(info.st_blocks) * 512 >= size)
+        return false;
+    off_t first = ::lseek(file.get(), 0, SEEK_DATA);
+    if (first < 0 && errno != ENXIO)
+        return false;
+    QByteArray chunk(s_sparseChunk, Qt::Uninitialized);
+    off_t at = 0;
+    while (at < size) {
+        off_t data = at == 0 ? first : ::lseek(file.get(), at, SEEK_DATA);
+        if (data < 0 && errno != ENXIO)
+            throw CoreFailure(s_readFailed + QString::fromLocal8Bit(std::strerror(errno)));
+        if (data < 0 || data > size)
+            data = size; // only a hole is left
+        if (data > at && !output.skip(data - at))
+            throw CoreFailure(s_writeFailed + output.errorString());
+        if (data >= size)
+            break;
+        off_t hole = ::lseek(file.get(), data, SEEK_HOLE);
+        if (hole < 0 || hole > size)
+            hole = size;
+        for (off_t from = data; from < hole;) {
+            const ssize_t count = ::pread(file.get(), chunk.data(),
+                                          size_t(std::min<off_t>(chunk.size(), hole - from)), from);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                throw CoreFailure(s_readFailed + QString::fromLocal8Bit(std::strerror(errno)));
+            if (count == 0)
+                throw CoreFailure(s_readFailed + path);
+            writeAll(output, chunk.constData(), count);
+            from += count;
+        }
+        at = hole;
+    }
+    return true;
 }
 
 // Closes both streams on every way out of the copy, the input first.
@@ -115,6 +193,12 @@ void StreamUtil::copyContent(StreamEntry& source, const FileItem& target)
                             .value<std::shared_ptr<QIODevice>>();
     if (!output)
         throw CoreFailure(target.path().text() + s_noOutput);
+    if (auto* atomic = qobject_cast<AtomicFileOutput*>(output.get());
+        atomic && !source.filePath().isEmpty() && copySparse(source.filePath(), *atomic)) {
+        // A failure on the way drops the output unclosed, as below.
+        atomic->commit();
+        return;
+    }
     const std::unique_ptr<QIODevice> input = source.openInput();
     try {
         copyChunks(*input, *output);

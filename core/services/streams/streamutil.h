@@ -33,7 +33,8 @@ public:
     /// operation (no arguments), then the entry's input, copies as copyStream does and
     /// closes the input, then the output, which commits the new bytes (a commit that fails
     /// is thrown). A copy that fails closes the input but drops the output unclosed, so the
-    /// item keeps its old bytes. Throws CoreFailure when the operation gives no output
+    /// item keeps its old bytes. A sparse local file is copied with its holes left as holes
+    /// where the target is a local file too. Throws CoreFailure when the operation gives no output
     /// stream, and what the item, the entry and the streams throw.
     static void copyContent(StreamEntry& source, const FileItem& target);
 };

@@ -5,6 +5,8 @@
 #include <core/services/failures/failures.h>
 #include <core/services/failures/problemhook.h>
 
+#include "smallfilesystem.h"
+
 #include <tests/support/qtprinters.h>
 #include <tests/support/testsync.h>
 
@@ -17,6 +19,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -283,6 +287,30 @@ TEST_F(AtomicFileOutputTest, AFailedCommitIsThrownOrReportedNamingTheFile)
     ASSERT_EQ(problems.texts().size(), 1);
     EXPECT_TRUE(problems.texts()[0].contains(file));
     EXPECT_THROW(AtomicFileOutput(m_scratch.filePath(u"no/such/folder/f"_s)), CoreFailure);
+}
+
+TEST_F(AtomicFileOutputTest, AFullDiskIsNamedWithTheFileAndKeepsTheOldContent)
+{
+    const QString folder = m_scratch.filePath(u"small"_s);
+    QDir().mkdir(folder);
+    const Testing::SmallFileSystem disk(folder, 64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no small file system: " << disk.failure().toStdString();
+    const QString file = folder + u"/text.txt"_s;
+    writeFile(file, "old content");
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    {
+        AtomicFileOutput output(file);
+        // More than the disk holds, in one write: the disk takes part of it.
+        const QByteArray bytes(256 * 1024, 'x');
+        EXPECT_NE(output.write(bytes), bytes.size());
+        EXPECT_TRUE(output.errorString().contains(file)) << output.errorString().toStdString();
+        EXPECT_TRUE(output.errorString().contains(noSpace)) << output.errorString().toStdString();
+        EXPECT_THROW(output.commit(), CoreFailure);
+    }
+    const QByteArray kept = readAll(file);
+    EXPECT_TRUE(kept == "old content") << "the file holds " << kept.size() << " other bytes";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList {u"text.txt"_s});
 }
 
 } // namespace

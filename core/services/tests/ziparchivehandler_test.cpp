@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 namespace Kelvane::Core {
 namespace {
@@ -99,16 +100,25 @@ TEST_F(ZipArchiveHandlerTest, ANameThatIsBothAFileAndAPrefix)
 
 TEST_F(ZipArchiveHandlerTest, RootListingMissingEntriesAndAnEmptyArchive)
 {
-    const auto content = archive({{"/abs", "1"}, {"top.txt", "2"}, {"d/e.txt", "3"}});
+    const auto content = archive({{"top.txt", "2"}, {"d/e.txt", "3"}});
     const auto root = m_handler.listing(*content, u""_s, m_monitor);
-    EXPECT_EQ(root->fileNames(), (QStringList {u"/abs"_s, u"top.txt"_s}));
+    EXPECT_EQ(root->fileNames(), (QStringList {u"top.txt"_s}));
     EXPECT_EQ(root->folderNames(), QStringList {u"d"_s});
-    for (const QString& missing : {u"nope"_s, u"d/nope"_s}) {
-        try {
-            m_handler.stat(*content, missing, m_monitor);
-            ADD_FAILURE() << "found " << missing.toStdString();
-        } catch (const CoreFailure& failure) {
-            EXPECT_TRUE(failure.message().contains(missing)) << failure.what();
+    // A name the archive does not hold is said to be missing, not unreadable.
+    for (const QString& missing : {u"nope"_s, u"d/nope"_s, u"doc"_s}) {
+        SCOPED_TRACE(missing.toStdString());
+        for (const bool bytes : {false, true}) {
+            try {
+                if (bytes)
+                    m_handler.content(*content, missing, m_monitor);
+                else
+                    m_handler.stat(*content, missing, m_monitor);
+                ADD_FAILURE() << "found";
+            } catch (const CoreFailure& failure) {
+                EXPECT_TRUE(failure.message().contains(u"holds no entry '"_s + missing + u"'"_s))
+                    << failure.what();
+                EXPECT_FALSE(failure.message().contains(u"could not be read"_s)) << failure.what();
+            }
         }
     }
     EXPECT_THROW(m_handler.content(*content, u"d"_s, m_monitor), CoreFailure);
@@ -163,6 +173,70 @@ TEST_F(ZipArchiveHandlerTest, DeclaredSizesThatLieAreRefused)
         EXPECT_EQ(m_handler.stat(*content, u"lie.txt"_s, m_monitor)->size(), declared);
         EXPECT_THROW(m_handler.content(*content, u"lie.txt"_s, m_monitor), CoreFailure);
     }
+}
+
+// A name stored with a leading "/" or a doubled one, and the one form it is listed and read in.
+struct StoredNameCase
+{
+    const char* label;
+    const char* stored;
+    QString folder; // where it is listed
+    QString name; // as listed there
+    QString path; // as read
+};
+
+void PrintTo(const StoredNameCase& row, std::ostream* out)
+{
+    *out << row.label << " (" << row.stored << ")";
+}
+
+class StoredNameTest : public ZipArchiveHandlerTest,
+                       public testing::WithParamInterface<StoredNameCase>
+{
+};
+
+TEST_P(StoredNameTest, IsListedAndReadInOneForm)
+{
+    const StoredNameCase& row = GetParam();
+    const auto content = archive({{row.stored, "bytes"}, {"other.txt", "o"}});
+    EXPECT_TRUE(m_handler.listing(*content, row.folder, m_monitor)->fileNames().contains(row.name));
+    EXPECT_TRUE(m_handler.stat(*content, row.path, m_monitor)->isFile());
+    EXPECT_EQ(bytesOf(*m_handler.content(*content, row.path, m_monitor)), "bytes");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZipStoredNames, StoredNameTest,
+    testing::Values(
+        StoredNameCase {"LeadingSlash", "/abs.txt", u""_s, u"abs.txt"_s, u"abs.txt"_s},
+        StoredNameCase {"TwoLeadingSlashes", "//c/d.txt", u"c"_s, u"d.txt"_s, u"c/d.txt"_s},
+        StoredNameCase {"DoubledInside", "a//b.txt", u"a"_s, u"b.txt"_s, u"a/b.txt"_s},
+        StoredNameCase {"LeadingAndDoubled", "/x//y//z.txt", u"x/y"_s, u"z.txt"_s, u"x/y/z.txt"_s}),
+    [](const testing::TestParamInfo<StoredNameCase>& row) { return row.param.label; });
+
+TEST_F(ZipArchiveHandlerTest, ANameFlaggedUtf8ThatIsNotOpensAndShowsReplacementCharacters)
+{
+    // libzip writes only valid UTF-8 names: the two bytes of the accented letter become two
+    // bytes that are no UTF-8, in the central directory and in the local header.
+    auto file = m_folder.newTempFile();
+    writeZip(file->path(), {{"bad-\xc3\xa9.txt", "bad"}, {"good.txt", "good"}});
+    QFile zipFile(file->path());
+    ASSERT_TRUE(zipFile.open(QIODevice::ReadOnly));
+    QByteArray bytes = zipFile.readAll();
+    const QByteArray valid("bad-\xc3\xa9.txt");
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GE(central, 0);
+    ASSERT_TRUE(bytes[central + 9] & 0x08) << "the name is not flagged UTF-8";
+    EXPECT_EQ(bytes.count(valid), 2);
+    bytes.replace(valid, QByteArray("bad-\xff\xfe.txt"));
+    const auto content = archiveOfBytes(bytes);
+
+    const QString shown = u"bad-\ufffd\ufffd.txt"_s;
+    const auto root = m_handler.listing(*content, u""_s, m_monitor);
+    EXPECT_TRUE(root->fileNames().contains(shown)) << root->fileNames().join(u", "_s).toStdString();
+    EXPECT_TRUE(root->fileNames().contains(u"good.txt"_s));
+    EXPECT_EQ(m_handler.stat(*content, shown, m_monitor)->size(), 3);
+    EXPECT_EQ(bytesOf(*m_handler.content(*content, shown, m_monitor)), "bad");
+    EXPECT_EQ(bytesOf(*m_handler.content(*content, u"good.txt"_s, m_monitor)), "good");
 }
 
 TEST_F(ZipArchiveHandlerTest, NameAndTypesDescribeTheHandler)

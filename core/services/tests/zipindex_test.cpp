@@ -1,3 +1,5 @@
+#include "fakefilesystem.h"
+#include "smallfilesystem.h"
 #include "ziptesting.h"
 
 #include <core/services/vfs/atomicfileoutput.h>
@@ -19,10 +21,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace Kelvane::Core {
 namespace {
@@ -215,6 +222,175 @@ TEST_F(ZipIndexTest, AnArchiveOfAHundredThousandEntriesIsIndexedOnce)
     resolver.clear();
     EXPECT_EQ(resolver.largeRecordsUsed(), 0);
     EXPECT_THROW(handler.listing(*content, u""_s, m_monitor), CoreFailure);
+}
+
+// An archive of `count` members "d<i>/m<i>" holding their own names, with a path of its own
+// so that its index is kept.
+std::shared_ptr<StreamEntry> namedArchive(int count, const QString& path,
+                                          std::vector<std::string>& names)
+{
+    for (int i = 0; i < count; ++i)
+        names.push_back("d" + std::to_string(i % 7) + "/m" + std::to_string(i));
+    std::vector<Member> members;
+    for (const std::string& name : names)
+        members.push_back({name.c_str(), QByteArray::fromStdString(name)});
+    auto file = FileResolver::instance().tempFolder().newTempFile();
+    Testing::writeZip(file->path(), members, Testing::ZipMethod::Store);
+    auto content = std::make_shared<LinkEntry>(42'000, file);
+    content->setPath(ItemPath(path));
+    return content;
+}
+
+QByteArray bytesOf(StreamEntry& entry)
+{
+    return entry.openInput()->readAll();
+}
+
+TEST_F(ZipIndexTest, ReadingEveryEntryOpensTheArchiveOnce)
+{
+    std::vector<std::string> names;
+    const auto content = namedArchive(500, u"fake|/every.zip"_s, names);
+    ZipArchiveHandler handler;
+    const qint64 before = ZipArchiveHandler::archivesOpened();
+    for (const std::string& name : names) {
+        const auto entry = handler.content(*content, QString::fromStdString(name), m_monitor);
+        ASSERT_EQ(bytesOf(*entry), QByteArray::fromStdString(name));
+    }
+    EXPECT_EQ(ZipArchiveHandler::archivesOpened() - before, 1);
+}
+
+TEST_F(ZipIndexTest, ThreadsReadingAtOnceEachUseAHandleOfTheirOwn)
+{
+    constexpr int s_threads = 4;
+    std::vector<std::string> names;
+    const auto content = namedArchive(400, u"fake|/shared.zip"_s, names);
+    ZipArchiveHandler handler;
+    const qint64 before = ZipArchiveHandler::archivesOpened();
+    EXPECT_TRUE(handler.stat(*content, u""_s, m_monitor)->isFolder());
+    std::vector<int> wrong(s_threads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < s_threads; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread reads every entry, starting at a different one.
+            for (size_t i = 0; i < names.size(); ++i) {
+                const std::string& name = names[(i + size_t(t) * 97) % names.size()];
+                try {
+                    const auto entry = handler.content(*content, QString::fromStdString(name),
+                                                       NoProgress::instance());
+                    if (bytesOf(*entry) != QByteArray::fromStdString(name))
+                        ++wrong[size_t(t)];
+                } catch (const CoreFailure&) {
+                    ++wrong[size_t(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(s_threads, 0));
+    EXPECT_LE(ZipArchiveHandler::archivesOpened() - before, 1 + s_threads);
+}
+
+int openFiles()
+{
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System).size());
+}
+
+TEST_F(ZipIndexTest, ManyKeptArchivesKeepFewFilesOpen)
+{
+    ZipArchiveHandler handler;
+    std::vector<std::shared_ptr<StreamEntry>> contents;
+    std::vector<std::string> names;
+    for (int i = 0; i < 150; ++i) {
+        names.clear();
+        contents.push_back(
+            namedArchive(2, u"fake|/many"_s + QString::number(i) + u".zip"_s, names));
+    }
+    const int before = openFiles();
+    for (const auto& content : contents)
+        EXPECT_EQ(bytesOf(*handler.content(*content, u"d1/m1"_s, m_monitor)), "d1/m1");
+    EXPECT_LE(openFiles() - before, 64);
+    // Their indexes are all kept, and read on.
+    EXPECT_EQ(bytesOf(*handler.content(*contents.front(), u"d0/m0"_s, m_monitor)), "d0/m0");
+}
+
+TEST_F(ZipIndexTest, AWorkingCopyGoesWhenItsLastUserLetsGo)
+{
+    auto fake = std::make_shared<Testing::FakeFileSystem>();
+    const Testing::RegisteredFileSystems registered({fake});
+    auto file = FileResolver::instance().tempFolder().newTempFile();
+    Testing::writeZip(file->path(), {{"big.bin", QByteArray(s_entrySize, 'w')}});
+    QFile zipFile(file->path());
+    ASSERT_TRUE(zipFile.open(QIODevice::ReadOnly));
+    fake->putFile(u"m.zip"_s, zipFile.readAll());
+    FileResolver& resolver = FileResolver::instance();
+    const ItemPath path(u"fake|m.zip|big.bin"_s);
+
+    auto first = resolver.content(path, m_monitor);
+    const QString copy = first->localFile()->path();
+    EXPECT_EQ(QFileInfo(copy).size(), s_entrySize);
+    // A second comparison of the same entry shares the working copy.
+    auto second = resolver.content(path, m_monitor);
+    EXPECT_EQ(second, first);
+    first.reset();
+    EXPECT_TRUE(QFile::exists(copy));
+    second.reset();
+    EXPECT_FALSE(QFile::exists(copy));
+    // Asked again, it is extracted anew.
+    EXPECT_EQ(bytesOf(*resolver.content(path, m_monitor)), QByteArray(s_entrySize, 'w'));
+}
+
+TEST_F(ZipIndexTest, AnEntryLargerThanTheFreeSpaceIsRefusedBeforeItIsWritten)
+{
+    QTemporaryDir scratch;
+    const QString archivePath = scratch.filePath(u"bomb.zip"_s);
+    Testing::writeZip(archivePath, {{"a.bin", QByteArray(s_entrySize, 'z')}});
+    auto content = std::make_shared<LinkEntry>(42'000, std::make_shared<TempFile>(archivePath));
+    content->setPath(ItemPath(u"fake|/bomb.zip"_s));
+    const QString folder = FileResolver::instance().tempFolder().folder();
+    const Testing::SmallFileSystem disk(folder, 1'000'000);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no small file system: " << disk.failure().toStdString();
+    ZipArchiveHandler handler;
+    try {
+        handler.content(*content, u"a.bin"_s, m_monitor);
+        ADD_FAILURE() << "extracted past the free space";
+    } catch (const CoreFailure& failure) {
+        EXPECT_TRUE(failure.message().contains(u"fake|/bomb.zip|a.bin"_s)) << failure.what();
+        EXPECT_TRUE(failure.message().contains(QString::number(s_entrySize))) << failure.what();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(handler.diskUsed(), 0);
+}
+
+TEST_F(ZipIndexTest, AnArchiveCopiedIntoAFullTemporaryFolderIsNamedAsTheUserKnowsIt)
+{
+    // An archive on a file system that gives no local file is copied to the temporary
+    // folder first; that folder fills up on the way.
+    auto fake = std::make_shared<Testing::FakeFileSystem>();
+    const Testing::RegisteredFileSystems registered({fake});
+    QTemporaryDir scratch;
+    const QString archivePath = scratch.filePath(u"m.zip"_s);
+    QByteArray noise(s_entrySize, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) ^ (i >> 5));
+    Testing::writeZip(archivePath, {{"noise.bin", noise}}, Testing::ZipMethod::Store);
+    QFile zipFile(archivePath);
+    ASSERT_TRUE(zipFile.open(QIODevice::ReadOnly));
+    fake->putFile(u"m.zip"_s, zipFile.readAll());
+    const QString folder = FileResolver::instance().tempFolder().folder();
+    const Testing::SmallFileSystem disk(folder, 1'000'000);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no small file system: " << disk.failure().toStdString();
+    try {
+        FileResolver::instance().listing(ItemPath(u"fake|m.zip|"_s), m_monitor);
+        ADD_FAILURE() << "copied past the free space";
+    } catch (const CoreFailure& failure) {
+        EXPECT_TRUE(failure.message().startsWith(u"fake|m.zip: "_s)) << failure.what();
+        EXPECT_TRUE(failure.message().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << failure.what();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 } // namespace

@@ -12,6 +12,7 @@ namespace Kelvane::Core {
 namespace {
 const QLatin1String s_notOpened(": the file could not be opened for writing (");
 const QLatin1String s_notSaved(": the file could not be written; the old content is kept (");
+const QLatin1String s_notWritten(": the file could not be written (");
 const QLatin1String s_discarded(": the write did not finish; the old content is kept.");
 const QLatin1String s_close(")");
 } // namespace
@@ -83,10 +84,33 @@ qint64 AtomicFileOutput::readData(char* /*data*/, qint64 /*maxSize*/)
 
 qint64 AtomicFileOutput::writeData(const char* data, qint64 size)
 {
-    const qint64 written = m_file->write(data, size);
-    if (written < 0)
-        setErrorString(m_file->errorString());
-    return written;
+    // A write the disk cuts short (it filled up) counts what fit and says nothing more; the
+    // rest is written again, so that the failure comes back with the system's reason.
+    qint64 total = 0;
+    while (total < size) {
+        const qint64 written = m_file->write(data + total, size - total);
+        if (written <= 0) {
+            setErrorString(m_fileName + s_notWritten + m_file->errorString() + s_close);
+            return -1;
+        }
+        total += written;
+    }
+    return total;
+}
+
+bool AtomicFileOutput::skip(qint64 bytes)
+{
+    const qint64 end = m_file->pos() + bytes;
+    // Growing the file first gives the hole its length even when nothing follows it.
+    if (end > m_file->size() && !m_file->resize(end)) {
+        setErrorString(m_fileName + s_notWritten + m_file->errorString() + s_close);
+        return false;
+    }
+    if (!m_file->seek(end)) {
+        setErrorString(m_fileName + s_notWritten + m_file->errorString() + s_close);
+        return false;
+    }
+    return true;
 }
 
 void AtomicFileOutput::commitOrClose(QIODevice& output)

@@ -43,6 +43,10 @@ public:
     void commit();
     /// Whether the commit failed or the bytes were discarded.
     bool failed() const { return m_failure.has_value(); }
+    /// Leaves the next `bytes` unwritten: a hole that reads as zeros and, where the file
+    /// system keeps holes, takes no disk (the copy of a sparse file). False, with the
+    /// error string set, when the file can't be extended so.
+    bool skip(qint64 bytes);
 
     /// Ends a completely written output stream of a file item: commits an AtomicFileOutput
     /// (throwing CoreFailure when that fails), closes any other device.

@@ -2,6 +2,7 @@
 
 #include "atomicfileoutput.h"
 #include "fileresolver.h"
+#include "filesystemerrors.h"
 #include "tempfile.h"
 #include "tempfolder.h"
 
@@ -20,7 +21,7 @@ const QLatin1String s_shortLeadIn("The content ended after ");
 const QLatin1String s_shortOf(" of its ");
 const QLatin1String s_shortTail(" bytes.");
 const QLatin1String s_readFailed("The content could not be read: ");
-const QLatin1String s_writeFailed(": the content could not be written (");
+const QLatin1String s_writeFailed(": the content could not be copied to the temporary folder (");
 const QLatin1String s_close(")");
 
 // Memory is reserved in steps no larger than this, so that a false length costs nothing.
@@ -88,9 +89,18 @@ std::shared_ptr<TempFile> ByteContent::localFile()
         return m_localCopy;
     std::shared_ptr<TempFile> file = FileResolver::instance().tempFolder().newTempFile();
     const std::unique_ptr<AtomicFileOutput> output = file->openOutput();
+    // Named as the user knows the item; the reason names the working copy.
+    const auto failure = [&] {
+        return CoreFailure((path() ? FileSystemErrors::shownPath(*path()) : file->path())
+                           + s_writeFailed + output->errorString() + s_close);
+    };
     if (output->write(m_bytes) != m_bytes.size())
-        throw CoreFailure(file->path() + s_writeFailed + output->errorString() + s_close);
-    output->commit();
+        throw failure();
+    try {
+        output->commit();
+    } catch (const CoreFailure&) {
+        throw failure();
+    }
     m_localCopy = std::move(file);
     return m_localCopy;
 }

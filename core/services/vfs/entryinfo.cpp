@@ -23,6 +23,11 @@ qint64 EntryInfo::cacheWeight() const
     return weight();
 }
 
+bool EntryInfo::isHeldByUsers() const
+{
+    return false;
+}
+
 void EntryInfo::setPath(const ItemPath& path)
 {
     m_path = path;

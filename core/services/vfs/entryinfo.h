@@ -29,6 +29,9 @@ public:
     virtual qint64 weight() const = 0;
     /// The weight the cache charges: weight().
     virtual qint64 cacheWeight() const;
+    /// Whether only the record's users keep it, and the resolver's cache merely observes it
+    /// (a working copy on disk, which goes when its last user lets go): false.
+    virtual bool isHeldByUsers() const;
     virtual void setPath(const ItemPath& path);
     void setTime(qint64 time);
 

@@ -46,7 +46,11 @@ struct CacheNode
     ItemPath path;
     qint64 weight = 0;
     std::shared_ptr<EntryInfo> entry;
+    // A record its users alone keep, only observed: null entry.
+    std::weak_ptr<EntryInfo> observed;
     std::list<CacheNode*>::iterator position;
+
+    std::shared_ptr<EntryInfo> record() const { return entry ? entry : observed.lock(); }
 };
 
 // The recency order of the nodes of all three caches and the sum of their weights. Every
@@ -98,14 +102,20 @@ public:
         const auto found = m_byPath.find(path);
         if (found == m_byPath.end())
             return nullptr;
+        std::shared_ptr<EntryInfo> record = found->second->record();
+        if (!record) {
+            // Its last user let go of it.
+            removePath(path);
+            return nullptr;
+        }
         m_budget.touch(*found->second);
-        return found->second->entry;
+        return record;
     }
     // Without touching: for the root check, which must not keep a root young by itself.
     std::shared_ptr<EntryInfo> peek(const ItemPath& path) const
     {
         const auto found = m_byPath.find(path);
-        return found == m_byPath.end() ? nullptr : found->second->entry;
+        return found == m_byPath.end() ? nullptr : found->second->record();
     }
 
     void put(const ItemPath& path, std::shared_ptr<EntryInfo> entry)
@@ -115,8 +125,12 @@ public:
         removePath(path);
         auto node = std::make_unique<CacheNode>(path);
         node->owner = this;
-        node->weight = entry->cacheWeight();
-        node->entry = std::move(entry);
+        if (entry->isHeldByUsers()) {
+            node->observed = entry;
+        } else {
+            node->weight = entry->cacheWeight();
+            node->entry = std::move(entry);
+        }
         CacheNode& added = *node;
         m_byPath.emplace(path, std::move(node));
         if (!path.isTopLevel())

@@ -20,16 +20,23 @@ namespace Kelvane::Core {
 /// folder holds) is made once per archive content and kept by the resolver beside that
 /// content, weighed in about bytes in its budget (an index heavier than all of it, among
 /// the resolver's few large records), so that entries and listings are answered without
-/// reading the archive again; reading an entry's bytes opens the archive. Making the index
-/// asks the monitor once per entry, and copying an entry every 64 KiB: a cancelled request
-/// stops with a CoreFailure.
+/// reading the archive again. The index also keeps the archive open for as long as it
+/// lives, one handle for each thread that reads entries at a time (a handle of the archive
+/// library serves one thread), so that reading every entry opens the archive once. Making
+/// the index asks the monitor once per entry, and copying an entry every 64 KiB: a
+/// cancelled request stops with a CoreFailure.
+///
+/// A stored name is listed and read in one form, without leading "/" and with "//" as "/";
+/// a name that claims to be UTF-8 and is not shows its bad bytes as replacement characters.
 ///
 /// Sizes that the archive declares are never trusted: memory grows only with bytes that
 /// arrive, an entry of more than MEMORY_LIMIT bytes (or of no declared size) goes to a
 /// temporary file, and no entry may give more bytes than it declares, nor more than
 /// SIZE_LIMIT. What entries hold in the temporary folder is capped per archive and for all
-/// archives together; an entry that would pass a cap fails, and its bytes count no more
-/// once it is released.
+/// archives together; an entry that would pass a cap, or that declares more bytes than the
+/// temporary folder has free, fails, and its bytes count no more once it is released. Such
+/// a working copy is kept by its users alone (the resolver only observes it): it goes when
+/// the last of them lets go.
 class KELVANE_CORE_SERVICES_EXPORT ZipArchiveHandler : public FileHandler
 {
 public:
@@ -49,6 +56,8 @@ public:
 
     /// The bytes that entries of all archives hold in the temporary folder now.
     qint64 diskUsed() const;
+    /// How many times an archive was opened by any handler of the process, for tests.
+    static qint64 archivesOpened();
 
     std::shared_ptr<FileEntry> stat(StreamEntry& containerContent, const QString& segment,
                                     ProgressMonitor& monitor) override;

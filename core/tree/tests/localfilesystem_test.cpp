@@ -5,6 +5,7 @@
 #include <core/tree/local/localoperations.h>
 
 #include <core/services/failures/failures.h>
+#include <core/services/streams/streamutil.h>
 #include <core/services/tasks/noprogress.h>
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/fileentry.h>
@@ -118,7 +119,8 @@ TEST_F(LocalFileSystemTest, AMissingItemIsAFailureForWhoeverNeedsIt)
         missing->requireExisting();
         ADD_FAILURE() << "no failure";
     } catch (const Core::CoreFailure& failure) {
-        EXPECT_TRUE(failure.message().contains(item(u"dir/missing"_s).path().text()))
+        // Named as the user knows it, without the local disk's id.
+        EXPECT_TRUE(failure.message().contains(u"'"_s + path(u"dir/missing"_s) + u"'"_s))
             << failure.what();
     }
     EXPECT_NO_THROW(item(u"dir/b.txt"_s).entry()->requireExisting());
@@ -134,7 +136,8 @@ TEST_F(LocalFileSystemTest, SpecialItemsAreNeverOpenedWrittenOrListed)
             fifo.content();
             ADD_FAILURE() << "no failure";
         } catch (const Core::CoreFailure& failure) {
-            EXPECT_TRUE(failure.message().contains(fifo.path().text())) << failure.what();
+            EXPECT_TRUE(failure.message().contains(u"'"_s + fifo.path().innerText() + u"'"_s))
+                << failure.what();
         }
         EXPECT_THROW(fifo.listing(), Core::CoreFailure);
         EXPECT_EQ(operationNames(special), (QStringList {u"DELETE"_s, u"RENAME"_s}));
@@ -350,6 +353,44 @@ TEST_F(LocalFileSystemTest, WritingReplacesTheFileOnlyWhenTheStreamCloses)
     EXPECT_EQ(file.content()->openInput()->readAll(), "new content");
     EXPECT_THROW(item(u"dir"_s).runOperation(u"OPEN_OUTPUT"_s, QVariantHash()),
                  Core::IllegalArgument);
+}
+
+TEST_F(LocalFileSystemTest, ASparseFilesCopyKeepsItsHoles)
+{
+    // Data at the start and in the middle, holes between them and after.
+    constexpr qint64 s_length = qint64(128) * 1024 * 1024;
+    const QString sparse = path(u"dir/sparse.img"_s);
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'h'));
+        file.seek(64 * 1024 * 1024);
+        file.write(QByteArray(4096, 't'));
+        ASSERT_TRUE(file.resize(s_length));
+    }
+    struct stat original = {};
+    ASSERT_EQ(::stat(QFile::encodeName(sparse).constData(), &original), 0);
+    if (qint64(original.st_blocks) * 512 >= s_length)
+        GTEST_SKIP() << "this file system keeps no holes";
+
+    write(u"dir/copy.img"_s, "old");
+    const auto content = item(u"dir/sparse.img"_s).content();
+    Core::StreamUtil::copyContent(*content, item(u"dir/copy.img"_s));
+
+    struct stat copy = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path(u"dir/copy.img"_s)).constData(), &copy), 0);
+    EXPECT_EQ(qint64(copy.st_size), s_length);
+    EXPECT_LE(qint64(copy.st_blocks), qint64(original.st_blocks) + 64);
+    QFile a(sparse);
+    QFile b(path(u"dir/copy.img"_s));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    qint64 differing = 0;
+    while (!a.atEnd()) {
+        if (a.read(1 << 20) != b.read(1 << 20))
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(b.atEnd());
 }
 
 TEST_F(LocalFileSystemTest, TextsResolveToLocalPathsUnlessTheyNameARegisteredFileSystem)

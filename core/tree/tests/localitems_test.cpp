@@ -179,9 +179,11 @@ TEST_F(LocalItemsTest, AnEntryThatCanNotBeReadIsNamedByItsArchive)
         FileItem(member).content();
         FAIL() << "an encrypted entry was read";
     } catch (const Core::CoreFailure& failure) {
-        EXPECT_TRUE(failure.message().startsWith(member)) << failure.what();
-        EXPECT_FALSE(failure.message().contains(
-            Core::FileResolver::instance().tempFolder().folder()))
+        // Named as the user knows it, without the local disk's id.
+        EXPECT_TRUE(failure.message().startsWith(path(u"outer.zip"_s) + u"|inner.zip|secret.txt"_s))
+            << failure.what();
+        EXPECT_FALSE(
+            failure.message().contains(Core::FileResolver::instance().tempFolder().folder()))
             << failure.what();
     }
 }

@@ -5,6 +5,7 @@
 
 #include <core/services/failures/failures.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/filehandlerdescriptor.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/resolvedfileitem.h>
 #include <core/ui/resources/descriptorimages.h>
@@ -184,6 +185,23 @@ TEST_F(FileListTableTest, SizesReadAsEverywhereAndTheUsersVersionNamesNoFileSyst
     EXPECT_EQ(shown(0, FileListModel::FILE_SYSTEM),
               shown(1, FileListModel::FILE_SYSTEM)); // the local file system's name
     EXPECT_NE(shown(0, FileListModel::FILE_SYSTEM), FileListModel::YOUR_VERSION_TEXT);
+}
+
+TEST_F(FileListTableTest, AnArchiveEntryNamesTheArchivesFileSystem)
+{
+    const Core::FileItem archive = LocalFileSystemScope::item(write(u"share.zip"_s, "PK"));
+    const Core::ResolvedFileItem entry(archive.path().text() + u"|doc/a.txt"_s);
+    FileListPanel panel({archive, entry});
+    QWidget window;
+    panel.createControl(&window, FileListStyle::PLAIN);
+    auto* model = static_cast<FileListModel*>(panel.tables().front()->model());
+    const auto shown = [model](int row, int column) {
+        return model->index(row, column).data().toString();
+    };
+    const auto local = Core::FileSystemDescriptor::find(archive.path().typeAt(0));
+    EXPECT_EQ(shown(0, FileListModel::FILE_SYSTEM), local->name());
+    EXPECT_EQ(shown(1, FileListModel::FILE_SYSTEM),
+              Core::FileHandlerDescriptor::find(u"zip"_s)->name());
 }
 
 TEST_F(FileListTableTest, DeleteRemovesTheSelectionFromEveryTableAndCtrlASelectsAll)

@@ -11,6 +11,7 @@
 #include <core/services/vfs/itemnotifier.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/itemrequest.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/actions/dragsupport.h>
 #include <core/ui/actions/menumodelrenderer.h>
@@ -36,7 +37,7 @@ namespace {
 /// What a row shows of a folder: its last name; a lone separator ("/") shows itself.
 QString rowText(const Core::ItemPath& path)
 {
-    const QString name = LocalFileSystemType::shownName(path);
+    const QString name = Core::ShownPaths::name(path);
     return name.isEmpty() ? path.lastSegment() : name;
 }
 

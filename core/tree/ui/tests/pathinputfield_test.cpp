@@ -1,6 +1,7 @@
 #include "testfilesystem.h"
 
 #include <core/tree/ui/filechooserdialog.h>
+#include <core/tree/ui/filetablepanel.h>
 #include <core/tree/ui/pathcompletionpopup.h>
 #include <core/tree/ui/pathinputfield.h>
 #include <core/tree/ui/sideheaderbar.h>
@@ -395,6 +396,30 @@ TEST_F(PathFieldTyping, SpecialEntriesAndNamesWithPercentSignsAreOfferedAsTheyAr
     EXPECT_EQ(m_menuAsked.front(),
               QList<Core::FileItem> {
                   Core::FileItem(LocalFileSystemType::localItemPath(names + u"100%7CABC.txt"_s))});
+}
+
+// Browsing from a path into an archive once freed the folder tree's row of the archive while
+// the tree still went down through it: the archive's folder, listed already, holds it as a
+// file.
+TEST_F(PathFieldTyping, BrowsingFromAPathIntoAnArchiveShowsItsRoot)
+{
+    writeArchive(local(u"/m.zip"_s), {"docs/readme.txt", "top.txt"});
+    QTest::keyClicks(m_field->field(), local(u"/m.zip|"_s));
+    ASSERT_TRUE(settle([&] { return lists(u"docs/"_s); }));
+    QTest::keyClick(m_field->field(), Qt::Key_Escape);
+    m_field->browseAction()->trigger();
+    const auto dialogs = m_window.findChildren<FileChooserDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    QPointer<FileChooserDialog> browser(dialogs.front());
+    const Core::FileItem root(
+        Core::ItemPath(LocalFileSystemType::localItemPath(local(u"/m.zip"_s)).text() + u"|"_s));
+    ASSERT_TRUE(settle([&] {
+        return browser->panel()->currentFolder() == root
+            && browser->panel()->fileTable()->contents() != nullptr;
+    }));
+    EXPECT_EQ(browser->panel()->fileTable()->model()->size(), 2);
+    browser->close();
+    ASSERT_TRUE(settle([&] { return browser.isNull(); }));
 }
 
 TEST_F(PathFieldTyping, RepliesThatComeAfterTheirViewsHaveGoneReachNothing)

@@ -7,9 +7,12 @@ namespace Kelvane::Core {
 
 namespace {
 
-constexpr char16_t s_firstPicture = u'\u2400'; // the picture of NUL; the others follow
-constexpr char16_t s_deletePicture = u'\u2421';
-constexpr char16_t s_delete = u'\u007f';
+// What a control character shows as: a line end and a tab as arrows that every common
+// font draws, anything else as the replacement character.
+constexpr char16_t s_shownLineEnd = u'\u21B5';
+constexpr char16_t s_shownTab = u'\u2192';
+constexpr char16_t s_shownOther = u'\uFFFD';
+constexpr char16_t s_deleteChar = u'\u007f';
 
 bool isLocal(const ItemPath& path)
 {
@@ -75,17 +78,19 @@ QString ShownPaths::path(const ItemPath& path)
 QString ShownPaths::oneLine(const QString& text)
 {
     qsizetype at = 0;
-    while (at < text.size() && text[at].unicode() >= 0x20 && text[at].unicode() != s_delete)
+    while (at < text.size() && text[at].unicode() >= 0x20 && text[at].unicode() != s_deleteChar)
         ++at;
     if (at == text.size())
         return text;
     QString out = text;
     for (; at < out.size(); ++at) {
         const char16_t c = out[at].unicode();
-        if (c < 0x20)
-            out[at] = QChar(static_cast<char16_t>(s_firstPicture + c));
-        else if (c == s_delete)
-            out[at] = QChar(s_deletePicture);
+        if (c == u'\n' || c == u'\r')
+            out[at] = QChar(s_shownLineEnd);
+        else if (c == u'\t')
+            out[at] = QChar(s_shownTab);
+        else if (c < 0x20 || c == s_deleteChar)
+            out[at] = QChar(s_shownOther);
     }
     return out;
 }

@@ -16,8 +16,8 @@ class ItemPath;
 ///   a byte's escape as "%25", and the path's text escapes that "%" once more; a name of
 ///   bytes that are no UTF-8 shows them as replacement characters;
 /// - on the local disk only "/" separates names, so "back\slash.txt" is one name;
-/// - a control character (a line feed, a tab) shows as its picture ("␊"), so that a name
-///   stays on its one line.
+/// - a control character shows as a sign, so that a name stays on its one line: a line end
+///   as "↵", a tab as "→", any other as the replacement character.
 /// What is stored (file lists, recent items) keeps the path's text; only showing goes
 /// through here. Any thread.
 class KELVANE_CORE_SERVICES_EXPORT ShownPaths
@@ -40,7 +40,7 @@ public:
     /// The item's path as the user knows it: a local one as innerPath gives it, any other
     /// with its file system first ("s3|bucket/dir/a.txt").
     static QString path(const ItemPath& path);
-    /// The text with every control character shown as its picture, for a place of one line.
+    /// The text with every control character shown as a sign, for a place of one line.
     static QString oneLine(const QString& text);
 };
 

@@ -38,7 +38,6 @@ const QString FileTableModel::FOLDER_TEXT = QStringLiteral("Folder");
 const QString FileTableModel::SPECIAL_TEXT = QStringLiteral("Special");
 const QString FileTableModel::SPECIAL_TIP
     = QStringLiteral("A FIFO, a socket or a device: never opened, not comparable");
-const QString FileTableModel::SPECIAL_LINK_TEXT = QStringLiteral("Special link");
 const QString FileTableModel::SPECIAL_LINK_TIP
     = QStringLiteral("A link that leads nowhere (its target is missing, or links loop), or to a "
                      "FIFO, a socket or a device: never opened, not comparable");
@@ -131,7 +130,7 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const
         if (!shown.entry)
             return PLACEHOLDER;
         if (special)
-            return shown.entry->isLink() ? SPECIAL_LINK_TEXT : SPECIAL_TEXT;
+            return SPECIAL_TEXT;
         return shown.entry->size() < 0 ? QString()
                                        : Ui::ResourceTools::formatByteSize(shown.entry->size());
     case DATE:

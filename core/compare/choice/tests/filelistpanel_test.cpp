@@ -206,7 +206,7 @@ TEST_F(FileListTableTest, OddNamesShowAsTheDiskHasThemInTheRecentAndTheInputList
         {"100%25.txt", u"100%25.txt"_s},
         {"a|b.txt", u"a|b.txt"_s},
         {"back\\slash.txt", u"back\\slash.txt"_s},
-        {"new\nline.txt", u"new\u240Aline.txt"_s},
+        {"new\nline.txt", u"new\u21B5line.txt"_s},
         {"caf\xe9.txt", u"caf\uFFFD.txt"_s},
     };
     const QByteArray folder = QFile::encodeName(m_folder.path()) + '/';

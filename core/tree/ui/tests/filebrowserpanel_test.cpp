@@ -225,12 +225,12 @@ TEST_F(FileBrowserTest, NamesShowAsTheDiskHasThemAndSpecialEntriesSayWhatTheyAre
         {u"100%ABC.txt"_s, Ui::ResourceTools::formatByteSize(0), QString()},
         {u"100%25.txt"_s, Ui::ResourceTools::formatByteSize(0), QString()},
         {u"back\\slash.txt"_s, Ui::ResourceTools::formatByteSize(0), QString()},
-        {u"new\u240Aline.txt"_s, Ui::ResourceTools::formatByteSize(0), QString()},
+        {u"new\u21B5line.txt"_s, Ui::ResourceTools::formatByteSize(0), QString()},
         {u"50%AB"_s, FileTableModel::FOLDER_TEXT, QString()},
         {u"back\\slash"_s, FileTableModel::FOLDER_TEXT, QString()},
         {u"fifo"_s, FileTableModel::SPECIAL_TEXT, FileTableModel::SPECIAL_TIP},
-        {u"dangling"_s, FileTableModel::SPECIAL_LINK_TEXT, FileTableModel::SPECIAL_LINK_TIP},
-        {u"loop-a"_s, FileTableModel::SPECIAL_LINK_TEXT, FileTableModel::SPECIAL_LINK_TIP},
+        {u"dangling"_s, FileTableModel::SPECIAL_TEXT, FileTableModel::SPECIAL_LINK_TIP},
+        {u"loop-a"_s, FileTableModel::SPECIAL_TEXT, FileTableModel::SPECIAL_LINK_TIP},
     };
     EXPECT_EQ(rows.size(), std::ssize(cases) + 1) << rows.keys().join(u" ; "_s).toStdString();
     for (const auto& c : cases) {

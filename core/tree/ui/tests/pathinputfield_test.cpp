@@ -481,7 +481,7 @@ TEST_F(PathFieldTyping, ABackslashOrALineFeedStaysPartOfTheNameOffered)
     QTest::keyClick(m_field->field(), Qt::Key_Backspace);
     QTest::keyClick(m_field->field(), Qt::Key_Backspace);
     QTest::keyClicks(m_field->field(), u"new"_s);
-    ASSERT_TRUE(settle([&] { return offers(u"new\u240Aline.txt"_s); }));
+    ASSERT_TRUE(settle([&] { return offers(u"new\u21B5line.txt"_s); }));
     QTest::keyClick(m_field->field(), Qt::Key_Backspace);
     QTest::keyClick(m_field->field(), Qt::Key_Backspace);
     QTest::keyClick(m_field->field(), Qt::Key_Backspace);

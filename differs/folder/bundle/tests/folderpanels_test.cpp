@@ -287,7 +287,7 @@ TEST_F(FolderPanelTest, OddNamesShowAsTheDiskHasThemInTheTreeAndTheTab)
         {"100%25.txt", u"100%25.txt"_s},
         {"a|b.txt", u"a|b.txt"_s},
         {"back\\slash.txt", u"back\\slash.txt"_s},
-        {"new\nline.txt", u"new\u240Aline.txt"_s},
+        {"new\nline.txt", u"new\u21B5line.txt"_s},
     };
     for (const auto& c : cases) {
         for (const char* side : {"L/", "R/"}) {

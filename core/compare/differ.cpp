@@ -9,6 +9,7 @@
 #include <core/services/failures/problemhook.h>
 #include <core/services/plugin/settingsinterface.h>
 #include <core/services/vfs/fileentry.h>
+#include <core/services/vfs/shownpaths.h>
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -213,7 +214,8 @@ void DifferType::openComparisonOfEntries(const FileEntries& entries, const Diffe
     const FileItems inputs = Core::FileEntry::toFileItems(entries);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (!entries[i] || !entries[i]->exists()) {
-            showInputProblem(s_badInputLeadIn + inputs[i].path().innerText() + s_badInputMissing);
+            showInputProblem(s_badInputLeadIn + Core::ShownPaths::innerPath(inputs[i].path())
+                             + s_badInputMissing);
             return;
         }
     }
@@ -225,7 +227,7 @@ std::optional<QString> DifferType::inputProblem(const FileItems& inputs)
 {
     for (const Core::FileItem& input : inputs) {
         // The path as the user knows it (the input list's form), named once.
-        const QString shown = input.path().innerText();
+        const QString shown = Core::ShownPaths::innerPath(input.path());
         try {
             if (!input.entry()->exists())
                 return s_badInputLeadIn + shown + s_badInputMissing;

@@ -3,7 +3,6 @@
 #include "comparisonhostpanel.h"
 #include "comparisonsteps.h"
 #include "savetargetchooser.h"
-#include "shownpath.h"
 
 #include <core/compare/diffcolors.h>
 #include <core/services/failures/checks.h>
@@ -12,6 +11,7 @@
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/operationsignature.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/resources/namedresource.h>
 
@@ -198,8 +198,8 @@ void ChangeDialogBase::createRows(QWidget* parent, QLayout& layout, bool withAct
     m_rows->setWordWrap(false);
     m_rows->setTextElideMode(Qt::ElideMiddle);
     for (int i = 0; i < items.size(); ++i) {
-        auto* path = new QTableWidgetItem(items[i].path().innerText());
-        path->setToolTip(Choice::shownPath(items[i].path()));
+        auto* path = new QTableWidgetItem(Core::ShownPaths::innerPath(items[i].path()));
+        path->setToolTip(Core::ShownPaths::path(items[i].path()));
         m_rows->setItem(i, 0, path);
         if (m_scan.isFailed(i))
             setRowState(i, m_scan.failures.value(i) + s_failedSuffix, changedColor());
@@ -414,7 +414,7 @@ QWidget* ChangesReviewDialog::previewPage(int index, bool compare)
             return label;
         }
     }
-    auto* label = new QLabel(Choice::shownPath(input.path()), m_preview);
+    auto* label = new QLabel(Core::ShownPaths::path(input.path()), m_preview);
     label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     return label;
 }
@@ -423,7 +423,8 @@ void ChangesReviewDialog::confirmResolve(int index, ResolveKind kind)
 {
     if (!panel())
         return;
-    auto* ask = new ResolveChangeDialog(this, kind, panel()->inputs().at(index).path().name(),
+    auto* ask = new ResolveChangeDialog(this, kind,
+                                        Core::ShownPaths::name(panel()->inputs().at(index).path()),
                                         panel()->records().value(index).dirty);
     ask->setAttribute(Qt::WA_DeleteOnClose);
     ask->buildShellDialog();
@@ -451,9 +452,10 @@ void ChangesReviewDialog::saveInputAs(int index)
             this, input, mine, [self, index](const std::optional<Core::FileItem>& target) {
                 if (!self || !self->panel() || !target)
                     return;
-                self->keepMyVersion(s_savedAs.arg(self->panel()->inputs().at(index).path().name(),
-                                                  Choice::shownPath(target->path())),
-                                    *target, index);
+                self->keepMyVersion(
+                    s_savedAs.arg(Core::ShownPaths::name(self->panel()->inputs().at(index).path()),
+                                  Core::ShownPaths::path(target->path())),
+                    *target, index);
             });
     } catch (...) {
         Ui::showProblemUnder(this, std::current_exception());
@@ -495,7 +497,7 @@ void ChangesReviewDialog::resolve(int index, std::optional<ResolveKind> kind)
         try {
             const std::optional<Core::FileItem> folder = input.parent();
             if (!folder)
-                throw Core::CoreFailure(Choice::shownPath(input.path())
+                throw Core::CoreFailure(Core::ShownPaths::path(input.path())
                                         + u": no folder to write it in"_s);
             folder->runOperation(Core::OperationSignature::CREATE_FILE.name(),
                                  QVariantHash {{Core::OperationSignature::NAME_KEY, name}});

@@ -1,7 +1,6 @@
 #include "comparisonsteps.h"
 
 #include "inputchangescan.h"
-#include "shownpath.h"
 
 #include <core/services/failures/failures.h>
 #include <core/services/tasks/progressmonitor.h>
@@ -10,6 +9,7 @@
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/operationsignature.h>
 #include <core/services/vfs/resultholder.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/services/vfs/streamentry.h>
 
 #include <QEvent>
@@ -132,7 +132,7 @@ std::shared_ptr<Core::StreamEntry> LoadedContents::content(int index) const
     const auto held = holder(index);
     const auto content = held ? held->content() : nullptr;
     if (!content)
-        throw Core::CoreFailure(Choice::shownPath(item(index).path()) + s_notRead);
+        throw Core::CoreFailure(Core::ShownPaths::path(item(index).path()) + s_notRead);
     return content;
 }
 
@@ -141,7 +141,7 @@ std::shared_ptr<Core::FileEntry> LoadedContents::entry(int index) const
     const auto held = holder(index);
     const auto entry = held ? held->entry() : nullptr;
     if (!entry)
-        throw Core::CoreFailure(Choice::shownPath(item(index).path()) + s_notRead);
+        throw Core::CoreFailure(Core::ShownPaths::path(item(index).path()) + s_notRead);
     if (!entry->isWritable() || isWritable(index))
         return entry;
     // The file system calls it writable but has nowhere to write it: every differ that asks
@@ -197,16 +197,16 @@ void InputLoadStep::work()
     }
     if (!entry || !entry->exists()) {
         m_state->record(m_index, nullptr);
-        throw Core::CoreFailure(Choice::shownPath(input.path()) + s_missing);
+        throw Core::CoreFailure(Core::ShownPaths::path(input.path()) + s_missing);
     }
     // Never opened: reading a pipe or a device could block the load for ever.
     if (entry->isSpecial()) {
         m_state->record(m_index, entry.get());
-        throw Core::CoreFailure(Choice::shownPath(input.path()) + s_special);
+        throw Core::CoreFailure(Core::ShownPaths::path(input.path()) + s_special);
     }
     if (entry->isFolder()) {
         m_state->record(m_index, entry.get());
-        throw Core::CoreFailure(Choice::shownPath(input.path()) + s_folder);
+        throw Core::CoreFailure(Core::ShownPaths::path(input.path()) + s_folder);
     }
     auto holder = handedOn ? std::make_shared<Core::ResultHolder>(input, entry, monitor)
                            : std::make_shared<Core::ResultHolder>(input, monitor);

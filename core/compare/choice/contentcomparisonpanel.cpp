@@ -5,7 +5,6 @@
 #include "comparisonsteps.h"
 #include "filelistmodel.h"
 #include "inputlistpanel.h"
-#include "shownpath.h"
 
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
@@ -19,6 +18,7 @@
 #include <core/services/vfs/operationsignature.h>
 #include <core/services/vfs/resolvedfileitem.h>
 #include <core/services/vfs/resultholder.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/services/vfs/streamentry.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/resources/namedresource.h>
@@ -162,7 +162,7 @@ bool ContentComparisonPanel::saveInput(const Core::FileItem& target, int index)
                   .value(Core::OperationSignature::OUTPUT_KEY)
                   .value<std::shared_ptr<QIODevice>>();
         if (!output)
-            throw Core::CoreFailure(Choice::shownPath(target.path()) + s_noOutput);
+            throw Core::CoreFailure(Core::ShownPaths::path(target.path()) + s_noOutput);
         writeContent(*output, index);
         Core::AtomicFileOutput::commitOrClose(*output);
     } catch (...) {

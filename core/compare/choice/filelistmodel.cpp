@@ -1,7 +1,5 @@
 #include "filelistmodel.h"
 
-#include "shownpath.h"
-
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/util/datetext.h>
@@ -9,6 +7,7 @@
 #include <core/services/vfs/filehandlerdescriptor.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/filesystemtype.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/ui/resources/descriptorimages.h>
 #include <core/ui/resources/resourcetools.h>
 
@@ -201,7 +200,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() <= STATE)
         return QVariant::fromValue(Qt::AlignCenter);
     if (role == Qt::ToolTipRole && index.column() == PATH)
-        return shownPath(item.path());
+        return Core::ShownPaths::path(item.path());
     return {};
 }
 
@@ -222,7 +221,8 @@ QString FileListModel::text(const Core::FileItem& item, int column) const
     case PATH:
         // The file system has a column of its own: the path column shows the path within
         // it, or only the item's name.
-        return m_fullPaths ? item.path().innerText() : item.path().name();
+        return m_fullPaths ? Core::ShownPaths::innerPath(item.path())
+                           : Core::ShownPaths::name(item.path());
     case SIZE: {
         const std::optional<Holder> holder = holderFor(item);
         if (!holder)

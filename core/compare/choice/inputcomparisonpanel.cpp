@@ -5,7 +5,6 @@
 #include "comparisonsteps.h"
 #include "inputlistpanel.h"
 #include "optionsdialog.h"
-#include "shownpath.h"
 
 #include <core/compare/differdescriptor.h>
 #include <core/services/failures/checks.h>
@@ -16,6 +15,7 @@
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/itempath.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/services/vfs/streamentry.h>
 #include <core/ui/problems/showproblem.h>
 #include <core/ui/resources/namedresource.h>
@@ -88,12 +88,12 @@ private:
 QString titleName(const Core::ItemPath& path)
 {
     Core::ItemPath at = path;
-    QString name = at.name();
+    QString name = Core::ShownPaths::name(at);
     while (name.isEmpty() && at.segmentCount() > 1) {
         at = at.container();
-        name = at.name();
+        name = Core::ShownPaths::name(at);
     }
-    return name.isEmpty() ? at.lastSegment() : name;
+    return name.isEmpty() ? Core::ShownPaths::innerPath(at) : name;
 }
 
 } // namespace
@@ -642,18 +642,18 @@ void InputComparisonPanel::panelTitle()
         toolTip = s_noInputs;
     } else if (items.size() == 1) {
         title = titleName(items[0].path());
-        toolTip = Choice::shownPath(items[0].path());
+        toolTip = Core::ShownPaths::path(items[0].path());
     } else if (items.size() == 2) {
         const QString first = titleName(items[0].path());
         const QString second = titleName(items[1].path());
         title = first == second ? first : first + u"/"_s + second;
-        toolTip = Choice::shownPath(items[0].path()) + s_toolTipSeparator
-            + Choice::shownPath(items[1].path());
+        toolTip = Core::ShownPaths::path(items[0].path()) + s_toolTipSeparator
+            + Core::ShownPaths::path(items[1].path());
     } else {
         title = titleName(items[0].path()) + s_moreOpen + titleName(items[1].path()) + s_moreClose;
         QStringList texts;
         for (const Core::FileItem& item : items)
-            texts.append(Choice::shownPath(item.path()));
+            texts.append(Core::ShownPaths::path(item.path()));
         toolTip = texts.join(u"/"_s);
     }
     host().setTitle(title);

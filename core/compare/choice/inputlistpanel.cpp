@@ -5,6 +5,7 @@
 
 #include <core/services/util/datetext.h>
 #include <core/services/vfs/itempath.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/ui/resources/resourcetools.h>
 
 #include <QHeaderView>
@@ -35,7 +36,7 @@ public:
             const Compare::InputRecord record = records.value(index.row());
             switch (column) {
             case PATH: {
-                const QString path = items()[index.row()].path().innerText();
+                const QString path = Core::ShownPaths::innerPath(items()[index.row()].path());
                 return QString(
                     (record.dirty ? InputListPanel::DIRTY_MARK : InputListPanel::CLEAN_PREFIX)
                     + (path.isEmpty() ? InputListPanel::NO_PATH_TEXT : path));

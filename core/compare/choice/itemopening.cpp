@@ -1,7 +1,6 @@
 #include "itemopening.h"
 
 #include "optionsdialog.h"
-#include "shownpath.h"
 
 #include <core/compare/differchoice.h>
 #include <core/compare/differdescriptor.h>
@@ -16,6 +15,7 @@
 #include <core/services/vfs/filehandlerdescriptor.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/itempath.h>
+#include <core/services/vfs/shownpaths.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -224,7 +224,7 @@ void ItemOpening::run(Open open)
             Compare::FileEntries entries;
             for (int i = 0; i < items.size() && shared->monitor.shouldContinue(); ++i) {
                 shared->current = i;
-                failedItem = shownPath(items[i].path());
+                failedItem = Core::ShownPaths::path(items[i].path());
                 std::shared_ptr<Core::FileEntry> entry = items[i].entry(shared->monitor);
                 // A cached record is shared: its path is already the item's, and it must
                 // not be written while other threads read it.
@@ -278,7 +278,7 @@ QString ItemOpening::readingText() const
 {
     const int current = m_shared->current;
     return current < m_items.size()
-        ? QStringLiteral("Reading %1 ...").arg(shownPath(m_items[current].path()))
+        ? QStringLiteral("Reading %1 ...").arg(Core::ShownPaths::path(m_items[current].path()))
         : QString();
 }
 

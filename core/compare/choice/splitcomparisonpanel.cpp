@@ -1,7 +1,6 @@
 #include "splitcomparisonpanel.h"
 
 #include "comparisonsteps.h"
-#include "shownpath.h"
 
 #include <core/services/failures/failures.h>
 #include <core/services/streams/streamutil.h>
@@ -10,6 +9,7 @@
 #include <core/services/vfs/fileitem.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/resolvedfileitem.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/services/vfs/streamentry.h>
 #include <core/services/vfs/tempfile.h>
 
@@ -51,7 +51,7 @@ QString SplitComparisonPanel::localPath(int index) const
 void SplitComparisonPanel::makeLocalCopy(int index)
 {
     if (!loadedContents())
-        throw Core::CoreFailure(Choice::shownPath(inputs().at(index).path()) + s_notLoaded);
+        throw Core::CoreFailure(Core::ShownPaths::path(inputs().at(index).path()) + s_notLoaded);
     copyInto(*loadState(), *loadedContents(), index);
 }
 
@@ -90,7 +90,7 @@ void SplitComparisonPanel::writeContent(QIODevice& stream, int index)
 {
     const auto copy = localCopy(index);
     if (!copy)
-        throw Core::CoreFailure(Choice::shownPath(inputs().at(index).path()) + s_notLoaded);
+        throw Core::CoreFailure(Core::ShownPaths::path(inputs().at(index).path()) + s_notLoaded);
     const auto content = copy->content();
     const auto input = content->openInput();
     // The caller closes (and so commits) the stream.

@@ -15,6 +15,7 @@
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/operationsignature.h>
 #include <core/services/vfs/resolvedfileitem.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/tree/local/localfilesystemtype.h>
 
 #include <QDir>
@@ -132,7 +133,8 @@ void MenuItemCatalog::open(const Core::FileItem& item, const QString& entryText)
         }
     }
     if (!choice)
-        throw Core::CoreFailure(u"No comparison opens '%1'."_s.arg(item.path().innerText()));
+        throw Core::CoreFailure(
+            u"No comparison opens '%1'."_s.arg(Core::ShownPaths::innerPath(item.path())));
     choice->descriptor().differ().openComparisonPart({item}, *choice);
 }
 

@@ -228,13 +228,6 @@ Core::ItemPath LocalFileSystemType::localItemPath(const QString& localPath)
     return Core::ItemPath::topLevel(ID, localPath);
 }
 
-QString LocalFileSystemType::shownName(const Core::ItemPath& path)
-{
-    if (!path.isTopLevel() || path.typeAt(0) != ID)
-        return path.name();
-    return QString::fromUtf8(Core::LocalFiles::encodeName(path.name()));
-}
-
 void LocalFileSystemType::deleteRecursively(const QString& path)
 {
     Core::LocalFiles::deleteTree(path);

@@ -62,10 +62,6 @@ public:
     static Core::ItemPath resolvePath(const QString& text);
     /// The item path of a local path, taken whole (for dropped files and chosen files).
     static Core::ItemPath localItemPath(const QString& localPath);
-    /// The last name of the path as the user knows it: a local name as it is on the disk
-    /// (its text form writes a "%" that would read as a byte's escape as "%25"); any other
-    /// name as it is.
-    static QString shownName(const Core::ItemPath& path);
     /// Deletes a local file, or a folder with everything below it, never following a link
     /// (LocalFiles::deleteTree). Throws CoreFailure naming the first item it could not
     /// delete.

@@ -10,6 +10,7 @@
 #include <core/services/vfs/itemnotifier.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/itemrequest.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/ui/actions/historyactions.h>
 
 #include <QSplitter>
@@ -179,7 +180,7 @@ NavigationEntry::NavigationEntry(FileBrowserPanel& panel, Core::FileItem from, C
 
 QString NavigationEntry::label() const
 {
-    return m_to.path().text();
+    return Core::ShownPaths::path(m_to.path());
 }
 
 void NavigationEntry::execute()

@@ -20,6 +20,7 @@
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/localfiles.h>
 #include <core/services/vfs/operationsignature.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/services/vfs/streamentry.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/actions/picklistpopup.h>
@@ -39,12 +40,14 @@
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace Kelvane::Tree {
 
 const QString FileChooserDialog::BROWSE_TITLE = QStringLiteral("Browse");
 const QString FileChooserDialog::COMPARE_TITLE = QStringLiteral("Compare \u201c%1\u201d with");
+const QString FileChooserDialog::CHOOSE_A_FILE = QStringLiteral("Choose a file in the list.");
 
 namespace {
 
@@ -415,10 +418,10 @@ FileChooserDialog* FileChooserDialog::openBrowserWindow(const std::optional<Core
 FileChooserDialog* FileChooserDialog::openCompareChooser(const Core::FileItem& item,
                                                          QWidget* parent)
 {
-    const QString name = item.path().name();
+    const QString name = Core::ShownPaths::name(item.path());
     auto* dialog = new FileChooserDialog(
         parent, ChooserMode::OPEN, Core::ChooserSelection::SINGLE, Core::ChooserItemKind::ANY_KIND,
-        item, COMPARE_TITLE.arg(name.isEmpty() ? item.path().innerText() : name));
+        item, COMPARE_TITLE.arg(name.isEmpty() ? Core::ShownPaths::innerPath(item.path()) : name));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Nobody waits for the answer: the chosen item opens when the dialog has closed.
     connect(dialog, &FileChooserDialog::finished, dialog,
@@ -552,14 +555,27 @@ void FileChooserDialog::accept()
         });
         return;
     }
-    finish(m_panel->selectedItems());
+    QList<Core::FileItem> items = m_panel->selectedItems();
+    if (items.isEmpty() && m_mode == ChooserMode::OPEN) {
+        // A user who went into a folder (by the location bar, or by the tree) and pressed
+        // OK means that folder; where only a file will do, the dialog says so and stays.
+        const std::optional<Core::FileItem> shown = m_panel->currentFolder();
+        if (shown && m_itemKind != Core::ChooserItemKind::FILE_KIND) {
+            items.append(*shown);
+        } else {
+            QPushButton* ok = getButton(0);
+            QToolTip::showText(ok->mapToGlobal(QPoint(0, ok->height())), CHOOSE_A_FILE, ok);
+            return;
+        }
+    }
+    finish(items);
 }
 
 FileChooserDialogVariant::FileChooserDialogVariant(QWidget* parent, const Core::FileItem& start,
                                                    const Core::FileItem& source)
     : FileChooserDialog(parent, ChooserMode::SAVE, Core::ChooserSelection::SINGLE,
                         Core::ChooserItemKind::FILE_KIND, start,
-                        QStringLiteral("Save as ") + start.path().name())
+                        QStringLiteral("Save as ") + Core::ShownPaths::name(start.path()))
     , m_source(source)
 { }
 
@@ -695,7 +711,7 @@ void FileChooserDialogVariant::actOn(const Core::FileItem& target, OverwriteChoi
                 }
                 self->finish({target});
             },
-            QStringLiteral("Backing up ") + target.path().name());
+            QStringLiteral("Backing up ") + Core::ShownPaths::name(target.path()));
         return;
     }
     case OverwriteChoice::REPLACE:
@@ -724,7 +740,7 @@ std::optional<QSize> OverwriteDialog::getInitialSize() const
 
 QString OverwriteDialog::getTitle() const
 {
-    return QStringLiteral("Replace ") + m_target.path().name() + u'?';
+    return QStringLiteral("Replace ") + Core::ShownPaths::name(m_target.path()) + u'?';
 }
 
 QIcon OverwriteDialog::getImage() const
@@ -737,7 +753,7 @@ void OverwriteDialog::createContents(QWidget* area)
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* question = new QLabel(
-        quoted(m_target.path().name())
+        quoted(Core::ShownPaths::name(m_target.path()))
             + QStringLiteral(" exists already. Below: the file as it is (1) and what would "
                              "replace it (2)."),
         area);

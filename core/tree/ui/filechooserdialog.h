@@ -116,6 +116,8 @@ public:
     static const QString BROWSE_TITLE;
     /// The title of the compare chooser; %1 is the item's name.
     static const QString COMPARE_TITLE;
+    /// What OK says when a dialog that chooses a file has no file chosen.
+    static const QString CHOOSE_A_FILE;
 
     /// A dialog; without a start item it starts in the home folder. Throws UncheckedFailure
     /// for a BROWSE dialog that is not over ANY_KIND with MULTIPLE, and for a SAVE dialog
@@ -158,7 +160,9 @@ public:
     void createContents(QWidget* area) override;
     void addButtons() override;
 
-    /// Takes the chosen items and closes (for a SAVE dialog: once they are made).
+    /// Takes the chosen items and closes (for a SAVE dialog: once they are made). With no
+    /// row chosen, an OPEN dialog takes the folder shown, or, when it chooses a file, says
+    /// so and stays open.
     virtual void accept();
 Q_SIGNALS:
     /// The dialog closed with these chosen items (none when cancelled).

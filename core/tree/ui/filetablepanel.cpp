@@ -14,6 +14,7 @@
 #include <core/services/vfs/itemnotifier.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/itemrequest.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/actions/dragsupport.h>
 #include <core/ui/actions/menumodelrenderer.h>
@@ -34,6 +35,12 @@ namespace Kelvane::Tree {
 
 const QString FileTableModel::PLACEHOLDER = QStringLiteral("…");
 const QString FileTableModel::FOLDER_TEXT = QStringLiteral("Folder");
+const QString FileTableModel::SPECIAL_TEXT = QStringLiteral("Special");
+const QString FileTableModel::SPECIAL_TIP
+    = QStringLiteral("A FIFO, a socket or a device: never opened, not comparable");
+const QString FileTableModel::SPECIAL_LINK_TIP
+    = QStringLiteral("A link that leads nowhere (its target is missing, or links loop), or to a "
+                     "FIFO, a socket or a device: never opened, not comparable");
 
 namespace {
 
@@ -106,6 +113,9 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::TextAlignmentRole && index.column() == ICON)
         return int(Qt::AlignCenter);
+    const bool special = shown.entry && shown.entry->isSpecial();
+    if (role == Qt::ToolTipRole && special)
+        return shown.entry->isLink() ? SPECIAL_LINK_TIP : SPECIAL_TIP;
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -113,12 +123,14 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const
         return {};
     case NAME:
         // A local name as it is on the disk; the row keeps its text form.
-        return LocalFileSystemType::shownName(itemAt(index.row()).path());
+        return Core::ShownPaths::name(itemAt(index.row()).path());
     case SIZE:
         if (shown.entry ? shown.entry->isFolder() : shown.folder)
             return FOLDER_TEXT;
         if (!shown.entry)
             return PLACEHOLDER;
+        if (special)
+            return SPECIAL_TEXT;
         return shown.entry->size() < 0 ? QString()
                                        : Ui::ResourceTools::formatByteSize(shown.entry->size());
     case DATE:

@@ -45,6 +45,13 @@ public:
     static const QString PLACEHOLDER;
     /// The size text of a folder.
     static const QString FOLDER_TEXT;
+    /// The size text of a FIFO, a socket, a device, and of a link that leads nowhere (its
+    /// target missing, or links that loop) or to such an item, and the tool tips that tell
+    /// the two apart: none is a file, and none is ever opened, as a folder comparison marks
+    /// them "not comparable".
+    static const QString SPECIAL_TEXT;
+    static const QString SPECIAL_TIP;
+    static const QString SPECIAL_LINK_TIP;
 
     struct Row
     {

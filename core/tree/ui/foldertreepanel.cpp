@@ -11,6 +11,7 @@
 #include <core/services/vfs/itemnotifier.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/itemrequest.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/actions/dragsupport.h>
 #include <core/ui/actions/menumodelrenderer.h>
@@ -36,7 +37,7 @@ namespace {
 /// What a row shows of a folder: its last name; a lone separator ("/") shows itself.
 QString rowText(const Core::ItemPath& path)
 {
-    const QString name = LocalFileSystemType::shownName(path);
+    const QString name = Core::ShownPaths::name(path);
     return name.isEmpty() ? path.lastSegment() : name;
 }
 
@@ -337,16 +338,23 @@ void FolderTreePanel::folderChanged(const Core::FileItem& folder)
         return;
     }
     std::weak_ptr<int> alive = static_cast<FolderTreeItem*>(row)->alive;
-    QList<QTreeWidgetItem*> ancestors;
+    // Expanding a row merges the listing its folder has already, at once: a row below it
+    // that the listing does not hold as a folder (an archive, listed among the files) goes
+    // then, and with it every row further down. Each row is looked at only while it lives.
+    QList<std::pair<QTreeWidgetItem*, std::weak_ptr<int>>> ancestors;
     for (QTreeWidgetItem* up = row->parent(); up; up = up->parent())
-        ancestors.prepend(up);
-    for (QTreeWidgetItem* ancestor : ancestors) {
+        ancestors.prepend({up, static_cast<FolderTreeItem*>(up)->alive});
+    for (const auto& [ancestor, living] : std::as_const(ancestors)) {
+        if (living.expired())
+            break;
         if (ancestor->isExpanded())
             expandRow(ancestor);
         else
             ancestor->setExpanded(true); // expandRow through itemExpanded
     }
-    if (!alive.expired()) {
+    if (alive.expired()) {
+        m_tree->clearSelection();
+    } else {
         m_tree->setCurrentItem(row);
         m_userScrolled = false;
         m_tree->scrollToItem(row);

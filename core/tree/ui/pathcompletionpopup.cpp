@@ -12,6 +12,7 @@
 #include <core/services/vfs/itemnotifier.h>
 #include <core/services/vfs/itempath.h>
 #include <core/services/vfs/itemrequest.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/tree/local/localfilesystemtype.h>
 
 #include <QEvent>
@@ -142,13 +143,17 @@ QString PathCompletionPopup::scan(const QString& text)
 {
     qsizetype open = -1; // the nearest '<' to the right of the scan
     qsizetype close = -1; // the nearest '>' to the right of the scan
+    // On the local disk a backslash is part of a name ("back\slash.txt"), not a separator.
+    const QString localId = LocalFileSystemType::ID + Core::ItemPath::SEPARATOR;
+    const bool local = m_fileSystemId.isEmpty() ? isPlainLocal(text) || text.startsWith(localId)
+                                                : m_fileSystemId == LocalFileSystemType::ID;
     for (qsizetype at = text.size() - 1; at >= 0; --at) {
         const QChar c = text[at];
         if (c == u'<') {
             open = at;
         } else if (c == u'>') {
             close = at;
-        } else if (c == u'/' || c == u'\\') {
+        } else if (c == u'/' || (c == u'\\' && !local)) {
             list(text.left(at + 1), false);
             return text.mid(at + 1);
         } else if (c == Core::ItemPath::SEPARATOR) {
@@ -264,14 +269,12 @@ void PathCompletionPopup::showListing(const std::shared_ptr<const Core::EntryInf
     QVariantList elements;
     elements.reserve(folders.size() + contents->fileNames().size());
     for (const Core::FileItem& sub : folders)
-        elements.append(
-            wrap({CompletionElement::Kind::FOLDER, sub.path().text(),
-                  LocalFileSystemType::shownName(sub.path())}));
+        elements.append(wrap({CompletionElement::Kind::FOLDER, sub.path().text(),
+                              Core::ShownPaths::name(sub.path())}));
     if (m_itemKind == Core::ChooserItemKind::ANY_KIND) {
         for (const Core::FileItem& file : contents->fileItems())
-            elements.append(
-                wrap({CompletionElement::Kind::FILE, file.path().text(),
-                      LocalFileSystemType::shownName(file.path())}));
+            elements.append(wrap({CompletionElement::Kind::FILE, file.path().text(),
+                                  Core::ShownPaths::name(file.path())}));
     }
     const std::lock_guard lock(m_mutex);
     clearItems();
@@ -333,6 +336,11 @@ bool PathCompletionPopup::namesTyped(const QString& filter, const QVariant& elem
     // A folder's label ends in its separator, which the user has not typed yet.
     const QString label = labelOf(element);
     return !filter.isEmpty() && (label == filter || label == filter + u'/');
+}
+
+bool PathCompletionPopup::offersFirstRow(const QString& filter) const
+{
+    return !filter.isEmpty();
 }
 
 bool PathCompletionPopup::keepOpenAfter(const QVariant& element) const

@@ -75,6 +75,8 @@ public:
     QString acceptedText(const QString& currentText, const QVariant& element) const override;
     bool keepOpenAfter(const QVariant& element) const override;
     bool namesTyped(const QString& filter, const QVariant& element) const override;
+    /// Not with nothing typed after the last separator: Enter then means the folder itself.
+    bool offersFirstRow(const QString& filter) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -207,6 +207,9 @@ void PickListPopup::addItems(const QVariantList& elements)
     m_source->append(elements);
     if (selectedRow() < 0)
         selectTyped();
+    if (selectedRow() < 0 && rowCount() > 0 && isShowing()
+        && offersFirstRow(m_filtered->filterText()))
+        selectRow(0);
     // Candidates that arrive while the user types (a listing on its way) open the list.
     if (m_wanted && !m_popup->isVisible() && m_anchor && m_anchor->hasFocus())
         showPopup();
@@ -321,19 +324,28 @@ bool PickListPopup::eventFilter(QObject* watched, QEvent* event)
         case QEvent::KeyPress:
             return handleKey(*static_cast<QKeyEvent*>(event));
         case QEvent::FocusIn:
-            updateFilter();
+            // Only typing opens the list: a field that gets the focus back (its page shown
+            // again, a menu closed) keeps it closed until the user types.
+            m_filtered->setFilterText(filterTextFor(m_anchor ? m_anchor->text() : QString()));
             break;
         case QEvent::FocusOut:
             // Decided once the focus has settled: it may be moving to the list.
             QTimer::singleShot(0, this, &PickListPopup::checkFocus);
+            break;
+        case QEvent::Hide:
+            // The field's page was put away, or its section closed.
+            hide();
             break;
         default:
             break;
         }
     } else if (watched == m_tableObject && event->type() == QEvent::FocusOut) {
         QTimer::singleShot(0, this, &PickListPopup::checkFocus);
-    } else if (watched == m_anchorWindow && event->type() == QEvent::Move && isShowing()) {
-        showPopup();
+    } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isShowing()
+               && m_placedBy.contains(watched)) {
+        // The field or one of the widgets it lies in moved (a section above it opened or
+        // closed, the window moved): the list follows the field.
+        QTimer::singleShot(0, this, &PickListPopup::placePopup);
     }
     return false;
 }
@@ -348,11 +360,15 @@ void PickListPopup::updateFilter()
         return;
     if (narrowed)
         selectTyped();
+    const bool offered = offersFirstRow(m_filtered->filterText());
+    // A row Enter would not take shows no highlight.
+    if (!offered && selectedRow() >= 0)
+        m_table->selectionModel()->clear();
     if (rowCount() == 0)
         m_popup->hide();
     else if (m_wanted && !m_popup->isVisible() && m_anchor->hasFocus())
         showPopup();
-    if (selectedRow() < 0 && rowCount() > 0)
+    if (selectedRow() < 0 && rowCount() > 0 && offered)
         selectRow(0);
 }
 
@@ -365,13 +381,48 @@ void PickListPopup::showPopup()
         m_popup->hide();
         return;
     }
-    const QPoint topLeft = m_anchor->mapToGlobal(QPoint(0, 0));
-    m_popup->setGeometry(topLeft.x(), topLeft.y() + m_anchor->height(), m_anchor->width(),
-                         POPUP_HEIGHT);
+    watchPlacement();
+    placePopup();
     m_popup->show();
     m_popup->raise();
-    if (selectedRow() < 0 && rowCount() > 0)
+    if (selectedRow() < 0 && rowCount() > 0 && offersFirstRow(m_filtered->filterText()))
         selectRow(0);
+}
+
+void PickListPopup::watchPlacement()
+{
+    // Every widget from the field up to its window: a move or resize of any of them can
+    // move the field on the screen. Filters installed twice are kept once.
+    QList<QPointer<QObject>> chain;
+    for (QWidget* at = m_anchor.data(); at; at = at->isWindow() ? nullptr : at->parentWidget()) {
+        at->installEventFilter(this);
+        chain.append(at);
+    }
+    for (const QPointer<QObject>& old : std::as_const(m_placedBy)) {
+        if (old && !chain.contains(old) && old != m_anchorObject && old != m_anchorWindow)
+            old->removeEventFilter(this);
+    }
+    m_placedBy = chain;
+}
+
+void PickListPopup::placePopup()
+{
+    if (isDisposed() || !m_anchor)
+        return;
+    if (!m_anchor->isVisible()) {
+        hide();
+        return;
+    }
+    const QPoint topLeft = m_anchor->mapToGlobal(QPoint(0, 0));
+    const QRect wanted(topLeft.x(), topLeft.y() + m_anchor->height(), m_anchor->width(),
+                       POPUP_HEIGHT);
+    if (m_popup->geometry() != wanted)
+        m_popup->setGeometry(wanted);
+}
+
+bool PickListPopup::offersFirstRow(const QString&) const
+{
+    return true;
 }
 
 void PickListPopup::showIfTextChanged()
@@ -418,7 +469,7 @@ bool PickListPopup::handleKey(QKeyEvent& key)
 {
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
     bool consumed = false;
-    if (enter && (!isShowing() || rowCount() == 0)) {
+    if (enter && (!isShowing() || rowCount() == 0 || selectedRow() < 0)) {
         // The user is done typing: candidates still on their way no longer open the list,
         // and neither does the focus coming back (from the menu Enter opened, or from
         // another page) while the text stays as it was entered.

@@ -32,10 +32,11 @@ class PickListModel;
 /// without title bar right below the field shows the candidates whose label matches the
 /// typed text. Up and Down move through the list (wrapping around, also while it is
 /// hidden), Enter or a click puts the chosen candidate's text into the field, Escape closes
-/// the list; so does focus leaving both the field and the list. The list opens when the
-/// field's text differs from the text of the last accept, as the text changes or the field
-/// gains the focus; a list with nothing to offer stays closed until candidates come (a
-/// listing on its way) and closes when the filter leaves none.
+/// the list; so does focus leaving both the field and the list, and the field being hidden.
+/// Only typing opens the list (a change that leaves the text unlike that of the last
+/// accept), never the field getting the focus back; a list with nothing to offer stays
+/// closed until candidates come (a listing on its way) and closes when the filter leaves
+/// none. The list stays right below the field as the field or anything around it moves.
 ///
 /// Listeners added with addPickListener get a default-selection event (DEFAULT_SELECTION)
 /// when the user accepts a candidate with the mouse and the list closes, and when Enter is
@@ -97,6 +98,9 @@ public:
     /// Whether the element is just the filter text typed, so that it is selected ahead of
     /// the others: by default its label equals the text.
     virtual bool namesTyped(const QString& filter, const QVariant& element) const;
+    /// Whether the list, with nothing chosen yet, highlights its first row for the filter
+    /// (Enter takes the highlighted row); true.
+    virtual bool offersFirstRow(const QString& filter) const;
 
     /// The element's label.
     QString labelOf(const QVariant& element) const;
@@ -120,6 +124,8 @@ private:
     void createControls();
     void updateFilter();
     void showPopup();
+    void watchPlacement();
+    void placePopup();
     void showIfTextChanged();
     void applySelection();
     void selectTyped();
@@ -141,6 +147,8 @@ private:
     QPointer<QFrame> m_popup;
     QPointer<QTableView> m_table;
     QPointer<QWidget> m_anchorWindow;
+    /// The field and the widgets it lies in, whose moves the list follows.
+    QList<QPointer<QObject>> m_placedBy;
     ListenerList m_listeners;
     QString m_lastText;
     /// The user has the list open (typed since the last accept, no Escape): it shows

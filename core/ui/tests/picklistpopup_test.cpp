@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -246,7 +247,57 @@ TEST_F(PickListTest, EscapeAndFocusElsewhereCloseTheList)
 
     anchor->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(popup->isShowing()) << "the field's text still differs from the last accept";
+    EXPECT_FALSE(popup->isShowing()) << "only typing opens the list, never the focus coming back";
+    QTest::keyClicks(anchor, QStringLiteral("t"));
+    EXPECT_TRUE(popup->isShowing());
+}
+
+// The list came back when the user returned to the field's page, and stayed where it was
+// when a section above the field opened or closed.
+TEST_F(PickListTest, TheListGoesWithItsPageAndFollowsTheFieldWhenWhatIsAboveItChanges)
+{
+    QWidget top;
+    auto* tabs = new QTabWidget(&top);
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* above = new QFrame(page);
+    above->setFixedHeight(20);
+    auto* field = new QLineEdit(page);
+    pageLayout->addWidget(above);
+    pageLayout->addWidget(field);
+    pageLayout->addStretch();
+    tabs->addTab(page, QStringLiteral("Lists"));
+    tabs->addTab(new QWidget, QStringLiteral("Other"));
+    (new QVBoxLayout(&top))->addWidget(tabs);
+    top.resize(400, 400);
+    top.move(120, 120);
+    ASSERT_TRUE(Testing::showActive(top));
+    PickListPopup* list = PickListPopup::openPickList(
+        field, MatchMode::CONTAINS, std::make_unique<Core::SimpleLabelProvider>());
+    list->addItems({QStringLiteral("alpha"), QStringLiteral("beta")});
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("a"));
+    ASSERT_TRUE(list->isShowing());
+    const auto below = [field] {
+        return field->mapToGlobal(QPoint(0, field->height()));
+    };
+    EXPECT_EQ(list->popupShell()->pos(), below());
+
+    above->setFixedHeight(120); // a section above the field opens
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->popupShell()->pos() == below(); }, 5000))
+        << "the list stays below the field";
+    EXPECT_EQ(list->popupShell()->width(), field->width());
+
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->isShowing()) << "the field's page was put away";
+    tabs->setCurrentIndex(0);
+    field->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->isShowing()) << "coming back to the page is not typing";
+    QTest::keyClicks(field, QStringLiteral("l"));
+    EXPECT_TRUE(list->isShowing());
+    EXPECT_EQ(list->popupShell()->pos(), below());
 }
 
 TEST_F(PickListTest, AListWithNothingToOfferStaysClosedUntilCandidatesCome)

@@ -7,6 +7,7 @@
 #include <core/services/vfs/chooserenums.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/itemnotifier.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/tree/ui/filebrowserpanel.h>
 #include <core/ui/resources/namedresource.h>
 #include <core/ui/work/fileworker.h>
@@ -26,9 +27,9 @@ BrowserItemListener::BrowserItemListener(SingleFolderPanel& panel)
 
 void BrowserItemListener::folderChanged(const Core::FileItem& folder)
 {
-    const QString name = folder.path().name();
-    m_panel.host().setTitle(name.isEmpty() ? folder.path().innerText() : name);
-    m_panel.host().setToolTip(folder.path().innerText());
+    const QString name = Core::ShownPaths::name(folder.path());
+    m_panel.host().setTitle(name.isEmpty() ? Core::ShownPaths::innerPath(folder.path()) : name);
+    m_panel.host().setToolTip(Core::ShownPaths::innerPath(folder.path()));
 }
 
 void BrowserItemListener::fileSystemChanged(const QString& id)

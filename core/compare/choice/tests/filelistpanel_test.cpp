@@ -1,12 +1,16 @@
 #include <core/compare/choice/filelistmodel.h>
 #include <core/compare/choice/filelistpanel.h>
 #include <core/compare/choice/filemenusource.h>
+#include <core/compare/choice/inputlistpanel.h>
 #include <core/ui/actions/menumodelrenderer.h>
 
 #include <core/services/failures/failures.h>
+#include <core/services/text/structuredreader.h>
+#include <core/services/text/structuredwriter.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/filehandlerdescriptor.h>
 #include <core/services/vfs/filesystemdescriptor.h>
+#include <core/services/vfs/localfiles.h>
 #include <core/services/vfs/resolvedfileitem.h>
 #include <core/ui/resources/descriptorimages.h>
 #include <core/ui/resources/resourcetools.h>
@@ -24,6 +28,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Kelvane::Choice {
 namespace {
@@ -202,6 +209,64 @@ TEST_F(FileListTableTest, AnArchiveEntryNamesTheArchivesFileSystem)
     EXPECT_EQ(shown(0, FileListModel::FILE_SYSTEM), local->name());
     EXPECT_EQ(shown(1, FileListModel::FILE_SYSTEM),
               Core::FileHandlerDescriptor::find(u"zip"_s)->name());
+}
+
+// A '%' of a local name showed doubled ("100%2525ABC.txt"), a name was cut at a backslash,
+// and a line feed broke the row.
+TEST_F(FileListTableTest, OddNamesShowAsTheDiskHasThemInTheRecentAndTheInputLists)
+{
+    const struct
+    {
+        const char* onDisk;
+        QString shown;
+    } cases[] = {
+        {"100%ABC.txt", u"100%ABC.txt"_s},
+        {"100%25.txt", u"100%25.txt"_s},
+        {"a|b.txt", u"a|b.txt"_s},
+        {"back\\slash.txt", u"back\\slash.txt"_s},
+        {"new\nline.txt", u"new\u21B5line.txt"_s},
+        {"caf\xe9.txt", u"caf\uFFFD.txt"_s},
+    };
+    const QByteArray folder = QFile::encodeName(m_folder.path()) + '/';
+    QList<Core::FileItem> items;
+    for (const auto& c : cases) {
+        // The bytes as they are: a name that is no UTF-8 too.
+        const int made = ::creat(QByteArray(folder + c.onDisk).constData(), 0600);
+        ASSERT_GE(made, 0) << c.onDisk;
+        ::close(made);
+        items.append(LocalFileSystemScope::item(Core::LocalFiles::decodeName(folder + c.onDisk)));
+    }
+    // The recent list as it is stored and read again: the stored texts are the paths' own.
+    RecentFileList stored;
+    stored.addItems(items, false);
+    const QString path = m_folder.filePath(u"lists.txt"_s);
+    {
+        Core::StructuredWriter writer(path);
+        stored.writeList(writer, u"recent"_s);
+        writer.close();
+    }
+    RecentFileList recent;
+    Core::StructuredReader reader(path);
+    recent.readList(reader, u"recent"_s);
+    reader.close();
+    ASSERT_EQ(recent.items().size(), items.size());
+    QWidget window;
+    recent.createControl(&window, FileListStyle::RECENT);
+    auto* recentModel = static_cast<FileListModel*>(recent.tables().front()->model());
+    InputListPanel inputs(items, [] { return QList<Compare::InputRecord>(); });
+    QTableView* inputTable = inputs.createTable(&window, FileListStyle::INPUTS);
+    const QString shownFolder = QString::fromUtf8(folder);
+    for (int i = 0; i < std::ssize(cases); ++i) {
+        SCOPED_TRACE(cases[i].onDisk);
+        const int row = static_cast<int>(recent.items().indexOf(items[i]));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(recentModel->index(row, FileListModel::PATH).data().toString(),
+                  shownFolder + cases[i].shown);
+        EXPECT_EQ(recentModel->index(row, FileListModel::PATH).data(Qt::ToolTipRole).toString(),
+                  shownFolder + cases[i].shown);
+        EXPECT_EQ(inputTable->model()->index(i, FileListModel::PATH).data().toString(),
+                  InputListPanel::CLEAN_PREFIX + shownFolder + cases[i].shown);
+    }
 }
 
 TEST_F(FileListTableTest, DeleteRemovesTheSelectionFromEveryTableAndCtrlASelectsAll)

@@ -12,6 +12,7 @@
 #include <core/services/vfs/itempath.h>
 #include <core/tree/local/localfilesystemtype.h>
 #include <core/ui/actions/historyactions.h>
+#include <core/ui/resources/resourcetools.h>
 #include <core/ui/work/fileworker.h>
 
 #include <tests/support/qtprinters.h>
@@ -21,13 +22,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Kelvane::Tree {
 namespace {
@@ -161,6 +168,85 @@ TEST_F(FileBrowserTest, AStartFolderListsSubFoldersThenFilesWithDetailsFilledLat
     EXPECT_EQ(panel->locationBar()->field()->text(), u"a/"_s);
 }
 
+/// What the file table shows of its rows, by the name the user reads.
+struct ShownRow
+{
+    QString size;
+    QString toolTip;
+};
+
+QHash<QString, ShownRow> shownRows(const FileTablePanel& table)
+{
+    QHash<QString, ShownRow> rows;
+    const FileTableModel& model = *table.model();
+    for (int row = 0; row < model.size(); ++row) {
+        rows.insert(model.index(row, FileTableModel::NAME).data().toString(),
+                    {model.index(row, FileTableModel::SIZE).data().toString(),
+                     model.index(row, FileTableModel::NAME).data(Qt::ToolTipRole).toString()});
+    }
+    return rows;
+}
+
+// A '%' of a local name once showed as "%25", a name was cut at a backslash and at a line
+// feed; special entries showed as empty files without a word.
+TEST_F(FileBrowserTest, NamesShowAsTheDiskHasThemAndSpecialEntriesSayWhatTheyAre)
+{
+    QTemporaryDir dir;
+    const QByteArray at = QFile::encodeName(dir.path()) + '/';
+    const auto path = [&](const char* name) {
+        return QString::fromUtf8(at + name);
+    };
+    for (const char* file : {"100%ABC.txt", "100%25.txt", "back\\slash.txt", "new\nline.txt"})
+        ASSERT_TRUE(QFile(path(file)).open(QIODevice::WriteOnly)) << file;
+    for (const char* folder : {"50%AB", "back\\slash"})
+        ASSERT_TRUE(QDir().mkdir(path(folder))) << folder;
+    ASSERT_EQ(::mkfifo(QByteArray(at + "fifo").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("nowhere", QByteArray(at + "dangling").constData()), 0);
+    ASSERT_EQ(::symlink("loop-b", QByteArray(at + "loop-a").constData()), 0);
+    ASSERT_EQ(::symlink("loop-a", QByteArray(at + "loop-b").constData()), 0);
+    const Core::FileItem folder(LocalFileSystemType::localItemPath(dir.path()));
+    auto panel = browser(folder);
+    ASSERT_TRUE(shows(*panel, folder));
+    FileTablePanel& table = *panel->fileTable();
+    ASSERT_TRUE(settle([&] {
+        for (int row = 0; row < table.model()->size(); ++row) {
+            if (!table.model()->row(row).entry)
+                return false;
+        }
+        return true;
+    }));
+    const QHash<QString, ShownRow> rows = shownRows(table);
+    const struct
+    {
+        QString name;
+        QString size;
+        QString toolTip;
+    } cases[] = {
+        {u"100%ABC.txt"_s, Ui::ResourceTools::formatByteSize(0), QString()},
+        {u"100%25.txt"_s, Ui::ResourceTools::formatByteSize(0), QString()},
+        {u"back\\slash.txt"_s, Ui::ResourceTools::formatByteSize(0), QString()},
+        {u"new\u21B5line.txt"_s, Ui::ResourceTools::formatByteSize(0), QString()},
+        {u"50%AB"_s, FileTableModel::FOLDER_TEXT, QString()},
+        {u"back\\slash"_s, FileTableModel::FOLDER_TEXT, QString()},
+        {u"fifo"_s, FileTableModel::SPECIAL_TEXT, FileTableModel::SPECIAL_TIP},
+        {u"dangling"_s, FileTableModel::SPECIAL_TEXT, FileTableModel::SPECIAL_LINK_TIP},
+        {u"loop-a"_s, FileTableModel::SPECIAL_TEXT, FileTableModel::SPECIAL_LINK_TIP},
+    };
+    EXPECT_EQ(rows.size(), std::ssize(cases) + 1) << rows.keys().join(u" ; "_s).toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_TRUE(rows.contains(c.name)) << rows.keys().join(u" ; "_s).toStdString();
+        EXPECT_EQ(rows[c.name].size, c.size);
+        EXPECT_EQ(rows[c.name].toolTip, c.toolTip);
+    }
+    // The folder tree names the folders in the same words.
+    QTreeWidget* tree = panel->folderTree()->tree();
+    ASSERT_TRUE(settle([&] {
+        return !tree->findItems(u"50%AB"_s, Qt::MatchExactly | Qt::MatchRecursive).isEmpty()
+            && !tree->findItems(u"back\\slash"_s, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    }));
+}
+
 TEST_F(FileBrowserTest, HistoryGoesBackAndANewStepDropsTheForwardOnes)
 {
     auto panel = browser(testItem(u"a"_s));
@@ -216,8 +302,10 @@ TEST_F(FileBrowserTest, EnterAfterATypedSeparatorGoesToThatFolder)
     field->clear();
     QTest::keyClicks(field, u"a/"_s);
     PathCompletionPopup& list = *panel->locationBar()->completion();
-    ASSERT_TRUE(settle([&] { return list.isShowing() && list.selectedRow() == 0; }));
+    ASSERT_TRUE(settle([&] { return list.isShowing() && list.rowCount() > 0; }));
     ASSERT_EQ(list.labelOf(list.elementAt(0)), u"b/"_s);
+    // Enter takes the folder typed, not a row: no row is highlighted as if it would.
+    EXPECT_EQ(list.selectedRow(), -1);
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(shows(*panel, testItem(u"a"_s)));
     EXPECT_EQ(field->text(), u"a/"_s);

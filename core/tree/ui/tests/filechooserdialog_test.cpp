@@ -5,6 +5,7 @@
 #include <core/tree/ui/filechooserdialog.h>
 #include <core/tree/ui/filetablepanel.h>
 #include <core/tree/ui/foldertreepanel.h>
+#include <core/tree/ui/locationbar.h>
 
 #include <core/services/failures/failures.h>
 #include <core/services/streams/streamutil.h>
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -292,6 +294,46 @@ TEST_F(FileChooserTest, ADoubleClickedFileAcceptsAnOpenDialogAndOpensAComparison
     EXPECT_TRUE(browser->isVisible());
     browser->close();
     ASSERT_TRUE(settleChooser([&] { return alive.isNull(); }));
+}
+
+TEST_F(FileChooserTest, OkWithNoRowChosenComparesWithTheFolderTheUserWentInto)
+{
+    QDir(m_dir.path()).mkpath(u"other"_s);
+    writeFile(m_dir.filePath(u"other/inside.txt"_s), "inside\n");
+    QList<Core::FileItem> opened;
+    BrowserHooks::install({[&](const QList<Core::FileItem>& items) { opened = items; }, nullptr});
+    FileChooserDialog* dialog = FileChooserDialog::openCompareChooser(local(u"sub"_s), nullptr);
+    QPointer<FileChooserDialog> alive(dialog);
+    ASSERT_TRUE(settleChooser([&] { return dialog->panel()->fileTable()->contents() != nullptr; }));
+    // The location bar and Enter, as a user goes into a folder.
+    QLineEdit* field = dialog->panel()->locationBar()->field();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, m_dir.filePath(u"other"_s));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(settleChooser([&] {
+        return dialog->panel()->currentFolder() == local(u"other"_s)
+            && dialog->panel()->fileTable()->contents() != nullptr;
+    }));
+    ASSERT_TRUE(dialog->panel()->selectedItems().isEmpty());
+    dialog->getButton(0)->click();
+    EXPECT_TRUE(settleChooser([&] { return !opened.isEmpty(); }));
+    BrowserHooks::install({});
+    EXPECT_EQ(opened, (QList<Core::FileItem> {local(u"sub"_s), local(u"other"_s)}));
+    EXPECT_TRUE(settleChooser([&] { return alive.isNull(); }));
+}
+
+TEST_F(FileChooserTest, OkWithNoFileChosenSaysWhatToChooseAndStaysOpen)
+{
+    auto open = built<FileChooserDialog>(nullptr, ChooserMode::OPEN, Core::ChooserSelection::SINGLE,
+                                         Core::ChooserItemKind::FILE_KIND, folder(), u"Open"_s);
+    open->show();
+    ASSERT_TRUE(open->panel()->selectedItems().isEmpty());
+    open->getButton(0)->click();
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_TRUE(open->result().isEmpty());
+    EXPECT_EQ(QToolTip::text(), FileChooserDialog::CHOOSE_A_FILE);
+    open->close();
 }
 
 TEST_F(FileChooserTest, AComparisonABrowserCannotOpenIsShownWithoutWaitingForTheBox)

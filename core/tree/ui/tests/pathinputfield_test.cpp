@@ -1,6 +1,7 @@
 #include "testfilesystem.h"
 
 #include <core/tree/ui/filechooserdialog.h>
+#include <core/tree/ui/filetablepanel.h>
 #include <core/tree/ui/pathcompletionpopup.h>
 #include <core/tree/ui/pathinputfield.h>
 #include <core/tree/ui/sideheaderbar.h>
@@ -18,9 +19,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -156,6 +157,12 @@ protected:
     }
 
     QString local(const QString& rest) const { return m_local.path() + rest; }
+    void focusField()
+    {
+        QApplication::setActiveWindow(&m_window);
+        m_field->field()->setFocus();
+        QCoreApplication::processEvents();
+    }
     static void closeMenus()
     {
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -180,6 +187,17 @@ protected:
         return popup().isShowing() && popup().selectedRow() >= 0
             && popup().labelOf(popup().elementAt(popup().selectedRow())) == label;
     }
+    /// Whether the list shows the label, highlighted or not.
+    bool lists(const QString& label) const
+    {
+        if (!popup().isShowing())
+            return false;
+        for (int row = 0; row < popup().rowCount(); ++row) {
+            if (popup().labelOf(popup().elementAt(row)) == label)
+                return true;
+        }
+        return false;
+    }
 
     QTemporaryDir m_local;
     QList<QList<Core::FileItem>> m_menuAsked;
@@ -196,7 +214,7 @@ TEST_F(PathFieldTyping, APlainLocalPathCompletesInTheFormItWasTyped)
 TEST_F(PathFieldTyping, AListWithNothingToOfferStaysClosed)
 {
     QTest::keyClicks(m_field->field(), local(u"/"_s));
-    ASSERT_TRUE(settle([&] { return offers(u"alpha/"_s); }));
+    ASSERT_TRUE(settle([&] { return lists(u"alpha/"_s); }));
     QTest::keyClicks(m_field->field(), u"zz"_s);
     EXPECT_EQ(popup().rowCount(), 0);
     EXPECT_FALSE(popup().isShowing()) << "no candidate matches";
@@ -207,7 +225,7 @@ TEST_F(PathFieldTyping, AListWithNothingToOfferStaysClosed)
     m_field->field()->clear();
     QTest::keyClicks(m_field->field(), u"test|a/"_s);
     EXPECT_FALSE(popup().isShowing()) << "the listing is on its way";
-    ASSERT_TRUE(settle([&] { return offers(u"b.txt"_s); }));
+    ASSERT_TRUE(settle([&] { return lists(u"b.txt"_s); }));
 }
 
 TEST_F(PathFieldTyping, EscapeClosesTheListAndKeepsTheMenuButton)
@@ -268,7 +286,7 @@ TEST_F(PathFieldTyping, EnterWithNothingTypedAfterASeparatorTakesTheTextAsTyped)
     {
         const char* name;
         QString typed;
-        QString first; // what the list selects first
+        QString first; // a row of the list, which highlights none
         QString item;
     } cases[] = {
         {"a folder", local(u"/names/"_s), u"alphabet/"_s,
@@ -281,7 +299,8 @@ TEST_F(PathFieldTyping, EnterWithNothingTypedAfterASeparatorTakesTheTextAsTyped)
         m_menuAsked.clear();
         m_field->field()->clear();
         QTest::keyClicks(m_field->field(), test.typed);
-        ASSERT_TRUE(settle([&] { return offers(test.first); }));
+        ASSERT_TRUE(settle([&] { return lists(test.first); }));
+        EXPECT_EQ(popup().selectedRow(), -1) << "Enter takes no row here: none is highlighted";
         QTest::keyClick(m_field->field(), Qt::Key_Return);
         ASSERT_TRUE(settle([&] { return !m_menuAsked.isEmpty(); }));
         EXPECT_EQ(m_menuAsked.front(),
@@ -294,7 +313,9 @@ TEST_F(PathFieldTyping, EnterWithNothingTypedAfterASeparatorTakesTheTextAsTyped)
     m_menuAsked.clear();
     m_field->field()->clear();
     QTest::keyClicks(m_field->field(), local(u"/names/"_s));
-    ASSERT_TRUE(settle([&] { return offers(u"alphabet/"_s); }));
+    ASSERT_TRUE(settle([&] { return lists(u"alphabet/"_s); }));
+    QTest::keyClick(m_field->field(), Qt::Key_Down);
+    EXPECT_TRUE(offers(u"alphabet/"_s)) << "Down highlights the first row";
     QTest::keyClick(m_field->field(), Qt::Key_Down);
     QTest::keyClick(m_field->field(), Qt::Key_Return);
     EXPECT_EQ(m_field->field()->text(), local(u"/names/alpha"_s));
@@ -320,7 +341,7 @@ TEST_F(PathFieldTyping, EnterOnAFolderOfTheListGoesOnToItsEntriesAsAClickDoes)
     ASSERT_TRUE(settle([&] { return offers(u"names/"_s); }));
     QTest::keyClick(m_field->field(), Qt::Key_Return);
     EXPECT_EQ(m_field->field()->text(), local(u"/names/"_s));
-    ASSERT_TRUE(settle([&] { return offers(u"alphabet/"_s); }));
+    ASSERT_TRUE(settle([&] { return lists(u"alphabet/"_s); }));
     EXPECT_TRUE(m_menuAsked.isEmpty());
 }
 
@@ -360,7 +381,7 @@ TEST_F(PathFieldTyping, SpecialEntriesAndNamesWithPercentSignsAreOfferedAsTheyAr
     QFile(QString::fromUtf8(QByteArray(QFile::encodeName(names) + "100%ABC.txt")))
         .open(QIODevice::WriteOnly);
     QTest::keyClicks(m_field->field(), names);
-    ASSERT_TRUE(settle([&] { return offers(u"alphabet/"_s); }));
+    ASSERT_TRUE(settle([&] { return lists(u"alphabet/"_s); }));
     QStringList labels;
     for (int row = 0; row < popup().rowCount(); ++row)
         labels.append(popup().labelOf(popup().elementAt(row)));
@@ -375,6 +396,99 @@ TEST_F(PathFieldTyping, SpecialEntriesAndNamesWithPercentSignsAreOfferedAsTheyAr
     EXPECT_EQ(m_menuAsked.front(),
               QList<Core::FileItem> {
                   Core::FileItem(LocalFileSystemType::localItemPath(names + u"100%7CABC.txt"_s))});
+}
+
+// Browsing from a path into an archive once freed the folder tree's row of the archive while
+// the tree still went down through it: the archive's folder, listed already, holds it as a
+// file.
+TEST_F(PathFieldTyping, BrowsingFromAPathIntoAnArchiveShowsItsRoot)
+{
+    writeArchive(local(u"/m.zip"_s), {"docs/readme.txt", "top.txt"});
+    QTest::keyClicks(m_field->field(), local(u"/m.zip|"_s));
+    ASSERT_TRUE(settle([&] { return lists(u"docs/"_s); }));
+    QTest::keyClick(m_field->field(), Qt::Key_Escape);
+    m_field->browseAction()->trigger();
+    const auto dialogs = m_window.findChildren<FileChooserDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    QPointer<FileChooserDialog> browser(dialogs.front());
+    const Core::FileItem root(
+        Core::ItemPath(LocalFileSystemType::localItemPath(local(u"/m.zip"_s)).text() + u"|"_s));
+    ASSERT_TRUE(settle([&] {
+        return browser->panel()->currentFolder() == root
+            && browser->panel()->fileTable()->contents() != nullptr;
+    }));
+    EXPECT_EQ(browser->panel()->fileTable()->model()->size(), 2);
+    browser->close();
+    ASSERT_TRUE(settle([&] { return browser.isNull(); }));
+}
+
+TEST_F(PathFieldTyping, RepliesThatComeAfterTheirViewsHaveGoneReachNothing)
+{
+    // The road of a slow listing (a large archive): typed into, Escape, the browse button,
+    // and the views closed while every listing is still on its way; the replies come late.
+    for (int i = 0; i < 40; ++i)
+        m_test->putFile(u"a/f%1.txt"_s.arg(i));
+    m_test->putFolder(u"a/sub"_s);
+    m_test->delayMs = 200;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        focusField();
+        m_field->field()->clear();
+        QTest::keyClicks(m_field->field(), u"test|a/"_s);
+        QTest::keyClick(m_field->field(), Qt::Key_Escape);
+        const int before = m_test->listings;
+        m_field->browseAction()->trigger();
+        auto dialogs = m_window.findChildren<FileChooserDialog*>();
+        ASSERT_EQ(dialogs.size(), 1);
+        QPointer<FileChooserDialog> browser(dialogs.front());
+        ASSERT_TRUE(settle([&] { return m_test->listings > before; }));
+        browser->close();
+        ASSERT_TRUE(settle([&] { return browser.isNull(); }));
+        // The field's own listing is still on its way; a second browser takes it up, and
+        // the field lists again.
+        m_field->browseAction()->trigger();
+        focusField();
+        QTest::keyClicks(m_field->field(), u"s"_s);
+        for (FileChooserDialog* left : m_window.findChildren<FileChooserDialog*>())
+            delete left;
+    }
+    // The field goes as well, with its listing on its way.
+    const int before = m_test->listings;
+    focusField();
+    m_field->field()->clear();
+    QTest::keyClicks(m_field->field(), u"test|a/sub/"_s);
+    ASSERT_TRUE(settle([&] { return m_test->listings > before; }));
+    delete m_field;
+    m_field = nullptr;
+    // Every late reply has come and found nothing.
+    const int asked = m_test->listings;
+    QTest::qWait(3 * m_test->delayMs);
+    EXPECT_GE(m_test->listings, asked);
+}
+
+// A backslash cut a local name in the list ("slash.txt", offered under "sl"), and a line
+// feed broke its row.
+TEST_F(PathFieldTyping, ABackslashOrALineFeedStaysPartOfTheNameOffered)
+{
+    const QByteArray names = QFile::encodeName(local(u"/names/"_s));
+    for (const char* name : {"back\\slash.txt", "new\nline.txt"})
+        ASSERT_TRUE(QFile(QString::fromUtf8(names + name)).open(QIODevice::WriteOnly)) << name;
+    QTest::keyClicks(m_field->field(), local(u"/names/"_s));
+    ASSERT_TRUE(settle([&] { return lists(u"back\\slash.txt"_s); }));
+    QTest::keyClicks(m_field->field(), u"sl"_s);
+    EXPECT_EQ(popup().rowCount(), 0) << "no name starts with \"sl\"";
+    EXPECT_FALSE(popup().isShowing());
+    QTest::keyClick(m_field->field(), Qt::Key_Backspace);
+    QTest::keyClick(m_field->field(), Qt::Key_Backspace);
+    QTest::keyClicks(m_field->field(), u"new"_s);
+    ASSERT_TRUE(settle([&] { return offers(u"new\u21B5line.txt"_s); }));
+    QTest::keyClick(m_field->field(), Qt::Key_Backspace);
+    QTest::keyClick(m_field->field(), Qt::Key_Backspace);
+    QTest::keyClick(m_field->field(), Qt::Key_Backspace);
+    QTest::keyClicks(m_field->field(), u"back\\"_s);
+    ASSERT_TRUE(settle([&] { return offers(u"back\\slash.txt"_s); }));
+    QTest::keyClick(m_field->field(), Qt::Key_Return);
+    EXPECT_EQ(m_field->field()->text(), local(u"/names/back\\slash.txt"_s));
 }
 
 TEST_F(PathInputFieldTest, AnItemThatCannotBeLookedUpSaysWhyInItsOwnWords)

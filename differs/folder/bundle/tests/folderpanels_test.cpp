@@ -17,6 +17,7 @@
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/foldercontents.h>
 #include <core/services/vfs/itempath.h>
+#include <core/services/vfs/localfiles.h>
 #include <core/settings/editors/settingsform.h>
 #include <core/settings/settings/settingseditors.h>
 #include <core/tree/local/localfilesystemtype.h>
@@ -271,6 +272,54 @@ TEST_F(FolderPanelTest, TheToolBarAndTheLabels)
     EXPECT_EQ(labels.text(pair(u"changed.txt"_s)->left()), u"changed.txt"_s);
     EXPECT_EQ(labels.text({}), FolderLabelProvider::ABSENT_TEXT);
     m_panel->deactivate();
+}
+
+// Names with a '%', a backslash or a line feed once showed in their path's text form
+// ("100%25ABC.txt"), cut at the backslash, or cut at the line feed.
+TEST_F(FolderPanelTest, OddNamesShowAsTheDiskHasThemInTheTreeAndTheTab)
+{
+    const struct
+    {
+        const char* onDisk;
+        QString shown;
+    } cases[] = {
+        {"100%ABC.txt", u"100%ABC.txt"_s},
+        {"100%25.txt", u"100%25.txt"_s},
+        {"a|b.txt", u"a|b.txt"_s},
+        {"back\\slash.txt", u"back\\slash.txt"_s},
+        {"new\nline.txt", u"new\u21B5line.txt"_s},
+    };
+    for (const auto& c : cases) {
+        for (const char* side : {"L/", "R/"}) {
+            QFile file(
+                QString::fromUtf8(QFile::encodeName(m_folder.path()) + '/' + side + c.onDisk));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.onDisk;
+        }
+    }
+    reloadPanel();
+    const FolderLabelProvider labels(*m_panel->entryCache());
+    QStringList shown;
+    for (const auto& kid : m_panel->comparison()->root()->children())
+        shown.append(labels.text(kid->left()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onDisk);
+        EXPECT_TRUE(shown.contains(c.shown)) << shown.join(u" ; "_s).toStdString();
+    }
+
+    const QByteArray odd = QFile::encodeName(m_folder.path()) + "/100%ABC";
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(odd + "/L")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(odd + "/R")));
+    Compare::TestPanels::TestHost host;
+    const auto local = [](const QByteArray& path) {
+        return Core::FileItem(
+            Tree::LocalFileSystemType::localItemPath(Core::LocalFiles::decodeName(path)));
+    };
+    auto* panel = new FolderComparisonPanel(host, {local(odd), local(odd + "/R")}, *m_choice);
+    QSignalSpy ended(panel, &Compare::InputComparisonPanel::loadEnded);
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(host.shownTitle, u"100%ABC/R"_s);
+    EXPECT_TRUE(host.toolTip.startsWith(QString::fromUtf8(odd))) << host.toolTip.toStdString();
+    delete panel;
 }
 
 /// Whether the key names an image of the core images that can be read.

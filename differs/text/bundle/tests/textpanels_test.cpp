@@ -564,8 +564,8 @@ const HistoryCase s_historyCases[] = {
          undoKey(pane);
          redoKey(pane);
      },
-     // Lines pasted from elsewhere end as the line they go into ("a" + "6", LF).
-     "a0\r\nXa1\r\na2\r\nap\nq\nr6\nb7\n"},
+     // The pasted breaks take the places of the selected ones, in order.
+     "a0\r\nXa1\r\na2\r\nap\r\nq\r\nr6\nb7\n"},
     {"a replace-all over lines of both endings, undone",
      [](QPlainTextEdit& pane) {
          caretTo(pane, 1);
@@ -784,6 +784,25 @@ const EndingCase s_endingCases[] = {
                                       false, true),
                    3);
          undoKey(pane);
+     },
+     s_threeEndingsWithX},
+    // A line split over a selection: the head of the first line keeps its ending, the tail
+    // of the last keeps its own.
+    {"Enter typed over a selection across endings", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         caretTo(pane, 2, 1);
+         historyKey(pane, Qt::Key_Down, Qt::ShiftModifier);
+         historyKey(pane, Qt::Key_Return);
+     },
+     "Xc0\r\nc1\r\nc\r\n3\nn4\nr5\rr6\rn7\nc8\r\nn9\n"},
+    {"Replace All of matches across line breaks by lines", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         Ui::TextFindTarget* target = Ui::TextFindTarget::attach(pane);
+         EXPECT_EQ(target->replaceAll(QStringLiteral("([1-8])\\n(.)"), QStringLiteral("$1\n$2"),
+                                      true, false, true),
+                   8);
      },
      s_threeEndingsWithX},
     // The searched text has a no-break space as a space; the text between the matches goes

@@ -759,6 +759,12 @@ const EndingCase s_endingCases[] = {
          historyKey(pane, Qt::Key_Return);
      },
      "Xc0\r\nc1\r\nc2\r\nn3\nn4\nr\r5\rr6\rn7\nc8\r\nn9\n"},
+    {"a line split by Shift+Enter", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         caretTo(pane, 5, 1);
+         historyKey(pane, Qt::Key_Return, Qt::ShiftModifier);
+     },
+     "c0\r\nc1\r\nc2\r\nn3\nn4\nr\r5\rr6\rn7\nc8\r\nn9\n"},
     {"lines pasted from elsewhere", s_threeEndings,
      [](QPlainTextEdit& pane) {
          QApplication::clipboard()->setText(QStringLiteral("p\r\nq\nr"));

@@ -811,6 +811,32 @@ const EndingCase s_endingCases[] = {
                    8);
      },
      s_threeEndingsWithX},
+    {"everything copied, typed over and pasted back", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         historyKey(pane, Qt::Key_A, Qt::ControlModifier);
+         historyKey(pane, Qt::Key_C, Qt::ControlModifier);
+         QTest::keyClicks(&pane, QStringLiteral("word"));
+         historyKey(pane, Qt::Key_A, Qt::ControlModifier);
+         historyKey(pane, Qt::Key_V, Qt::ControlModifier);
+     },
+     s_threeEndingsWithX},
+    {"copied lines without their last break pasted at the end", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         caretTo(pane, 3);
+         historyKey(pane, Qt::Key_Down, Qt::ShiftModifier, 2);
+         historyKey(pane, Qt::Key_Right, Qt::ShiftModifier);
+         historyKey(pane, Qt::Key_C, Qt::ControlModifier);
+         historyKey(pane, Qt::Key_End, Qt::ControlModifier);
+         historyKey(pane, Qt::Key_V, Qt::ControlModifier);
+     },
+     s_threeEndings + "n3\nn4\nr"},
+    {"UTF-16 typed over and undone", utf16WithMark(QString::fromLatin1(s_threeEndings)),
+     [](QPlainTextEdit& pane) {
+         typeOverSelection(pane);
+         undoKey(pane);
+     },
+     utf16WithMark(QString::fromLatin1(s_threeEndingsWithX))},
     // The searched text has a no-break space as a space; the text between the matches goes
     // back as the file has it.
     {"Replace All keeping a no-break space between the matches", "c0\r\nn\xc2\xa0m\rc2\r\n",
@@ -829,6 +855,30 @@ INSTANTIATE_TEST_SUITE_P(SingleText, LineEndingEditTest, ::testing::ValuesIn(s_e
                                           QString());
                              return name.toStdString();
                          });
+
+TEST_F(TextPanelsTest, AJoinSavedThenUndoneIsSavedWithTheEndingsItHad)
+{
+    const Core::FileItem item = write(QStringLiteral("m.py"), s_threeEndings);
+    auto panel = open<SingleTextPanel>({item});
+    ASSERT_NE(panel->textPanel(), nullptr);
+    QPlainTextEdit& pane = *panel->textPanel()->viewer();
+    pane.setFocus();
+    typeX(pane);
+    caretTo(pane, 4);
+    historyKey(pane, Qt::Key_End);
+    historyKey(pane, Qt::Key_Delete);
+    panel->saveAction()->trigger();
+    EXPECT_EQ(read(item), "Xc0\r\nc1\r\nc2\r\nn3\nn4r5\rr6\rn7\nc8\r\nn9\n");
+    undoKey(pane);
+    ASSERT_TRUE(panel->input()->isDirty());
+    panel->saveAction()->trigger();
+    EXPECT_EQ(read(item), s_threeEndingsWithX);
+    undoKey(pane);
+    panel->saveAction()->trigger();
+    EXPECT_EQ(read(item), s_threeEndings);
+    panel.reset();
+    m_host.window.hide();
+}
 
 TEST_F(TextPanelsTest, MixedLineEndingsAreNamedInTheInformationBar)
 {

@@ -29,6 +29,16 @@ void insertTextKeepingBreaks(QTextCursor& cursor, const QString& text,
     const QTextBlock firstLine = document.findBlock(cursor.selectionStart());
     const QTextBlock lastLine = document.findBlock(cursor.selectionEnd());
     const QStringList pieces = text.split(u'\n');
+    // Given no formats, the new breaks take the places of the selected ones, in order, and
+    // those beyond them the format of the last: the lines the selection ran over keep their
+    // own, and a line split or added takes that of the line it came from.
+    if (breaks.empty()) {
+        for (QTextBlock line = firstLine;
+             line != lastLine && breaks.size() + 1 < std::size_t(pieces.size()); line = line.next())
+            breaks.emplace_back(line.next().charFormat());
+        if (!breaks.empty())
+            breaks.resize(std::size_t(pieces.size() - 1), breaks.back());
+    }
     breaks.resize(std::size_t(pieces.size() - 1));
     // A break without a format of its own ends the line it goes into: it takes the format of
     // the next break that keeps one, or of the break after the selection; in the last line,
@@ -336,7 +346,7 @@ int TextFindTarget::replaceAll(const QString& findText, const QString& replaceTe
     qsizetype copied = 0;
     QString changed;
     // The format of each line break of the changed text: a break of the text between the
-    // matches keeps its own, one of a replacement takes that of its line.
+    // matches keeps its own, one of a replacement takes one of its match's or that of its line.
     std::vector<std::optional<QTextCharFormat>> breaks;
     // The position of the first line break at or after `copied`, once looked for.
     qsizetype nextBreak = -1;
@@ -364,7 +374,23 @@ int TextFindTarget::replaceAll(const QString& findText, const QString& replaceTe
         }
         const qsizetype replaced = changed.size();
         replacement.appendTo(changed, match);
-        breaks.resize(breaks.size() + std::size_t(QStringView(changed).mid(replaced).count(u'\n')));
+        const qsizetype added = QStringView(changed).mid(replaced).count(u'\n');
+        // The breaks of a replacement take the places of the match's own, in order, and
+        // those beyond them the format of the last; with none in the match, that of its line.
+        const QStringView matched
+            = QStringView(held).mid(start - bounds.offset, match.capturedEnd() - start);
+        std::optional<QTextCharFormat> last;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < added; ++i) {
+            const qsizetype at = from < 0 ? -1 : matched.indexOf(QChar::ParagraphSeparator, from);
+            if (at >= 0) {
+                last = document.findBlock(int(start + at) + 1).charFormat();
+                from = at + 1;
+            } else {
+                from = -1;
+            }
+            breaks.push_back(last);
+        }
         copied = match.capturedEnd();
         ++count;
     }

@@ -21,7 +21,9 @@ namespace Kelvane::Ui {
 /// Puts `text` in place of the cursor's selection as one edit, as QTextCursor::insertText
 /// does, except for the character formats of the line breaks: the i-th line break of `text`
 /// takes `breaks[i]` when given, and otherwise the format of the break that ends the line it
-/// goes into (for the last line, of the break before it). The breaks of a document are
+/// goes into (for the last line, of the break before it). Given no formats at all, the breaks
+/// take the formats of the selection's own breaks in order, and those beyond them the last
+/// one's, so that the lines a selection ran over keep theirs. The breaks of a document are
 /// characters that edits, undo and redo move whole, so an editor may keep a line's own data
 /// in the format of the break that ends it (the single-file pane keeps the line's ending
 /// there); a break put in takes that of the line it came from.
@@ -31,9 +33,9 @@ insertTextKeepingBreaks(QTextCursor& cursor, const QString& text,
 
 /// Find and replace over a QPlainTextEdit, with every capability: a scope that follows
 /// edits, a writable check, regular expressions, and Replace All as one edit. Replacing
-/// keeps the character format of every line break outside the matches, and gives a break
-/// that a replacement puts in the format of the line it goes into
-/// (insertTextKeepingBreaks). A read-only
+/// keeps the character format of every line break outside the matches, and gives the breaks
+/// that a replacement puts in those of the match's own breaks in order, or the format of the
+/// line they go into when the match has none (insertTextKeepingBreaks). A read-only
 /// edit can be searched but not changed. Offsets are positions of the document (UTF-16
 /// code units, one per line end). Lives as long as its edit at most (a child of it); UI
 /// thread only.

@@ -166,7 +166,11 @@ protected:
         }
         // A line split by Enter: the new break ends the first part with the ending of the
         // line (the editor's own would copy the format of the character before the caret).
-        if (m_lines && !isReadOnly() && event->matches(QKeySequence::InsertParagraphSeparator)) {
+        // Shift+Enter splits it too: the editor would put in a line separator character, which
+        // shows as a break but is saved as that character.
+        if (m_lines && !isReadOnly()
+            && (event->matches(QKeySequence::InsertParagraphSeparator)
+                || event->matches(QKeySequence::InsertLineSeparator))) {
             QTextCursor cursor = textCursor();
             Ui::insertTextKeepingBreaks(cursor, QStringLiteral("\n"));
             setTextCursor(cursor);

@@ -564,8 +564,8 @@ const HistoryCase s_historyCases[] = {
          undoKey(pane);
          redoKey(pane);
      },
-     // Lines pasted from elsewhere end as the line they go into ("a" + "6", LF).
-     "a0\r\nXa1\r\na2\r\nap\nq\nr6\nb7\n"},
+     // The pasted breaks take the places of the selected ones, in order.
+     "a0\r\nXa1\r\na2\r\nap\r\nq\r\nr6\nb7\n"},
     {"a replace-all over lines of both endings, undone",
      [](QPlainTextEdit& pane) {
          caretTo(pane, 1);
@@ -759,6 +759,12 @@ const EndingCase s_endingCases[] = {
          historyKey(pane, Qt::Key_Return);
      },
      "Xc0\r\nc1\r\nc2\r\nn3\nn4\nr\r5\rr6\rn7\nc8\r\nn9\n"},
+    {"a line split by Shift+Enter", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         caretTo(pane, 5, 1);
+         historyKey(pane, Qt::Key_Return, Qt::ShiftModifier);
+     },
+     "c0\r\nc1\r\nc2\r\nn3\nn4\nr\r5\rr6\rn7\nc8\r\nn9\n"},
     {"lines pasted from elsewhere", s_threeEndings,
      [](QPlainTextEdit& pane) {
          QApplication::clipboard()->setText(QStringLiteral("p\r\nq\nr"));
@@ -786,6 +792,51 @@ const EndingCase s_endingCases[] = {
          undoKey(pane);
      },
      s_threeEndingsWithX},
+    // A line split over a selection: the head of the first line keeps its ending, the tail
+    // of the last keeps its own.
+    {"Enter typed over a selection across endings", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         caretTo(pane, 2, 1);
+         historyKey(pane, Qt::Key_Down, Qt::ShiftModifier);
+         historyKey(pane, Qt::Key_Return);
+     },
+     "Xc0\r\nc1\r\nc\r\n3\nn4\nr5\rr6\rn7\nc8\r\nn9\n"},
+    {"Replace All of matches across line breaks by lines", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         Ui::TextFindTarget* target = Ui::TextFindTarget::attach(pane);
+         EXPECT_EQ(target->replaceAll(QStringLiteral("([1-8])\\n(.)"), QStringLiteral("$1\n$2"),
+                                      true, false, true),
+                   8);
+     },
+     s_threeEndingsWithX},
+    {"everything copied, typed over and pasted back", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         typeX(pane);
+         historyKey(pane, Qt::Key_A, Qt::ControlModifier);
+         historyKey(pane, Qt::Key_C, Qt::ControlModifier);
+         QTest::keyClicks(&pane, QStringLiteral("word"));
+         historyKey(pane, Qt::Key_A, Qt::ControlModifier);
+         historyKey(pane, Qt::Key_V, Qt::ControlModifier);
+     },
+     s_threeEndingsWithX},
+    {"copied lines without their last break pasted at the end", s_threeEndings,
+     [](QPlainTextEdit& pane) {
+         caretTo(pane, 3);
+         historyKey(pane, Qt::Key_Down, Qt::ShiftModifier, 2);
+         historyKey(pane, Qt::Key_Right, Qt::ShiftModifier);
+         historyKey(pane, Qt::Key_C, Qt::ControlModifier);
+         historyKey(pane, Qt::Key_End, Qt::ControlModifier);
+         historyKey(pane, Qt::Key_V, Qt::ControlModifier);
+     },
+     s_threeEndings + "n3\nn4\nr"},
+    {"UTF-16 typed over and undone", utf16WithMark(QString::fromLatin1(s_threeEndings)),
+     [](QPlainTextEdit& pane) {
+         typeOverSelection(pane);
+         undoKey(pane);
+     },
+     utf16WithMark(QString::fromLatin1(s_threeEndingsWithX))},
     // The searched text has a no-break space as a space; the text between the matches goes
     // back as the file has it.
     {"Replace All keeping a no-break space between the matches", "c0\r\nn\xc2\xa0m\rc2\r\n",
@@ -804,6 +855,30 @@ INSTANTIATE_TEST_SUITE_P(SingleText, LineEndingEditTest, ::testing::ValuesIn(s_e
                                           QString());
                              return name.toStdString();
                          });
+
+TEST_F(TextPanelsTest, AJoinSavedThenUndoneIsSavedWithTheEndingsItHad)
+{
+    const Core::FileItem item = write(QStringLiteral("m.py"), s_threeEndings);
+    auto panel = open<SingleTextPanel>({item});
+    ASSERT_NE(panel->textPanel(), nullptr);
+    QPlainTextEdit& pane = *panel->textPanel()->viewer();
+    pane.setFocus();
+    typeX(pane);
+    caretTo(pane, 4);
+    historyKey(pane, Qt::Key_End);
+    historyKey(pane, Qt::Key_Delete);
+    panel->saveAction()->trigger();
+    EXPECT_EQ(read(item), "Xc0\r\nc1\r\nc2\r\nn3\nn4r5\rr6\rn7\nc8\r\nn9\n");
+    undoKey(pane);
+    ASSERT_TRUE(panel->input()->isDirty());
+    panel->saveAction()->trigger();
+    EXPECT_EQ(read(item), s_threeEndingsWithX);
+    undoKey(pane);
+    panel->saveAction()->trigger();
+    EXPECT_EQ(read(item), s_threeEndings);
+    panel.reset();
+    m_host.window.hide();
+}
 
 TEST_F(TextPanelsTest, MixedLineEndingsAreNamedInTheInformationBar)
 {

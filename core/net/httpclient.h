@@ -45,7 +45,7 @@ struct KELVANE_CORE_NET_EXPORT HttpLimits
     /// stall check would otherwise hold it for as long as the body limit allows (1 GiB at
     /// 40 bytes a second is most of a year). 0 sets no floor.
     int meanRateGraceSeconds = 60;
-    qint64 minMeanBytesPerSecond = 8 * 1024;
+    qint64 minMeanBytesPerSecond = 2 * 1024;
     /// The most bytes a body may have; a longer one fails the transfer.
     qint64 maxBodyBytes = qint64(1) << 30;
     /// Seconds the whole transfer may take; 0 for no limit beyond the stall limit.

@@ -31,8 +31,9 @@ public:
     static const QString DELIMITER;
     /// The most keys of one listing page.
     static constexpr int PAGE_SIZE = 200;
-    /// A listing that receives this many empty pages in a row is given up.
-    static constexpr int MAX_EMPTY_PAGES = 16;
+    /// A listing that receives this many empty pages in a row is given up. Real servers
+    /// send a few empty truncated pages over runs of deleted keys, never a thousand.
+    static constexpr int MAX_EMPTY_PAGES = 1000;
 
     S3FileSystemType();
     ~S3FileSystemType() override;

@@ -11,6 +11,7 @@
 #include <core/services/failures/checks.h>
 #include <core/services/failures/failures.h>
 #include <core/services/failures/problemhook.h>
+#include <core/services/tasks/cancellablework.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/settings/settings/inputpattern.h>
 #include <core/ui/kit/uikit.h>
@@ -140,6 +141,9 @@ void OptionsDialog::openForItems(OptionKind kind, const Compare::FileItems& item
     ItemOpening::start(items, parent, [kind, shell](const Compare::FileEntries& entries) {
         // Read and asked on the worker; the dialog is made on the UI thread.
         std::shared_ptr<const ChoiceOffer> offer = findOffer(kind, entries);
+        // The differs' reading may have been cancelled: a cancelled opening shows nothing.
+        if (!Core::CancellableWork::shouldContinue())
+            return;
         QMetaObject::invokeMethod(
             qApp,
             [kind, shell, entries, offer] {

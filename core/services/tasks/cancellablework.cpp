@@ -23,7 +23,14 @@ CancellableWork::~CancellableWork()
 
 bool CancellableWork::shouldContinue()
 {
-    return !t_monitor || t_monitor->shouldContinue();
+    ProgressMonitor* const monitor = t_monitor;
+    if (!monitor)
+        return true;
+    // A monitor that asks NoProgress in turn gets its own answer, not the scope's again.
+    t_monitor = nullptr;
+    const bool goOn = monitor->shouldContinue();
+    t_monitor = monitor;
+    return goOn;
 }
 
 } // namespace Kelvane::Core

@@ -3,6 +3,7 @@
 #include "atomicfileoutput.h"
 #include "fileresolver.h"
 #include "filesystemerrors.h"
+#include "shownpaths.h"
 #include "tempfile.h"
 #include "tempfolder.h"
 
@@ -91,7 +92,7 @@ std::shared_ptr<TempFile> ByteContent::localFile()
     const std::unique_ptr<AtomicFileOutput> output = file->openOutput();
     // Named as the user knows the item; the reason names the working copy.
     const auto failure = [&] {
-        return CoreFailure((path() ? FileSystemErrors::shownPath(*path()) : file->path())
+        return CoreFailure((path() ? ShownPaths::path(*path()) : file->path())
                            + s_writeFailed + output->errorString() + s_close);
     };
     if (output->write(m_bytes) != m_bytes.size())

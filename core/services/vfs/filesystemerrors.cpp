@@ -1,6 +1,7 @@
 #include "filesystemerrors.h"
 
 #include "itempath.h"
+#include "shownpaths.h"
 
 #include <QString>
 
@@ -20,12 +21,11 @@ const QLatin1String s_wrongKind("The item is not of the kind this request needs.
 const QLatin1String s_notTopLevel("Items inside a container can't be changed.");
 const QLatin1String s_failureAtLeadIn("The entry '");
 const QLatin1String s_failureAtTail("' could not be read.");
-const QLatin1String s_localDisk("local");
 } // namespace
 
 CoreFailure FileSystemErrors::notAFile(const ItemPath& path)
 {
-    return CoreFailure(s_notAFileLeadIn + shownPath(path) + s_notAFileTail);
+    return CoreFailure(s_notAFileLeadIn + ShownPaths::path(path) + s_notAFileTail);
 }
 
 CoreFailure FileSystemErrors::notReadable()
@@ -35,14 +35,14 @@ CoreFailure FileSystemErrors::notReadable()
 
 CoreFailure FileSystemErrors::notRegular(const ItemPath& path)
 {
-    return CoreFailure(s_notRegularLeadIn + shownPath(path) + s_notRegularTail);
+    return CoreFailure(s_notRegularLeadIn + ShownPaths::path(path) + s_notRegularTail);
 }
 
 CoreFailure FileSystemErrors::doesNotExist(const std::optional<ItemPath>& path)
 {
     if (!path)
         return CoreFailure(s_missingItem);
-    return CoreFailure(s_missingLeadIn + shownPath(*path) + s_missingTail);
+    return CoreFailure(s_missingLeadIn + ShownPaths::path(*path) + s_missingTail);
 }
 
 CoreFailure FileSystemErrors::notAFolder()
@@ -63,11 +63,6 @@ CoreFailure FileSystemErrors::notTopLevel()
 CoreFailure FileSystemErrors::failureAt(const QString& object)
 {
     return CoreFailure(s_failureAtLeadIn + object + s_failureAtTail);
-}
-
-QString FileSystemErrors::shownPath(const ItemPath& path)
-{
-    return path.typeAt(0) == s_localDisk ? path.innerText() : path.text();
 }
 
 } // namespace Kelvane::Core

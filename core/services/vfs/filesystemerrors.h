@@ -36,10 +36,6 @@ public:
     static CoreFailure notTopLevel();
     /// An entry that can't be read, named by its text form.
     static CoreFailure failureAt(const QString& object);
-
-    /// The path as messages show it: as the user knows it, without the id of the local
-    /// disk ("/data/m.zip|dir/x.xml"); a path of another file system keeps its id.
-    static QString shownPath(const ItemPath& path);
 };
 
 } // namespace Kelvane::Core

@@ -5,6 +5,7 @@
 #include "fileentry.h"
 #include "fileresolver.h"
 #include "filesystemerrors.h"
+#include "shownpaths.h"
 #include "foldercontents.h"
 #include "linkentry.h"
 #include "streamentry.h"
@@ -617,7 +618,7 @@ private:
 QString shownArchive(StreamEntry& containerContent, const QString& source)
 {
     const std::optional<ItemPath>& path = containerContent.path();
-    return path ? FileSystemErrors::shownPath(*path) : source;
+    return path ? ShownPaths::path(*path) : source;
 }
 
 // The index of the container's content: the one the resolver keeps for it when it still

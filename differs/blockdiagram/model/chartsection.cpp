@@ -22,8 +22,9 @@ const QLatin1String s_unboundId("A chart object has no id");
 const QLatin1String s_noParentNode("A chart node cannot be put below no node");
 const QLatin1String s_duplicateId("Two chart objects have the id '");
 const QLatin1String s_noRoot("The chart part has no root section");
-const QLatin1String s_parentLoop("The parent of the chart object '%1', '%2', is the object itself "
-                                 "or lies inside it; the object was put in its chart");
+const QLatin1String
+    s_parentLoop("The chart object '%1' names '%2' as its parent, which is the "
+                 "object itself or lies inside it; the object was put in its chart");
 const QLatin1String
     s_chartMismatch("A chart of the archive is not where its chart section was found");
 // The small tree of a placeholder chart.

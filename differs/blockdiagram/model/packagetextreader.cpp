@@ -21,17 +21,16 @@ namespace {
 
 const QLatin1String s_textTooLarge("The file is larger than %1 bytes");
 const QLatin1String s_textUnreadable("The file cannot be read: %1");
-const QLatin1String s_badBinaryPart("The part is not written in base 64");
+const QLatin1String s_binaryPart("it holds binary data, not text");
 
 constexpr qint64 s_textChunk = qint64(64) * 1024;
 
-// One part's bytes: a slice of the file for a text part, the decoded bytes of a binary one.
+// One text part's bytes, a slice of the file.
 class TextPart : public PackagePart
 {
 public:
-    explicit TextPart(QByteArrayView bytes, QByteArray owned = {})
-        : m_owned(std::move(owned))
-        , m_bytes(m_owned.isNull() ? bytes : QByteArrayView(m_owned))
+    explicit TextPart(QByteArrayView bytes)
+        : m_bytes(bytes)
     { }
 
     qint64 read(char* data, qint64 size) override
@@ -45,7 +44,6 @@ public:
     QString errorText() const override { return {}; }
 
 private:
-    QByteArray m_owned;
     QByteArrayView m_bytes;
     qint64 m_position = 0;
 };
@@ -71,15 +69,12 @@ public:
     {
         const Slice slice = m_slices.value(name);
         const QByteArrayView bytes = QByteArrayView(m_content).sliced(slice.start, slice.length);
-        if (!slice.binary)
-            return std::make_unique<TextPart>(bytes);
-        auto decoded = QByteArray::fromBase64Encoding(bytes.toByteArray(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) {
-            reason = s_badBinaryPart;
+        // Binary parts (data, pictures) are never model XML.
+        if (slice.binary) {
+            reason = s_binaryPart;
             return nullptr;
         }
-        return std::make_unique<TextPart>(QByteArrayView(), std::move(*decoded));
+        return std::make_unique<TextPart>(bytes);
     }
 
 private:

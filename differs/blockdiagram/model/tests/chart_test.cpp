@@ -526,6 +526,8 @@ TEST_P(ChartTest, AParentLoopIsAProblemAndTheObjectLiesInItsChart)
         if (c.innerLinks)
             setValue(part.charts[0].objects[2], QString(ModelFormat::TREE_LINKS_KEY),
                      QString::fromLatin1(c.innerLinks));
+        // A transition from the state, whose placing walks up the state's parents.
+        part.charts[0].objects[4].sections[0].id = 10;
         const auto document = open(blocks(), part);
         ASSERT_EQ(document->problems().size(), 1u) << Testing::problemText(*document).toStdString();
         const ChartElement& outer = element(*document, QStringLiteral("Outer"));

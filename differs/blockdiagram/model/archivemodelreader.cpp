@@ -596,6 +596,9 @@ void ArchiveModelXmlHandler::characters(QStringView text)
 
 QString ArchiveModelXmlHandler::cleanValue(const QString& text)
 {
+    // Most values span one line; the pattern is for the few that do not.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
     thread_local const QRegularExpression pattern(ModelFormat::VALUE_CLEANUP_PATTERN);
     return QString(text).replace(pattern, ModelFormat::VALUE_CLEANUP_REPLACEMENT);
 }

@@ -143,13 +143,28 @@ private:
     QStringList m_names;
 };
 
-bool beginsLine(const QByteArray& head, QLatin1StringView mark)
+// Whether the package begin mark starts a line of the head after no more than the short
+// model section: text files of some releases follow a whole nested model with a package of
+// further parts, and those are read as nested text.
+bool beginsPackageAfterStub(QByteArrayView head)
 {
-    const QByteArrayView text(head);
-    const QByteArrayView wanted(mark.data(), mark.size());
-    if (text.startsWith(wanted))
-        return true;
-    return text.indexOf(QByteArray('\n' + QByteArray(mark.data(), mark.size()))) >= 0;
+    const QByteArrayView mark(ModelFormat::PACKAGE_TEXT_BEGIN_MARK.data(),
+                              ModelFormat::PACKAGE_TEXT_BEGIN_MARK.size());
+    const QByteArrayView system(ModelFormat::SYSTEM_SECTION.data(),
+                                ModelFormat::SYSTEM_SECTION.size());
+    for (qsizetype start = 0; start < head.size();) {
+        qsizetype end = head.indexOf('\n', start);
+        if (end < 0)
+            end = head.size();
+        const QByteArrayView line = head.sliced(start, end - start).trimmed();
+        if (line.startsWith(mark))
+            return true;
+        // A model's system: this is a whole nested model.
+        if (line.startsWith(system) && line.sliced(system.size()).trimmed() == "{")
+            return false;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -164,7 +179,7 @@ bool PackageTextReader::isPackageText(const QByteArray& head)
                                  ModelFormat::PACKAGE_TEXT_COMMENT.size());
     const qsizetype firstLineEnd = text.indexOf('\n');
     const QByteArrayView firstLine = (firstLineEnd < 0 ? text : text.first(firstLineEnd)).trimmed();
-    return firstLine == comment || beginsLine(head, ModelFormat::PACKAGE_TEXT_BEGIN_MARK);
+    return firstLine == comment || beginsPackageAfterStub(text);
 }
 
 ModelRead PackageTextReader::read(QIODevice& device, const QString& pathText)

@@ -22,7 +22,8 @@ public:
     PackageTextReader() = delete;
 
     /// Whether the first bytes of a text-form file are those of the package text form: its
-    /// comment line first, or a line of the package begin mark among them.
+    /// comment line first, or a line of the package begin mark after no model's system (a
+    /// whole nested model followed by a package of further parts is nested text).
     static bool isPackageText(const QByteArray& head);
     /// Reads the file from the stream's start. Throws CoreFailure when the stream cannot be
     /// read or holds more than the read limit, and what the archive form's read of the parts

@@ -733,6 +733,30 @@ INSTANTIATE_TEST_SUITE_P(
                       PackageTextCase {"WindowsLineEnds", true, ChartForm::PART_PER_CHART, "\r\n"}),
     [](const ::testing::TestParamInfo<PackageTextCase>& row) { return row.param.name; });
 
+// Without its comment line, the form is known by the package mark after the short model
+// section; a whole nested model that a package of further parts follows is nested text.
+TEST(ArchiveLayoutTest, ThePackageMarkAfterTheShortModelSectionMarksTheForm)
+{
+    ModelFiles files;
+    const Parts parts = package(layoutModel(), true, true, ChartForm::PART_PER_CHART);
+    QByteArray text = packageText(parts, "\n");
+    text.remove(0, text.indexOf('\n') + 1);
+    const auto packaged = files.openText(QStringLiteral("plant.mdl"), text);
+    EXPECT_FALSE(packaged->hasProblems()) << Testing::problemText(*packaged).toStdString();
+    EXPECT_TRUE(packaged->isArchiveForm());
+
+    const QByteArray nested = layoutModel().textForm();
+    const auto plain = files.openText(QStringLiteral("nested.mdl"), nested);
+    const auto tailed = files.openText(
+        QStringLiteral("tailed.mdl"),
+        nested + "__MWOPC_PACKAGE_BEGIN__ R2017b\n"
+                 "__MWOPC_PART_BEGIN__ /simulink/ScheduleCore.xml\n<ScheduleCore/>\n\n"
+                 "__MWOPC_PACKAGE_END__\n");
+    EXPECT_FALSE(tailed->hasProblems()) << Testing::problemText(*tailed).toStdString();
+    EXPECT_FALSE(tailed->isArchiveForm());
+    EXPECT_EQ(Testing::elementTree(*tailed), Testing::elementTree(*plain));
+}
+
 TEST(ArchiveLayoutTest, APackageTextFileWithoutAModelPartNamesIt)
 {
     ModelFiles files;

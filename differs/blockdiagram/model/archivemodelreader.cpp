@@ -133,22 +133,79 @@ struct Stopped
 {
 };
 
+// A zip entry, inflated as it is read.
+class ZipPart : public PackagePart
+{
+public:
+    explicit ZipPart(zip_file_t* file)
+        : m_file(file)
+    { }
+
+    qint64 read(char* data, qint64 size) override
+    {
+        return zip_fread(m_file.get(), data, zip_uint64_t(size));
+    }
+    QString errorText() const override
+    {
+        return QString::fromUtf8(zip_file_strerror(m_file.get()));
+    }
+
+private:
+    std::unique_ptr<zip_file_t, FileCloser> m_file;
+};
+
+class ZipParts : public PackageParts
+{
+public:
+    explicit ZipParts(zip_t* archive)
+        : m_archive(archive)
+    {
+        const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* name = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+            // The first entry of a name is the one read, as a single-entry reader would.
+            if (name && !m_entries.contains(QString::fromUtf8(name))) {
+                m_entries.insert(QString::fromUtf8(name), zip_uint64_t(i));
+                m_names.append(QString::fromUtf8(name));
+            }
+        }
+    }
+
+    QStringList names() const override { return m_names; }
+    std::unique_ptr<PackagePart> open(const QString& name, QString& reason) override
+    {
+        zip_file_t* file = zip_fopen_index(m_archive, m_entries.value(name), 0);
+        if (!file) {
+            reason = QString::fromUtf8(zip_strerror(m_archive));
+            return nullptr;
+        }
+        return std::make_unique<ZipPart>(file);
+    }
+
+private:
+    zip_t* m_archive;
+    QHash<QString, zip_uint64_t> m_entries;
+    QStringList m_names;
+};
+
 // Reads the parts of one package into one tree through one handler, so that the limits on
 // bytes, nodes and depth count the package as a whole.
 class PackageReader
 {
 public:
-    PackageReader(zip_t* archive, const QString& pathText)
-        : m_archive(archive)
+    PackageReader(PackageParts& parts, const QString& pathText)
+        : m_parts(parts)
         , m_pathText(pathText)
     { }
 
     ModelRead read()
     {
-        indexEntries();
+        for (const QString& name : m_parts.names())
+            m_entries.insert(name);
         if (!m_entries.contains(ModelFormat::MODEL_ENTRY_NAME))
             throw Core::IllegalArgument(s_noEntry + ModelFormat::MODEL_ENTRY_NAME);
         m_result.root = std::make_unique<TreeNode>(nullptr, ModelFormat::ROOT_NAME);
+        m_result.packaged = true;
         m_handler = std::make_unique<ArchiveModelXmlHandler>(*m_result.root);
         try {
             readPart(ModelFormat::MODEL_ENTRY_NAME, *m_result.root, 0, QString());
@@ -166,17 +223,6 @@ public:
     }
 
 private:
-    void indexEntries()
-    {
-        const zip_int64_t count = zip_get_num_entries(m_archive, 0);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const char* name = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-            // The first entry of a name is the one read, as a single-entry reader would.
-            if (name && !m_entries.contains(QString::fromUtf8(name)))
-                m_entries.insert(QString::fromUtf8(name), zip_uint64_t(i));
-        }
-    }
-
     QString partSource(const QString& part) const
     {
         return part == ModelFormat::MODEL_ENTRY_NAME ? m_pathText
@@ -255,8 +301,7 @@ private:
     void reportUnreferencedParts()
     {
         QStringList unread;
-        for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
-            const QString& name = it.key();
+        for (const QString& name : m_entries) {
             if (m_read.contains(name) || !name.endsWith(ModelFormat::PART_SUFFIX))
                 continue;
             bool isChartPart = false;
@@ -288,10 +333,9 @@ private:
     bool readPart(const QString& part, TreeNode& start, int depth, const QString& mergedTop)
     {
         m_read.insert(part);
-        const std::unique_ptr<zip_file_t, FileCloser> entry(
-            zip_fopen_index(m_archive, m_entries.value(part), 0));
+        QString reason;
+        const std::unique_ptr<PackagePart> entry = m_parts.open(part, reason);
         if (!entry) {
-            const QString reason = QString::fromUtf8(zip_strerror(m_archive));
             if (part == ModelFormat::MODEL_ENTRY_NAME)
                 throw Core::CoreFailure(QString(s_inflateFailed).arg(m_pathText, reason));
             omit(QString(s_partUnreadable).arg(part, reason));
@@ -308,7 +352,7 @@ private:
     }
 
     // Feeds the entry to the XML reader chunk by chunk and hands each event to the handler.
-    void parseEntry(zip_file_t* entry, const QString& source)
+    void parseEntry(PackagePart* entry, const QString& source)
     {
         ArchiveModelXmlHandler& handler = *m_handler;
         QXmlStreamReader xml;
@@ -318,12 +362,10 @@ private:
         bool atEnd = false;
         try {
             while (true) {
-                const zip_int64_t read = zip_fread(entry, buffer.data(), s_chunk);
-                if (read < 0) {
+                const qint64 read = entry->read(buffer.data(), qint64(s_chunk));
+                if (read < 0)
                     throw Core::CoreFailure(
-                        QString(s_inflateFailed)
-                            .arg(source, QString::fromUtf8(zip_file_strerror(entry))));
-                }
+                        QString(s_inflateFailed).arg(source, entry->errorText()));
                 if (read == 0) {
                     atEnd = true;
                 } else {
@@ -379,9 +421,9 @@ private:
         }
     }
 
-    zip_t* m_archive;
+    PackageParts& m_parts;
     QString m_pathText;
-    QHash<QString, zip_uint64_t> m_entries;
+    QSet<QString> m_entries;
     QSet<QString> m_read;
     qint64 m_bytes = 0;
     ModelRead m_result;
@@ -391,7 +433,8 @@ private:
 ModelRead readArchive(zip_t* opened, const QString& pathText)
 {
     const std::unique_ptr<zip_t, ArchiveCloser> archive(opened);
-    return PackageReader(archive.get(), pathText).read();
+    ZipParts parts(archive.get());
+    return PackageReader(parts, pathText).read();
 }
 
 QString zipErrorText(zip_error_t& error)
@@ -442,6 +485,14 @@ ModelRead ArchiveModelReader::read(QIODevice& archive, const QString& pathText)
         throw;
     }
 }
+
+ModelRead ArchiveModelReader::readParts(PackageParts& parts, const QString& pathText)
+{
+    return PackageReader(parts, pathText).read();
+}
+
+PackagePart::~PackagePart() = default;
+PackageParts::~PackageParts() = default;
 
 // --- ArchiveModelXmlHandler --------------------------------------------------------------------
 
@@ -545,6 +596,9 @@ void ArchiveModelXmlHandler::characters(QStringView text)
 
 QString ArchiveModelXmlHandler::cleanValue(const QString& text)
 {
+    // Most values span one line; the pattern is for the few that do not.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
     thread_local const QRegularExpression pattern(ModelFormat::VALUE_CLEANUP_PATTERN);
     return QString(text).replace(pattern, ModelFormat::VALUE_CLEANUP_REPLACEMENT);
 }

@@ -5,8 +5,10 @@
 #include <differs/blockdiagram/model/model_export.h>
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,29 @@ class TreeNode;
 } // namespace Kelvane::Core
 
 namespace Kelvane::BlockDiagram {
+
+/// One part of a package, read front to back in chunks.
+class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT PackagePart
+{
+public:
+    virtual ~PackagePart();
+    /// Up to `size` bytes of the part into `data`: their count, 0 at its end, -1 when the
+    /// part cannot be read on (errorText() says why).
+    virtual qint64 read(char* data, qint64 size) = 0;
+    virtual QString errorText() const = 0;
+};
+
+/// The parts of a package, whatever holds them: the entries of a zip archive, or the parts
+/// that the package text form writes one after another.
+class KELVANE_BLOCKDIAGRAM_MODEL_EXPORT PackageParts
+{
+public:
+    virtual ~PackageParts();
+    /// The names of the parts without a leading '/', the first of a name once.
+    virtual QStringList names() const = 0;
+    /// The part of a name from names(); null when it cannot be opened, `reason` then says why.
+    virtual std::unique_ptr<PackagePart> open(const QString& name, QString& reason) = 0;
+};
 
 /// Reads the archive form of a model file: a zip package whose entry MODEL_ENTRY_NAME holds
 /// the model as XML. Packages of several parts are read whole: systems and charts kept in
@@ -41,6 +66,9 @@ public:
     static ModelRead read(const Core::ResultHolder& input);
     /// The same over a seekable stream of the archive's bytes; `pathText` names the file.
     static ModelRead read(QIODevice& archive, const QString& pathText);
+    /// The same over the parts of a package however it is held. Throws IllegalArgument
+    /// naming MODEL_ENTRY_NAME when there is no such part.
+    static ModelRead readParts(PackageParts& parts, const QString& pathText);
 };
 
 /// Receives the XML events of one archive-form read, part after part, and builds the text

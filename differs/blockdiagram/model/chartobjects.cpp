@@ -94,6 +94,14 @@ void ChartNode::relinkParent(ChartIndex& index, const IntegerValue& parentId,
 {
     const int linked = linkedParentId(links);
     m_namedParent = linked > 0;
+    m_parentIdGiven = 0;
+    if (!parentId.isUnbound()) {
+        try {
+            m_parentIdGiven = parentId.value();
+        } catch (const std::exception&) {
+            // The element names what does not parse; the id names no chart then.
+        }
+    }
     setParentNode(
         objectOfKind<ChartNode>(index, linked > 0 ? linked : parentId.value(), s_notANode));
 }
@@ -272,8 +280,9 @@ QString ChartElement::path() const
 {
     QString text = label();
     ChartNode* above = parentNode();
+    std::size_t steps = section().parentChainLimit();
     while (!dynamic_cast<Chart*>(above)) {
-        if (!above)
+        if (!above || steps-- == 0)
             throw Core::UncheckedFailure(QString(s_noChartAbove).arg(label()));
         text = above->label() + QLatin1Char('.') + text;
         above = above->parentNode();
@@ -301,6 +310,10 @@ ChartLookup::~ChartLookup() = default;
 
 QString ChartLookup::name() const
 {
+    // A section without its text (as files write it for the function of a chart) is named by
+    // its kind.
+    if (m_textParameter.isUnbound())
+        return ModelFormat::CHART_TEXT_SECTION;
     return m_textParameter.lastPart();
 }
 
@@ -330,7 +343,8 @@ void ChartLookup::afterBind()
             m_textParameter.bindEntry(found);
         }
     }
-    m_textParameter.requireBound(ModelFormat::CHART_TEXT_KEY);
+    // Files write the section without a text too (the function of a chart whose text is
+    // elsewhere): that holds no text, and is no fault of the file.
 }
 
 ChartLookup* ChartLookup::chartTextOf(const DiagramElement* element)
@@ -499,7 +513,7 @@ void TransitionElement::declareMore(ElementBindings& bindings)
     bindings.parameters.insert(ModelFormat::PARENT_ID_KEY, &m_parentIdParameter);
     bindings.parameters.insert(ModelFormat::CHART_FONT_SIZE_KEY, &m_chartFontSizeParameter);
     bindings.parameters.insert(ModelFormat::KIND_KEY, &m_kindParameter);
-    bindings.parameters.insert(ModelFormat::TRANSITION_FLAGS_KEY, &m_flagsParameter);
+    bindings.parameters.insert(ModelFormat::TRANSITION_FLAGS_KEY, &m_linksParameter);
     bindings.parameters.insert(ModelFormat::TRANSITION_VIEW_KEY, &m_viewerParameter);
     bindings.parameters.insert(ModelFormat::LABEL_POSITION_KEY, &m_labelPositionParameter);
     bindings.elements.insert(ModelFormat::SOURCE_END_SECTION, m_sourceEnd.get());
@@ -508,13 +522,21 @@ void TransitionElement::declareMore(ElementBindings& bindings)
 
 void TransitionElement::afterBindMore()
 {
-    // Flags that do not parse are a problem of the transition, which is drawn without them;
-    // a kind or size that does not parse takes the default.
-    parseOrDrop(m_flagsParameter);
+    // Links that do not parse are a problem of the transition, which then has no linked
+    // parent; a kind or size that does not parse takes the default.
+    parseOrDrop(m_linksParameter);
     parseOrDrop(m_viewerParameter);
     parseOrDrop(m_kindParameter);
     parseOrDrop(m_chartFontSizeParameter);
     m_labelParameter.setDefault(ModelFormat::UNNAMED_DEFAULT);
+    // Files leave out the label's rectangle of a transition without a label (a default
+    // transition often): it is drawn, and its empty label sits at its mid point.
+    parseOrDrop(m_labelPositionParameter);
+    if (m_boundsParameter.isUnbound() && m_labelParameter.value().isEmpty()
+        && !m_labelPositionParameter.isUnbound()) {
+        const QPoint middle = m_labelPositionParameter.value();
+        m_boundsParameter.setDefault(QStringLiteral("[%1 %2 0 0]").arg(middle.x()).arg(middle.y()));
+    }
     m_boundsParameter.requireBound(ModelFormat::TRANSITION_BOUNDS_KEY);
     m_parentIdParameter.requireBound(ModelFormat::PARENT_ID_KEY);
     m_chartFontSizeParameter.setDefault(ModelFormat::TRANSITION_FONT_SIZE_DEFAULT);
@@ -537,12 +559,13 @@ QString TransitionElement::label() const
 
 bool TransitionElement::secondFlag() const
 {
-    return !m_flagsParameter.isUnbound() && m_flagsParameter.second() != 0;
+    // The link triple's second and third numbers are the transition's siblings.
+    return false;
 }
 
 bool TransitionElement::thirdFlag() const
 {
-    return !m_flagsParameter.isUnbound() && m_flagsParameter.third() != 0;
+    return false;
 }
 
 int TransitionElement::parentId() const
@@ -550,7 +573,8 @@ int TransitionElement::parentId() const
     if (!m_viewerParameter.isUnbound())
         return m_viewerParameter.value();
     // Open elements are drawn in the view of what holds them.
-    for (const ChartNode* node = m_linkParent; node; node = node->parentNode()) {
+    std::size_t steps = section().parentChainLimit();
+    for (const ChartNode* node = m_linkParent; node && steps-- > 0; node = node->parentNode()) {
         const auto* element = dynamic_cast<const ChartElement*>(node);
         if (!element)
             return node->id();
@@ -580,7 +604,7 @@ void TransitionElement::relink(ChartIndex& index)
         m_sourceNode->addOutgoing(this);
     }
     m_owner = m_destinationNode;
-    const int linked = linkedParentId(m_flagsParameter);
+    const int linked = linkedParentId(m_linksParameter);
     m_linkParent = linked > 0 ? dynamic_cast<ChartNode*>(index.byId(linked)) : nullptr;
 }
 
@@ -591,11 +615,13 @@ void TransitionElement::place()
     if (m_sourceNode) {
         // The deepest node on both chains of parent nodes, the ends themselves included.
         std::unordered_set<const ChartNode*> aboveSource;
-        for (const ChartNode* node = m_sourceNode; node; node = node->parentNode())
+        std::size_t steps = section().parentChainLimit();
+        for (const ChartNode* node = m_sourceNode; node && steps-- > 0; node = node->parentNode())
             aboveSource.insert(node);
         m_owner = m_destinationNode;
+        steps = section().parentChainLimit();
         while (m_owner && !aboveSource.count(m_owner))
-            m_owner = m_owner->parentNode();
+            m_owner = steps-- > 0 ? m_owner->parentNode() : nullptr;
     } else {
         m_owner = m_destinationNode ? m_destinationNode->parentNode() : nullptr;
     }

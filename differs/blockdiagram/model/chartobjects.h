@@ -328,7 +328,9 @@ public:
     ChartNode* sourceNode() const { return m_sourceNode; }
     ChartNode* destinationNode() const { return m_destinationNode; }
     ChartNode* owner() const { return m_owner; }
-    /// Whether the second (third) flag is set; false without flags.
+    /// False: files keep no flags of a transition. The link triple (TRANSITION_FLAGS_KEY)
+    /// is its parent and its previous and next siblings, not flags, and only its parent is
+    /// read.
     bool secondFlag() const;
     bool thirdFlag() const;
     /// Places a visible transition on the common ancestor of its ends (the destination's
@@ -351,7 +353,7 @@ private:
     IntegerValue m_parentIdParameter;
     ScaledSizeValue m_chartFontSizeParameter;
     TransitionKindValue m_kindParameter;
-    IntTripleValue m_flagsParameter;
+    IntTripleValue m_linksParameter;
     IntegerValue m_viewerParameter;
     RealPointValue m_labelPositionParameter;
     std::unique_ptr<TransitionEnd> m_sourceEnd;

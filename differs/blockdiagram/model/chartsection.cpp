@@ -23,6 +23,9 @@ const QLatin1String s_noParentNode("A chart node cannot be put below no node");
 const QLatin1String s_duplicateId("Two chart objects have the id '");
 const QLatin1String s_noRoot("The chart part has no root section");
 const QLatin1String
+    s_parentLoop("The chart object '%1' names '%2' as its parent, which is the "
+                 "object itself or lies inside it; the object was put in its chart");
+const QLatin1String
     s_chartMismatch("A chart of the archive is not where its chart section was found");
 // The small tree of a placeholder chart.
 const QLatin1String s_placeholderSection("placeholder");
@@ -142,7 +145,16 @@ ChartObject::~ChartObject() = default;
 
 QString ChartObject::name() const
 {
-    return QString::number(id());
+    // An object whose id cannot be read is a problem of its own, and still needs a name.
+    if (m_idParameter.isUnbound())
+        return node() ? node()->name() : QString();
+    try {
+        return QString::number(id());
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return node() ? node()->name() : QString();
+    }
 }
 
 DiagramElement* ChartObject::parent() const
@@ -196,6 +208,21 @@ void ChartNode::setParentNode(ChartNode* node)
     node->m_children.push_back(this);
 }
 
+void ChartNode::clearParentNode()
+{
+    if (m_parentNode) {
+        auto& siblings = m_parentNode->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    m_parentNode = nullptr;
+}
+
+void ChartNode::fixParentNode(ChartNode* node)
+{
+    setParentNode(node);
+    m_namedParent = true;
+}
+
 DiagramElement* ChartNode::container() const
 {
     return m_parentNode;
@@ -247,6 +274,11 @@ Chart* ChartSection::addPlaceholderChart(const QString& path)
     Chart* chart = m_charts.back().get();
     chart->bind(section, false);
     return chart;
+}
+
+std::size_t ChartSection::parentChainLimit() const
+{
+    return m_charts.size() + m_elements.size() + m_pointNodes.size() + 1;
 }
 
 bool ChartSection::contains(const QRect& outer, const QRect& inner)
@@ -341,12 +373,20 @@ void ChartSection::afterBind()
         transition->place();
 }
 
-void ChartSection::relinkAll(const std::vector<ChartObject*>& objects)
+void ChartSection::relinkAll(const std::vector<ChartObject*>& objects, Chart* chart)
 {
     QHash<int, ChartObject*> ids;
     ids.reserve(qsizetype(objects.size()));
     for (ChartObject* object : objects) {
-        const int id = object->id();
+        // An object without a readable id is a problem of its own; nothing can name it.
+        int id = 0;
+        try {
+            id = object->id();
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            continue;
+        }
         if (ids.contains(id))
             throw Core::IllegalArgument(s_duplicateId + QString::number(id) + QLatin1Char('\''));
         ids.insert(id, object);
@@ -358,6 +398,42 @@ void ChartSection::relinkAll(const std::vector<ChartObject*>& objects)
         } catch (...) {
             object->reportProblem(std::current_exception());
         }
+    }
+    breakParentLoops(objects, index, chart);
+}
+
+void ChartSection::breakParentLoops(const std::vector<ChartObject*>& objects, ChartIndex& index,
+                                    Chart* chart)
+{
+    // Each node's chain of parents is followed once: a chain that comes back to a node of
+    // the walk under way is a loop, broken at the first of its nodes that the walk met.
+    enum : char { UNSEEN, ON_WALK, DONE };
+    QHash<const ChartNode*, char> seen;
+    seen.reserve(qsizetype(objects.size()));
+    std::vector<ChartNode*> walk;
+    for (ChartObject* object : objects) {
+        auto* start = dynamic_cast<ChartNode*>(object);
+        if (!start || seen.value(start, UNSEEN) != UNSEEN)
+            continue;
+        walk.clear();
+        ChartNode* node = start;
+        while (node && seen.value(node, UNSEEN) == UNSEEN) {
+            seen.insert(node, ON_WALK);
+            walk.push_back(node);
+            node = node->parentNode();
+        }
+        if (node && seen.value(node) == ON_WALK) {
+            const QString parentName = node->parentNode()->name();
+            Chart* home = chart ? chart : dynamic_cast<Chart*>(index.byId(node->parentIdGiven()));
+            if (home && home != node)
+                node->fixParentNode(home);
+            else
+                node->clearParentNode();
+            node->reportProblem(std::make_exception_ptr(
+                Core::IllegalArgument(QString(s_parentLoop).arg(node->name(), parentName))));
+        }
+        for (ChartNode* walked : walk)
+            seen.insert(walked, DONE);
     }
 }
 
@@ -394,7 +470,7 @@ void ChartSection::relinkArchiveForm()
         appendInChart(objects, m_itemsA, contents);
         appendInChart(objects, m_itemsB, contents);
         objects.push_back(chart);
-        relinkAll(objects);
+        relinkAll(objects, chart);
     }
 }
 
@@ -417,46 +493,91 @@ void ChartSection::nestByContainment()
         file(element.get());
     for (const auto& pointNode : m_pointNodes)
         file(pointNode.get());
-    for (auto& [parentNode, members] : groups) {
-        for (std::size_t q = 0; q < members.size(); ++q) {
-            for (std::size_t r = q + 1; r < members.size(); ++r) {
-                ChartNode* first = members[q];
-                ChartNode* second = members[r];
-                if (second == first->parentNode() || first == second->parentNode())
-                    continue;
-                if (!tryNest(second, first, parentNode))
-                    tryNest(first, second, parentNode);
-            }
-        }
-    }
+    for (const auto& group : groups)
+        nestGroup(group.second);
 }
 
-bool ChartSection::tryNest(ChartNode* container, ChartNode* inner, ChartNode* groupParent)
+void ChartSection::nestGroup(const std::vector<ChartNode*>& members)
 {
-    auto* box = dynamic_cast<ChartElement*>(container);
-    if (!box || inner->hasNamedParent())
-        return false;
-    if (auto* point = dynamic_cast<ChartPointNode*>(inner)) {
-        if (!contains(box->bounds(), point->position()))
-            return false;
-    } else if (auto* element = dynamic_cast<ChartElement*>(inner)) {
-        if (!contains(box->bounds(), element->bounds()))
-            return false;
-    } else {
-        throw Core::Checks::badArgument(static_cast<DiagramElement*>(inner));
+    // Each node whose links name no parent moves into the smallest element of its group that
+    // contains it; of elements of the same rectangle, the later holds the earlier, so that
+    // no two hold each other and no loop is made.
+    struct Box
+    {
+        ChartElement* element;
+        QRect bounds;
+        qint64 right;
+        qint64 area;
+        std::size_t order;
+    };
+    std::vector<Box> boxes;
+    bool anyFree = false;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        anyFree = anyFree || !members[i]->hasNamedParent();
+        auto* element = dynamic_cast<ChartElement*>(members[i]);
+        if (!element)
+            continue;
+        try {
+            const QRect bounds = element->bounds();
+            boxes.push_back({element, bounds, qint64(bounds.x()) + bounds.width(),
+                             qint64(bounds.width()) * bounds.height(), i});
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            // Without its rectangle it holds nothing; its element lists why.
+        }
     }
-    ChartNode* current = inner->parentNode();
-    if (current == groupParent) {
-        inner->setParentNode(box);
-        return true;
+    if (!anyFree || boxes.empty())
+        return;
+    // By left edge, with the rightmost right edge so far, so that the search for the boxes
+    // that reach a node stops at the first run of boxes that end before it.
+    std::sort(boxes.begin(), boxes.end(),
+              [](const Box& a, const Box& b) { return a.bounds.x() < b.bounds.x(); });
+    std::vector<qint64> reach(boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        reach[i] = i == 0 ? boxes[i].right : std::max(reach[i - 1], boxes[i].right);
+    for (std::size_t order = 0; order < members.size(); ++order) {
+        ChartNode* inner = members[order];
+        if (inner->hasNamedParent())
+            continue;
+        QRect innerBounds;
+        bool isPoint = false;
+        QPoint point;
+        try {
+            if (auto* pointNode = dynamic_cast<ChartPointNode*>(inner)) {
+                point = pointNode->position();
+                isPoint = true;
+            } else if (auto* element = dynamic_cast<ChartElement*>(inner)) {
+                innerBounds = element->bounds();
+            } else {
+                continue;
+            }
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            continue;
+        }
+        const qint64 left = isPoint ? point.x() : innerBounds.x();
+        const qint64 right
+            = isPoint ? qint64(point.x()) + 1 : qint64(innerBounds.x()) + innerBounds.width();
+        auto end = std::upper_bound(boxes.begin(), boxes.end(), left,
+                                    [](qint64 x, const Box& box) { return x < box.bounds.x(); });
+        const Box* best = nullptr;
+        for (std::size_t i = std::size_t(end - boxes.begin()); i-- > 0 && reach[i] >= right;) {
+            const Box& box = boxes[i];
+            if (box.order == order)
+                continue;
+            if (isPoint ? !contains(box.bounds, point) : !contains(box.bounds, innerBounds))
+                continue;
+            if (!isPoint && box.bounds == innerBounds && box.order < order)
+                continue;
+            if (!best || box.area < best->area
+                || (box.area == best->area && box.order > best->order))
+                best = &box;
+        }
+        if (best)
+            inner->setParentNode(best->element);
     }
-    if (auto* currentBox = dynamic_cast<ChartElement*>(current)) {
-        if (!contains(currentBox->bounds(), box->bounds()))
-            return false;
-        inner->setParentNode(box);
-        return true;
-    }
-    throw Core::Checks::badArgument(static_cast<DiagramElement*>(current));
 }
 
 } // namespace Kelvane::BlockDiagram

@@ -84,6 +84,12 @@ public:
     /// Moves this node from its parent's children to the end of `node`'s. Throws
     /// UncheckedFailure for null.
     void setParentNode(ChartNode* node);
+    /// Takes this node out of its parent's children; it then has no parent node.
+    void clearParentNode();
+    /// Puts the node below `node` for good: geometry does not move it.
+    void fixParentNode(ChartNode* node);
+    /// The id the node's parent id (text form: its chart's) gives; 0 when it gives none.
+    int parentIdGiven() const { return m_parentIdGiven; }
     const std::vector<ChartNode*>& children() const { return m_children; }
     const std::vector<TransitionElement*>& outgoing() const { return m_outgoing; }
     const std::vector<TransitionElement*>& owned() const { return m_owned; }
@@ -109,6 +115,7 @@ private:
     std::vector<TransitionElement*> m_owned;
     ChartNode* m_parentNode = nullptr;
     bool m_namedParent = false;
+    int m_parentIdGiven = 0;
 };
 
 /// What relinking is given: the section and one id map.
@@ -164,6 +171,9 @@ public:
     bool isArchiveLayout() const { return m_archiveLayout; }
     /// Appends a placeholder chart of the path, bound to a small tree of its own.
     Chart* addPlaceholderChart(const QString& path);
+    /// The most steps a walk up a chain of parent nodes can take: one per node. Walks are
+    /// bounded by it, whatever the file's links make of the chains.
+    std::size_t parentChainLimit() const;
 
     QString name() const override;
     DiagramElement* parent() const override;
@@ -179,11 +189,13 @@ protected:
     void afterBind() override;
 
 private:
-    void relinkAll(const std::vector<ChartObject*>& objects);
+    void relinkAll(const std::vector<ChartObject*>& objects, Chart* chart = nullptr);
     void relinkTextForm();
     void relinkArchiveForm();
+    void breakParentLoops(const std::vector<ChartObject*>& objects, ChartIndex& index,
+                          Chart* chart);
     void nestByContainment();
-    static bool tryNest(ChartNode* container, ChartNode* inner, ChartNode* groupParent);
+    static void nestGroup(const std::vector<ChartNode*>& members);
 
     ModelDocument& m_document;
     std::unique_ptr<ChartRoot> m_root;

@@ -39,10 +39,14 @@ void DefaultsElement::declareBindings(ElementBindings& bindings)
 
 void DefaultsElement::afterBind()
 {
-    m_fontNameParameter.requireBound(ModelFormat::FONT_NAME_KEY);
-    m_fontSizeParameter.requireBound(ModelFormat::FONT_SIZE_KEY);
-    m_detailTextParameter.requireBound(ModelFormat::DETAIL_TEXT_KEY);
-    m_variantTextParameter.requireBound(ModelFormat::VARIANT_TEXT_KEY);
+    // A section holding only some of the four (the annotations' of recent releases holds
+    // only the alignments) has the format's own for the rest, as a missing section has.
+    const bool lines = m_sectionName == ModelFormat::TERTIARY_DEFAULTS_SECTION;
+    m_fontNameParameter.setDefault(ModelFormat::REPLACED_FACE);
+    m_fontSizeParameter.setDefault(lines ? ModelFormat::LINE_FONT_SIZE_DEFAULT
+                                         : ModelFormat::FONT_SIZE_DEFAULT);
+    m_detailTextParameter.setDefault(ModelFormat::FONT_STYLE_DEFAULT);
+    m_variantTextParameter.setDefault(ModelFormat::FONT_STYLE_DEFAULT);
     m_font = defaultsFont(m_fontNameParameter.value(), m_fontSizeParameter.value());
 }
 
@@ -63,7 +67,7 @@ void PrimaryDefaults::afterBind()
 {
     DefaultsElement::afterBind();
     if (m_locationTextParameter.isUnbound())
-        m_placementTextParameter.requireBound(ModelFormat::PLACEMENT_KEY);
+        m_placementTextParameter.setDefault(ModelFormat::PLACEMENT_DEFAULT);
 }
 
 SecondaryDefaults::SecondaryDefaults(ModelElement& model)

@@ -28,7 +28,7 @@ const QLatin1String s_header("Problem while reading the model file");
 const QLatin1String s_elementLabel("Element: ");
 const QLatin1String s_messageLabel("Message: ");
 const QLatin1String s_causeLabel("Caused by: ");
-const QLatin1String s_noPathLabel("(no path) ");
+const QLatin1String s_unnamed("?");
 
 // The failure that `failure` wraps, if any.
 std::exception_ptr causeOf(const std::exception_ptr& failure)
@@ -151,6 +151,8 @@ void DiagramElement::bind(Core::TreeNode* node, bool archiveForm)
     try {
         ElementBindings bindings;
         declareBindings(bindings);
+        for (const auto& [key, value] : bindings.parameters.entries())
+            value->setKey(key);
         m_node = node;
         if (archiveForm)
             prepareArchiveForm();
@@ -197,20 +199,44 @@ QString ProblemRecord::message() const
     return Core::failureMessage(m_failure);
 }
 
+QString ProblemRecord::elementPath() const
+{
+    if (!m_element)
+        return {};
+    try {
+        return m_element->path();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        // The same walk as DiagramElement::path, with what can be read of each name.
+    }
+    const auto nameOf = [](const DiagramElement* element) {
+        try {
+            return element->name();
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+            return element->node() ? element->node()->name() : QString(s_unnamed);
+        }
+    };
+    QString result = nameOf(m_element);
+    for (const DiagramElement* above = m_element->parent(); above; above = above->parent()) {
+        if (dynamic_cast<const ModelElement*>(above) || dynamic_cast<const ModelDocument*>(above))
+            break;
+        if (dynamic_cast<const SystemElement*>(above))
+            continue;
+        result = nameOf(above) + QLatin1Char('/') + result;
+    }
+    return result;
+}
+
 void ProblemRecord::printTo(QTextStream& stream) const
 {
     stream << s_header << '\n';
-    QString path;
-    try {
-        path = m_element ? m_element->path() : QString();
-    } catch (...) {
-        path = s_noPathLabel + Core::failureText(std::current_exception());
-    }
-    stream << s_elementLabel << path << '\n';
+    stream << s_elementLabel << elementPath() << '\n';
     stream << s_messageLabel << message() << '\n';
-    stream << Core::failureText(m_failure) << '\n';
     for (std::exception_ptr cause = causeOf(m_failure); cause; cause = causeOf(cause))
-        stream << s_causeLabel << Core::failureText(cause) << '\n';
+        stream << s_causeLabel << Core::failureMessage(cause) << '\n';
 }
 
 } // namespace Kelvane::BlockDiagram

@@ -151,8 +151,12 @@ public:
     const DiagramElement* element() const { return m_element; }
     /// The failure's message.
     QString message() const;
-    /// A header line, the element's path (or why it has none), the message and the chain
-    /// of causes.
+    /// The element's path; where it cannot be made (the problem may be what it needs), the
+    /// names that can be read, a section's name standing for one that cannot. Never throws;
+    /// empty without an element.
+    QString elementPath() const;
+    /// A header line, the element's path, the message and the messages of the chain of
+    /// causes.
     void printTo(QTextStream& stream) const;
 
 private:

@@ -91,7 +91,7 @@ ModelDocument::ModelDocument(std::shared_ptr<Core::ResultHolder> input, ModelRea
 {
     if (!m_input || !read.root)
         throw Core::Checks::badNullArgument();
-    m_archiveForm = isArchiveName(name());
+    m_archiveForm = read.packaged || isArchiveName(name());
     m_root = std::move(read.root);
     if (read.failure) {
         m_incomplete = true;

@@ -34,9 +34,12 @@ std::unique_ptr<Core::TreeNode> builtInFontDefaults(const QString& section, bool
     const bool lines = section == ModelFormat::TERTIARY_DEFAULTS_SECTION;
     new Core::KeyValueLeaf(node.get(), ModelFormat::FONT_NAME_KEY, ModelFormat::REPLACED_FACE);
     new Core::KeyValueLeaf(node.get(), ModelFormat::FONT_SIZE_KEY,
-                           lines ? QStringLiteral("9") : QStringLiteral("10"));
-    new Core::KeyValueLeaf(node.get(), ModelFormat::DETAIL_TEXT_KEY, QStringLiteral("normal"));
-    new Core::KeyValueLeaf(node.get(), ModelFormat::VARIANT_TEXT_KEY, QStringLiteral("normal"));
+                           lines ? ModelFormat::LINE_FONT_SIZE_DEFAULT
+                                 : ModelFormat::FONT_SIZE_DEFAULT);
+    new Core::KeyValueLeaf(node.get(), ModelFormat::DETAIL_TEXT_KEY,
+                           ModelFormat::FONT_STYLE_DEFAULT);
+    new Core::KeyValueLeaf(node.get(), ModelFormat::VARIANT_TEXT_KEY,
+                           ModelFormat::FONT_STYLE_DEFAULT);
     if (withPlacement)
         new Core::KeyValueLeaf(node.get(), ModelFormat::PLACEMENT_KEY,
                                ModelFormat::PLACEMENT_DEFAULT);

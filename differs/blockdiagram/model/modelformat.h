@@ -18,6 +18,20 @@ inline constexpr QLatin1StringView ARCHIVE_EXTENSION("slx");
 /// Anywhere in a file name, marks a copy of an archive-form file ("model.slx.orig").
 inline constexpr QLatin1StringView ARCHIVE_NAME_MARK(".slx");
 
+/// The package text form: a text-form file (TEXT_EXTENSION) that holds, after a comment line
+/// and a short model section, the parts of an archive-form package one after another. A
+/// part begins at a line of the part mark, a blank and the part's name with a leading '/'
+/// (and the binary mark after another blank for a part written in base 64); it ends where
+/// the next part or the package end mark begins. The package begin mark, followed by the
+/// release, comes before the first part.
+inline constexpr QLatin1StringView PACKAGE_TEXT_COMMENT("# MathWorks OPC Text Package");
+inline constexpr QLatin1StringView PACKAGE_TEXT_BEGIN_MARK("__MWOPC_PACKAGE_BEGIN__");
+inline constexpr QLatin1StringView PACKAGE_TEXT_PART_MARK("__MWOPC_PART_BEGIN__");
+inline constexpr QLatin1StringView PACKAGE_TEXT_END_MARK("__MWOPC_PACKAGE_END__");
+inline constexpr QLatin1StringView PACKAGE_TEXT_BINARY_MARK("BASE64");
+/// What every mark of the package text form begins with.
+inline constexpr QLatin1StringView PACKAGE_TEXT_MARK_PREFIX("__MWOPC_");
+
 // --- The text tree of both forms -------------------------------------------------------
 /// Name of the root node that holds the top-level sections of either form.
 inline constexpr QLatin1StringView ROOT_NAME("ModelFile");
@@ -188,6 +202,12 @@ inline constexpr QLatin1StringView FONT_NAME_KEY("FontName");
 inline constexpr QLatin1StringView FONT_SIZE_KEY("FontSize");
 inline constexpr QLatin1StringView DETAIL_TEXT_KEY("FontWeight");
 inline constexpr QLatin1StringView VARIANT_TEXT_KEY("FontAngle");
+/// The size, weight and slant of a font-defaults section that does not state them (recent
+/// releases write only what was changed): the same for blocks and annotations, smaller for
+/// lines. The face is REPLACED_FACE.
+inline constexpr QLatin1StringView FONT_SIZE_DEFAULT("10");
+inline constexpr QLatin1StringView LINE_FONT_SIZE_DEFAULT("9");
+inline constexpr QLatin1StringView FONT_STYLE_DEFAULT("normal");
 /// The format's default face, which desktops seldom have, and the face drawn instead.
 inline constexpr QLatin1StringView REPLACED_FACE("Helvetica");
 inline constexpr QLatin1StringView REPLACEMENT_FACE("Arial");

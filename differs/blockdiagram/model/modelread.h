@@ -53,6 +53,9 @@ struct ModelRead
     /// package part that is missing or not of the layout expected), each a failure that
     /// names what it left out.
     std::vector<std::exception_ptr> omissions;
+    /// Whether the tree was read from the parts of a package (a zip archive or the package
+    /// text form): it then binds as the archive form, whatever the file's name says.
+    bool packaged = false;
 };
 
 } // namespace Kelvane::BlockDiagram

@@ -39,8 +39,6 @@ const QChar s_quote(QLatin1Char('"'));
 KELVANE_PATTERN(labelEndPattern, "/")
 KELVANE_PATTERN(assignmentPattern, "\\s*=\\s*")
 // Number lists: brackets around, numbers separated by commas, semicolons or blanks.
-KELVANE_PATTERN(openBracketPattern, "[\\[{]")
-KELVANE_PATTERN(closeBracketPattern, "[\\]}]")
 KELVANE_PATTERN(numberSeparatorPattern, "\\s*[,;]\\s*|\\s+")
 // Text lists: as number lists, and often quoted as a whole ("[1 2 1]").
 KELVANE_PATTERN(listEnclosingPattern, "[\\[\\]{}\"]")
@@ -151,12 +149,61 @@ int pieceTruncated(const QString& piece)
 }
 
 // Cleans up with the opening and the closing bracket pattern and splits into numbers.
+bool isBracket(QChar c)
+{
+    return c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('{')
+        || c == QLatin1Char('}');
+}
+
+bool isNumberSeparator(QChar c)
+{
+    return c == QLatin1Char(',') || c == QLatin1Char(';');
+}
+
+// The pieces of a number list without its brackets: what splitting at the separators of
+// numberSeparatorPattern gives, trailing empty pieces dropped, in one pass. Every rectangle
+// and point of a file is read here, so the regular expression's cost counts.
+QStringList splitNumbers(const QString& text)
+{
+    QString cleaned;
+    cleaned.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isBracket(c))
+            cleaned.append(c);
+    }
+    const QStringView body = QStringView(cleaned).trimmed();
+    QStringList pieces;
+    qsizetype start = 0;
+    bool separated = false;
+    for (qsizetype i = 0; i < body.size();) {
+        if (!body[i].isSpace() && !isNumberSeparator(body[i])) {
+            ++i;
+            continue;
+        }
+        // One separator: blanks, or blanks around one comma or semicolon.
+        const qsizetype end = i;
+        while (i < body.size() && body[i].isSpace())
+            ++i;
+        if (i < body.size() && isNumberSeparator(body[i])) {
+            ++i;
+            while (i < body.size() && body[i].isSpace())
+                ++i;
+        }
+        pieces.append(body.mid(start, end - start).toString());
+        start = i;
+        separated = true;
+    }
+    if (!separated)
+        return {body.toString()};
+    pieces.append(body.mid(start).toString());
+    while (!pieces.isEmpty() && pieces.constLast().isEmpty())
+        pieces.removeLast();
+    return pieces;
+}
+
 QStringList numberPieces(const QString& text, int needed)
 {
-    QString cleaned = text;
-    cleaned.replace(openBracketPattern(), QString()).replace(closeBracketPattern(), QString());
-    const QStringList pieces
-        = Core::splitDroppingTrailingEmpty(cleaned.trimmed(), numberSeparatorPattern());
+    const QStringList pieces = splitNumbers(text);
     if (pieces.size() < needed)
         throw Core::IllegalArgument(QString(s_tooFewPieces).arg(needed).arg(text));
     return pieces;
@@ -200,9 +247,10 @@ void ParameterValue::requireBound(QLatin1StringView key) const
 {
     if (!isUnbound())
         return;
-    if (key.isEmpty())
+    const QLatin1StringView named = key.isEmpty() ? m_key : key;
+    if (named.isEmpty())
         throw Core::UncheckedFailure(s_unbound);
-    throw Core::UncheckedFailure(QString(s_unboundNamed).arg(key));
+    throw Core::UncheckedFailure(QString(s_unboundNamed).arg(named));
 }
 
 void ParameterValue::reset()

@@ -37,8 +37,11 @@ public:
     ParameterValue(const ParameterValue&) = delete;
     ParameterValue& operator=(const ParameterValue&) = delete;
 
-    /// Throws UncheckedFailure when unbound; `key` names the parameter in the message.
+    /// Throws UncheckedFailure when unbound; `key` names the parameter in the message, else
+    /// the key the value was declared under, if any.
     void requireBound(QLatin1StringView key = {}) const;
+    /// The key the element declares the value under, which failures name.
+    void setKey(QLatin1StringView key) { m_key = key; }
     /// Unbound again, parse pending, default allowed.
     void reset();
     bool isUnbound() const { return m_entry == nullptr; }
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<Core::KeyValueLeaf> m_defaultEntry;
     mutable bool m_parsePending = true;
     bool m_defaultAllowed = true;
+    QLatin1StringView m_key;
 };
 
 /// A text as the file means it: double quotes around it are removed and what the format

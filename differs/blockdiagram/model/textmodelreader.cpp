@@ -1,6 +1,7 @@
 #include "textmodelreader.h"
 
 #include "modelformat.h"
+#include "packagetextreader.h"
 
 #include <core/services/collections/keyvalueleaf.h>
 #include <core/services/failures/failures.h>
@@ -161,6 +162,7 @@ ModelRead TextModelReader::read(const std::function<std::unique_ptr<QIODevice>()
                                 const QString& pathText)
 {
     ModelRead result;
+    std::unique_ptr<QIODevice> packageDevice;
     std::optional<QString> charsetName;
     Charset charset = Charset::Utf8;
     for (;;) {
@@ -168,9 +170,15 @@ ModelRead TextModelReader::read(const std::function<std::unique_ptr<QIODevice>()
         ModelTextParser parser(*result.root);
         try {
             try {
-                const std::unique_ptr<QIODevice> device = open();
+                std::unique_ptr<QIODevice> device = open();
                 if (!charsetName && charset == Charset::Utf8) {
                     const QByteArray head = device->peek(s_headLength);
+                    // Files of recent releases hold the archive form's parts as text; their
+                    // failures are the archive form's, not a line's.
+                    if (PackageTextReader::isPackageText(head)) {
+                        packageDevice = std::move(device);
+                        break;
+                    }
                     if (const auto bom = QStringConverter::encodingForData(head)) {
                         charset = Charset::Bom;
                         charsetName = QString::fromLatin1(QStringConverter::nameForEncoding(*bom));
@@ -206,6 +214,7 @@ ModelRead TextModelReader::read(const std::function<std::unique_ptr<QIODevice>()
             return result;
         }
     }
+    return PackageTextReader::read(*packageDevice, pathText);
 }
 
 // --- ModelTextParser -------------------------------------------------------------------------

@@ -639,5 +639,132 @@ TEST(ArchiveLayoutTest, TransitionKindsInEveryWordingFilesUse)
     }
 }
 
+// Recent releases write in the defaults part only what differs from the format's own: the
+// annotations' section holds the two alignments, no font. That is no problem, and the font
+// is the format's.
+TEST(ArchiveLayoutTest, DefaultsHoldingOnlyAlignmentsTakeTheFormatsFont)
+{
+    ModelFiles files;
+    Parts parts = package(layoutModel(), true, false, ChartForm::NONE);
+    QByteArray& defaults = parts[QString(ModelFormat::DEFAULTS_PART_NAME)];
+    const QByteArray open = "<" + QByteArray(ModelFormat::SECONDARY_DEFAULTS_SECTION.data()) + ">";
+    const QByteArray close
+        = "</" + QByteArray(ModelFormat::SECONDARY_DEFAULTS_SECTION.data()) + ">";
+    const qsizetype from = defaults.indexOf(open);
+    const qsizetype to = defaults.indexOf(close);
+    ASSERT_TRUE(from > 0 && to > from);
+    defaults.replace(from + open.size(), to - from - open.size(),
+                     "\n<P Name=\"HorizontalAlignment\">center</P>\n"
+                     "<P Name=\"VerticalAlignment\">middle</P>\n");
+    const auto document = openPackage(files, QStringLiteral("plant.slx"), parts);
+    EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+    EXPECT_EQ(document->model().secondaryDefaults().font(),
+              DefaultsElement::defaultsFont(QString(ModelFormat::REPLACED_FACE), 10));
+}
+
+// The package text form of the same parts, as recent releases save a text-form file: the
+// comment line, the short model section, then every part between marks, binary parts in base
+// 64 in lines of 76 characters.
+QByteArray packageText(const Parts& parts, const QByteArray& lineEnd)
+{
+    QByteArray text = "# MathWorks OPC Text Package\nModel {\n  Version  23.2\n"
+                      "  Description \"Simulink model saved in R2023b\"\n}\n"
+                      "__MWOPC_PACKAGE_BEGIN__ R2023b\n";
+    for (const auto& [name, bytes] : parts) {
+        if (name.endsWith(QLatin1String(".xml"))) {
+            text += "__MWOPC_PART_BEGIN__ /" + name.toUtf8() + '\n' + bytes;
+            if (!bytes.endsWith('\n'))
+                text += '\n';
+            text += '\n';
+        } else {
+            text += "__MWOPC_PART_BEGIN__ /" + name.toUtf8() + " BASE64\n";
+            const QByteArray encoded = bytes.toBase64();
+            for (qsizetype at = 0; at < encoded.size(); at += 76)
+                text += encoded.mid(at, 76) + '\n';
+        }
+    }
+    text += "__MWOPC_PACKAGE_END__\n";
+    if (lineEnd != "\n")
+        text.replace("\n", lineEnd);
+    return text;
+}
+
+struct PackageTextCase
+{
+    const char* name;
+    bool systemsApart;
+    ChartForm charts;
+    const char* lineEnd;
+};
+
+class PackageTextTest : public ::testing::TestWithParam<PackageTextCase>
+{
+};
+
+TEST_P(PackageTextTest, ReadsAsTheZippedFileOfTheSameParts)
+{
+    const PackageTextCase& c = GetParam();
+    ModelFiles files;
+    Parts parts = package(layoutModel(), true, c.systemsApart, c.charts);
+    parts[QStringLiteral("simulink/bdmxdata/UserData_7.mxarray")] = QByteArray(200, '\x01');
+    parts[QStringLiteral("metadata/thumbnail.png")] = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
+    const auto zipped = openPackage(files, QStringLiteral("plant.slx"), parts);
+    const auto text = files.openText(QStringLiteral("plant.mdl"), packageText(parts, c.lineEnd));
+    EXPECT_FALSE(text->hasProblems()) << Testing::problemText(*text).toStdString();
+    EXPECT_TRUE(text->isArchiveForm());
+    EXPECT_EQ(text->model().name(), QStringLiteral("plant"));
+    EXPECT_EQ(Testing::elementTree(*text), Testing::elementTree(*zipped));
+    EXPECT_EQ(countBound(*text), walkParts(parts));
+    EXPECT_EQ(chartShape(text->chart()), chartShape(zipped->chart()));
+    EXPECT_EQ(chartShape(text->chart()), s_chartShape);
+    const ChartLookup* script
+        = ChartLookup::chartTextOf(text->model().findBlock(QStringLiteral("Fn")));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(
+        script->fullText(),
+        ChartLookup::chartTextOf(zipped->model().findBlock(QStringLiteral("Fn")))->fullText());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PackageTextTest,
+    ::testing::Values(PackageTextCase {"PartPerSystemAndChart", true, ChartForm::PART_PER_CHART,
+                                       "\n"},
+                      PackageTextCase {"OneChartPart", false, ChartForm::ONE_PART, "\n"},
+                      PackageTextCase {"WindowsLineEnds", true, ChartForm::PART_PER_CHART, "\r\n"}),
+    [](const ::testing::TestParamInfo<PackageTextCase>& row) { return row.param.name; });
+
+// Without its comment line, the form is known by the package mark after the short model
+// section; a whole nested model that a package of further parts follows is nested text.
+TEST(ArchiveLayoutTest, ThePackageMarkAfterTheShortModelSectionMarksTheForm)
+{
+    ModelFiles files;
+    const Parts parts = package(layoutModel(), true, true, ChartForm::PART_PER_CHART);
+    QByteArray text = packageText(parts, "\n");
+    text.remove(0, text.indexOf('\n') + 1);
+    const auto packaged = files.openText(QStringLiteral("plant.mdl"), text);
+    EXPECT_FALSE(packaged->hasProblems()) << Testing::problemText(*packaged).toStdString();
+    EXPECT_TRUE(packaged->isArchiveForm());
+
+    const QByteArray nested = layoutModel().textForm();
+    const auto plain = files.openText(QStringLiteral("nested.mdl"), nested);
+    const auto tailed = files.openText(
+        QStringLiteral("tailed.mdl"),
+        nested + "__MWOPC_PACKAGE_BEGIN__ R2017b\n"
+                 "__MWOPC_PART_BEGIN__ /simulink/ScheduleCore.xml\n<ScheduleCore/>\n\n"
+                 "__MWOPC_PACKAGE_END__\n");
+    EXPECT_FALSE(tailed->hasProblems()) << Testing::problemText(*tailed).toStdString();
+    EXPECT_FALSE(tailed->isArchiveForm());
+    EXPECT_EQ(Testing::elementTree(*tailed), Testing::elementTree(*plain));
+}
+
+TEST(ArchiveLayoutTest, APackageTextFileWithoutAModelPartNamesIt)
+{
+    ModelFiles files;
+    Parts parts = package(layoutModel(), true, true, ChartForm::PART_PER_CHART);
+    parts.erase(s_modelEntry);
+    EXPECT_THROW(files.openText(QStringLiteral("plant.mdl"), packageText(parts, "\n")),
+                 Core::IllegalArgument);
+}
+
 } // namespace
 } // namespace Kelvane::BlockDiagram

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextStream>
+
 namespace Kelvane::BlockDiagram {
 namespace {
 
@@ -236,7 +238,9 @@ TEST_P(ChartTest, OneFailingRelinkLeavesTheOthersLinked)
     EXPECT_TRUE(document->chart().charts()[0]->owned().empty());
 }
 
-TEST_P(ChartTest, TransitionFlagsAreItsLinkTripleAndNeverFailTheReader)
+// The link triple is the parent and the previous and next transitions of the same parent:
+// a transition with siblings has no flags for it (in one real file, 217 of 238 have them).
+TEST_P(ChartTest, TransitionSiblingsAreNoFlagsAndNeverFailTheReader)
 {
     struct Case
     {
@@ -251,14 +255,15 @@ TEST_P(ChartTest, TransitionFlagsAreItsLinkTripleAndNeverFailTheReader)
         {"a word in the draw style, a previous transition",
          {{QStringLiteral("drawStyle"), QStringLiteral("SMART")},
           {QStringLiteral("linkNode"), QStringLiteral("[2 20 0]")}},
-         true,
+         false,
          false,
          false},
         {"a next transition",
          {{QStringLiteral("linkNode"), QStringLiteral("[2 0 22]")}},
          false,
-         true,
+         false,
          false},
+        {"both", {{QStringLiteral("linkNode"), QStringLiteral("[2 19 22]")}}, false, false, false},
         {"no triple", {}, false, false, false},
         {"a triple that does not parse",
          {{QStringLiteral("linkNode"), QStringLiteral("[2 x]")}},
@@ -472,15 +477,142 @@ TEST(ChartSectionTest, AChartTextKeyEndingInTheSuffixIsTakenOutOfTheParameters)
     EXPECT_EQ(lookup->parameters().entries()[0]->name(), QStringLiteral("other"));
 }
 
-TEST(ChartSectionTest, AChartTextSectionWithoutItsTextIsAProblemAndNoText)
+void setValue(ChartItem& item, const QString& key, const QString& value)
 {
-    ModelFiles files;
+    for (auto& entry : item.values) {
+        if (entry.first == key) {
+            entry.second = value;
+            return;
+        }
+    }
+    item.values.push_back({key, value});
+}
+
+void removeValue(ChartItem& item, QLatin1StringView key)
+{
+    std::erase_if(item.values, [key](const auto& entry) { return entry.first == key; });
+}
+
+QString printed(const ModelDocument& document)
+{
+    QString text;
+    QTextStream stream(&text);
+    for (const ProblemRecord& problem : document.problems())
+        problem.printTo(stream);
+    stream.flush();
+    return text;
+}
+
+// A state that names itself as its parent, and two that name each other: reading ends, the
+// object where the loop is met first is a problem and lies in its chart, and every path can
+// be made.
+TEST_P(ChartTest, AParentLoopIsAProblemAndTheObjectLiesInItsChart)
+{
+    struct Case
+    {
+        const char* name;
+        const char* outerLinks;
+        const char* innerLinks;
+    };
+    const std::vector<Case> cases = {
+        {"its own parent", "[10 0 0 0]", nullptr},
+        {"two that name each other", "[11 0 0 0]", "[10 0 0 0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartBuilder part = charts();
+        setValue(part.charts[0].objects[1], QString(ModelFormat::TREE_LINKS_KEY),
+                 QString::fromLatin1(c.outerLinks));
+        if (c.innerLinks)
+            setValue(part.charts[0].objects[2], QString(ModelFormat::TREE_LINKS_KEY),
+                     QString::fromLatin1(c.innerLinks));
+        // A transition from the state, whose placing walks up the state's parents.
+        part.charts[0].objects[4].sections[0].id = 10;
+        const auto document = open(blocks(), part);
+        ASSERT_EQ(document->problems().size(), 1u) << Testing::problemText(*document).toStdString();
+        const ChartElement& outer = element(*document, QStringLiteral("Outer"));
+        EXPECT_EQ(document->problems().front().element(), &outer);
+        EXPECT_TRUE(document->problems().front().message().contains(QStringLiteral("'10'")))
+            << Testing::problemText(*document).toStdString();
+        EXPECT_EQ(outer.parentNode(), document->chart().charts()[0].get());
+        EXPECT_EQ(element(*document, QStringLiteral("Inner")).parentNode(), &outer);
+        EXPECT_EQ(element(*document, QStringLiteral("Inner")).path(),
+                  QStringLiteral("Chart.Outer.Inner"));
+        EXPECT_EQ(document->problems().front().elementPath(), QStringLiteral("Chart.Outer"));
+        for (const auto& transition : document->chart().transitions())
+            EXPECT_NO_THROW(transition->parentId());
+    }
+}
+
+// One chart of many states side by side: each stays in the chart, and reading takes time
+// near-linear in their number (a quadratic pass over pairs took minutes under the sanitizers).
+TEST_P(ChartTest, SixteenThousandStatesSideBySideRead)
+{
+    constexpr int count = 16000;
+    ChartBuilder part;
+    part.charts.push_back({2, QStringLiteral("demo/Chart"), {}});
+    part.link(4, QStringLiteral("Chart"), 2);
+    for (int i = 0; i < count; ++i)
+        part.charts[0].objects.push_back(ChartBuilder::element(
+            100 + i, 2, QStringLiteral("S%1").arg(i), QStringLiteral("[%1 0 10 10]").arg(i * 20)));
+    const auto document = open(blocks(), part);
+    EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+    ASSERT_EQ(document->chart().charts().size(), 1u);
+    EXPECT_EQ(document->chart().charts()[0]->children().size(), std::size_t(count));
+}
+
+// Files write a chart text section without its text for the function of a chart: that is no
+// problem, and gives no text.
+TEST_P(ChartTest, AChartTextSectionWithoutItsTextIsNoProblem)
+{
     ChartBuilder part = charts();
-    part.charts[1].objects[0].sections[0].values = {{QStringLiteral("other"), QStringLiteral("1")}};
-    const auto document
-        = files.openText(QStringLiteral("m.mdl"), blocks().textForm() + part.textForm());
-    EXPECT_TRUE(Testing::problemText(*document).contains(ModelFormat::CHART_TEXT_KEY));
+    ChartItem& function = part.charts[1].objects[0];
+    function.sections.back().values = {{QStringLiteral("isEML"), QStringLiteral("1")}};
+    const auto document = open(blocks(), part);
+    EXPECT_FALSE(document->hasProblems()) << printed(*document).toStdString();
     EXPECT_EQ(ChartLookup::chartTextOf(document->model().findBlock(QStringLiteral("Fn"))), nullptr);
+    const ChartElement& holder = element(*document, QString(ModelFormat::CHART_TEXT_STATE_LABEL));
+    EXPECT_EQ(holder.chartText().path(), QStringLiteral("Stateflow/30/eml"));
+}
+
+// What a problem says names its element by a path that can always be made, the parameter
+// that is not set, and no type of the program.
+TEST_P(ChartTest, AProblemNamesItsElementAndParameterInTheUsersWords)
+{
+    ChartBuilder part = charts();
+    // A junction without its id, and a transition without the mid point that drawing reads.
+    part.charts[0].objects[3].id = -1;
+    removeValue(part.charts[0].objects[5], ModelFormat::LABEL_POSITION_KEY);
+    const auto document = open(blocks(), part);
+    ASSERT_FALSE(document->problems().empty());
+    for (const ProblemRecord& problem : document->problems())
+        EXPECT_FALSE(problem.elementPath().isEmpty()) << problem.message().toStdString();
+    const QString text = printed(*document);
+    EXPECT_TRUE(text.contains(QStringLiteral("Element: Stateflow/junction\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Kelvane::"))) << text.toStdString();
+    try {
+        transition(*document, 21).labelPosition();
+        ADD_FAILURE() << "an unset mid point reads";
+    } catch (const std::exception& failure) {
+        EXPECT_TRUE(QString::fromUtf8(failure.what()).contains(ModelFormat::LABEL_POSITION_KEY))
+            << failure.what();
+    }
+}
+
+// A default transition without a label, whose label rectangle the file leaves out, is drawn
+// without a label; it is no problem.
+TEST_P(ChartTest, AnUnlabelledTransitionWithoutItsLabelRectangleIsDrawn)
+{
+    ChartBuilder part = charts();
+    removeValue(part.charts[0].objects[6], ModelFormat::TRANSITION_BOUNDS_KEY);
+    const auto document = open(blocks(), part);
+    EXPECT_FALSE(document->hasProblems()) << Testing::problemText(*document).toStdString();
+    const TransitionElement& entry = transition(*document, 22);
+    EXPECT_TRUE(entry.visible());
+    EXPECT_EQ(entry.bounds(), QRect(3, 4, 0, 0));
+    EXPECT_EQ(entry.displayLabel(), QString());
+    EXPECT_EQ(entry.owner(), document->chart().charts()[0].get());
 }
 
 } // namespace

@@ -416,10 +416,6 @@ TEST_F(ElementModelTest, RecordsTheProblemsOfTheFile)
          "Position"},
         {"a parameter given twice",
          textModel(block("Gain", "G", "BlockRotation 90\nBlockRotation 180\n")), 1, "given twice"},
-        {"font defaults without a face",
-         "Model {\n Name \"m\"\n Version 7.9\n LineDefaults {\n FontSize 9\n"
-         " FontWeight \"normal\"\n FontAngle \"normal\"\n }\n System {\n Name \"m\"\n }\n}\n",
-         1, "FontName"},
         {"a line to a port name too long",
          textModel(block("Constant", "S") + block("Gain", "G") + line("S", "1", "G", "a|b|c")), 1,
          "The port name \"a|b|c\" holds more than two names"},

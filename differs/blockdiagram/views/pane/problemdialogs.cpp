@@ -77,7 +77,7 @@ QString ProblemLabelProvider::columnText(const ProblemRecord& record, int column
 {
     if (column != 1 || !record.element())
         return {};
-    return ElementLabelProvider::oneLine(record.element()->path());
+    return ElementLabelProvider::oneLine(record.elementPath());
 }
 
 ProblemTableModel::ProblemTableModel(const DiagramElement* input, QObject* parent)

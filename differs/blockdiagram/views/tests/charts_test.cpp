@@ -380,21 +380,13 @@ TEST_F(ChartViewTest, EndDecorations)
     ASSERT_TRUE(figure(20).sourceDecoration());
     EXPECT_EQ(figure(20).sourceDecoration()->kind(), Decoration::Polygon);
     EXPECT_EQ(figure(20).sourceDecoration()->points().boundingRect(), QRect(78, 6, 5, 5));
-    // The second flag: a bar 12 long across the start.
-    ASSERT_TRUE(figure(25).sourceDecoration());
-    EXPECT_EQ(figure(25).sourceDecoration()->kind(), Decoration::Polyline);
-    const QPolygon bar25 = figure(25).sourceDecoration()->points();
-    ASSERT_EQ(bar25.size(), 2);
-    EXPECT_EQ((bar25[0] + bar25[1]) / 2, QPoint(260, 200));
-    EXPECT_NEAR(std::hypot(bar25[0].x() - bar25[1].x(), bar25[0].y() - bar25[1].y()), 12, 1);
+    // A transition with siblings (its link triple names them) has a source and a plain tip:
+    // the triple holds no flags.
+    EXPECT_FALSE(figure(25).sourceDecoration());
+    ASSERT_TRUE(figure(25).targetDecoration());
+    EXPECT_FALSE(figure(24).doubleDecoration());
+    ASSERT_TRUE(figure(24).targetDecoration());
     EXPECT_FALSE(figure(21).sourceDecoration());
-    // The third flag: the double tip, a trapezoid and a bar 18 long.
-    ASSERT_TRUE(figure(24).doubleDecoration());
-    EXPECT_FALSE(figure(24).targetDecoration());
-    const QPolygon bar24 = figure(24).doubleDecoration()->second().points();
-    ASSERT_EQ(bar24.size(), 2);
-    EXPECT_EQ((bar24[0] + bar24[1]) / 2, QPoint(350, 100));
-    EXPECT_NEAR(std::hypot(bar24[0].x() - bar24[1].x(), bar24[0].y() - bar24[1].y()), 18, 1);
     // Otherwise a triangle 9 long and 6 wide at the end, ending leftwards into (260, 80).
     ASSERT_TRUE(figure(21).targetDecoration());
     EXPECT_FALSE(figure(21).doubleDecoration());

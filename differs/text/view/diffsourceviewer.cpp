@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QThread>
 
@@ -111,7 +112,16 @@ void DiffSourceViewer::attachLayout(QTextDocument& mirror)
     // As the panes show it: a pane given a document that wraps sets its option again.
     option.setWrapMode(QTextOption::NoWrap);
     mirror.setDefaultTextOption(option);
-    mirror.setDocumentLayout(new QPlainTextDocumentLayout(&mirror));
+    {
+        // A new layout is announced as a change of the whole text: the highlighter, which
+        // formatted it on the loading thread, would format it all again here.
+        const QSignalBlocker quiet(&mirror);
+        mirror.setDocumentLayout(new QPlainTextDocumentLayout(&mirror));
+    }
+    // The formats the highlighter gave a document without a layout are a change still
+    // pending: told to the layout now, or the user's first edit would report it as its own,
+    // over the whole text.
+    mirror.markContentsDirty(0, 0);
 }
 
 QFont DiffSourceViewer::paneFont()

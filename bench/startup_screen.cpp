@@ -17,7 +17,7 @@
 // Kelvane runs with the test probe preloaded (core/app/tests/probe), which reports the
 // lateness of a 10 ms timer on its UI thread from its window's first showing on (the
 // longest one until the settled frame is Kelvane's longest UI stall) and the moment its two
-// panes first painted their contents.
+// panes (of a folder comparison, its two trees) first painted their contents.
 //
 // Prints one line per run and program, then the median and the worst per program, and the
 // ratio of the medians to kdiff3's. Exit status 1 on a failure.

@@ -21,6 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -460,5 +464,116 @@ TEST_F(ProgramTest, WithATrayClosingHidesTheWindowAndASecondStartShowsItAgain)
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_TRUE(waitForLine(QStringLiteral("probe: visible"))) << m_runningErr.toStdString();
 }
+
+/// How an edge file is opened: on its own, beside a copy of itself, or as the one-sided row of
+/// a folder comparison.
+enum class EdgeOpening { ALONE, PAIR, FOLDER_ROW };
+
+struct EdgeFile
+{
+    const char* name;
+    QByteArray bytes;
+    EdgeOpening opening;
+};
+
+void PrintTo(const EdgeFile& edge, std::ostream* out)
+{
+    *out << edge.name;
+}
+
+QByteArray utf16Text(const QString& text, bool mark)
+{
+    QByteArray bytes = mark ? QByteArray("\xff\xfe") : QByteArray();
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+std::vector<EdgeFile> edgeFiles()
+{
+    const std::pair<const char*, QByteArray> files[] = {
+        {"Empty", QByteArray()},
+        {"OneLineWithoutAnEnd", QByteArray("hello")},
+        {"OneLineWithAnEnd", QByteArray("hello\n")},
+        {"OnlyALineEnd", QByteArray("\n")},
+        {"CarriageReturnsOnly", QByteArray("one\rtwo\rthree")},
+        {"MixedEndings", QByteArray("crlf\r\nlf\ncr\rlast")},
+        {"Utf16WithAMark", utf16Text(QStringLiteral("caf\u00e9\r\nsecond"), true)},
+        {"Utf16WithoutAMark", utf16Text(QStringLiteral("caf\u00e9\r\nsecond"), false)},
+        {"ANulByte", QByteArray("before\0after\n", 13)},
+        {"ALineOf100000Characters", QByteArray(100000, 'x')},
+    };
+    std::vector<EdgeFile> rows;
+    for (const auto& [name, bytes] : files) {
+        rows.push_back({name, bytes, EdgeOpening::ALONE});
+        rows.push_back({name, bytes, EdgeOpening::PAIR});
+    }
+    rows.push_back({"OneLineWithoutAnEnd", QByteArray("hello"), EdgeOpening::FOLDER_ROW});
+    return rows;
+}
+
+class EdgeFileProgramTest : public ProgramTest, public ::testing::WithParamInterface<EdgeFile>
+{
+};
+
+TEST_P(EdgeFileProgramTest, OpensAndPaintsWithoutAFault)
+{
+    // Every road that lays text out for a pane, on the smallest and oddest files: the text is
+    // read on a loading thread and must reach the panes in a state the UI thread can lay out.
+    const EdgeFile& edge = GetParam();
+    QStringList arguments;
+    // A file with a NUL byte is no text: the program asks for a differ, the user takes the
+    // one offered, and the tab shows without text panes.
+    const bool text = !edge.bytes.contains('\0');
+    QStringList probe = text ? QStringList {QStringLiteral("KELVANE_PROBE_PANES_PAINTED=%1")
+                                                .arg(edge.opening == EdgeOpening::PAIR ? 2 : 1)}
+                             : QStringList {QStringLiteral("KELVANE_PROBE_BUTTON=Compare"),
+                                            QStringLiteral("KELVANE_PROBE_LIST_MS=10000"),
+                                            QStringLiteral("KELVANE_PROBE_CLOSE_MS=11000")};
+    switch (edge.opening) {
+    case EdgeOpening::ALONE:
+        write(QStringLiteral("edge.txt"), edge.bytes);
+        arguments = {QStringLiteral("edge.txt")};
+        break;
+    case EdgeOpening::PAIR:
+        write(QStringLiteral("edge.txt"), edge.bytes);
+        write(QStringLiteral("copy.txt"), edge.bytes);
+        arguments = {QStringLiteral("edge.txt"), QStringLiteral("copy.txt")};
+        break;
+    case EdgeOpening::FOLDER_ROW:
+        ASSERT_TRUE(QDir(m_files.path()).mkpath(QStringLiteral("old")));
+        ASSERT_TRUE(QDir(m_files.path()).mkpath(QStringLiteral("new")));
+        write(QStringLiteral("old/edge.txt"), edge.bytes);
+        write(QStringLiteral("old/both.txt"), "both\n");
+        write(QStringLiteral("new/both.txt"), "both\n");
+        arguments = {QStringLiteral("old"), QStringLiteral("new")};
+        probe.append(QStringLiteral("KELVANE_PROBE_OPEN_ROW=edge.txt"));
+        break;
+    }
+    arguments.append(QStringLiteral("--Open"));
+    const ProgramRun opened = run(arguments, probe, true, 120000);
+    ASSERT_TRUE(opened.finished) << "the program hung: " << opened.err.toStdString();
+    EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
+    if (text) {
+        EXPECT_TRUE(opened.err.contains(QStringLiteral("probe: panes painted")))
+            << opened.err.toStdString();
+    } else {
+        EXPECT_TRUE(opened.err.contains(QStringLiteral("probe: tab ") + arguments.front()))
+            << opened.err.toStdString();
+    }
+    EXPECT_FALSE(opened.err.contains(QStringLiteral("Sanitizer"))) << opened.err.toStdString();
+    EXPECT_FALSE(opened.err.contains(QStringLiteral("runtime error"))) << opened.err.toStdString();
+}
+
+std::string edgeFileRowName(const ::testing::TestParamInfo<EdgeFile>& row)
+{
+    const char* const openings[] = {"Alone", "AsAPair", "FromAOneSidedFolderRow"};
+    return std::string(row.param.name) + openings[int(row.param.opening)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeFiles, EdgeFileProgramTest, ::testing::ValuesIn(edgeFiles()),
+                         edgeFileRowName);
 
 } // namespace

@@ -51,6 +51,9 @@ const QString s_overwritten = u"%1: my version written over the file"_s;
 const QString s_savedAs = u"%1: my version saved as %2"_s;
 const QString s_taken = u"%1: the file's version is taken when you apply"_s;
 const QString s_noPreview = u"The comparison with your version could not be shown: "_s;
+const QString s_nothingToCompare
+    = u"Unchanged on disk and without edits: there is nothing to compare."_s;
+const QString s_nothingLeft = u"Settled: there is nothing left to compare."_s;
 const QString s_overwriteQuestion
     = u"Write your version of '%1' over the file? The file's current content is lost."_s;
 const QString s_takeQuestion
@@ -414,8 +417,16 @@ QWidget* ChangesReviewDialog::previewPage(int index, bool compare)
             return label;
         }
     }
-    auto* label = new QLabel(Core::ShownPaths::path(input.path()), m_preview);
-    label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    return notePage(Core::ShownPaths::path(input.path()) + u"\n\n"_s + s_nothingToCompare);
+}
+
+QWidget* ChangesReviewDialog::notePage(const QString& text)
+{
+    auto* label = new QLabel(text, m_preview);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMargin(12);
     return label;
 }
 
@@ -537,8 +548,9 @@ void ChangesReviewDialog::settle(int index, const QString& message)
     for (QAction* action : m_actions.value(index))
         action->setEnabled(false);
     if (m_preview && index < m_preview->count()) {
+        // The comparison it showed is over: the page says what became of the input.
         QWidget* old = m_preview->widget(index);
-        QWidget* page = previewPage(index, false);
+        QWidget* page = notePage(message + u"\n\n"_s + s_nothingLeft);
         m_preview->insertWidget(index, page);
         m_preview->removeWidget(old);
         old->deleteLater();

@@ -157,6 +157,8 @@ private:
     void settle(int index, const QString& message);
     void updateApply();
     QWidget* previewPage(int index, bool compare);
+    /// A preview page that says something in place of a comparison.
+    QWidget* notePage(const QString& text);
     void confirmResolve(int index, ResolveKind kind);
     /// The panel's writing side; null once the panel is gone.
     ChangeReviewPanel* review() const { return panel() ? m_review : nullptr; }

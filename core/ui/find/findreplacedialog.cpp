@@ -73,6 +73,7 @@ FindReplaceDialog::FindReplaceDialog(QWidget* parentWindow)
 FindReplaceDialog::~FindReplaceDialog()
 {
     liveDialogs().erase(this);
+    clearWindowStatus();
 }
 
 void FindReplaceDialog::targetDestroyed(FindTarget* target)
@@ -80,6 +81,7 @@ void FindReplaceDialog::targetDestroyed(FindTarget* target)
     for (FindReplaceDialog* dialog : liveDialogs()) {
         if (dialog->m_model.target() == target) {
             dialog->m_model.forget();
+            dialog->setStatus(QString(), false);
             dialog->updateButtonState(false);
         }
     }
@@ -90,6 +92,8 @@ void FindReplaceDialog::targetDestroyed(FindTarget* target)
 void FindReplaceDialog::bindTarget(FindTarget* target, bool editable, bool takeSelection)
 {
     if (m_model.bind(target, editable)) {
+        // The last outcome was of the text searched until now, not of this one.
+        setStatus(QString(), false);
         if (m_allRadio) {
             m_allRadio->setChecked(true);
             m_selectedLinesRadio->setChecked(false);
@@ -191,12 +195,27 @@ void FindReplaceDialog::setStatus(const QString& message, bool error)
     }
     if (m_statusError)
         QApplication::beep();
-    // The same message in the status line of the window's active editor.
+    // The same message in the status line of the window's active editor, for as long as
+    // this session searches that text: it goes with the session (a new target, the closing).
+    clearWindowStatus();
+    if (message.isEmpty())
+        return;
     if (auto* window = qobject_cast<Workbench::WorkbenchWindow*>(m_parentWindow)) {
         if (window->getActivePage() && window->getActivePage()->getActiveEditor()
-            && window->statusBar())
+            && window->statusBar()) {
             window->statusBar()->showMessage(message);
+            m_windowStatusBar = window->statusBar();
+            m_windowStatus = message;
+        }
     }
+}
+
+void FindReplaceDialog::clearWindowStatus()
+{
+    if (m_windowStatusBar && m_windowStatusBar->currentMessage() == m_windowStatus)
+        m_windowStatusBar->clearMessage();
+    m_windowStatusBar = nullptr;
+    m_windowStatus.clear();
 }
 
 QString FindReplaceDialog::statusText() const
@@ -272,6 +291,7 @@ void FindReplaceDialog::closeDialog()
     storeSettings();
     m_detached = true;
     m_model.bind(nullptr, false);
+    clearWindowStatus();
     m_active = false;
     if (m_findField)
         storeBounds();

@@ -14,6 +14,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include <QStatusBar>
+
 #include <optional>
 
 class QAbstractButton;
@@ -119,6 +121,9 @@ private:
     void initIncrementalBase();
     void updateButtonState(bool replaceBlocked);
     void setStatus(const QString& message, bool error);
+    /// Takes the session's last message out of the window's status line, unless another
+    /// message has replaced it there.
+    void clearWindowStatus();
     void activated();
     void deactivated();
     void setContentAssistEnabled(bool on);
@@ -165,6 +170,9 @@ private:
     std::optional<QRect> m_lastBounds;
     int m_findFieldQuiet = 0;
     bool m_statusError = false;
+    // The message this session put in the window's status line, and that line.
+    QPointer<QStatusBar> m_windowStatusBar;
+    QString m_windowStatus;
     bool m_assistEnabled = false;
     int m_lastReplaceAllCount = -1;
 

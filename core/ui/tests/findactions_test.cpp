@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -332,6 +333,50 @@ TEST_F(FindReplaceActionTest, AFixedWindowNeedsATarget)
                              &other, TextFindTarget::attach(*otherEdit));
     second.run();
     EXPECT_EQ(DialogHolder::windowHolder()->dialog()->parentWindow(), &other);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(FindReplaceActionTest, TheLastResultLeavesTheStatusLineWithItsSession)
+{
+    TextEditor* first = open(QStringLiteral("one text, two texts"));
+    TextEditor* second = open(QStringLiteral("other"));
+    m_page->activate(first);
+    FindReplaceAction action(FindReplaceMessages::bundle(), FindReplaceMessages::ACTION_PREFIX,
+                             m_window);
+    action.run();
+    QPointer<FindReplaceDialog> dialog = DialogHolder::partHolder()->dialog();
+    ASSERT_TRUE(dialog);
+    QStatusBar& status = *m_window->statusBar();
+    const QString replaced = FindReplaceMessages::REPLACEMENTS.arg(2);
+    const auto replaceAll = [&] {
+        dialog->findField()->setEditText(QStringLiteral("text"));
+        dialog->replaceField()->setEditText(QStringLiteral("word"));
+        dialog->pressButton(FindReplaceDialog::REPLACE_ALL_ID);
+        ASSERT_EQ(status.currentMessage(), replaced);
+        ASSERT_EQ(dialog->statusText(), replaced);
+    };
+
+    // Another tab: its text was not searched, and the line says nothing of the first one.
+    replaceAll();
+    m_page->activate(second);
+    EXPECT_EQ(status.currentMessage(), QString());
+    EXPECT_EQ(dialog->statusText(), QString());
+
+    // A message shown since by someone else stays.
+    m_page->activate(first);
+    first->edit->setPlainText(QStringLiteral("one text, two texts"));
+    replaceAll();
+    status.showMessage(QStringLiteral("Saved"));
+    m_page->activate(second);
+    EXPECT_EQ(status.currentMessage(), QStringLiteral("Saved"));
+
+    // The session's end takes its message with it.
+    m_page->activate(first);
+    first->edit->setPlainText(QStringLiteral("one text, two texts"));
+    replaceAll();
+    dialog->pressButton(FindReplaceDialog::CLOSE_ID);
+    EXPECT_EQ(status.currentMessage(), QString());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
 }

@@ -18,7 +18,6 @@
 #include <differs/text/singleinputdocument.h>
 #include <differs/text/textinput.h>
 #include <differs/text/view/diffsourceviewer.h>
-#include <differs/text/view/panefont.h>
 #include <differs/text/view/textpanel.h>
 
 #include <QAction>
@@ -94,9 +93,6 @@ std::shared_ptr<Core::TaskBase> SingleTextPanel::createLoader()
     const Core::FileItem item = inputs().at(0);
     const std::shared_ptr<const TextView::Language> language = textSettingsOf(*this).language();
     QThread* const uiThread = thread();
-    // The loading thread lays the text out in the panes' font as last read; read the setting
-    // now, so that the panes do not lay it all out again, on the UI thread, in another one.
-    TextView::PaneFont::refresh();
     return std::make_shared<Core::LoadingTask>([result, contents, item, language, uiThread] {
         auto input = readLoadedText(item, contents->content(0));
         TextView::DiffSourceViewer::prepareMirror(input->document(), language, uiThread);

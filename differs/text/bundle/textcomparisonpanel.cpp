@@ -21,7 +21,6 @@
 #include <differs/text/textcomparemodel.h>
 #include <differs/text/textinput.h>
 #include <differs/text/view/diffsourceviewer.h>
-#include <differs/text/view/panefont.h>
 #include <differs/text/view/textcompareview.h>
 
 #include <QAction>
@@ -97,16 +96,14 @@ std::shared_ptr<Core::TaskBase> TextComparisonPanel::createLoader()
     const bool ignoreWhitespace = settings.ignoreWhitespace();
     const std::shared_ptr<const TextView::Language> language = settings.language();
     QThread* const uiThread = thread();
-    // The loading thread lays the text out in the panes' font as last read; read the setting
-    // now, so that the panes do not lay it all out again, on the UI thread, in another one.
-    TextView::PaneFont::refresh();
     return std::make_shared<Core::LoadingTask>([result, contents, items, ignoreWhitespace, language,
                                                 uiThread] {
         auto left = readLoadedText(items.at(0), contents->content(0));
         auto right = readLoadedText(items.at(1), contents->content(1));
         auto model = std::make_shared<Text::TextCompareModel>(ignoreWhitespace, left, right);
-        // The documents are filled, highlighted and laid out here, so that showing them costs
-        // the window little; the two sides are independent and are made side by side.
+        // The documents are filled and highlighted here, so that showing them costs the window
+        // little (the panes lay them out); the two sides are independent and are made side by
+        // side.
         std::exception_ptr rightFailure;
         std::thread rightSide([&] {
             try {

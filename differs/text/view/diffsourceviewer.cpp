@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QThread>
 
@@ -60,9 +61,9 @@ void DiffSourceViewer::setDocument(Text::PaddedDocument& document)
         m_document->setViewer(nullptr);
     m_document = &document;
     document.setViewer(this);
-    if (!document.hasTextDocument()
-        || !qobject_cast<QPlainTextDocumentLayout*>(document.textDocument()->documentLayout()))
+    if (!document.hasTextDocument())
         prepareMirror(document, nullptr, QThread::currentThread());
+    attachLayout(*document.textDocument());
     QPlainTextEdit::setDocument(document.textDocument());
     refreshLineCounts();
     // A mirror prepared before the font setting changed takes the pane's font.
@@ -75,35 +76,52 @@ void DiffSourceViewer::prepareMirror(Text::TextDocument& document,
                                      const std::shared_ptr<const Language>& language,
                                      QThread* target)
 {
-    const QFont font = paneFont();
     // Each block of a Qt document, and each line layout a view keeps for it, costs hundreds of
     // bytes: an aligned document of very many lines keeps its lines in shared blocks, and is
     // shown without highlighting, whose rules go by blocks.
     const bool comparison = dynamic_cast<const Text::PaddedDocument*>(&document) != nullptr;
     const bool grouped = comparison && document.numberOfLines() > GROUPED_LINES_FROM;
+    // The mirror is made without a layout, a font or metrics: font engines live in a cache of
+    // the thread that looked them up, and go with it, so text laid out here would be shown
+    // on the UI thread with engines that are gone. attachLayout lays it out there.
     document.buildTextDocument(
-        [&font, &language, grouped](QTextDocument& mirror) {
-            mirror.setDocumentLayout(new QPlainTextDocumentLayout(&mirror));
+        [&language, grouped](QTextDocument& mirror) {
             if (grouped)
                 mirror.setProperty(LINES_PER_BLOCK, LINES_PER_GROUP);
-            mirror.setDefaultFont(font);
-            QTextOption option = mirror.defaultTextOption();
-            option.setTabStopDistance(Language::tabStopDistance(font));
-            // As the panes show it: a pane given a document that wraps sets its option
-            // again, which lays every line out anew on the UI thread.
-            option.setWrapMode(QTextOption::NoWrap);
-            mirror.setDefaultTextOption(option);
-            // Attached to the empty document, it highlights the text as it goes in.
             LanguageHighlighter::attach(mirror, grouped ? nullptr : language);
         },
         [](QTextDocument& mirror) {
-            // Every relayout of a pane visits each line's layout object, and makes the ones
-            // that are missing: made here, on the loading thread, they cost the UI thread
-            // nothing.
-            for (QTextBlock block = mirror.firstBlock(); block.isValid(); block = block.next())
-                block.layout();
+            // A document without a layout tells its highlighter of no change: the formats
+            // are computed here, as data of each line, and are shaped on the UI thread.
+            if (LanguageHighlighter* highlighter = LanguageHighlighter::of(mirror))
+                highlighter->rehighlight();
         },
         target, grouped ? LINES_PER_GROUP : 1, comparison ? SHOWN_LINE_LENGTH : 0);
+}
+
+void DiffSourceViewer::attachLayout(QTextDocument& mirror)
+{
+    if (mirror.findChild<QPlainTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    // Font and options go in before the layout, so that nothing is laid out twice: a pane
+    // lays its lines out as they are shown.
+    const QFont font = paneFont();
+    mirror.setDefaultFont(font);
+    QTextOption option = mirror.defaultTextOption();
+    option.setTabStopDistance(Language::tabStopDistance(font));
+    // As the panes show it: a pane given a document that wraps sets its option again.
+    option.setWrapMode(QTextOption::NoWrap);
+    mirror.setDefaultTextOption(option);
+    {
+        // A new layout is announced as a change of the whole text: the highlighter, which
+        // formatted it on the loading thread, would format it all again here.
+        const QSignalBlocker quiet(&mirror);
+        mirror.setDocumentLayout(new QPlainTextDocumentLayout(&mirror));
+    }
+    // The formats the highlighter gave a document without a layout are a change still
+    // pending: told to the layout now, or the user's first edit would report it as its own,
+    // over the whole text.
+    mirror.markContentsDirty(0, 0);
 }
 
 QFont DiffSourceViewer::paneFont()

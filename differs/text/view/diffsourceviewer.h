@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QTextDocument;
 class QThread;
 
 namespace Kelvane::Text {
@@ -50,11 +51,14 @@ public:
     static constexpr int LINES_PER_GROUP = 64;
     /// A longer line shows this many characters, and a mark that tells how many more it has.
     static constexpr int SHOWN_LINE_LENGTH = 10'000;
-    /// Makes the document's mirror as the panes need it (plain-text layout, the pane font,
-    /// highlighted by `language` when given) on the calling thread, a loading thread, and
-    /// hands it to `target`.
+    /// Makes the document's mirror (its text, highlighted by `language` when given) on the
+    /// calling thread, a loading thread, and hands it to `target`. Nothing of it is laid out:
+    /// that is attachLayout's, on the thread that shows it.
     static void prepareMirror(Text::TextDocument& document,
                               const std::shared_ptr<const Language>& language, QThread* target);
+    /// Gives a mirror the plain-text layout, the pane font and the tab stops of the panes,
+    /// when it has no plain-text layout yet. UI thread.
+    static void attachLayout(QTextDocument& mirror);
     /// The font of the panes: the text font setting (PaneFont). Any thread.
     static QFont paneFont();
     /// Detaches from the document: the viewer shows an empty text and no longer asks the

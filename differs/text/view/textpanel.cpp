@@ -285,6 +285,7 @@ void TextPanel::setInput(bool showWhitespace, std::shared_ptr<const Language> la
         option.setFlags(option.flags() | QTextOption::ShowTabsAndSpaces);
         mirror->setDefaultTextOption(option);
     }
+    DiffSourceViewer::attachLayout(*mirror);
     if (QTextDocument* previous = m_viewer->document())
         previous->disconnect(this);
     // The pane's history is the mirror's own: every step of it is carried into the lines.

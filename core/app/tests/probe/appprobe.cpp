@@ -9,8 +9,9 @@
 //   KELVANE_PROBE_RESTART_MARK=F   once the window shows, when file F is missing: makes F
 //                                  and asks the workbench for a restart
 //   KELVANE_PROBE_PAINTED=1        reports "probe: painted <ns>" (CLOCK_REALTIME) once two
-//                                  text panes with text (or two diagrams with figures)
-//                                  have painted, and the longest
+//                                  text panes with text (or two diagrams with figures, or
+//                                  the two trees of a folder comparison with rows) have
+//                                  painted, and the longest
 //                                  lateness of a 10 ms timer until then
 //   KELVANE_PROBE_EXIT_ON_PAINT=1  with PAINTED: ends the event loop right after
 //   KELVANE_PROBE_STALLS=1         from the main window's first showing on, reports each new
@@ -42,6 +43,13 @@
 //   KELVANE_PROBE_DIFFER=TEXT      entry that holds TEXT in the dialog's choice boxes
 //   KELVANE_PROBE_PANES=1          with LIST_MS: reports each text pane of the main window
 //                                  ("probe: pane <class> read-only|editable <first line>")
+//   KELVANE_PROBE_PANES_PAINTED=N  once N text panes of the main window have painted,
+//                                  whatever they show (nothing too), reports each ("probe:
+//                                  painted pane <class> <characters>"), then "probe: panes
+//                                  painted", and closes the main window as a user
+//   KELVANE_PROBE_OPEN_ROW=NAME    once a folder comparison's tree shows a row of that
+//                                  name, selects it and presses Enter in the tree ("probe:
+//                                  opened row NAME")
 // It always reports "probe: window shown", then "probe: hidden" and "probe: visible" as the
 // main window goes and comes back.
 
@@ -72,6 +80,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +160,16 @@ protected:
                     QTimer::singleShot(0, this, [this] { report(); });
                 }
             }
+            // A folder comparison: its two trees, once they paint rows.
+            auto* tree = viewport ? qobject_cast<QTreeWidget*>(viewport->parentWidget()) : nullptr;
+            if (tree && tree->viewport() == viewport && tree->topLevelItemCount() > 0
+                && QString::fromLatin1(tree->metaObject()->className()).contains(u"PairTree")) {
+                m_trees.insert(tree);
+                if (m_trees.size() == 2) {
+                    m_done = true;
+                    QTimer::singleShot(0, this, [this] { report(); });
+                }
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -174,10 +193,85 @@ private:
     QElapsedTimer m_sinceTick;
     qint64 m_longest = 0;
     QSet<QObject*> m_panes;
+    QSet<QObject*> m_trees;
     bool m_done = false;
 };
 
 PaintWatch* s_paintWatch = nullptr;
+
+/// Counts the text panes of the main window that paint, whatever they show, and closes the
+/// window once as many as asked for have.
+class PanePaintCount : public QObject
+{
+public:
+    explicit PanePaintCount(int wanted)
+        : QObject(qApp)
+        , m_wanted(wanted)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_painted.size() >= m_wanted)
+            return QObject::eventFilter(watched, event);
+        auto* viewport = qobject_cast<QWidget*>(watched);
+        auto* pane = viewport ? qobject_cast<QPlainTextEdit*>(viewport->parentWidget()) : nullptr;
+        if (!pane || pane->viewport() != viewport || m_painted.contains(pane)
+            || !qobject_cast<QMainWindow*>(pane->window()))
+            return QObject::eventFilter(watched, event);
+        m_painted.insert(pane);
+        std::fprintf(stderr, "probe: painted pane %s %d\n", pane->metaObject()->className(),
+                     pane->document()->characterCount() - 1);
+        if (m_painted.size() == m_wanted) {
+            std::fprintf(stderr, "probe: panes painted\n");
+            // After this paint, as a user who has seen the text.
+            QTimer::singleShot(0, qApp, [] {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    if (auto* main = qobject_cast<QMainWindow*>(top); main && main->isVisible())
+                        main->close();
+                }
+            });
+        }
+        std::fflush(stderr);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_wanted;
+    QSet<QObject*> m_painted;
+};
+
+/// Opens the row of that name of a folder comparison's tree with Enter, once it shows.
+void openFolderRow(const QString& name, int attemptsLeft)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<QMainWindow*>(top);
+        if (!main || !main->isVisible())
+            continue;
+        for (QTreeWidget* tree : main->findChildren<QTreeWidget*>()) {
+            if (!tree->isVisible())
+                continue;
+            const QList<QTreeWidgetItem*> rows
+                = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+            if (rows.isEmpty())
+                continue;
+            tree->setFocus();
+            tree->setCurrentItem(rows.front());
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(tree, &press);
+            std::fprintf(stderr, "probe: opened row %s\n", qPrintable(name));
+            std::fflush(stderr);
+            return;
+        }
+    }
+    if (attemptsLeft > 0)
+        QTimer::singleShot(50, qApp,
+                           [name, attemptsLeft] { openFolderRow(name, attemptsLeft - 1); });
+    else
+        std::fprintf(stderr, "probe: no row %s\n", qPrintable(name));
+}
 
 /// Reports each new longest lateness of a 10 ms timer as it ends.
 class StallWatch : public QObject
@@ -466,6 +560,8 @@ void whenWindowShown(int attemptsLeft)
                 reportPanes();
         });
     }
+    if (const char* row = std::getenv("KELVANE_PROBE_OPEN_ROW"); row && *row)
+        openFolderRow(QString::fromLocal8Bit(row), 1200);
     if (const char* password = std::getenv("KELVANE_PROBE_PASSWORD"); password && *password)
         answerPasswords(QString::fromLocal8Bit(password));
     if (const char* button = std::getenv("KELVANE_PROBE_BUTTON"); button && *button)
@@ -566,6 +662,8 @@ void whenTheApplicationExists()
         return;
     if (envFlag("KELVANE_PROBE_PAINTED"))
         s_paintWatch = new PaintWatch;
+    if (const int panes = envNumber("KELVANE_PROBE_PANES_PAINTED"); panes > 0)
+        new PanePaintCount(panes);
     QTimer::singleShot(0, qApp, [] { whenWindowShown(4000); });
 }
 

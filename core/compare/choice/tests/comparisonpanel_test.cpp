@@ -638,6 +638,13 @@ TEST_F(ComparisonPanelTest, SaveAsAndSaveACopyGoThroughTheProgramsSaveChooser)
         EXPECT_TRUE(review->applyButton()->isEnabled());
         EXPECT_TRUE(review->saveAsAction(0)->isEnabled());
         EXPECT_EQ(panel->inputs()[0], LocalFileSystemScope::item(test.copyThen ? a : chosen));
+        // The preview, which compared the file with my version, says what became of it.
+        ASSERT_NE(review->preview(), nullptr);
+        const auto* settled = qobject_cast<QLabel*>(review->preview()->currentWidget());
+        ASSERT_NE(settled, nullptr);
+        EXPECT_TRUE(settled->text().startsWith(u"a.txt: my version"_s)
+                    || settled->text().startsWith(u"a.txt: the file's version"_s))
+            << settled->text().toStdString();
         Choice::SaveTargetChooser::install({});
         review->close();
     }

@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -205,23 +206,16 @@ TEST_F(TextPanelsTest, OneFileOpensEditableAndEachKeyIsOneStepThatSavingKeepsInI
     }
 }
 
-TEST_F(TextPanelsTest, TheLoadingThreadLaysTheTextOutInTheFontThePanesShow)
+TEST_F(TextPanelsTest, ThePanesLayTheTextOutInTheFontTheyShow)
 {
     // The setting as read last, then changed before the first comparison opens: the panes
-    // show the new font, and the loading thread, which lays the text out for them, must use
-    // it too or the window lays it all out again when it shows.
+    // show the new font, and their documents lay the text out in it.
     QTemporaryDir folder;
     Settings::CoreSettings settings(folder.filePath(QStringLiteral("core.settings")));
     settings.table().setValue(Settings::CoreSettings::FONT_NAME_KEY, QStringLiteral("Courier"));
     settings.table().setValue(Settings::CoreSettings::FONT_HEIGHT_KEY, 13);
     TextView::PaneFont::setSource([&settings] { return &settings; });
     settings.table().setValue(Settings::CoreSettings::FONT_HEIGHT_KEY, 17);
-    bool readOnceLoaded = false;
-    const QMetaObject::Connection read = QObject::connect(
-        &TextView::PaneFont::instance(), &TextView::PaneFont::changed, [this, &readOnceLoaded] {
-            const auto* panel = m_host.content.findChild<TextComparisonPanel*>();
-            readOnceLoaded = readOnceLoaded || (panel && panel->leftInput());
-        });
 
     // Opened with the window in the background: no focus change reads the setting.
     auto panel = std::make_unique<TextComparisonPanel>(
@@ -231,12 +225,33 @@ TEST_F(TextPanelsTest, TheLoadingThreadLaysTheTextOutInTheFontThePanesShow)
         choice());
     QSignalSpy loaded(panel.get(), &Compare::InputComparisonPanel::loadEnded);
     ASSERT_TRUE(loaded.wait(10000));
-    QObject::disconnect(read);
     ASSERT_NE(panel->view(), nullptr);
-    EXPECT_EQ(panel->view()->leftViewer()->font().pointSize(), 17);
-    EXPECT_FALSE(readOnceLoaded) << "the setting was read only after the text was laid out";
+    for (QPlainTextEdit* pane : {static_cast<QPlainTextEdit*>(panel->view()->leftViewer()),
+                                 static_cast<QPlainTextEdit*>(panel->view()->rightViewer())}) {
+        EXPECT_EQ(pane->font().pointSize(), 17);
+        EXPECT_EQ(pane->document()->defaultFont().pointSize(), 17);
+    }
     panel.reset();
     TextView::PaneFont::setSource({});
+}
+
+TEST_F(TextPanelsTest, AOneLineFileWithoutALineEndOpensAndPaints)
+{
+    // A document of one block is the one a plain-text layout lays out as soon as its text
+    // goes in: made on the loading thread, whose font engines go with it, it was shown with
+    // engines that were gone.
+    auto panel = open<SingleTextPanel>({write(QStringLiteral("hello.txt"), "hello")});
+    ASSERT_NE(panel->textPanel(), nullptr);
+    QPlainTextEdit& pane = *panel->textPanel()->viewer();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host.window));
+    ASSERT_EQ(pane.document()->blockCount(), 1);
+    pane.viewport()->repaint();
+    EXPECT_EQ(pane.toPlainText(), QStringLiteral("hello"));
+    EXPECT_EQ(pane.document()->firstBlock().layout()->lineCount(), 1);
+    QTest::keyClick(&pane, Qt::Key_End);
+    QTest::keyClicks(&pane, QStringLiteral("!"));
+    pane.viewport()->repaint();
+    EXPECT_EQ(pane.toPlainText(), QStringLiteral("hello!"));
 }
 
 TEST_F(TextPanelsTest, ACopiedBlockIsTheOnlyChangeASaveMakesToTheFile)

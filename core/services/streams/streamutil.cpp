@@ -1,6 +1,7 @@
 #include "streamutil.h"
 
 #include <core/services/failures/failures.h>
+#include <core/services/tasks/progressmonitor.h>
 
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/fileitem.h>
@@ -66,15 +67,27 @@ void writeAll(QIODevice& output, const char* data, qint64 size)
         throw CoreFailure(s_writeFailed + output.errorString());
 }
 
-// Copies what is left of `input` to `output` in chunks of CHUNK_SIZE bytes at most.
-void copyChunks(QIODevice& input, QIODevice& output)
+// A stopped copy ends between two chunks, so what was written is whole chunks only and is
+// dropped with the output.
+void checkCopyGoesOn(ProgressMonitor* monitor)
+{
+    if (monitor && !monitor->shouldContinue())
+        throw CoreFailure(StreamUtil::COPY_STOPPED);
+}
+
+// Copies what is left of `input` to `output` in chunks of CHUNK_SIZE bytes at most, asking
+// the monitor, when there is one, before each.
+void copyChunks(QIODevice& input, QIODevice& output, ProgressMonitor* monitor = nullptr)
 {
     requireReadable(input);
     if (!output.isWritable())
         throw CoreFailure(s_notWritable);
     char chunk[StreamUtil::CHUNK_SIZE];
-    while (const qint64 count = readSome(input, chunk, StreamUtil::CHUNK_SIZE))
+    checkCopyGoesOn(monitor);
+    while (const qint64 count = readSome(input, chunk, StreamUtil::CHUNK_SIZE)) {
         writeAll(output, chunk, count);
+        checkCopyGoesOn(monitor);
+    }
 }
 
 // An open descriptor, closed on every way out.
@@ -100,7 +113,7 @@ private:
 // Copies a sparse local file's data ranges and leaves its holes as holes, so that the copy
 // takes no more disk than the original. False, before anything is written, when the file is
 // not sparse or its file system can't say where its data lies: the plain copy does then.
-bool copySparse(const QString& path, AtomicFileOutput& output)
+bool copySparse(const QString& path, AtomicFileOutput& output, ProgressMonitor* monitor)
 {
     const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     struct stat info = {};
@@ -129,6 +142,7 @@ bool copySparse(const QString& path, AtomicFileOutput& output)
         if (hole < 0 || hole > size)
             hole = size;
         for (off_t from = data; from < hole;) {
+            checkCopyGoesOn(monitor);
             const ssize_t count = ::pread(file.get(), chunk.data(),
                                           size_t(std::min<off_t>(chunk.size(), hole - from)), from);
             if (count < 0 && errno == EINTR)
@@ -166,6 +180,33 @@ private:
     QIODevice& m_output;
 };
 
+// The copy of copyContent; a monitor, when given, is asked before every chunk.
+void copyContentAsked(StreamEntry& source, const FileItem& target, ProgressMonitor* monitor)
+{
+    const auto output = target.runOperation(OperationSignature::OPEN_OUTPUT.name(), QVariantHash())
+                            .value(OperationSignature::OUTPUT_KEY)
+                            .value<std::shared_ptr<QIODevice>>();
+    if (!output)
+        throw CoreFailure(target.path().text() + s_noOutput);
+    if (auto* atomic = qobject_cast<AtomicFileOutput*>(output.get());
+        atomic && !source.filePath().isEmpty() && copySparse(source.filePath(), *atomic, monitor)) {
+        // A failure on the way drops the output unclosed, as below.
+        atomic->commit();
+        return;
+    }
+    const std::unique_ptr<QIODevice> input = source.openInput();
+    try {
+        copyChunks(*input, *output, monitor);
+    } catch (...) {
+        // Closing the output would commit half the bytes over the item's old ones: it is
+        // dropped unclosed instead, which an atomic output takes as "keep the old file".
+        input->close();
+        throw;
+    }
+    input->close();
+    AtomicFileOutput::commitOrClose(*output);
+}
+
 } // namespace
 
 QString StreamUtil::readAllText(QIODevice& input)
@@ -186,30 +227,16 @@ void StreamUtil::copyStream(QIODevice& input, QIODevice& output)
     copyChunks(input, output);
 }
 
+const QString StreamUtil::COPY_STOPPED = QStringLiteral("The copy was stopped.");
+
 void StreamUtil::copyContent(StreamEntry& source, const FileItem& target)
 {
-    const auto output = target.runOperation(OperationSignature::OPEN_OUTPUT.name(), QVariantHash())
-                            .value(OperationSignature::OUTPUT_KEY)
-                            .value<std::shared_ptr<QIODevice>>();
-    if (!output)
-        throw CoreFailure(target.path().text() + s_noOutput);
-    if (auto* atomic = qobject_cast<AtomicFileOutput*>(output.get());
-        atomic && !source.filePath().isEmpty() && copySparse(source.filePath(), *atomic)) {
-        // A failure on the way drops the output unclosed, as below.
-        atomic->commit();
-        return;
-    }
-    const std::unique_ptr<QIODevice> input = source.openInput();
-    try {
-        copyChunks(*input, *output);
-    } catch (...) {
-        // Closing the output would commit half the bytes over the item's old ones: it is
-        // dropped unclosed instead, which an atomic output takes as "keep the old file".
-        input->close();
-        throw;
-    }
-    input->close();
-    AtomicFileOutput::commitOrClose(*output);
+    copyContentAsked(source, target, nullptr);
+}
+
+void StreamUtil::copyContent(StreamEntry& source, const FileItem& target, ProgressMonitor& monitor)
+{
+    copyContentAsked(source, target, &monitor);
 }
 
 } // namespace Kelvane::Core

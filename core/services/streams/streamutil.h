@@ -8,6 +8,7 @@ class QString;
 namespace Kelvane::Core {
 
 class FileItem;
+class ProgressMonitor;
 class StreamEntry;
 
 /// Byte-stream helpers. A stream ends when a random-access device has no more bytes, or
@@ -37,6 +38,12 @@ public:
     /// where the target is a local file too. Throws CoreFailure when the operation gives no output
     /// stream, and what the item, the entry and the streams throw.
     static void copyContent(StreamEntry& source, const FileItem& target);
+    /// As above, asking `monitor` before every chunk whether to go on: a copy told to stop
+    /// is dropped as a failed one is, so the item keeps its old bytes, and a CoreFailure
+    /// with the text COPY_STOPPED is thrown.
+    static void copyContent(StreamEntry& source, const FileItem& target, ProgressMonitor& monitor);
+    /// The message of a copy that its monitor stopped.
+    static const QString COPY_STOPPED;
 };
 
 } // namespace Kelvane::Core

@@ -7,6 +7,7 @@
 #include <core/services/failures/failures.h>
 #include <core/services/streams/streamutil.h>
 #include <core/services/tasks/noprogress.h>
+#include <core/services/tasks/progressmonitor.h>
 #include <core/services/vfs/atomicfileoutput.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/fileitem.h>
@@ -392,6 +393,59 @@ TEST_F(LocalFileSystemTest, ASparseFilesCopyKeepsItsHoles)
     EXPECT_EQ(differing, 0);
     EXPECT_TRUE(b.atEnd());
 }
+
+// Goes on for a number of asks, then says stop.
+class StopAfter : public Core::ProgressMonitor
+{
+public:
+    explicit StopAfter(int asks)
+        : m_left(asks)
+    { }
+    void note(const QString&) override { }
+    bool shouldContinue() override { return m_left-- > 0; }
+    void progress(const QString&, qint64) override { }
+
+private:
+    int m_left;
+};
+
+class StoppedCopyTest : public LocalFileSystemTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(StoppedCopyTest, EndsBetweenChunksAndLeavesTheTargetAsItWas)
+{
+    const bool sparse = GetParam();
+    const QString source = path(u"dir/large.img"_s);
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1024 * 1024, 'd'));
+        if (sparse) {
+            ASSERT_TRUE(file.resize(qint64(64) * 1024 * 1024));
+        }
+    }
+    write(u"dir/copy.img"_s, "old");
+    const QStringList before = QDir(path(u"dir"_s)).entryList(QDir::AllEntries | QDir::System);
+    const auto content = item(u"dir/large.img"_s).content();
+    StopAfter monitor(5);
+    try {
+        Core::StreamUtil::copyContent(*content, item(u"dir/copy.img"_s), monitor);
+        ADD_FAILURE() << "the copy went on";
+    } catch (const Core::CoreFailure& failure) {
+        EXPECT_EQ(failure.message(), Core::StreamUtil::COPY_STOPPED);
+    }
+    QFile copy(path(u"dir/copy.img"_s));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "old");
+    EXPECT_EQ(QDir(path(u"dir"_s)).entryList(QDir::AllEntries | QDir::System), before)
+        << "no partial copy is left beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StoppedCopyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "sparse" : "plain");
+                         });
 
 TEST_F(LocalFileSystemTest, TextsResolveToLocalPathsUnlessTheyNameARegisteredFileSystem)
 {

@@ -14,6 +14,7 @@
 #include <core/services/failures/failures.h>
 #include <core/services/failures/shownmessage.h>
 #include <core/services/streams/streamutil.h>
+#include <core/services/tasks/flagprogress.h>
 #include <core/services/vfs/fileentry.h>
 #include <core/services/vfs/foldercontents.h>
 #include <core/services/vfs/itemnotifier.h>
@@ -37,6 +38,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
@@ -48,12 +50,17 @@ namespace Kelvane::Tree {
 const QString FileChooserDialog::BROWSE_TITLE = QStringLiteral("Browse");
 const QString FileChooserDialog::COMPARE_TITLE = QStringLiteral("Compare \u201c%1\u201d with");
 const QString FileChooserDialog::CHOOSE_A_FILE = QStringLiteral("Choose a file in the list.");
+const QString FileChooserDialogVariant::BACKUP_CANCELLED
+    = QStringLiteral("The backup was cancelled and its partial copy removed; nothing was "
+                     "replaced.");
 
 namespace {
 
 /// The two fixed parts of a backup's name around the original name.
 const QString s_backupPrefix;
 const QString s_backupSuffix = QStringLiteral(".backup");
+// Room beside a window's title for the frame's icon and buttons.
+constexpr int s_titleFrameAllowance = 160;
 
 class NameLabels : public Core::LabelProvider
 {
@@ -222,7 +229,8 @@ std::optional<Core::FileItem> FileChooserPanel::existingMatch() const
 
 void FileChooserPanel::runFileWork(const Core::FileItem& where, std::function<void()> work,
                                    std::function<void(std::exception_ptr)> then,
-                                   const QString& longWork)
+                                   const QString& longWork,
+                                   std::shared_ptr<Core::FlagProgress> stop)
 {
     if (isLocal(where) && longWork.isEmpty()) {
         std::exception_ptr failure;
@@ -244,13 +252,36 @@ void FileChooserPanel::runFileWork(const Core::FileItem& where, std::function<vo
     if (!longWork.isEmpty()) {
         delay = new QTimer(this);
         delay->setSingleShot(true);
-        connect(delay, &QTimer::timeout, this, [this, longWork] {
+        connect(delay, &QTimer::timeout, this, [this, longWork, stop] {
             if (!m_busy || m_progress)
                 return;
             m_progress = new QProgressDialog(window());
             m_progress->setWindowTitle(longWork);
             m_progress->setLabelText(longWork + QStringLiteral(" ..."));
-            m_progress->setCancelButton(nullptr);
+            if (stop) {
+                m_progress->setCancelButtonText(QStringLiteral("Cancel"));
+                // The window stays until the work has seen the flag and ended: only then is
+                // it known that the work left nothing behind.
+                connect(m_progress, &QProgressDialog::canceled, m_progress,
+                        [progress = m_progress.data(), stop] {
+                            stop->setContinue(false);
+                            progress->setLabelText(QStringLiteral("Cancelling ..."));
+                            if (QPushButton* cancel = progress->findChild<QPushButton*>())
+                                cancel->setEnabled(false);
+                            progress->show();
+                        });
+            } else {
+                m_progress->setCancelButton(nullptr);
+            }
+            // The window manager shortens a title wider than the window: the window is
+            // made wide enough for the title and the frame's buttons, within the screen.
+            const int titleWidth
+                = m_progress->fontMetrics().horizontalAdvance(
+                      longWork + QStringLiteral(" — ") + QGuiApplication::applicationDisplayName())
+                + s_titleFrameAllowance;
+            const QScreen* screen = window()->screen();
+            const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : titleWidth;
+            m_progress->setMinimumWidth(std::min(titleWidth, widest));
             m_progress->setRange(0, 0);
             m_progress->setMinimumDuration(0);
             m_progress->setAutoClose(false);
@@ -598,7 +629,8 @@ Core::FileItem FileChooserDialogVariant::uniqueName(const Core::FileItem& item)
     return Core::FileItem(folder->path().child(candidate));
 }
 
-Core::FileItem FileChooserDialogVariant::backUp(const Core::FileItem& item)
+Core::FileItem FileChooserDialogVariant::backUp(const Core::FileItem& item,
+                                                Core::ProgressMonitor& monitor)
 {
     const std::optional<Core::FileItem> folder = item.parent();
     if (!folder)
@@ -615,9 +647,10 @@ Core::FileItem FileChooserDialogVariant::backUp(const Core::FileItem& item)
             QVariantList {Core::OperationSignature::NAME_KEY, backup.path().name()});
         try {
             const std::shared_ptr<Core::StreamEntry> content = item.content();
-            Core::StreamUtil::copyContent(*content, backup);
+            Core::StreamUtil::copyContent(*content, backup, monitor);
         } catch (...) {
-            // An empty or partial backup would pass for a copy: take it away again.
+            // An empty, partial or cancelled backup would pass for a copy: take it away
+            // again.
             try {
                 backup.runOperation(Core::OperationSignature::DELETE.name(), QVariantHash());
             } catch (const std::exception&) {
@@ -693,13 +726,22 @@ void FileChooserDialogVariant::actOn(const Core::FileItem& target, OverwriteChoi
     switch (choice) {
     case OverwriteChoice::BACKUP_AND_REPLACE: {
         QPointer<FileChooserDialogVariant> self(this);
+        // Set while the backup may go on; its progress window's Cancel clears it.
+        auto stop = std::make_shared<Core::FlagProgress>();
+        stop->setContinue(true);
         // A whole file's copy, a large one slow even on the local disk: never on the UI
         // thread.
         chooser->runFileWork(
-            target, [target] { backUp(target); },
-            [self, target](std::exception_ptr failure) {
+            target, [target, stop] { backUp(target, *stop); },
+            [self, target, stop](std::exception_ptr failure) {
                 if (!self)
                     return;
+                if (failure && !stop->shouldContinue()) {
+                    // The user's own choice: said under the name row, not as a problem.
+                    if (FileChooserPanel* panel = self->chooserPanel())
+                        panel->showMessage(BACKUP_CANCELLED);
+                    return;
+                }
                 if (failure) {
                     // The file stays as it was and the user can choose again.
                     if (FileChooserPanel* panel = self->chooserPanel())
@@ -711,7 +753,7 @@ void FileChooserDialogVariant::actOn(const Core::FileItem& target, OverwriteChoi
                 }
                 self->finish({target});
             },
-            QStringLiteral("Backing up ") + Core::ShownPaths::name(target.path()));
+            QStringLiteral("Backing up ") + Core::ShownPaths::name(target.path()), stop);
         return;
     }
     case OverwriteChoice::REPLACE:

@@ -23,8 +23,10 @@ class QLineEdit;
 class QPushButton;
 
 namespace Kelvane::Core {
+class FlagProgress;
 class ItemNotifier;
-}
+class ProgressMonitor;
+} // namespace Kelvane::Core
 
 namespace Kelvane::Ui {
 class PickListPopup;
@@ -77,10 +79,12 @@ public:
     /// cursor and the panel disabled; `then` gets null or the work's failure on the UI
     /// thread (not at all once the panel is gone). A work named by `longWork` (a copy of a
     /// whole file) runs on a worker wherever it is, and a progress window that names it
-    /// shows once it has run for PROGRESS_DELAY_MS.
+    /// shows once it has run for PROGRESS_DELAY_MS. With a `stop` flag the window has a
+    /// Cancel that clears the flag; the work asks it and ends early as it sees fit.
     void runFileWork(const Core::FileItem& where, std::function<void()> work,
                      std::function<void(std::exception_ptr)> then,
-                     const QString& longWork = QString());
+                     const QString& longWork = QString(),
+                     std::shared_ptr<Core::FlagProgress> stop = nullptr);
     /// The progress window of the long work under way; null until its delay has passed.
     QProgressDialog* workProgress() const { return m_progress; }
 
@@ -203,11 +207,14 @@ public:
     /// "<name>.backup2", "<name>.backup3" and so on. Lists the folder (blocking: a worker's
     /// or the local disk's call).
     static Core::FileItem uniqueName(const Core::FileItem& item);
+    /// What the chooser says when the user cancelled the backup before replacing.
+    static const QString BACKUP_CANCELLED;
     /// Copies the item's content into a new file of a free name beside it, made with
     /// CREATE_FILE and written through the file system's output; returns the backup.
     /// Throws what the file system throws; a failed copy leaves no partial backup where
-    /// the file system can delete it. Blocking.
-    static Core::FileItem backUp(const Core::FileItem& item);
+    /// the file system can delete it. The copy asks `monitor` between its chunks and, told
+    /// to stop, ends as a failed one. Blocking.
+    static Core::FileItem backUp(const Core::FileItem& item, Core::ProgressMonitor& monitor);
     /// Makes the save-as dialog the program's save chooser (Choice::SaveTargetChooser): a
     /// dialog opened under the parent, with the target's name preset for a file start,
     /// whose closing hands over the chosen file. The program calls it once at start.

@@ -22,6 +22,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -223,6 +225,59 @@ TEST_F(FileChooserTest, AFailedBackupKeepsTheChooserOpenAndTheTargetWhole)
     EXPECT_TRUE(dialog->chooserPanel()->message().contains(u"No space left"_s));
     EXPECT_EQ(m_test->bytes(u"docs/t.txt"_s), "precious");
     EXPECT_FALSE(m_test->hasFile(u"docs/t.txt.backup"_s));
+}
+
+TEST_F(FileChooserTest, ACancelledBackupIsRemovedAndNothingIsReplaced)
+{
+    // Several megabytes, none of them holes, on a disk that slows down mid-copy.
+    QByteArray precious;
+    for (int i = 0; precious.size() < 4 * 1024 * 1024; ++i)
+        precious.append(QByteArray::number(i)).append('\n');
+    m_test->putFolder(u"docs"_s);
+    m_test->putFile(u"docs/quarterly report, final.txt"_s, precious);
+    m_test->holdWritesAt = 64 * 1024;
+    // However the test ends, the held copy is let go and has ended before the file system.
+    struct LetGo
+    {
+        TestFileSystem& fs;
+        ~LetGo()
+        {
+            fs.releaseWrites = true;
+            QThreadPool::globalInstance()->waitForDone();
+        }
+    } const letGo {*m_test};
+    const Core::FileItem docs(Core::ItemPath(u"test|docs"_s));
+    auto dialog = built<FileChooserDialogVariant>(nullptr, docs, docs);
+    dialog->setOverwriteQuestion([](FileChooserDialogVariant&, const Core::FileItem&) {
+        return OverwriteChoice::BACKUP_AND_REPLACE;
+    });
+    dialog->show();
+    dialog->chooserPanel()->setName(u"quarterly report, final.txt"_s);
+    dialog->accept();
+    FileChooserPanel* panel = dialog->chooserPanel();
+    ASSERT_TRUE(settleChooser([&] {
+        return m_test->writesHeld && panel->workProgress() && panel->workProgress()->isVisible();
+    }));
+    QProgressDialog* progress = panel->workProgress();
+    // The whole title shows: the window has room for it as the window manager writes it,
+    // with the program's name, beside the frame's buttons.
+    EXPECT_GE(progress->width(),
+              progress->fontMetrics().horizontalAdvance(progress->windowTitle() + u" — "_s
+                                                        + QGuiApplication::applicationDisplayName())
+                  + 120);
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr) << "the progress window has no Cancel";
+    ASSERT_TRUE(cancel->isVisible());
+    cancel->click();
+    m_test->releaseWrites = true;
+    ASSERT_TRUE(settleChooser([&] { return !panel->isBusy(); }));
+    EXPECT_TRUE(dialog->isVisible()) << "the chooser stays for another choice";
+    EXPECT_TRUE(dialog->result().isEmpty());
+    EXPECT_TRUE(panel->message().contains(u"cancelled"_s)) << panel->message().toStdString();
+    EXPECT_FALSE(m_test->hasFile(u"docs/quarterly report, final.txt.backup"_s))
+        << "the partial backup is gone";
+    EXPECT_EQ(m_test->bytes(u"docs/quarterly report, final.txt"_s), precious);
+    EXPECT_TRUE(!panel->workProgress() || !panel->workProgress()->isVisible());
 }
 
 TEST_F(FileChooserTest, ALongFileWorkShowsItsProgressAfterTheDelayAndEndsIt)

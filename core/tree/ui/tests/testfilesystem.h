@@ -167,6 +167,11 @@ public:
     std::atomic<int> delayMs = 0;
     /// Writes fail (as on a full disk) once this many bytes were written; -1 never.
     std::atomic<qint64> writeLimit = -1;
+    /// A write that finds this many bytes written already waits until releaseWrites is
+    /// set, and says so in writesHeld; -1 never. A slow disk, seen mid-copy.
+    std::atomic<qint64> holdWritesAt = -1;
+    std::atomic<bool> writesHeld = false;
+    std::atomic<bool> releaseWrites = false;
     std::atomic<int> stats = 0;
     std::atomic<int> listings = 0;
     std::atomic<int> cancelledListings = 0;
@@ -243,6 +248,12 @@ protected:
             m_failed = true;
             setErrorString(QStringLiteral("No space left on device"));
             return -1;
+        }
+        const qint64 holdAt = m_fs.holdWritesAt.load();
+        if (holdAt >= 0 && m_bytes.size() >= holdAt) {
+            m_fs.writesHeld = true;
+            while (!m_fs.releaseWrites)
+                QThread::msleep(2);
         }
         m_bytes.append(data, size);
         return size;

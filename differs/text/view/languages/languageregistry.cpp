@@ -2,6 +2,7 @@
 
 #include <core/services/failures/failures.h>
 #include <core/services/failures/problemhook.h>
+#include <core/services/plugin/datafolder.h>
 #include <core/services/text/parseproblem.h>
 #include <core/services/text/structuredreader.h>
 #include <core/services/text/structuredwriter.h>
@@ -109,7 +110,13 @@ bool LanguageStore::save(const QString& name, const Language& language)
 {
     checkName(name);
     try {
-        QDir().mkpath(m_userFolder);
+        // The folder lies below the data folder: a link planted in its place, or a folder
+        // of another user, is refused rather than written through.
+        const QString refusal = Core::DataFolder::makeOwnFolder(m_userFolder);
+        if (!refusal.isEmpty())
+            throw Core::CoreFailure(QStringLiteral("Cannot make the folder '") + m_userFolder
+                                    + QStringLiteral("' for the text languages: ") + refusal
+                                    + u'.');
         Core::StructuredWriter writer(userPath(name));
         language.write(writer);
         if (writer.hasOpenElements())

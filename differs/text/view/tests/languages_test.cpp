@@ -19,6 +19,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <unistd.h>
+
 namespace Kelvane::TextView {
 namespace {
 
@@ -181,6 +183,57 @@ TEST(LanguageRegistryTest, ASaveReplacesALinkPlantedAtTheFileAndLeavesItsTargetA
     EXPECT_EQ(readAll(saved), readAll(QStringLiteral(":/kelvane/text/languages/C.lang")));
     EXPECT_FALSE(QFileInfo(saved).isSymLink());
 }
+
+/// A folder of another user that anyone may write in, as a link planted in place of the
+/// user's language folder would lead to; only root can give a folder away, so the rows skip
+/// otherwise.
+class ForeignLanguageFolderTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_foreign.isValid());
+        ASSERT_TRUE(QFile::setPermissions(m_foreign.path(), QFileDevice::Permissions(0x7777)));
+        m_foreignOwned
+            = ::chown(QFile::encodeName(m_foreign.path()).constData(), 65534, 65534) == 0;
+    }
+
+    QTemporaryDir m_user;
+    QTemporaryDir m_foreign;
+    bool m_foreignOwned = false;
+};
+
+TEST_P(ForeignLanguageFolderTest, ASaveIsRefusedNamingThePathAndTheReason)
+{
+    const bool linked = GetParam();
+    if (!m_foreignOwned)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    const QString folder = QDir(m_user.path()).filePath(QStringLiteral("text"));
+    if (linked) {
+        ASSERT_TRUE(QFile::link(m_foreign.path(), folder));
+    } else {
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    }
+    const ReportedProblems problems;
+    LanguageRegistry registry(folder);
+    EXPECT_FALSE(registry.copyLanguage(QStringLiteral("C"), QStringLiteral("mine")));
+    ASSERT_EQ(problems.texts.size(), 1) << problems.texts.join(u'\n').toStdString();
+    const QString& message = problems.texts.front();
+    EXPECT_TRUE(message.contains(u'\'' + folder + u'\'')) << message.toStdString();
+    EXPECT_TRUE(message.contains(linked ? QStringLiteral("it is a link")
+                                        : QStringLiteral("another user (user id 65534)")))
+        << message.toStdString();
+    EXPECT_TRUE(QDir(linked ? m_foreign.path() : folder).isEmpty())
+        << "nothing was written in the other user's folder";
+    EXPECT_EQ(QFileInfo(folder).isSymLink(), linked) << "what is there stays";
+    EXPECT_FALSE(registry.languageNames().contains(QStringLiteral("mine")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, ForeignLanguageFolderTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "linked" : "foreign");
+                         });
 
 TEST(LanguageRegistryTest, WordListsSplitLikeARegularExpressionSplit)
 {

@@ -38,14 +38,20 @@ public:
                                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (m_descriptor < 0)
             failOn(m_folder, m_name, errno);
+        // A constructor that throws runs no destructor: the descriptor is closed here.
         struct stat info
         {
         };
-        if (::fstat(m_descriptor, &info) != 0)
-            failOn(m_folder, m_name, errno);
-        if (!S_ISREG(info.st_mode))
+        if (::fstat(m_descriptor, &info) != 0) {
+            const int error = errno;
+            ::close(m_descriptor);
+            failOn(m_folder, m_name, error);
+        }
+        if (!S_ISREG(info.st_mode)) {
+            ::close(m_descriptor);
             throw Core::CoreFailure(
                 QStringLiteral("'%1/%2' is not a regular file.").arg(m_folder, m_name));
+        }
         m_size = qint64(info.st_size);
     }
     ~OpenFile()

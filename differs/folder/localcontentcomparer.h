@@ -1,5 +1,7 @@
 #pragma once
 
+#include <differs/folder/folder_export.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,7 +11,7 @@ namespace Kelvane::Folder::Internal {
 /// name relative to its open folder (one folder kept open per side, so that the pairs of a
 /// folder, which follow one another, walk no path), the sizes of the open files compared
 /// before any byte is read, then the bytes read to the end of both. One thread at a time.
-class LocalContentComparer
+class KELVANE_DIFFERS_FOLDER_EXPORT LocalContentComparer
 {
 public:
     LocalContentComparer();

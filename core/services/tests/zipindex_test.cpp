@@ -224,8 +224,16 @@ TEST_F(ZipIndexTest, AnArchiveOfAHundredThousandEntriesIsIndexedOnce)
     EXPECT_THROW(handler.listing(*content, u""_s, m_monitor), CoreFailure);
 }
 
+// A file of the user's, read where it lies (not a working copy).
+class FileInPlace : public LinkEntry
+{
+public:
+    using LinkEntry::LinkEntry;
+    QString filePath() override { return localFile()->path(); }
+};
+
 // An archive of `count` members "d<i>/m<i>" holding their own names, with a path of its own
-// so that its index is kept.
+// so that its index is kept, read where it lies.
 std::shared_ptr<StreamEntry> namedArchive(int count, const QString& path,
                                           std::vector<std::string>& names)
 {
@@ -236,7 +244,7 @@ std::shared_ptr<StreamEntry> namedArchive(int count, const QString& path,
         members.push_back({name.c_str(), QByteArray::fromStdString(name)});
     auto file = FileResolver::instance().tempFolder().newTempFile();
     Testing::writeZip(file->path(), members, Testing::ZipMethod::Store);
-    auto content = std::make_shared<LinkEntry>(42'000, file);
+    auto content = std::make_shared<FileInPlace>(42'000, file);
     content->setPath(ItemPath(path));
     return content;
 }
@@ -338,6 +346,52 @@ TEST_F(ZipIndexTest, AWorkingCopyGoesWhenItsLastUserLetsGo)
     EXPECT_FALSE(QFile::exists(copy));
     // Asked again, it is extracted anew.
     EXPECT_EQ(bytesOf(*resolver.content(path, m_monitor)), QByteArray(s_entrySize, 'w'));
+}
+
+// The files of the temporary folder this process holds open, deleted ones too.
+QStringList openTemporaryFiles()
+{
+    const QString folder = FileResolver::instance().tempFolder().folder();
+    QStringList open;
+    for (const QFileInfo& link :
+         QDir(u"/proc/self/fd"_s).entryInfoList(QDir::Files | QDir::System)) {
+        const QString target = link.symLinkTarget();
+        if (target.startsWith(folder))
+            open.push_back(target);
+    }
+    return open;
+}
+
+TEST_F(ZipIndexTest, AnArchiveInsideAnArchiveKeepsNoFileOpenOnceItsLastUserLetsGo)
+{
+    auto fake = std::make_shared<Testing::FakeFileSystem>();
+    const Testing::RegisteredFileSystems registered({fake});
+    auto file = FileResolver::instance().tempFolder().newTempFile();
+    // Stored, the inner archive is larger than what is held in memory: it is read through a
+    // working copy.
+    Testing::writeZip(file->path(), {{"big.bin", QByteArray(s_entrySize, 'i')}, {"x.txt", "x"}},
+                      Testing::ZipMethod::Store);
+    QFile inner(file->path());
+    ASSERT_TRUE(inner.open(QIODevice::ReadOnly));
+    auto outerFile = FileResolver::instance().tempFolder().newTempFile();
+    Testing::writeZip(outerFile->path(), {{"inner.zip", inner.readAll()}},
+                      Testing::ZipMethod::Store);
+    QFile outer(outerFile->path());
+    ASSERT_TRUE(outer.open(QIODevice::ReadOnly));
+    fake->putFile(u"o.zip"_s, outer.readAll());
+    file.reset();
+    outerFile.reset();
+    FileResolver& resolver = FileResolver::instance();
+    const QStringList before = openTemporaryFiles();
+
+    auto copy = resolver.content(ItemPath(u"fake|o.zip|inner.zip"_s), m_monitor);
+    const QString copyPath = copy->localFile()->path();
+    EXPECT_EQ(bytesOf(*resolver.content(ItemPath(u"fake|o.zip|inner.zip|x.txt"_s), m_monitor)),
+              "x");
+    copy.reset();
+    EXPECT_FALSE(QFile::exists(copyPath));
+    // Its space is given back too: no handle of the kept index holds the removed file.
+    EXPECT_EQ(openTemporaryFiles(), before);
 }
 
 TEST_F(ZipIndexTest, AnEntryLargerThanTheFreeSpaceIsRefusedBeforeItIsWritten)

@@ -5,9 +5,9 @@
 #include "fileentry.h"
 #include "fileresolver.h"
 #include "filesystemerrors.h"
-#include "shownpaths.h"
 #include "foldercontents.h"
 #include "linkentry.h"
+#include "shownpaths.h"
 #include "streamentry.h"
 #include "tempfile.h"
 #include "tempfolder.h"
@@ -465,19 +465,23 @@ public:
         std::unique_ptr<Archive> m_archive;
     };
 
-    ZipIndex(const QString& source, const QString& name)
+    // `keepsHandles`: whether handles stay open between reads. Not for a working copy: the
+    // index is kept by the resolver past the copy's last user, and a handle kept open
+    // would hold the removed copy's space on the disk for as long.
+    ZipIndex(const QString& source, const QString& name, bool keepsHandles)
         : EntryInfo(UNKNOWN_TIME)
         , m_source(source)
         , m_name(name)
+        , m_keepsHandles(keepsHandles)
     { }
     ~ZipIndex() override { s_idleHandles -= int(m_idle.size()); }
     ZipIndex(const ZipIndex&) = delete;
     ZipIndex& operator=(const ZipIndex&) = delete;
 
     static std::shared_ptr<ZipIndex> build(const QString& source, const QString& shownName,
-                                           ProgressMonitor& monitor)
+                                           bool keepsHandles, ProgressMonitor& monitor)
     {
-        auto index = std::make_shared<ZipIndex>(source, shownName);
+        auto index = std::make_shared<ZipIndex>(source, shownName, keepsHandles);
         auto archive = std::make_unique<Archive>(source, shownName, index->m_falseFlags);
         if (!archive->isOpen() && archive->failure() == ZIP_ER_INCONS) {
             FalseUtf8Flags found = findFalseUtf8Flags(source);
@@ -558,6 +562,8 @@ private:
     // archives may keep open together, are closed.
     void giveBack(std::unique_ptr<Archive> archive) const
     {
+        if (!m_keepsHandles)
+            return;
         const std::lock_guard lock(m_mutex);
         if (qsizetype(m_idle.size()) >= std::max(1, QThread::idealThreadCount()))
             return;
@@ -602,6 +608,7 @@ private:
 
     QString m_source;
     QString m_name;
+    bool m_keepsHandles;
     std::vector<qint64> m_falseFlags;
     QSet<zip_int64_t> m_falseNames;
     std::vector<Entry> m_entries;
@@ -628,7 +635,8 @@ QString shownArchive(StreamEntry& containerContent, const QString& source)
 std::shared_ptr<ZipIndex> indexOf(StreamEntry& containerContent, ProgressMonitor& monitor)
 {
     QString source = containerContent.filePath();
-    if (source.isEmpty())
+    const bool workingCopy = source.isEmpty();
+    if (workingCopy)
         source = containerContent.localFile()->path();
     const std::optional<ItemPath>& path = containerContent.path();
     FileResolver& resolver = FileResolver::instance();
@@ -638,7 +646,7 @@ std::shared_ptr<ZipIndex> indexOf(StreamEntry& containerContent, ProgressMonitor
             return kept;
     }
     std::shared_ptr<ZipIndex> index
-        = ZipIndex::build(source, shownArchive(containerContent, source), monitor);
+        = ZipIndex::build(source, shownArchive(containerContent, source), !workingCopy, monitor);
     if (path)
         resolver.putDerived(*path, index);
     return index;

@@ -20,11 +20,12 @@ namespace Kelvane::Core {
 /// folder holds) is made once per archive content and kept by the resolver beside that
 /// content, weighed in about bytes in its budget (an index heavier than all of it, among
 /// the resolver's few large records), so that entries and listings are answered without
-/// reading the archive again. The index also keeps the archive open for as long as it
-/// lives, one handle for each thread that reads entries at a time (a handle of the archive
-/// library serves one thread), so that reading every entry opens the archive once. Making
-/// the index asks the monitor once per entry, and copying an entry every 64 KiB: a
-/// cancelled request stops with a CoreFailure.
+/// reading the archive again. The index of an archive read where it lies also keeps it
+/// open for as long as it lives, one handle for each thread that reads entries at a time (a handle
+/// of the archive library serves one thread), so that reading every entry opens the archive once; a
+/// working copy is opened per read, so that its space goes with its last user. Making the index
+/// asks the monitor once per entry, and copying an entry every 64 KiB: a cancelled request stops
+/// with a CoreFailure.
 ///
 /// A stored name is listed and read in one form, without leading "/" and with "//" as "/";
 /// a name that claims to be UTF-8 and is not shows its bad bytes as replacement characters.

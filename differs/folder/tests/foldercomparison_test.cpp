@@ -1,6 +1,9 @@
 #include "foldertesting.h"
 
+#include <differs/folder/localcontentcomparer.h>
+
 #include <core/compare/comparisoncancelled.h>
+#include <core/services/failures/failures.h>
 #include <core/services/vfs/fileitem.h>
 #include <core/settings/settings/settingsaccessor.h>
 #include <core/tree/pairs/pairnode.h>
@@ -104,6 +107,29 @@ TEST_F(FolderComparisonTest, AFinishedComparisonKeepsNoFolderOpen)
               (QStringList {u"SAME\ta\ta"_s, u"CHANGED\tb\tb"_s, u"SAME\tsub\tsub"_s,
                             u"SAME\tsub/c\tsub/c"_s}));
     EXPECT_EQ(openFolders(), QStringList());
+}
+
+// A name that is no regular file by the time it is opened (a FIFO put in a file's place
+// after the listing) fails the pair and leaves no descriptor behind.
+TEST_F(FolderComparisonTest, AFileThatIsNoLongerRegularWhenOpenedLeavesNothingOpen)
+{
+    write(u"L/a"_s, "same");
+    write(u"R/a"_s, "same");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_scratch.filePath(u"L/f"_s)).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_scratch.filePath(u"R/f"_s)).constData(), 0600), 0);
+    const auto openFiles = [] {
+        return QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::System).size();
+    };
+    Internal::LocalContentComparer comparer;
+    const QString left = m_scratch.filePath(u"L"_s);
+    const QString right = m_scratch.filePath(u"R"_s);
+    const int sides[2] = {};
+    EXPECT_TRUE(comparer.sameBytes(&sides[0], left, u"a"_s, &sides[1], right, u"a"_s));
+    const auto before = openFiles();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_THROW(comparer.sameBytes(&sides[0], left, u"f"_s, &sides[1], right, u"f"_s),
+                     Core::CoreFailure);
+    EXPECT_EQ(openFiles(), before);
 }
 
 TEST_F(FolderComparisonTest, SimilarNamesPairByScoreAndComeOutSortedByName)

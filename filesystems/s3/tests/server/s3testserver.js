@@ -104,24 +104,25 @@ function refuse(res, code, message) {
   res.end(body);
 }
 
-function stuckListingOf(req) {
+// The query of a listing of a prefix that starts with the seeded bucket's `field`; undefined
+// for any other request.
+function faultyListingQuery(req, field) {
   const url = new URL(req.url, 'http://placeholder');
   if (req.method !== 'GET' || !url.searchParams.has('prefix')) return undefined;
   const bucket = (seed.buckets || []).find(b => '/' + b.name === url.pathname);
   const prefix = url.searchParams.get('prefix');
-  if (!bucket || bucket.stuckListing === undefined || !prefix.startsWith(bucket.stuckListing))
-    return undefined;
-  return prefix + 'k';
+  if (!bucket || bucket[field] === undefined || !prefix.startsWith(bucket[field])) return undefined;
+  return url.searchParams;
+}
+
+function stuckListingOf(req) {
+  const query = faultyListingQuery(req, 'stuckListing');
+  return query && query.get('prefix') + 'k';
 }
 
 function growingListingOf(req) {
-  const url = new URL(req.url, 'http://placeholder');
-  if (req.method !== 'GET' || !url.searchParams.has('prefix')) return undefined;
-  const bucket = (seed.buckets || []).find(b => '/' + b.name === url.pathname);
-  const prefix = url.searchParams.get('prefix');
-  if (!bucket || bucket.growingListing === undefined || !prefix.startsWith(bucket.growingListing))
-    return undefined;
-  return (url.searchParams.get('marker') || prefix) + 'x';
+  const query = faultyListingQuery(req, 'growingListing');
+  return query && (query.get('marker') || query.get('prefix')) + 'x';
 }
 
 function answerGrowingListing(res, marker) {

@@ -557,17 +557,6 @@ QString TransitionElement::label() const
     return ModelFormat::TRANSITION_LABEL_PREFIX + QString::number(id()) + QLatin1Char('>');
 }
 
-bool TransitionElement::secondFlag() const
-{
-    // The link triple's second and third numbers are the transition's siblings.
-    return false;
-}
-
-bool TransitionElement::thirdFlag() const
-{
-    return false;
-}
-
 int TransitionElement::parentId() const
 {
     if (!m_viewerParameter.isUnbound())

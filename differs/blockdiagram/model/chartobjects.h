@@ -328,11 +328,6 @@ public:
     ChartNode* sourceNode() const { return m_sourceNode; }
     ChartNode* destinationNode() const { return m_destinationNode; }
     ChartNode* owner() const { return m_owner; }
-    /// False: files keep no flags of a transition. The link triple (TRANSITION_FLAGS_KEY)
-    /// is its parent and its previous and next siblings, not flags, and only its parent is
-    /// read.
-    bool secondFlag() const;
-    bool thirdFlag() const;
     /// Places a visible transition on the common ancestor of its ends (the destination's
     /// parent without a source). Throws when there is no such node.
     void place();

@@ -90,9 +90,12 @@ private:
         Slice openSlice {0, 0, false};
         qsizetype from = 0;
         while (from < content.size()) {
+            // `from` starts a line: a mark there (the line after another mark) is found by the
+            // line end before it.
             qsizetype mark = content.startsWith(prefix) && from == 0 ? 0 : -1;
             if (mark < 0) {
-                const qsizetype found = content.indexOf(QByteArray('\n' + prefix), from);
+                const qsizetype found
+                    = content.indexOf(QByteArray('\n' + prefix), std::max<qsizetype>(from - 1, 0));
                 if (found < 0)
                     break;
                 mark = found + 1;

@@ -749,12 +749,37 @@ TEST(ArchiveLayoutTest, ThePackageMarkAfterTheShortModelSectionMarksTheForm)
     const auto plain = files.openText(QStringLiteral("nested.mdl"), nested);
     const auto tailed = files.openText(
         QStringLiteral("tailed.mdl"),
-        nested + "__MWOPC_PACKAGE_BEGIN__ R2017b\n"
-                 "__MWOPC_PART_BEGIN__ /simulink/ScheduleCore.xml\n<ScheduleCore/>\n\n"
-                 "__MWOPC_PACKAGE_END__\n");
+        nested
+            + "__MWOPC_PACKAGE_BEGIN__ R2017b\n"
+              "__MWOPC_PART_BEGIN__ /simulink/ScheduleCore.xml\n<ScheduleCore/>\n\n"
+              "__MWOPC_PACKAGE_END__\n");
     EXPECT_FALSE(tailed->hasProblems()) << Testing::problemText(*tailed).toStdString();
     EXPECT_FALSE(tailed->isArchiveForm());
     EXPECT_EQ(Testing::elementTree(*tailed), Testing::elementTree(*plain));
+}
+
+// A part's mark may follow the line before it directly: the model part right after the
+// package begin mark, or any part after an empty one.
+TEST(ArchiveLayoutTest, APartWhoseMarkFollowsAnotherMarkIsRead)
+{
+    ModelFiles files;
+    const Parts parts = package(layoutModel(), true, true, ChartForm::PART_PER_CHART);
+    const auto zipped = openPackage(files, QStringLiteral("plant.slx"), parts);
+
+    Parts withEmpty = parts;
+    // Sorts just before the model part, so that its mark is the line after the empty part's.
+    withEmpty[QStringLiteral("simulink/a_empty.mxarray")] = QByteArray();
+    Parts modelFirst;
+    for (const auto& [name, bytes] : parts) {
+        if (name >= QString(s_modelEntry))
+            modelFirst[name] = bytes;
+    }
+    ASSERT_EQ(modelFirst.begin()->first, QString(s_modelEntry));
+    for (const Parts& variant : {withEmpty, modelFirst}) {
+        const auto text = files.openText(QStringLiteral("plant.mdl"), packageText(variant, "\n"));
+        EXPECT_FALSE(text->hasProblems()) << Testing::problemText(*text).toStdString();
+        EXPECT_EQ(Testing::elementTree(*text), Testing::elementTree(*zipped));
+    }
 }
 
 TEST(ArchiveLayoutTest, APackageTextFileWithoutAModelPartNamesIt)

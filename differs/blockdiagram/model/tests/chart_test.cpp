@@ -246,8 +246,6 @@ TEST_P(ChartTest, TransitionSiblingsAreNoFlagsAndNeverFailTheReader)
     {
         const char* name;
         std::vector<std::pair<QString, QString>> values;
-        bool second;
-        bool third;
         bool problem;
     };
     // Real files write "drawStyle SMART", a word, beside the link triple of numbers.
@@ -255,20 +253,12 @@ TEST_P(ChartTest, TransitionSiblingsAreNoFlagsAndNeverFailTheReader)
         {"a word in the draw style, a previous transition",
          {{QStringLiteral("drawStyle"), QStringLiteral("SMART")},
           {QStringLiteral("linkNode"), QStringLiteral("[2 20 0]")}},
-         false,
-         false,
          false},
-        {"a next transition",
-         {{QStringLiteral("linkNode"), QStringLiteral("[2 0 22]")}},
-         false,
-         false,
-         false},
-        {"both", {{QStringLiteral("linkNode"), QStringLiteral("[2 19 22]")}}, false, false, false},
-        {"no triple", {}, false, false, false},
+        {"a next transition", {{QStringLiteral("linkNode"), QStringLiteral("[2 0 22]")}}, false},
+        {"both", {{QStringLiteral("linkNode"), QStringLiteral("[2 19 22]")}}, false},
+        {"no triple", {}, false},
         {"a triple that does not parse",
          {{QStringLiteral("linkNode"), QStringLiteral("[2 x]")}},
-         false,
-         false,
          true},
     };
     for (const Case& c : cases) {
@@ -278,12 +268,8 @@ TEST_P(ChartTest, TransitionSiblingsAreNoFlagsAndNeverFailTheReader)
             part.charts[0].objects[4].values.push_back(value);
         const auto document = open(blocks(), part);
         const TransitionElement& t = transition(*document, 20);
-        bool second = false;
-        bool third = false;
-        EXPECT_NO_THROW(second = t.secondFlag());
-        EXPECT_NO_THROW(third = t.thirdFlag());
-        EXPECT_EQ(second, c.second);
-        EXPECT_EQ(third, c.third);
+        // The triple's parent "2" is the chart: the transition is drawn in its view.
+        EXPECT_EQ(t.parentId(), 2);
         EXPECT_EQ(Testing::problemText(*document).contains(QStringLiteral("[2 x]")), c.problem)
             << Testing::problemText(*document).toStdString();
         EXPECT_EQ(document->problems().size(), c.problem ? 1u : 0u);

@@ -33,11 +33,6 @@ QPolygonF dotTemplate()
             QPointF(-1, -2), QPointF(-2, -1), QPointF(-2, 1), QPointF(-1, 2)};
 }
 
-QPolygonF barTemplate(int halfLength)
-{
-    return {QPointF(0, -halfLength), QPointF(0, halfLength)};
-}
-
 /// A label's rectangle at (C / 4, C / 4) of its preferred size, C the corner height.
 QRect cornerLabelBounds(const RoundedShape& shape, const LabelFigure& label)
 {
@@ -350,33 +345,12 @@ void JunctionFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     painter->setBrush(Qt::NoBrush);
 }
 
-// --- DoubleDecoration ------------------------------------------------------------------------
-
-DoubleDecoration::DoubleDecoration()
-    : m_first(Decoration::Polygon,
-              QPolygonF {QPointF(0, 3), QPointF(-5, 4), QPointF(-5, -4), QPointF(0, -3)},
-              QPointF(1, 1))
-    , m_second(Decoration::Polygon, barTemplate(9), QPointF(1, 1))
-{ }
-
-void DoubleDecoration::place(QPoint location, QPoint reference)
-{
-    m_first.place(location, reference);
-    m_second.place(location, reference);
-}
-
-QRect DoubleDecoration::bounds() const
-{
-    return m_first.points().boundingRect() | m_second.points().boundingRect();
-}
-
 // --- TransitionFigure ------------------------------------------------------------------------
 
 TransitionFigure::TransitionFigure(const TransitionElement& element)
     : m_pen(colourState().effectiveColour(), 1)
     , m_dotFill(Qt::black)
     , m_tipFill(ChartPalette::chartBackground())
-    , m_doubleFill(ChartPalette::closedFill())
 {
     m_textLabel.setForeground(Qt::black);
     m_textLabel.setTextAlignment(Qt::AlignLeft);
@@ -389,30 +363,12 @@ TransitionFigure::~TransitionFigure()
         m_router->remove(this);
 }
 
-bool drawnSecondFlag(const TransitionElement& transition)
-{
-    try {
-        return transition.secondFlag();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 ChartElementMode drawnMode(const ChartElement& element)
 {
     try {
         return element.mode();
     } catch (const std::exception&) {
         return ChartElementMode::OPEN;
-    }
-}
-
-bool drawnThirdFlag(const TransitionElement& transition)
-{
-    try {
-        return transition.thirdFlag();
-    } catch (const std::exception&) {
-        return false;
     }
 }
 
@@ -424,15 +380,9 @@ void TransitionFigure::refresh(const TransitionElement& element)
     m_textLabel.invalidate();
     if (!element.sourceNode())
         m_sourceDecoration.emplace(Decoration::Polygon, dotTemplate(), QPointF(1, 1));
-    else if (drawnSecondFlag(element))
-        m_sourceDecoration.emplace(Decoration::Polyline, barTemplate(6), QPointF(1, 1));
-    if (drawnThirdFlag(element)) {
-        m_targetDecoration.reset();
-        m_doubleDecoration.emplace();
-    } else {
-        m_doubleDecoration.reset();
-        m_targetDecoration.emplace(Decoration::Polygon, Decoration::tipTemplate(), QPointF(9, 3));
-    }
+    else
+        m_sourceDecoration.reset();
+    m_targetDecoration.emplace(Decoration::Polygon, Decoration::tipTemplate(), QPointF(9, 3));
     placeEnds();
     update();
 }
@@ -471,8 +421,6 @@ void TransitionFigure::placeEnds()
             m_sourceDecoration->place(m_points[0], m_points[1]);
         if (m_targetDecoration)
             m_targetDecoration->place(m_points[last], m_points[last - 1]);
-        if (m_doubleDecoration)
-            m_doubleDecoration->place(m_points[last], m_points[last - 1]);
     }
     prepareGeometryChange();
     QRectF bounds = QRectF(m_points.boundingRect());
@@ -481,8 +429,6 @@ void TransitionFigure::placeEnds()
             bounds |= QRectF(m_sourceDecoration->points().boundingRect());
         if (m_targetDecoration)
             bounds |= QRectF(m_targetDecoration->points().boundingRect());
-        if (m_doubleDecoration)
-            bounds |= QRectF(m_doubleDecoration->bounds());
     }
     bounds = bounds.adjusted(-TRANSITION_HIT_WIDTH, -TRANSITION_HIT_WIDTH, TRANSITION_HIT_WIDTH,
                              TRANSITION_HIT_WIDTH);
@@ -520,8 +466,6 @@ QPainterPath TransitionFigure::shape() const
                 if (*end && (*end)->points().size() >= 3)
                     m_shape->addPolygon(QPolygonF((*end)->points()));
             }
-            if (m_doubleDecoration)
-                m_shape->addRect(QRectF(m_doubleDecoration->bounds()));
         }
         m_shape->setFillRule(Qt::WindingFill);
     }
@@ -541,10 +485,6 @@ void TransitionFigure::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
         paintDecoration(*painter, *m_sourceDecoration, m_dotFill);
     if (m_targetDecoration)
         paintDecoration(*painter, *m_targetDecoration, m_tipFill);
-    if (m_doubleDecoration) {
-        paintDecoration(*painter, m_doubleDecoration->first(), m_doubleFill);
-        paintDecoration(*painter, m_doubleDecoration->second(), m_doubleFill);
-    }
     m_textLabel.paint(*painter);
 }
 

@@ -235,28 +235,6 @@ private:
     QPainterPath m_outline;
 };
 
-/// The end of a transition that marks a jump into a node: a small trapezoid and a bar
-/// across the line, placed and painted together.
-class KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT DoubleDecoration
-{
-public:
-    DoubleDecoration();
-
-    const Decoration& first() const { return m_first; }
-    const Decoration& second() const { return m_second; }
-    void place(QPoint location, QPoint reference);
-    /// The union of both shapes' bounds.
-    QRect bounds() const;
-
-private:
-    Decoration m_first;
-    Decoration m_second;
-};
-
-/// The transition's second and third flags as drawn: flags that fail to parse (a problem of
-/// the document) draw as unset, so that the transition still shows.
-KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT bool drawnSecondFlag(const TransitionElement& transition);
-KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT bool drawnThirdFlag(const TransitionElement& transition);
 /// The chart element's mode as shown: a mode that fails to parse (a problem of the document)
 /// shows as open, its contents drawn in the chart that holds it.
 KELVANE_BLOCKDIAGRAM_VIEWS_EXPORT ChartElementMode drawnMode(const ChartElement& element);
@@ -269,14 +247,12 @@ public:
     explicit TransitionFigure(const TransitionElement& element);
     ~TransitionFigure() override;
 
-    /// Rebuilds the label and the decorations; the source end keeps its decoration when
-    /// the transition has a source and no bar.
+    /// Rebuilds the label and the decorations: a dot at the start of a transition without a
+    /// source, an arrow tip at its end.
     void refresh(const TransitionElement& element);
     const LabelFigure& textLabel() const { return m_textLabel; }
     const std::optional<Decoration>& sourceDecoration() const { return m_sourceDecoration; }
-    /// The plain arrow tip; none while the double tip is shown.
     const std::optional<Decoration>& targetDecoration() const { return m_targetDecoration; }
-    const std::optional<DoubleDecoration>& doubleDecoration() const { return m_doubleDecoration; }
     QColor lineColour() const { return m_pen.color(); }
 
     /// The router that computes the points, and the element it computes them from; the
@@ -302,11 +278,9 @@ private:
     QPolygon m_points;
     std::optional<Decoration> m_sourceDecoration;
     std::optional<Decoration> m_targetDecoration;
-    std::optional<DoubleDecoration> m_doubleDecoration;
     QPen m_pen;
     QBrush m_dotFill;
     QBrush m_tipFill;
-    QBrush m_doubleFill;
     CurveRouter* m_router = nullptr;
     QRectF m_bounds;
     mutable std::optional<QPainterPath> m_shape;

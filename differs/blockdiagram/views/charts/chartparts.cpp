@@ -136,11 +136,9 @@ void ChartNodePart::computeConnections() const
         if (isOfView(*transition, m_root))
             m_targets.push_back(transition);
     }
-    // A transition from no node, or from the node the view shows (which has no part), has
-    // this part at both ends.
+    // A transition from no node has this part at both ends.
     for (TransitionElement* transition : m_targets) {
-        const ChartNode* source = transition->sourceNode();
-        if (!source || (drawnSecondFlag(*transition) && source->id() == m_root.id()))
+        if (!transition->sourceNode())
             m_sources.push_back(transition);
     }
     m_computed = true;

@@ -384,12 +384,10 @@ TEST_F(ChartViewTest, EndDecorations)
     // the triple holds no flags.
     EXPECT_FALSE(figure(25).sourceDecoration());
     ASSERT_TRUE(figure(25).targetDecoration());
-    EXPECT_FALSE(figure(24).doubleDecoration());
     ASSERT_TRUE(figure(24).targetDecoration());
     EXPECT_FALSE(figure(21).sourceDecoration());
     // Otherwise a triangle 9 long and 6 wide at the end, ending leftwards into (260, 80).
     ASSERT_TRUE(figure(21).targetDecoration());
-    EXPECT_FALSE(figure(21).doubleDecoration());
     const QPolygon tip = figure(21).targetDecoration()->points();
     ASSERT_EQ(tip.size(), 3);
     EXPECT_EQ(tip[1], QPoint(260, 80));

@@ -92,8 +92,8 @@ std::shared_ptr<TempFile> ByteContent::localFile()
     const std::unique_ptr<AtomicFileOutput> output = file->openOutput();
     // Named as the user knows the item; the reason names the working copy.
     const auto failure = [&] {
-        return CoreFailure((path() ? ShownPaths::path(*path()) : file->path())
-                           + s_writeFailed + output->errorString() + s_close);
+        return CoreFailure((path() ? ShownPaths::path(*path()) : file->path()) + s_writeFailed
+                           + output->errorString() + s_close);
     };
     if (output->write(m_bytes) != m_bytes.size())
         throw failure();

@@ -161,6 +161,8 @@ public:
         : m_archive(archive)
     {
         const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+        if (count > ReadLimits::MAX_PARTS)
+            throw Core::CoreFailure(ReadLimits::tooManyPartsText());
         for (zip_int64_t i = 0; i < count; ++i) {
             const char* name = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
             // The first entry of a name is the one read, as a single-entry reader would.

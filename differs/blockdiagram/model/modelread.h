@@ -28,6 +28,15 @@ inline constexpr int MAX_PORT_NUMBER = 10000;
 /// (an empty element takes four), so the content limit alone does not bound the tree. Real
 /// models hold about 45,000 a megabyte of XML; this admits some 60 MB of model.
 inline constexpr qint64 MAX_TREE_NODES = 3'000'000;
+/// Parts of one package (entries of a zipped file, marked parts of a text file). Real models
+/// have one a system and chart, some hundreds; each costs a name and a table entry however
+/// few bytes the file spends on it, so the content limit alone does not bound them.
+inline constexpr qsizetype MAX_PARTS = 100000;
+/// The failure message of a package beyond MAX_PARTS.
+inline QString tooManyPartsText()
+{
+    return QStringLiteral("The model file holds more than %1 parts").arg(MAX_PARTS);
+}
 /// The failure message of a file beyond MAX_TREE_NODES.
 inline QString tooManyNodesText()
 {

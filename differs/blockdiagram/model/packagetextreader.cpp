@@ -137,6 +137,8 @@ private:
         // The first part of a name is the one read, as for a zip archive's entries.
         if (name.isEmpty() || m_slices.contains(name))
             return;
+        if (m_names.size() >= ReadLimits::MAX_PARTS)
+            throw Core::CoreFailure(ReadLimits::tooManyPartsText());
         m_slices.insert(name, slice);
         m_names.append(name);
     }

@@ -782,6 +782,25 @@ TEST(ArchiveLayoutTest, APartWhoseMarkFollowsAnotherMarkIsRead)
     }
 }
 
+TEST(ArchiveLayoutTest, APackageOfMorePartsThanTheLimitIsRefusedSayingSo)
+{
+    // Empty parts cost the file a line each and the reader a name and a table entry each.
+    QByteArray text
+        = packageText(package(layoutModel(), true, true, ChartForm::PART_PER_CHART), "\n");
+    text.chop(qsizetype(sizeof("__MWOPC_PACKAGE_END__\n")) - 1);
+    for (qsizetype i = 0; i <= ReadLimits::MAX_PARTS; ++i)
+        text += "__MWOPC_PART_BEGIN__ /z/" + QByteArray::number(i) + "\n";
+    text += "__MWOPC_PACKAGE_END__\n";
+    ModelFiles files;
+    try {
+        files.openText(QStringLiteral("plant.mdl"), text);
+        FAIL() << "no failure";
+    } catch (const std::exception& failure) {
+        EXPECT_TRUE(QString::fromUtf8(failure.what()).contains(ReadLimits::tooManyPartsText()))
+            << failure.what();
+    }
+}
+
 TEST(ArchiveLayoutTest, APackageTextFileWithoutAModelPartNamesIt)
 {
     ModelFiles files;

@@ -82,17 +82,6 @@ std::unique_ptr<ModelDocument> openModel(const QString& argument)
     }
 }
 
-/// How far the points reach beyond the rectangle; 0 when all lie inside.
-double overshoot(const QPolygon& points, const QRectF& extent)
-{
-    double most = 0;
-    for (const QPoint& point : points) {
-        most = std::max({most, extent.left() - point.x(), point.x() - extent.right(),
-                         extent.top() - point.y(), point.y() - extent.bottom()});
-    }
-    return most;
-}
-
 int reportExtents(const QStringList& files)
 {
     constexpr double FAR_OUTSIDE = 50;
@@ -113,7 +102,8 @@ int reportExtents(const QStringList& files)
                 const std::optional<QRectF> extent = CurveRouter::storedExtent(*transition);
                 if (!extent)
                     continue;
-                const double by = overshoot(CurveRouter::curvePoints(*transition), *extent);
+                const double by
+                    = CurveRouter::overshoot(CurveRouter::curvePoints(*transition), *extent);
                 ++measured;
                 worst = std::max(worst, by);
                 if (by > FAR_OUTSIDE)

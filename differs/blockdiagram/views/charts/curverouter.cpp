@@ -26,17 +26,6 @@ constexpr double SAMPLE_SPACING = 10;
 /// modelling tool's curves and these.
 constexpr double EXTENT_MARGIN = 20;
 
-/// How far the points reach beyond the rectangle; 0 when all lie inside.
-double overshoot(const QPolygon& points, const QRectF& extent)
-{
-    double most = 0;
-    for (const QPoint& point : points) {
-        most = std::max({most, extent.left() - point.x(), point.x() - extent.right(),
-                         extent.top() - point.y(), point.y() - extent.bottom()});
-    }
-    return most;
-}
-
 /// The curve's points, at least 2, about one per SAMPLE_SPACING of its length; a curve that
 /// cannot be sampled in finite ints is made the straight segment.
 QPolygon sampledPoints(CurvePath& path)
@@ -61,6 +50,16 @@ QPolygon sampledPoints(CurvePath& path)
 }
 
 } // namespace
+
+double CurveRouter::overshoot(const QPolygon& points, const QRectF& extent)
+{
+    double most = 0;
+    for (const QPoint& point : points) {
+        most = std::max({most, extent.left() - point.x(), point.x() - extent.right(),
+                         extent.top() - point.y(), point.y() - extent.bottom()});
+    }
+    return most;
+}
 
 CurveRouter::~CurveRouter() = default;
 

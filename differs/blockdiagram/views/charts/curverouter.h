@@ -44,6 +44,8 @@ public:
     /// The extent the file stores for the transition's curve ("dataLimits", left, right, top
     /// and bottom); none when it stores none or one that does not read as four numbers.
     static std::optional<QRectF> storedExtent(const TransitionElement& transition);
+    /// How far the points reach beyond the rectangle; 0 when all lie inside.
+    static double overshoot(const QPolygon& points, const QRectF& extent);
     /// The same from the ends' points and directions and the point the curve should pass
     /// halfway.
     static QPolygon curvePoints(QPoint start, QPointF startDirection, QPoint middle, QPoint end,

@@ -130,6 +130,20 @@ void TreeNode::moveChild(const TreeNode* child, TreeNode& newParent)
     newParent.m_children.push_back(std::move(taken));
 }
 
+void TreeNode::moveChildren(TreeNode& newParent)
+{
+    for (const TreeNode* above = &newParent; above; above = above->m_parent) {
+        if (above == this)
+            throw Checks::badText(newParent.path());
+    }
+    newParent.m_children.reserve(newParent.m_children.size() + m_children.size());
+    for (std::unique_ptr<TreeNode>& kid : m_children) {
+        kid->m_parent = &newParent;
+        newParent.m_children.push_back(std::move(kid));
+    }
+    m_children.clear();
+}
+
 void TreeNode::print(int depth, QTextStream& stream) const
 {
     indent(stream, depth);

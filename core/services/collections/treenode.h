@@ -51,6 +51,10 @@ public:
     /// which then owns it. Throws IllegalArgument when it is not a child of this node or
     /// when `newParent` is the child itself or lies below it.
     void moveChild(const TreeNode* child, TreeNode& newParent);
+    /// Appends every child, in its order, to those of `newParent` at once (moving them one by
+    /// one from the front would cost time quadratic in their number). Throws IllegalArgument
+    /// when `newParent` is this node or lies below it.
+    void moveChildren(TreeNode& newParent);
     /// Writes the subtree indented by `depth` tabs, one name per line, a node with children
     /// as its name, " {", the children one level deeper and a closing "}". Names are written
     /// as they are, so the form serves for logs and cannot always be read back.

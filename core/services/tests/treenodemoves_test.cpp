@@ -78,5 +78,21 @@ TEST_F(TreeNodeMovesTest, MoveChildRefusesACycleOrAStranger)
     EXPECT_EQ(x->parent(), a);
 }
 
+TEST_F(TreeNodeMovesTest, MoveChildrenAppendsThemAllInOrderAndRefusesACycle)
+{
+    a->moveChild(x, *root);
+    EXPECT_THROW(root->moveChildren(*a), IllegalArgument);
+    EXPECT_THROW(root->moveChildren(*root), IllegalArgument);
+    EXPECT_EQ(namesOf(*root), QStringLiteral("a,b,x"));
+    std::unique_ptr<TreeNode> taken = root->takeChild(b);
+    root->moveChildren(*taken);
+    EXPECT_TRUE(root->children().empty());
+    EXPECT_EQ(namesOf(*taken), QStringLiteral("a,x"));
+    EXPECT_EQ(a->parent(), taken.get());
+    EXPECT_EQ(x->parent(), taken.get());
+    root->insertFirst(std::move(taken));
+    EXPECT_EQ(root->toString(), QStringLiteral("root {\n\tb {\n\t\ta\n\t\tx\n\t}\n}\n"));
+}
+
 } // namespace
 } // namespace Kelvane::Core

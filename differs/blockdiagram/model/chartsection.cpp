@@ -356,8 +356,7 @@ void ChartSection::prepareArchiveForm()
     Core::TreeWalk::walkTree(rootSection, recordContainer, [](TreeNode*) {});
     for (TreeNode* container : containers) {
         std::unique_ptr<TreeNode> taken = container->parent()->takeChild(container);
-        while (!taken->children().empty())
-            taken->moveChild(taken->children().front().get(), *self);
+        taken->moveChildren(*self);
     }
 }
 

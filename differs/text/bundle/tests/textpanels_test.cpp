@@ -165,6 +165,27 @@ protected:
         return panel;
     }
 
+    /// Opens the bytes as one file in the single-file panel, lets `edit` work in its pane,
+    /// saves through the panel's action and gives the bytes saved.
+    QByteArray savedAfter(const QString& name, const QByteArray& original,
+                          const std::function<void(QPlainTextEdit&)>& edit)
+    {
+        const Core::FileItem item = write(name, original);
+        auto panel = open<SingleTextPanel>({item});
+        if (!panel->textPanel()) {
+            ADD_FAILURE() << "no text panel";
+            return {};
+        }
+        QPlainTextEdit& pane = *panel->textPanel()->viewer();
+        pane.setFocus();
+        edit(pane);
+        EXPECT_TRUE(panel->input()->isDirty());
+        panel->saveAction()->trigger();
+        panel.reset();
+        m_host.window.hide();
+        return read(item);
+    }
+
     Testing::LocalFileSystemScope m_files;
     QTemporaryDir m_folder;
     Host m_host;
@@ -497,22 +518,13 @@ const QByteArray s_mixedEndings = "a0\r\na1\r\na2\r\na3\r\na4\r\nb5\nb6\nb7\n";
 const QByteArray s_withX = "a0\r\nXa1\r\na2\r\na3\r\na4\r\nb5\nb6\nb7\n";
 
 class TextHistoryTest : public TextPanelsTest, public ::testing::WithParamInterface<HistoryCase>
-{ };
+{
+};
 
 TEST_P(TextHistoryTest, SavingAfterTheStepsChangesOnlyWhatTheUserChanged)
 {
     const HistoryCase& c = GetParam();
-    const Core::FileItem item = write(QStringLiteral("f.py"), s_mixedEndings);
-    auto panel = open<SingleTextPanel>({item});
-    ASSERT_NE(panel->textPanel(), nullptr);
-    QPlainTextEdit& pane = *panel->textPanel()->viewer();
-    pane.setFocus();
-    c.edit(pane);
-    ASSERT_TRUE(panel->input()->isDirty());
-    panel->saveAction()->trigger();
-    EXPECT_EQ(read(item), c.saved);
-    panel.reset();
-    m_host.window.hide();
+    EXPECT_EQ(savedAfter(QStringLiteral("f.py"), s_mixedEndings, c.edit), c.saved);
 }
 
 const HistoryCase s_historyCases[] = {
@@ -586,9 +598,9 @@ const HistoryCase s_historyCases[] = {
          caretTo(pane, 1);
          QTest::keyClicks(&pane, QStringLiteral("X"));
          Ui::TextFindTarget* target = Ui::TextFindTarget::attach(pane);
-         EXPECT_GT(target->replaceAll(QStringLiteral("\\d\\n."), QStringLiteral("-"), true,
-                                      false, true),
-                   1);
+         EXPECT_GT(
+             target->replaceAll(QStringLiteral("\\d\\n."), QStringLiteral("-"), true, false, true),
+             1);
          undoKey(pane);
      },
      s_withX},
@@ -694,17 +706,7 @@ class LineEndingEditTest : public TextPanelsTest, public ::testing::WithParamInt
 TEST_P(LineEndingEditTest, SavingWritesEveryLineWithItsOwnEnding)
 {
     const EndingCase& c = GetParam();
-    const Core::FileItem item = write(QStringLiteral("m.py"), c.original);
-    auto panel = open<SingleTextPanel>({item});
-    ASSERT_NE(panel->textPanel(), nullptr);
-    QPlainTextEdit& pane = *panel->textPanel()->viewer();
-    pane.setFocus();
-    c.edit(pane);
-    ASSERT_TRUE(panel->input()->isDirty());
-    panel->saveAction()->trigger();
-    EXPECT_EQ(read(item), c.saved);
-    panel.reset();
-    m_host.window.hide();
+    EXPECT_EQ(savedAfter(QStringLiteral("m.py"), c.original, c.edit), c.saved);
 }
 
 const EndingCase s_endingCases[] = {

@@ -8,23 +8,46 @@
 #include <core/services/tasks/noprogress.h>
 #include <core/services/vfs/filesystemdescriptor.h>
 #include <core/services/vfs/filesystemtype.h>
+#include <core/services/vfs/localfiles.h>
+#include <core/services/vfs/shownpaths.h>
 #include <core/services/vfs/streamentry.h>
 #include <core/tree/local/localfilesystemtype.h>
+
+#include <QStringDecoder>
 
 namespace Kelvane::Folder {
 
 using Core::FileEntry;
 using Core::FolderContents;
 
+namespace {
+
+// A local name's text form differs from the name on disk only where it holds a "%".
+QString matchNameOf(const CachedItem& parent, const QString& name)
+{
+    if (!name.contains(u'%'))
+        return name;
+    const Core::ItemPath& folder = parent.item().path();
+    if (!folder.isTopLevel() || folder.typeAt(0) != Core::ShownPaths::LOCAL_ID)
+        return name;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString onDisk = decoder(Core::LocalFiles::encodeName(name));
+    return decoder.hasError() ? QChar(u'\0') + name : onDisk;
+}
+
+} // namespace
+
 CachedItem::CachedItem(Core::FileItem item, bool isInput)
     : m_item(std::move(item))
     , m_name(m_item->path().name())
+    , m_matchName(m_name)
     , m_input(isInput)
 { }
 
 CachedItem::CachedItem(const CachedItem& parent, QString name)
     : m_parent(&parent)
     , m_name(std::move(name))
+    , m_matchName(matchNameOf(parent, m_name))
     , m_input(false)
 { }
 

@@ -47,6 +47,11 @@ public:
     const Core::FileItem& item() const;
     /// The last segment's last name.
     const QString& name() const { return m_name; }
+    /// The name that pairs with the same name in a folder of another file system: a local
+    /// name as the disk has it (its text form writes a "%" as "%25"), so that a folder and a
+    /// zip archive of it pair their names. A local name of bytes that are no UTF-8 keeps
+    /// its text form behind a NUL, which no decoded name holds.
+    const QString& matchName() const { return m_matchName; }
     /// The record of the folder whose listing held the item; null for a given item.
     const CachedItem* parent() const { return m_parent; }
     /// Whether the item was given to the cache from outside (a compared folder), rather than
@@ -71,6 +76,7 @@ private:
     const CachedItem* m_parent = nullptr;
     mutable std::optional<Core::FileItem> m_item;
     QString m_name;
+    QString m_matchName;
     std::shared_ptr<Core::FileEntry> m_entry;
     std::shared_ptr<Core::FolderContents> m_listing;
     std::vector<Tree::Element> m_children;

@@ -21,7 +21,7 @@ const QString& elementName(Element element)
 {
     static const QString none;
     const CachedItem* item = EntryCache::cached(element);
-    return item ? item->name() : none;
+    return item ? item->matchName() : none;
 }
 
 bool PairNameOrder::operator()(const PlannedPair& a, const PlannedPair& b) const

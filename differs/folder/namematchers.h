@@ -32,7 +32,7 @@ struct KELVANE_DIFFERS_FOLDER_EXPORT PlannedPair
     }
 };
 
-/// The name of a cached element (the last segment's last name); empty for none.
+/// The name by which a cached element pairs (CachedItem::matchName); empty for none.
 KELVANE_DIFFERS_FOLDER_EXPORT const QString& elementName(Tree::Element element);
 
 /// The order of pairs by name: the left names when both pairs have a left item, else the

@@ -500,6 +500,41 @@ TEST(FolderPanelTitleTest, AnArchiveRootGoesByTheArchivesName)
     }
 }
 
+// A local name's text form writes its '%' as "%25": a zip of a folder once listed
+// "100%ABC.txt" one-sided on both sides against the folder.
+TEST(FolderPanelTitleTest, AnArchiveAndTheFolderItWasMadeOfPairTheirNames)
+{
+    LocalFileSystemScope scope;
+    QTemporaryDir folder;
+    const QString plain = folder.filePath(u"share"_s);
+    ASSERT_TRUE(QDir().mkpath(plain));
+    for (const char* name : {"100%ABC.txt", "a.txt", "50%25.txt"}) {
+        QFile file(plain + u'/' + QString::fromUtf8(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("same");
+    }
+    const QString zip = folder.filePath(u"share.zip"_s);
+    Core::Testing::writeZip(zip,
+                            {{"100%ABC.txt", "same"}, {"a.txt", "same"}, {"50%25.txt", "same"}});
+    const Compare::DifferChoice choice(
+        std::make_shared<const Compare::DifferDescriptor>(
+            u"kelvane.folder"_s, std::make_shared<FolderDifferType>(), std::nullopt, true),
+        std::make_unique<Folder::FolderDifferSettings>());
+    const Core::FileItem root(Core::ItemPath(LocalFileSystemScope::item(zip).path().text() + u'|'));
+    Compare::TestPanels::TestHost host;
+    auto* panel
+        = new FolderComparisonPanel(host, {root, LocalFileSystemScope::item(plain)}, choice);
+    QSignalSpy ended(panel, &Compare::InputComparisonPanel::loadEnded);
+    ASSERT_TRUE(ended.wait(10000));
+    const auto& kids = panel->comparison()->root()->children();
+    EXPECT_EQ(kids.size(), 3u);
+    for (const auto& kid : kids) {
+        EXPECT_TRUE(kid->left() && kid->right());
+        EXPECT_NE(kid->state(), Compare::DiffKind::ONE_SIDED);
+    }
+    delete panel;
+}
+
 TEST(FolderDifferTypeTest, TheFormOffersLabelledChoicesAndKeepsTheIgnoreListsSeparators)
 {
     installFolderSettingsEditors();
